@@ -1,0 +1,26 @@
+# Shared helpers for the project's CMake files.
+
+# tolvar_sources(<var> <dir>): every .cpp directly in <dir>, re-globbed when files come or go.
+function(tolvar_sources var dir)
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# tolvar_hidden(<target>): symbols stay inside the deliverable unless marked for export.
+function(tolvar_hidden target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# tolvar_module_folder(): adds the .cpp files of the calling folder (and its subfolders)
+# to the game module library.
+function(tolvar_module_folder)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set_property(GLOBAL APPEND PROPERTY BRASTOR_SOURCES ${found})
+endfunction()
+
+# tolvar_plugin(<target>): a library the launcher loads by file name ("<target>.so").
+function(tolvar_plugin target)
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so")
+endfunction()
