@@ -24,16 +24,24 @@ int32_t plat_display_set_cooperative(plat_display* display, plat_hwnd window, ui
 // Sets the display mode (bits must be 16); the window is sized to it.
 int32_t plat_display_set_mode(plat_display* display, int width, int height, int bits);
 int32_t plat_display_restore_mode(plat_display* display);
-// Waits for the start of the next vertical blank.
+// The screen's mode as this process set it: 1 and its size while a mode set by an
+// exclusive display is in force (it outlives a display released without restoring),
+// 0 while the desktop's mode is.
+int plat_display_current_mode(int* width, int* height);
+// Waits for the start of the next vertical blank (without a real display, the next
+// 1/60 s boundary of the millisecond clock), then shows a frame that an unlock
+// uploaded but did not present.
 int32_t plat_display_wait_vblank(plat_display* display);
 void plat_display_release(plat_display* display);
 
-// The primary surface, sized to the window's client area.
+// The one primary surface: the display mode's size when exclusive, else the
+// window's client area. Fails while the display already has one.
 int32_t plat_display_create_primary(plat_display* display, plat_surface** surface);
 // Pixel masks of the surface (RGB565, or RGB555 when TOLVAR_PIXEL_FORMAT=555).
 int32_t plat_surface_get_masks(plat_surface* surface, uint32_t* red, uint32_t* green, uint32_t* blue);
 int32_t plat_surface_get_size(plat_surface* surface, int* width, int* height);
-// Locks the whole surface: pixels and pitch in bytes.
+// Locks the whole surface: pixels and pitch in bytes. The contents persist between
+// locks. DISPLAY_SURFACE_BUSY while it is locked, DISPLAY_SURFACE_LOST while lost.
 int32_t plat_surface_lock(plat_surface* surface, void** pixels, int32_t* pitch);
 // Unlocks: uploads the buffer, presents it (at most once per vertical blank) and,
 // when TOLVAR_CAPTURE names a file, writes the surface there as PNG.
@@ -41,7 +49,8 @@ int32_t plat_surface_unlock(plat_surface* surface);
 int32_t plat_surface_restore(plat_surface* surface);
 void plat_surface_release(plat_surface* surface);
 
-// Test hooks: make the next locks report a lost surface, and make restores fail.
+// Test hooks: make the next locks report a lost surface (until a restore succeeds),
+// and make restores fail.
 void plat_display_test_lose_surface(plat_surface* surface, int lost, int restore_fails);
 
 // Writes a 16-bit image as PNG (mask layout as given). 1 on success.

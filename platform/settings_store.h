@@ -8,8 +8,9 @@ struct plat_store_key;
 // Opens an existing key; 1 and *key set on success, 0 when the key is absent.
 // Opening never creates a key.
 int plat_store_open_key(const char* path, plat_store_key** key);
-// Reads a value's bytes into buffer; *size holds the buffer size and receives the
-// length read. 1 on success, 0 when missing or too small.
+// Reads a value's bytes into buffer: its text and the terminating NUL; *size holds
+// the buffer size and receives the bytes read, terminator included (or, when the
+// buffer is too small, the size needed). 1 on success, 0 when missing or too small.
 int plat_store_read_value(plat_store_key* key, const char* name, char* buffer, uint32_t* size);
 // Writes a text value into an open key. 1 on success.
 int plat_store_write_value(plat_store_key* key, const char* name, const char* value);

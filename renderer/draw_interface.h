@@ -50,10 +50,11 @@ struct DRAW_OPERATIONS {
   void (*reset_screen_clip)();                                      // 0: whole screen, ring origin 0
   int (*open_display)(plat_hwnd window, int exclusive);             // 1: closes first; 1/0
   void (*close_display)();                                          // 2: restores the mode when exclusive
-  int (*set_display_mode)(int width, int height);                   // 3: mode, window size, primary; 1/0
+  int (*set_display_mode)(int width, int height);                   // 3: mode, window size, primary, clip
+                                                                    //    (never past the layers); 1/0
   uint32_t (*set_pixel_masks)(uint32_t red, uint32_t green, uint32_t blue);  // 4: returns the spread mask
   void (*release_primary)();                                        // 5
-  int (*lock_primary)();                                            // 6: 1/0; 0 without a primary
+  int (*lock_primary)();                                            // 6: restores a lost primary; 1/0, 0 without one
   void (*unlock_primary)();                                         // 7
   void (*scroll_screen)(int dx, int dy);                            // 8: moves the ring origin of all layers
   void (*convert_pixels_keyed)(const uint16_t* source, uint16_t* destination, int count);   // 9: 565 -> display, key kept
@@ -143,4 +144,9 @@ struct DRAW_INTERFACE {
   DRAW_OPERATIONS op;
 };
 
+// The renderer library's one export, bound by name: points the layers at the
+// static buffers, resets the clip, fills the slots and returns the one record.
+// It leaves the display alone and may be called again (same record, layers kept).
+#define ZRDRAW_EXPORT extern "C" __attribute__((visibility("default")))
+ZRDRAW_EXPORT DRAW_INTERFACE* ZRDraw_Init();
 typedef DRAW_INTERFACE* (*ZRDRAW_INIT_FN)();

@@ -1,0 +1,15 @@
+// The program: joins the arguments into the command line and runs the launcher.
+#include <string>
+
+#include "launcher/app.h"
+#include "platform/window.h"
+
+int main(int argc, char** argv) {
+  std::string command_line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) command_line += ' ';
+    command_line += argv[i];
+  }
+  const int started = launcher_winmain(nullptr, nullptr, command_line.c_str(), SHOW_DEFAULT);
+  return started && !launcher_start_failed() ? 0 : 1;
+}

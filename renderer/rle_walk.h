@@ -1,0 +1,190 @@
+// The drawing skeleton every sprite operation shares: the hot spot, clipping by
+// rows and by runs, the ring's wrap, and the decoding of the four row codings.
+// Sprite data is trusted: it was checked once when it was loaded.
+#pragma once
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include "renderer/draw_interface.h"
+#include "renderer/ring.h"
+
+// How a row's code bytes are read.
+enum class RowCoding {
+  indexed,   // 0xA1: literal runs of indices, repeat runs (index 0 transparent)
+  blend,     // 0xA2: opaque and 50 % literal runs, opaque repeats, skips
+  shadow,    // 0xA3: shaded runs and skips, no data
+  direct,    // 0xA1 layout with 16-bit colours; a repeat of the colour key is transparent
+};
+
+// Where a sprite lands: pixels of type P in rows `pitch` apart, addressed through
+// the layers' ring or straight down a memory image, and an inclusive clip.
+template <class P>
+struct Canvas {
+  P* base;               // pixel index 0: the layer's start, or the image's first pixel
+  uint16_t* depth;       // depth word of pixel index 0, or null
+  ptrdiff_t origin;      // index of pixel (0, 0)
+  ptrdiff_t pitch;       // pixels per row
+  int32_t ring_rows;     // rows before the wrap; INT32_MAX for an image
+  ptrdiff_t ring_pixels; // taken off the index past the wrap
+  int32_t clip_left, clip_top, clip_right, clip_bottom;
+};
+
+// A layer of the renderer with the screen's clip; its depth words come along when asked.
+inline Canvas<uint16_t> layer_canvas(uint16_t* layer, bool with_depth) {
+  return Canvas<uint16_t>{layer,
+                          with_depth ? g_draw.depth : nullptr,
+                          g_draw.ring_origin / 2,
+                          SCREEN_WIDTH,
+                          g_draw.ring_rows,
+                          RING_PIXELS,
+                          uint16_t(g_draw.clip_left),
+                          uint16_t(g_draw.clip_top),
+                          uint16_t(g_draw.clip_right),
+                          uint16_t(g_draw.clip_bottom)};
+}
+
+// A memory image of a target: no ring, no depth; the target's clip.
+template <class P>
+inline Canvas<P> image_canvas(P* base, const BLIT_TARGET& target) {
+  return Canvas<P>{base,
+                   nullptr,
+                   0,
+                   target.pitch,
+                   INT32_MAX,
+                   0,
+                   uint16_t(target.clip_left),
+                   uint16_t(target.clip_top),
+                   uint16_t(target.clip_right),
+                   uint16_t(target.clip_bottom)};
+}
+
+inline uint32_t read_u16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+
+// The depth word of a pixel in the upper half, its left neighbour in the lower: the
+// number the depth test compares.
+inline uint32_t depth_pair(const uint16_t* word) {
+  uint16_t pair[2];
+  std::memcpy(pair, word - 1, sizeof pair);
+  return uint32_t(pair[1]) << 16 | pair[0];
+}
+
+// A sprite's depth word for depth d, and the number the depth test compares against.
+inline uint16_t sprite_depth_word(int d) { return uint16_t((uint32_t(d) + 0x440u) * 32u); }
+inline uint32_t depth_key(uint16_t word) { return uint32_t(word) << 16 | word; }
+
+namespace rle_detail {
+
+enum RunKind { RUN_LITERAL, RUN_REPEAT, RUN_SKIP };
+
+struct Run {
+  RunKind kind;
+  bool half;            // a 50 % literal run of the 0xA2 coding
+  int32_t count;
+  const uint8_t* data;  // the run's data bytes
+};
+
+// Decodes one code byte and moves c past the run's data.
+template <RowCoding coding>
+inline Run next_run(const uint8_t*& c) {
+  uint32_t code = *c++;
+  Run run{RUN_LITERAL, false, 0, c};
+  if constexpr (coding == RowCoding::indexed || coding == RowCoding::direct) {
+    constexpr int datum = coding == RowCoding::direct ? 2 : 1;
+    if (code & 0x80) {
+      run.count = code & 0x7F;
+      run.kind = RUN_REPEAT;
+      c += datum;
+      bool key = coding == RowCoding::direct ? read_u16(run.data) == COLOUR_KEY : run.data[0] == 0;
+      if (key) run.kind = RUN_SKIP;
+    } else {
+      run.count = code;
+      c += run.count * datum;
+    }
+  } else if constexpr (coding == RowCoding::blend) {
+    run.count = code & 0x3F;
+    switch (code >> 6) {
+      case 0: c += run.count; break;
+      case 1: run.half = true; c += run.count; break;
+      case 2: run.kind = RUN_REPEAT; c += 1; break;
+      default: run.kind = RUN_SKIP; break;
+    }
+  } else {
+    run.count = code & 0x7F;
+    if (code & 0x80) run.kind = RUN_SKIP;   // shaded runs stay "literal" without data
+  }
+  return run;
+}
+
+template <RowCoding coding>
+inline uint32_t datum(const Run& run, int32_t offset) {
+  if constexpr (coding == RowCoding::shadow) {
+    return 0;
+  } else if constexpr (coding == RowCoding::direct) {
+    return read_u16(run.data + (run.kind == RUN_LITERAL ? 2 * offset : 0));
+  } else {
+    return run.data[run.kind == RUN_LITERAL ? offset : 0];
+  }
+}
+
+// One row: runs left of the clip are skipped with their data, a run crossing the
+// clip's left column starts at the datum of its first visible pixel, and the row
+// ends at the clip's right column.
+template <class P, class Rule>
+inline void draw_row(P* line, uint16_t* depth_line, const uint8_t* c, const uint8_t* end, int32_t pen,
+                     int32_t clip_left, int32_t clip_right, int32_t row, Rule& rule) {
+  constexpr RowCoding coding = Rule::coding;
+  while (c < end && pen <= clip_right) {
+    Run run = next_run<coding>(c);
+    int32_t start = pen;
+    pen += run.count;
+    if (run.kind == RUN_SKIP || pen <= clip_left) continue;
+    int32_t from = std::max(start, clip_left);
+    int32_t to = std::min(pen, clip_right + 1);
+    for (int32_t x = from; x < to; ++x) {
+      uint16_t* depth = nullptr;
+      if constexpr (Rule::uses_depth) depth = depth_line + x;
+      rule.pixel(line + x, depth, datum<coding>(run, x - start), run.half, x, row);
+    }
+  }
+}
+
+}  // namespace rle_detail
+
+// Draws a sprite with its hot spot at (x, y). The rule names the row coding
+// (`coding`), whether it reads the depth layer (`uses_depth`), and applies its
+// pixel rule in pixel(P* p, uint16_t* depth, uint32_t datum, bool half, x, y).
+template <class P, class Rule>
+void rle_draw(const Canvas<P>& canvas, int32_t x, int32_t y, const RLE_SPRITE* sprite, Rule& rule) {
+  int32_t clip_left = canvas.clip_left, clip_top = canvas.clip_top;
+  int32_t clip_right = canvas.clip_right, clip_bottom = canvas.clip_bottom;
+  int32_t left = x + sprite->dx;
+  int32_t top = y + sprite->dy;
+  int32_t rows = sprite->height;
+  if (left > clip_right || left + int32_t(sprite->width_m1) < clip_left) return;
+
+  const uint8_t* row = reinterpret_cast<const uint8_t*>(sprite) + offsetof(RLE_SPRITE, rows);
+  if (top < clip_top) {
+    int32_t skip = clip_top - top;
+    if (skip >= rows) return;
+    for (int32_t i = 0; i < skip; ++i) row += 2 + read_u16(row);
+    rows -= skip;
+    top = clip_top;
+  }
+  rows = std::min(rows, clip_bottom + 1 - top);
+  if (rows < 1) return;
+
+  int32_t before = std::min(rows, std::max(0, canvas.ring_rows - top));
+  ptrdiff_t index = canvas.origin + ptrdiff_t(top) * canvas.pitch;
+  for (int32_t r = 0; r < rows; ++r, index += canvas.pitch) {
+    if (r == before) index -= canvas.ring_pixels;
+    uint32_t bytes = read_u16(row);
+    const uint8_t* codes = row + 2;
+    uint16_t* depth_line = nullptr;
+    if constexpr (Rule::uses_depth) depth_line = canvas.depth + index;
+    rle_detail::draw_row(canvas.base + index, depth_line, codes, codes + bytes, left, clip_left, clip_right, top + r,
+                         rule);
+    row = codes + bytes;
+  }
+}

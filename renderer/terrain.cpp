@@ -1,0 +1,103 @@
+// Terrain diamonds: the diamond walk, the light interpolation and the dither.
+#include "renderer/terrain.h"
+
+#include <algorithm>
+
+#include "renderer/pixels.h"
+#include "renderer/ring.h"
+
+namespace {
+
+// Carries on from diamond to diamond, so neighbouring cells continue the checkerboard.
+uint32_t g_dither_phase = 0;
+
+void toggle_phase() { g_dither_phase ^= 0x20; }
+
+// One visible piece of a diamond row, clipped.
+struct RhombRow {
+  uint16_t* pixels;     // first visible pixel, in the layer
+  const uint8_t* tile;  // its tile byte (null when no tile)
+  int32_t first;        // i of the first visible pixel, counted from the row's left end
+  int32_t count;        // visible pixels
+  int32_t level;        // light level of pixel i = 0, in 1/256
+  int32_t level_step;   // per pixel, in 1/256
+};
+
+// Corner levels interpolated across the diamond, exactly in 1/256 steps.
+struct Corners {
+  int32_t left, right, top, bottom;
+  int32_t upper(int32_t r) const { return top * 256 + (left - top) * 16 * (r + 1) + (right - left) * 4; }
+  int32_t lower(int32_t s) const { return left * 256 + (bottom - left) * 16 * (s + 1); }
+  int32_t step() const { return (right - left) * 4; }
+};
+
+// Walks the diamond's rows top to bottom, clipped, through ring addressing; rows
+// with nothing visible are skipped. The phase toggles between the halves unless
+// the upper half lay wholly above the clip; dithered walks also toggle it at the
+// start of each drawn row.
+template <class Fn>
+void diamond_walk(int x, int y, uint16_t* layer, const uint8_t* tile, const Corners& corners, bool dithered,
+                  Fn&& fn) {
+  if (x > g_draw.clip_right + 34 || x < g_draw.clip_left - 31 || y > g_draw.clip_bottom + 1 ||
+      y < g_draw.clip_top - 32) {
+    return;
+  }
+  auto row = [&](int32_t screen_row, int32_t first_col, int32_t width, int32_t tile_offset, int32_t level) {
+    if (screen_row < g_draw.clip_top || screen_row > g_draw.clip_bottom) return;
+    int32_t from = std::max(first_col, g_draw.clip_left);
+    int32_t to = std::min(first_col + width - 1, g_draw.clip_right);
+    if (to < from) return;
+    if (dithered) toggle_phase();
+    int32_t i = from - first_col;
+    fn(RhombRow{layer + ring_index(from, screen_row), tile ? tile + tile_offset + i : nullptr, i, to - from + 1,
+                level, corners.step()});
+  };
+  for (int32_t r = 0; r < 16; ++r) row(y + r, x - 1 - 2 * r, 3 + 4 * r, 2 * r * r + r, corners.upper(r));
+  if (y + 15 >= g_draw.clip_top) toggle_phase();
+  for (int32_t s = 0; s < 16; ++s) {
+    row(y + 16 + s, x - 30 + 2 * s, 61 - 4 * s, 528 + 61 * s - 2 * s * (s - 1), corners.lower(s));
+  }
+}
+
+}  // namespace
+
+uint32_t rhomb_dither_phase() { return g_dither_phase; }
+
+void draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
+  // Levels beyond 0..31 would pick rows outside the 64-row palette.
+  Corners corners{left & 31, right & 31, top & 31, bottom & 31};
+  diamond_walk(x, y, g_draw.background, tile, corners, true, [](const RhombRow& row) {
+    int32_t level = row.level + row.first * row.level_step;
+    uint32_t dither = g_dither_phase ^ ((row.first & 1) ? 0x20u : 0u);
+    for (int32_t k = 0; k < row.count; ++k, level += row.level_step, dither ^= 0x20) {
+      row.pixels[k] = g_draw.terrain_palette[uint32_t(level >> 8) ^ dither][row.tile[k]];
+    }
+  });
+}
+
+void blend_rhomb(int x, int y, uint32_t colour) {
+  uint16_t keep = g_draw.not_low_bits[0];
+  diamond_walk(x, y, g_draw.frame, nullptr, Corners{}, false, [&](const RhombRow& row) {
+    for (int32_t k = 0; k < row.count; ++k) row.pixels[k] = uint16_t(((row.pixels[k] & keep) >> 1) + colour);
+  });
+}
+
+void shade_rhomb(int x, int y, int left, int right, int top, int bottom) {
+  uint32_t mask = sprite_spread_mask();
+  diamond_walk(x, y, g_draw.frame, nullptr, Corners{left, right, top, bottom}, false, [&](const RhombRow& row) {
+    int32_t level = row.level + row.first * row.level_step;
+    for (int32_t k = 0; k < row.count; ++k, level += row.level_step) {
+      int32_t n = level >> 8;
+      if (n >= 32) continue;
+      row.pixels[k] = n == 0 ? 0 : pixel_scaled32(row.pixels[k], uint32_t(n), mask);
+    }
+  });
+}
+
+void mask_rhomb(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
+  diamond_walk(x, y, g_draw.frame, tile, Corners{left, right, top, bottom}, false, [](const RhombRow& row) {
+    for (int32_t k = 0; k < row.count; ++k) {
+      if (row.tile[k]) row.pixels[k] = 0;
+    }
+  });
+}

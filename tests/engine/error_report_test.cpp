@@ -1,0 +1,82 @@
+// Error reports and the debug log: the trace, the log's framing, text ids and limits.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/debug_log.h"
+#include "engine/error_report.h"
+#include "file_fixture.h"
+
+namespace {
+
+using file_fixture::ModuleEnvironment;
+using file_fixture::TempDir;
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ErrorReport, ReportsAreTracedAndShownOnStderr) {
+  error_report_trace_reset();
+  testing::internal::CaptureStderr();
+  report_error("ZRFILE", "File not found %s\n", "units\\tank");
+  std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error_report_trace().count, 1u);
+  EXPECT_STREQ(error_report_trace().last_tag, "ZRFILE");
+  EXPECT_STREQ(error_report_trace().last_text, "File not found units\\tank\n");
+  EXPECT_NE(shown.find("ZRFILE: File not found units\\tank"), std::string::npos);
+}
+
+TEST(ErrorReport, LongMessagesAreCutAt511Characters) {
+  error_report_trace_reset();
+  std::string long_text(600, 'x');
+  report_error("SOUND", "%s", long_text.c_str());
+  EXPECT_EQ(std::string(error_report_trace().last_text), std::string(511, 'x'));
+}
+
+TEST(ErrorReport, TextIdsComeFromTheTextLibrary) {
+  ModuleEnvironment environment({{22, "Not enough memory for %s\\n"}});
+  error_report_trace_reset();
+  report_error_id("ZRFILE", 22, "tank.pck");
+  EXPECT_STREQ(error_report_trace().last_text, "Not enough memory for tank.pck\n");
+  // A text the library lacks still says which one was meant.
+  report_error_id("ZRFILE", 999);
+  EXPECT_STREQ(error_report_trace().last_text, "Text 999\n");
+}
+
+TEST(ErrorReport, AttachedLogReceivesTheFramedReport) {
+  TempDir dir;
+  std::string path = (dir.path() / "debug.log").string();
+  std::timed_mutex mutex;
+  DEBUG_LOG log{SYSFILE_CLOSED, nullptr, &mutex};
+  ASSERT_TRUE(sysfile_open(&log.file, path.c_str(), SYSFILE_READ_WRITE | SYSFILE_CREATE));
+  DEBUG_LOG* saved = g_module_debug_log;
+  g_module_debug_log = &log;
+  testing::internal::CaptureStderr();
+  report_error("NET_DRV", "Bad packet %i\n", 5);
+  testing::internal::GetCapturedStderr();
+  g_module_debug_log = saved;
+  sysfile_close(&log.file);
+  EXPECT_EQ(file_text(path), "---------Error---------\nNET_DRV: Bad packet 5\n---------*****---------\n");
+}
+
+TEST(DebugLog, PrintfIsBoundedAndNullLogsAreIgnored) {
+  TempDir dir;
+  std::string path = (dir.path() / "bounded.log").string();
+  DEBUG_LOG log{SYSFILE_CLOSED, nullptr, nullptr};
+  ASSERT_TRUE(sysfile_open(&log.file, path.c_str(), SYSFILE_READ_WRITE | SYSFILE_CREATE));
+  std::string long_text(2000, 'y');
+  testing::internal::CaptureStderr();
+  log_printf(&log, "%s", long_text.c_str());
+  log_write(nullptr, "nothing");
+  testing::internal::GetCapturedStderr();
+  sysfile_close(&log.file);
+  EXPECT_EQ(file_text(path), std::string(1055, 'y'));
+}
+
+}  // namespace

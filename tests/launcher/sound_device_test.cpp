@@ -1,0 +1,83 @@
+// The launcher's sound device opened and closed directly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "launcher/sound_device.h"
+#include "platform/sound.h"
+
+namespace {
+
+void expect_closed(const SOUND_DEVICE& device) {
+  EXPECT_EQ(device.sound, nullptr);
+  EXPECT_EQ(device.primary, nullptr);
+  EXPECT_EQ(device.slots, nullptr);
+  EXPECT_EQ(device.slot_count, 0);
+  EXPECT_EQ(device.master_volume, 0);
+  EXPECT_EQ(device.master_floor, -10000);
+}
+
+TEST(SoundDevice, ClosingWhenClosedDoesNothing) {
+  ASSERT_NE(g_sound_device, nullptr) << "published at static initialisation";
+  const int32_t error_code = g_sound_device->error_code;
+  sound_device_close();
+  expect_closed(*g_sound_device);
+  EXPECT_EQ(g_sound_device->error_code, error_code);
+
+  ASSERT_EQ(sound_device_open(nullptr, 3), 1);
+  EXPECT_EQ(g_sound_device->slot_count, 3);
+  sound_device_close();
+  sound_device_close();
+  expect_closed(*g_sound_device);
+}
+
+// A device that refuses 16-bit stereo opens in mono: the mixer then writes one sample
+// per frame.
+TEST(SoundDevice, RefusedStereoFallsBackToMono) {
+  for (int refuse : {0, 1}) {
+    SCOPED_TRACE(refuse);
+    plat_sound_test_refuse_stereo(refuse);
+    ASSERT_EQ(sound_device_open(nullptr, 2), 1);
+    int16_t out[32];
+    std::fill(std::begin(out), std::end(out), int16_t{0x5A5A});
+    EXPECT_EQ(plat_sound_test_mix(g_sound_device->sound, out, 8), 8);
+    const auto written = std::count_if(std::begin(out), std::end(out), [](int16_t v) { return v != 0x5A5A; });
+    EXPECT_EQ(written, refuse ? 8 : 16);
+    sound_device_close();
+  }
+  plat_sound_test_refuse_stereo(0);
+}
+
+// A failed open leaves everything closed with its error code; a later open clears it.
+TEST(SoundDevice, FailedOpenLeavesTheDeviceClosed) {
+  plat_sound_test_fail_create(1);
+  EXPECT_EQ(sound_device_open(nullptr, 4), 0);
+  expect_closed(*g_sound_device);
+  EXPECT_EQ(g_sound_device->error_code, SOUND_DEVICE_NOT_CREATED);
+  EXPECT_NE(g_sound_device->last_result, SOUND_OK);
+  plat_sound_test_fail_create(0);
+  EXPECT_EQ(sound_device_open(nullptr, 4), 1);
+  EXPECT_EQ(g_sound_device->error_code, 0);
+  sound_device_close();
+}
+
+// Releasing a slot stops and frees its buffer; without a device it leaves the slot alone.
+TEST(SoundDevice, SlotRelease) {
+  ASSERT_EQ(sound_device_open(nullptr, 1), 1);
+  SOUND_DEVICE_SLOT& slot = g_sound_device->slots[0];
+  ASSERT_EQ(plat_sound_create_buffer(g_sound_device->sound, 22050, 16, 64, &slot.buffer), SOUND_OK);
+  slot.sample = reinterpret_cast<SOUND_SAMPLE*>(&slot);
+  slot.start_tick = 1234;
+  sound_slot_release(&slot);
+  EXPECT_EQ(slot.buffer, nullptr);
+  EXPECT_EQ(slot.sample, nullptr);
+  EXPECT_EQ(slot.start_tick, 1234u);
+  sound_device_close();
+
+  SOUND_DEVICE_SLOT loose{};
+  loose.sample = reinterpret_cast<SOUND_SAMPLE*>(&loose);
+  sound_slot_release(&loose);
+  EXPECT_NE(loose.sample, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+# The drawing tests check sprites against the codec's decoded planes.
+target_link_libraries(test_${area} PRIVATE rle_codec)

@@ -1,0 +1,2 @@
+# The codec's round trips.
+target_link_libraries(test_${area} PRIVATE rle_codec)
