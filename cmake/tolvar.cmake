@@ -21,6 +21,8 @@ function(tolvar_module_folder)
 endfunction()
 
 # tolvar_plugin(<target>): a library the launcher loads by file name ("<target>.so").
+# Unresolved symbols fail the link instead of the later load by name.
 function(tolvar_plugin target)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so")
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
 endfunction()

@@ -24,14 +24,10 @@ int read_store_value(const char* name, char (&value)[SETTING_VALUE_SIZE]) {
   plat_store_key* key = nullptr;
   int read = 0;
   if (plat_store_open_key(str_text(path), &key)) {
-    char buffer[SETTING_VALUE_SIZE + 1];
     uint32_t size = SETTING_VALUE_SIZE;
-    if (plat_store_read_value(key, name, buffer, &size)) {
-      if (size > SETTING_VALUE_SIZE) size = SETTING_VALUE_SIZE;
-      buffer[size] = '\0';
-      // The value's text ends at its first NUL or its length, whichever comes first.
-      std::strncpy(value, buffer, SETTING_VALUE_SIZE - 1);
-      value[SETTING_VALUE_SIZE - 1] = '\0';
+    if (plat_store_read_value(key, name, value, &size)) {
+      // The text ends at its first NUL or at its length, whichever comes first.
+      value[size < SETTING_VALUE_SIZE ? size : SETTING_VALUE_SIZE - 1] = '\0';
       read = 1;
     }
     plat_store_close_key(key);

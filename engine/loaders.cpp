@@ -16,12 +16,6 @@ uint32_t get_u32(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-// An open virtual file closed on every path out.
-struct OPEN_FILE {
-  VFS_FILE handle = VFS_NONE;
-  ~OPEN_FILE() { vfs_close(&handle); }
-};
-
 // Reads exactly n bytes at offset; short or failed reads are reported, unless
 // the file layer reported why already.
 bool read_exact(VFS_FILE* handle, const char* name, uint64_t offset, void* buffer, uint32_t n) {
@@ -127,7 +121,7 @@ int file_open_checked(const char* name, VFS_FILE* handle, int quiet) {
 }
 
 int file_read_range(const char* name, int32_t offset, void* buffer, int32_t length) {
-  OPEN_FILE file;
+  VFS_OPEN_FILE file;
   uint64_t start;
   if (!file_open_checked(name, &file.handle, 0) || !resolve_range(&file.handle, name, offset, &length, &start))
     return 0;
@@ -135,7 +129,7 @@ int file_read_range(const char* name, int32_t offset, void* buffer, int32_t leng
 }
 
 void* file_load(const char* name, int32_t offset, int32_t length) {
-  OPEN_FILE file;
+  VFS_OPEN_FILE file;
   uint64_t start;
   if (!file_open_checked(name, &file.handle, 0) || !resolve_range(&file.handle, name, offset, &length, &start))
     return nullptr;
@@ -151,7 +145,7 @@ void* file_load(const char* name, int32_t offset, int32_t length) {
 
 void* pck_load(const char* name, uint8_t** table, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) table[i] = nullptr;
-  OPEN_FILE file;
+  VFS_OPEN_FILE file;
   if (!file_open_checked(name, &file.handle, 0)) return nullptr;
   uint64_t size = vfs_size(&file.handle);
   uint64_t header_end = ((uint64_t)n + 1) * 4;
@@ -181,7 +175,7 @@ void* pck_load(const char* name, uint8_t** table, uint32_t n) {
 }
 
 void* rs2_load(const char* name, uint32_t* count_out) {
-  OPEN_FILE file;
+  VFS_OPEN_FILE file;
   if (!file_open_checked(name, &file.handle, 0)) return nullptr;
   uint64_t size = vfs_size(&file.handle);
   uint32_t count;
@@ -221,7 +215,7 @@ void* rs2_load(const char* name, uint32_t* count_out) {
 }
 
 uint32_t rs2_read_record(const char* name, uint32_t i, void* buffer, uint32_t maximum) {
-  OPEN_FILE file;
+  VFS_OPEN_FILE file;
   if (!file_open_checked(name, &file.handle, 0)) return 0;
   uint32_t from, to;
   bool absent;

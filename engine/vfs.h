@@ -65,6 +65,15 @@ int64_t vfs_tell(VFS_FILE* handle);
 // Reads one line (the line rule of sysfile.h); its length, -1 at the end, 0 when
 // not open.
 int32_t vfs_read_line(VFS_FILE* handle, char* buffer, uint32_t n);
+// Keeps a virtual file's open and close together: closes it on every way out of scope.
+struct VFS_OPEN_FILE {
+  VFS_FILE handle = VFS_NONE;
+  VFS_OPEN_FILE() = default;
+  VFS_OPEN_FILE(const VFS_OPEN_FILE&) = delete;
+  VFS_OPEN_FILE& operator=(const VFS_OPEN_FILE&) = delete;
+  ~VFS_OPEN_FILE() { vfs_close(&handle); }
+};
+
 // Forgets every slot, source and cached block, releasing what they hold.
 void vfs_reset();
 // Closes and frees everything, then resets.

@@ -73,6 +73,7 @@ int plat_video_init() {
     plat_set_error(ERROR_CODE_GENERAL_FAILURE, SDL_GetError());
     return 0;
   }
+  SDL_StopTextInput();   // characters come from plat_translate_message, never from an input method
   g_video_thread = std::this_thread::get_id();
   g_video_thread_known = true;
   g_cursor_shown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
@@ -85,7 +86,8 @@ int plat_is_video_thread() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
   if (!g_video_thread_known) {
     // Video was started outside this layer: the first thread that asks runs it.
-    g_video_thread = std::this_thread::get_id();
+    SDL_StopTextInput();   // characters come from plat_translate_message, never from an input method
+  g_video_thread = std::this_thread::get_id();
     g_video_thread_known = true;
   }
   return g_video_thread == std::this_thread::get_id() ? 1 : 0;

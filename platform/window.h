@@ -97,7 +97,9 @@ struct plat_msg {
   int32_t x, y;
 };
 
-// Packs a mouse position the way mouse messages carry it: x | y << 16.
+// Packs a mouse position the way mouse messages carry it: x | y << 16 (window pixels;
+// MSG_MOUSEWHEEL too, whose wParam holds the flags and, in its high word, the signed
+// distance, 120 per notch away from the user).
 inline plat_lparam plat_pack_point(int x, int y) {
   return (plat_lparam)(((uint32_t)(uint16_t)x) | ((uint32_t)(uint16_t)y << 16));
 }
@@ -126,7 +128,9 @@ int plat_set_window_fullscreen(plat_hwnd window, int fullscreen);
 int plat_peek_message(plat_msg* msg, int remove);
 // Get: waits for a message and removes it; returns 0 for MSG_QUIT, else 1.
 int plat_get_message(plat_msg* msg);
-// Translate: a key-down message queues the character message of its key, if any.
+// Translate: a key-down message queues the character message of its key, if any, in
+// front of the queue (US layout; shift, caps lock and control as the thread's key
+// state holds them, which follows the key messages taken out of the queue).
 int plat_translate_message(const plat_msg* msg);
 // Dispatch: calls the target window's procedure and returns its answer.
 plat_lresult plat_dispatch_message(const plat_msg* msg);
@@ -143,7 +147,7 @@ plat_lresult plat_def_window_proc(plat_hwnd window, uint32_t message, plat_wpara
 plat_cursor plat_set_cursor(plat_cursor cursor);
 int plat_show_cursor(int show);
 int plat_clip_cursor(const plat_rect* rect);
-// Current cursor position in window pixels.
+// Current cursor position in window pixels (the last one input reported).
 void plat_get_cursor_pos(int* x, int* y);
 
 // Whether the platform runs without a display (dummy video driver or CI).

@@ -15,12 +15,13 @@ namespace {
 constexpr char kStoreKey[] = "Software\\Tolvar\\Test";
 
 const std::string kLong255(255, 'l');
+const std::string kLong256(256, 'n');
 const std::string kLong300(300, 'm');
 
 // The values one source holds; the other source holds "wrong" under every key.
 const std::pair<const char*, std::string> kValues[] = {
     {"Name", "abc"}, {"Number", "42"}, {"Bang", "!"}, {"Digits", "12abc"},
-    {"Negative", "-17"}, {"Long255", kLong255}, {"Long300", kLong300},
+    {"Negative", "-17"}, {"Long255", kLong255}, {"Long256", kLong256}, {"Long300", kLong300},
 };
 
 class SettingsSourceTest : public ::testing::Test {
@@ -100,7 +101,8 @@ const GetterCase kGetterCases[] = {
     {"Digits", "12abc", "12abc", 12, 12},
     {"Negative", "-17", "-17", -17, -17},
     {"Long255", kLong255, kLong255, 0, 0},
-    {"Long300", kLong300.substr(0, 255), "def", 0, 99},   // too long for the store read
+    {"Long256", kLong256.substr(0, 255), "def", 0, 99},   // too long for the store read
+    {"Long300", kLong300.substr(0, 255), "def", 0, 99},
     {"Missing", "def", "def", 99, 99},
 };
 

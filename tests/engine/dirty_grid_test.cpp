@@ -294,7 +294,7 @@ TEST(DirtyGridScan, AllBitsNeedsEveryWantedBit) {
   EXPECT_EQ(grid->cells[2][5], 0x10);
 }
 
-TEST(DirtyGridScan, WindowIsClippedAndRespected) {
+TEST(DirtyGridScan, WindowIsClippedAndHonoured) {
   auto grid = make_grid(10, 6);
   dirty_grid_mark(grid.get(), 0, 0, 159, 47, 0x01);
   EXPECT_EQ(scan_any(grid.get(), 0x01, 2, 1, 5, 3), (std::vector<Rect>{cells_rect(2, 1, 4, 2)}));

@@ -193,8 +193,12 @@ TEST_F(FilesTest, ListingsMatchWildcardsWithoutCase) {
   for (const plat_find_data& e : list("units\\*")) {
     const std::string name = e.name;
     EXPECT_EQ(e.is_directory, name == "." || name == ".." || name == "Sub") << name;
-    if (name == "c.dat") EXPECT_EQ(e.size, 3u);
-    if (name == "b.TXT") EXPECT_EQ(e.size, 2u);
+    if (name == "c.dat") {
+      EXPECT_EQ(e.size, 3u);
+    }
+    if (name == "b.TXT") {
+      EXPECT_EQ(e.size, 2u);
+    }
   }
 }
 

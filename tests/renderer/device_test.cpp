@@ -40,6 +40,7 @@ class RendererDevice : public ::testing::Test {
     // exclusive display restores the mode as it closes).
     if (plat_display_current_mode(nullptr, nullptr)) draw->op.open_display(window, 1);
     draw->op.close_display();
+    draw->op.set_pixel_masks(0xF800, 0x07E0, 0x001F);  // the format the other tests expect
     unsetenv("TOLVAR_PIXEL_FORMAT");
   }
   DRAW_INTERFACE* draw = nullptr;
