@@ -43,22 +43,21 @@ void net_set_clock(uint32_t (*clock)()) { g_clock = clock ? clock : plat_time_ms
 
 // ---- small owned buffers ----
 
-namespace {
-
-void block_free(NET_BLOCK* block) {
+void net_block_free(NET_BLOCK* block) {
   mem_free(block->bytes);
   block->bytes = nullptr;
   block->length = 0;
 }
 
-// A copy of length bytes; the block stays absent when memory runs out.
-void block_copy(NET_BLOCK* block, const uint8_t* bytes, uint32_t length, const char* tag) {
-  block_free(block);
+void net_block_copy(NET_BLOCK* block, const uint8_t* bytes, uint32_t length, const char* tag) {
+  net_block_free(block);
   block->bytes = (uint8_t*)mem_alloc(length, "%s", tag);
   if (!block->bytes) return;
   memcpy(block->bytes, bytes, length);
   block->length = length;
 }
+
+namespace {
 
 void list_free(NET_U16_LIST* list) {
   mem_free(list->values);
@@ -177,8 +176,8 @@ void net_close() {
   NET_MACHINE& m = net_machine();
   NET_DRV& d = m.drv;
   mem_free(d.receive_buffer);
-  block_free(&d.own_previous);
-  block_free(&d.own_current);
+  net_block_free(&d.own_previous);
+  net_block_free(&d.own_current);
   while (d.private_out) {
     NET_PRIVATE_OUT* next = d.private_out->next;
     private_out_free(d.private_out);
@@ -337,7 +336,7 @@ void net_deliver(uint32_t from_id, uint32_t to_id, uint32_t length) {
 void net_send_command_stream(const uint8_t* bytes, uint32_t length) {
   NET_DRV& d = drv();
   ++d.out_turn;
-  block_free(&d.own_previous);
+  net_block_free(&d.own_previous);
   d.own_previous = d.own_current;
   d.own_current = {};
   d.acked_previous = d.acked_current;
@@ -348,8 +347,10 @@ void net_send_command_stream(const uint8_t* bytes, uint32_t length) {
   d.send_current = d.active;
   // While the local player is on its way out its blocks carry only the check value.
   if (d.players[d.local].drop_countdown >= 0 && length > 2) length = 2;
-  if (bytes && length > 0) block_copy(&d.own_current, bytes, length, "sendcomdata");
+  if (bytes && length > 0) net_block_copy(&d.own_current, bytes, length, "sendcomdata");
 }
+
+void net_queue_block_ack(uint32_t sender, uint16_t turn) { list_add_unique(&drv().peers[sender].block_acks, turn); }
 
 void net_note_block_ack(uint32_t net_index, uint16_t turn) {
   NET_DRV& d = drv();

@@ -181,6 +181,11 @@ void net_build_packets(uint32_t net_index);
 // Hands out the next deliverable private message: copies at most capacity bytes into
 // buffer; 1 with the sender's net index and the length copied, 0 when none is due.
 int net_take_private(uint8_t* buffer, uint32_t capacity, uint32_t* sender, uint32_t* length);
+// Frees a held block; copies length bytes into one (absent when memory runs out).
+void net_block_free(NET_BLOCK* block);
+void net_block_copy(NET_BLOCK* block, const uint8_t* bytes, uint32_t length, const char* tag);
+// Puts the turn of a block received directly from sender on its acknowledgement list.
+void net_queue_block_ack(uint32_t sender, uint16_t turn);
 // Counts a turn value from a player as its acknowledgement of an own block.
 void net_note_block_ack(uint32_t net_index, uint16_t turn);
 // Removes a player from every queued private message, frees those nobody active still

@@ -86,8 +86,7 @@ int plat_is_video_thread() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
   if (!g_video_thread_known) {
     // Video was started outside this layer: the first thread that asks runs it.
-    SDL_StopTextInput();   // characters come from plat_translate_message, never from an input method
-  g_video_thread = std::this_thread::get_id();
+    g_video_thread = std::this_thread::get_id();
     g_video_thread_known = true;
   }
   return g_video_thread == std::this_thread::get_id() ? 1 : 0;

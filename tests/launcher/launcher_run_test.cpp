@@ -251,4 +251,20 @@ TEST_F(LauncherRunTest, StoreModeSettings) {
   EXPECT_EQ(run.log, expected);
 }
 
+// The real renderer libraries open their display before the module is loaded, at
+// the size of the build that the mode setting names.
+TEST_F(LauncherRunTest, RealRendererOpensTheDisplayBeforeTheModule) {
+  for (const char* mode : {"1024", "800"}) {
+    RunFolder folder;
+    folder.write("PolTest.ini", launcher_test_profile({{"RendererMode", mode},
+                                                       {"RendererLibrary1024", "zrd1024.so"},
+                                                       {"RendererLibrary800", "zrd800.so"}}));
+    LauncherRun run = folder.run();
+    EXPECT_EQ(run.status, 0) << mode;
+    EXPECT_EQ(run.errors, "") << mode;
+    ASSERT_FALSE(run.log.empty()) << mode;
+    EXPECT_EQ(run.log.front(), std::string("testmod_a init 1 draw=") + mode);
+  }
+}
+
 }  // namespace

@@ -172,13 +172,16 @@ TEST_F(Terrain, ConsecutiveWholeDiamondsHaveOppositePhases) {
   EXPECT_EQ((back(90, 120) >> 8) ^ (back(290, 120) >> 8), 32);
 }
 
-TEST_F(Terrain, CornerLevelsAbove31StayInsideThePalette) {
+TEST_F(Terrain, CornerLevelsAreTakenModulo32) {
+  // Two diamonds one after the other start on the same phase after an even number
+  // of toggles: draw each pair with a spare diamond between them.
+  blank_back();
+  draw->op.draw_rhomb_back(200, 100, 1, 8, 31, 31, tile);
+  std::map<Pixel, uint16_t> plain = drawn(150, 90, 250, 140);
+  draw->op.blend_rhomb(600, 100, 0);   // one toggle, so 33 + 1 in all
   blank_back();
   draw->op.draw_rhomb_back(200, 100, 33, 40, 63, 95, tile);
-  for (auto& [p, v] : drawn(150, 90, 250, 140)) ASSERT_LT(v >> 8, 64) << p.first << ", " << p.second;
-  blank_back();
-  draw->op.draw_rhomb_back(200, 100, 33, 33, 33, 33, tile);
-  for (auto& [p, v] : drawn(150, 90, 250, 140)) ASSERT_TRUE((v >> 8) == 1 || (v >> 8) == 33) << (v >> 8);
+  EXPECT_EQ(drawn(150, 90, 250, 140), plain);
 }
 
 TEST_F(Terrain, BlendShadeAndMaskWorkOnTheFramesDiamond) {
@@ -221,13 +224,11 @@ TEST_F(Terrain, BlendShadeAndMaskWorkOnTheFramesDiamond) {
 }
 
 TEST_F(Terrain, FrameOperationsToggleThePhaseOnlyBetweenHalves) {
-  uint32_t before = 0;
   draw->op.draw_rhomb_back(100, 100, 3, 3, 3, 3, tile);   // leaves some phase
   uint16_t first = back(100, 100);
   draw->op.blend_rhomb(100, 200, 0);                      // one toggle
   draw->op.draw_rhomb_back(100, 100, 3, 3, 3, 3, tile);   // 33 more
   EXPECT_EQ(back(100, 100), first) << "an even number of toggles between the two draws";
-  (void)before;
 }
 
 }  // namespace
