@@ -142,7 +142,7 @@ int bind_session(NET_SESSION* session, const char* bind_address, int port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
     addrinfo* found = nullptr;
     if (getaddrinfo(address, port_text, &hints, &found) != 0 || !found) continue;
     for (const addrinfo* a = found; a && session->socket_fd < 0; a = a->ai_next) {

@@ -27,8 +27,8 @@ enum : uint32_t {
   NET_SESSION_FAILED = 0x80004005,
 };
 
-// Opens a non-blocking UDP socket bound to bind_address (null: every IPv6 and IPv4
-// address) and port (0: any free port), with the given peers (count may be 0). Null
+// Opens a non-blocking UDP socket bound to bind_address (numeric; null: every IPv6 and
+// IPv4 address) and port (0: any free port), with the given peers (count may be 0). Null
 // when the socket cannot be bound or the peer table is refused.
 NET_SESSION* net_session_create(uint32_t local_id, const net_peer* peers, int count, const char* bind_address,
                                 int port);

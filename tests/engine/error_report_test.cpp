@@ -21,8 +21,17 @@ std::string file_text(const std::string& path) {
   return s.str();
 }
 
-TEST(ErrorReport, ReportsAreTracedAndShownOnStderr) {
-  error_report_trace_reset();
+// No launcher window, no log and no earlier reports.
+class ErrorReport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_module_profile = nullptr;
+    g_module_app = nullptr;
+    error_report_trace_reset();
+  }
+};
+
+TEST_F(ErrorReport, ReportsAreTracedAndShownOnStderr) {
   testing::internal::CaptureStderr();
   report_error("ZRFILE", "File not found %s\n", "units\\tank");
   std::string shown = testing::internal::GetCapturedStderr();
@@ -32,14 +41,13 @@ TEST(ErrorReport, ReportsAreTracedAndShownOnStderr) {
   EXPECT_NE(shown.find("ZRFILE: File not found units\\tank"), std::string::npos);
 }
 
-TEST(ErrorReport, LongMessagesAreCutAt511Characters) {
-  error_report_trace_reset();
+TEST_F(ErrorReport, LongMessagesAreCutAt511Characters) {
   std::string long_text(600, 'x');
   report_error("SOUND", "%s", long_text.c_str());
   EXPECT_EQ(std::string(error_report_trace().last_text), std::string(511, 'x'));
 }
 
-TEST(ErrorReport, TextIdsComeFromTheTextLibrary) {
+TEST_F(ErrorReport, TextIdsComeFromTheTextLibrary) {
   ModuleEnvironment environment({{22, "Not enough memory for %s\\n"}});
   error_report_trace_reset();
   report_error_id("ZRFILE", 22, "tank.pck");
@@ -49,7 +57,7 @@ TEST(ErrorReport, TextIdsComeFromTheTextLibrary) {
   EXPECT_STREQ(error_report_trace().last_text, "Text 999\n");
 }
 
-TEST(ErrorReport, AttachedLogReceivesTheFramedReport) {
+TEST_F(ErrorReport, AttachedLogReceivesTheFramedReport) {
   TempDir dir;
   std::string path = (dir.path() / "debug.log").string();
   std::timed_mutex mutex;

@@ -87,14 +87,14 @@ class ModuleEnvironment {
     ini_path_ = (dir_.path() / "profile.ini").string();
     snprintf(profile_.ini_path, sizeof profile_.ini_path, "%s", ini_path_.c_str());
     profile_.context = &context_;
-    saved_profile_ = g_module_profile;
     g_module_profile = &profile_;
+    g_module_app = nullptr;
     framework_set_profile(&profile_);
     saved_mode_ = g_settings_mode;
   }
   ~ModuleEnvironment() {
     framework_set_profile(nullptr);
-    g_module_profile = saved_profile_;
+    g_module_profile = nullptr;
     g_settings_mode = saved_mode_;
     plat_free_text_library(context_.texts);
   }
@@ -109,7 +109,6 @@ class ModuleEnvironment {
   std::string texts_path_, ini_path_;
   MODULE_CONTEXT context_{};
   LAUNCH_PROFILE profile_{};
-  LAUNCH_PROFILE* saved_profile_ = nullptr;
   int saved_mode_ = 0;
 };
 
@@ -117,6 +116,9 @@ class ModuleEnvironment {
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No launcher here: reports go to a box without owner (stderr when headless).
+    g_module_profile = nullptr;
+    g_module_app = nullptr;
     vfs_reset();
     error_report_trace_reset();
   }

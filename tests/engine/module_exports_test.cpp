@@ -6,7 +6,9 @@
 #include <string>
 
 #include "common/callback_lists.h"
+#include "common/framework_profile.h"
 #include "common/module_protocol.h"
+#include "engine/module_globals.h"
 #include "platform/library.h"
 #include "renderer/draw_interface.h"
 
@@ -33,6 +35,8 @@ DRAW_INTERFACE* fake_draw() {
   return &draw;
 }
 
+// A launcher's records for one load; the module's globals forget them afterwards,
+// so no later test reaches a dead profile.
 struct Host {
   LAUNCH_APP app{};
   MODULE_CONTEXT context{};
@@ -41,6 +45,12 @@ struct Host {
     context.draw = fake_draw();
     profile.app = &app;
     profile.context = &context;
+  }
+  ~Host() {
+    g_module_profile = nullptr;
+    g_module_app = nullptr;
+    g_module_debug_log = nullptr;
+    framework_set_profile(nullptr);
   }
 };
 

@@ -191,7 +191,9 @@ TEST_F(Terrain, BlendShadeAndMaskWorkOnTheFramesDiamond) {
   auto outside_unchanged = [&] {
     for (int y = 295; y < 340; ++y) {
       for (int x = 360; x < 440; ++x) {
-        if (!shape.count({x, y})) ASSERT_EQ(frame(x, y), white) << x << ", " << y;
+        if (!shape.count({x, y})) {
+          ASSERT_EQ(frame(x, y), white) << x << ", " << y;
+        }
       }
     }
   };
