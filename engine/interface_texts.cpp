@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/error_report.h"
 #include "engine/loaders.h"
 #include "engine/memory.h"
 
@@ -26,6 +27,7 @@ int interface_texts_load() {
   char** texts = count ? static_cast<char**>(mem_alloc(bytes, "intrtext")) : nullptr;
   if (count && !texts) {
     mem_free(file);
+    report_error_id("ZRFILE", TEXT_PCK_NO_MEMORY);
     return 0;
   }
   char* text = reinterpret_cast<char*>(texts + count);

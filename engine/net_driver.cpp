@@ -158,7 +158,7 @@ int net_open_with(const MPLAY_INFO* info, NET_SESSION* session) {
   d.last_snapshot = now - kSnapshotBackdateMs;
   net_store_reset();
   m.session.tick_counter = 0;
-  m.encoded_tick = 0;
+  m.block_encoded = 0;
   return 1;
 }
 
@@ -191,7 +191,7 @@ void net_close() {
   net_store_free();
   d = NET_DRV{};
   for (NET_PLAYER& player : d.players) player = {NET_NO_PLAYER, 0, 0, 0, -1, 0};
-  m.encoded_tick = 0;
+  m.block_encoded = 0;
 }
 
 // ---- receiving ----

@@ -137,7 +137,7 @@ struct NET_MACHINE {
   NET_SESSION_STATE session;
   NET_DRV drv;
   GAME_STATE* game;              // the module's g_game unless a test gives its own
-  uint32_t encoded_tick;         // the tick counter whose turn block was encoded, + 1 (0 none)
+  uint32_t block_encoded;        // 1 once this tick's turn block is encoded (a one-tick turn may wait)
 };
 
 // The machine every operation below works on (the module's own unless a test chose one).

@@ -91,7 +91,7 @@ void execute_turn() {
 // One tick has run: the counters move on.
 void tick_done(NET_MACHINE& m) {
   ++m.session.tick_counter;
-  m.encoded_tick = 0;
+  m.block_encoded = 0;
   if (!m.game->pause_bits) ++m.game->game_tick;
 }
 
@@ -107,8 +107,8 @@ int net_tick() {
   uint32_t per_turn = game.ticks_per_turn > 0 ? (uint32_t)game.ticks_per_turn : 1;
   uint32_t phase = m.session.tick_counter % per_turn;
   // A turn of one tick waits on its first tick: its block is encoded only once.
-  if (phase == 0 && !m.encoded_tick) {
-    m.encoded_tick = 1;
+  if (phase == 0 && !m.block_encoded) {
+    m.block_encoded = 1;
     cmd_stream_encode();
   }
   uint8_t data[NET_PRIVATE_HANDOUT];

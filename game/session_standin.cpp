@@ -1,10 +1,20 @@
 // Stand-in for the game session until it is built: takes the renderer, texts and
-// sound device from the context, sets the display mode, keeps a cleared screen and
-// ends the session when Escape is pressed.
+// sound device from the context, sets the display mode, switches input on, shows
+// the compositor's frame (a cleared field under a test window) and ends the
+// session when Escape is pressed.
+#include <cstdlib>
+#include <vector>
+
 #include "common/settings_source.h"
 #include "common/sound_device.h"
+#include "engine/input.h"
 #include "engine/module_globals.h"
 #include "engine/static_registration.h"
+#include "interface/compositor.h"
+#include "interface/hud_standins.h"
+#include "interface/screen_setup.h"
+#include "interface/window_manager.h"
+#include "platform/virtual_keys.h"
 #include "renderer/draw_interface.h"
 
 DRAW_INTERFACE* g_draw_interface = nullptr;
@@ -12,31 +22,119 @@ plat_texts g_text_library = nullptr;
 SOUND_DEVICE* g_sound_device = nullptr;
 
 namespace {
-constexpr plat_wparam kKeyEscape = 0x1B;
+
 bool g_session_ended = false;
-bool g_screen_cleared = false;
 
-int standin_input_message(plat_hwnd, uint32_t message, plat_wparam wparam, plat_lparam, plat_lresult*) {
-  if (message == MSG_KEYDOWN && wparam == kKeyEscape) g_session_ended = true;
-  if (message == MSG_SETFOCUS) g_screen_cleared = false;   // redraw when the window comes back
-  return 1;                                                 // never consumes a message
-}
-
-void clear_screen() {
-  DRAW_INTERFACE* draw = g_draw_interface;
-  if (!draw || !draw->primary) return;
-  if (draw->op.fill_rect && draw->op.present_rect) {
-    draw->op.fill_rect(0, 0, draw->width, draw->height, 0);
-    draw->op.present_rect(0, 0, draw->width, draw->height);
+// A plain framed box with a surface of its own, drawn and copied cell by cell as
+// panels do.
+class TEST_WINDOW : public WINDOW {
+ public:
+  void place(int width, int height) {
+    left = (width / 2 - 160) & ~15;
+    top = (height / 2 - 80) & ~7;
+    right = left + 319;
+    bottom = top + 159;
+    pixels_.assign(size_t(320) * 160, 0);
+    target_ = BLIT_TARGET{pixels_.data(), 320, 0, 0, 319, 159};
   }
-  g_screen_cleared = true;
+  void release() {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+  }
+
+  void redraw_all() override { window_redraw_rect(this, whole()); }
+  int on_shown() override {
+    dirty_grid_modify(&g_window_manager.screen_grid, whole(), SCREEN_FIELD_BITS, uint8_t(~SCREEN_FIELD_BITS), 0);
+    redraw_all();
+    return 1;
+  }
+  void on_hidden() override {
+    const int32_t* r = whole();
+    dirty_grid_mark(&g_window_manager.screen_grid, r[0], r[1], r[2], r[3], SCREEN_FIELD_BITS);
+    redraw_all();
+  }
+  void field_drawn() override {
+    dirty_grid_modify(&g_window_manager.screen_grid, whole(), SCREEN_FIELD_BITS, uint8_t(~SCREEN_FIELD_BITS), 0);
+  }
+  void redraw_dirty() override {
+    for_cells(WINDOW_REDRAW, [this](int x1, int y1, int x2, int y2) {
+      for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) pixels_[size_t(y - top) * 320 + (x - left)] = colour_at(x - left, y - top);
+      dirty_grid_mark(&g_window_manager.window_grid, x1, y1, x2, y2, WINDOW_REDRAWN);
+    });
+  }
+  void blit() override {
+    if (pixels_.empty()) return;
+    for_cells(WINDOW_REDRAWN, [this](int x1, int y1, int x2, int y2) {
+      screen_blit_clipped(x1 - left, y1 - top, x2 - x1 + 1, y2 - y1 + 1, left, top, &target_);
+    });
+  }
+
+ private:
+  const int32_t* whole() {
+    rect_[0] = left, rect_[1] = top, rect_[2] = right, rect_[3] = bottom;
+    return rect_;
+  }
+  static uint16_t colour_at(int x, int y) {
+    const bool frame = x < 3 || y < 3 || x >= 317 || y >= 157;
+    return frame ? 0xC618 : 0x4A69;   // light grey frame on a dark grey box
+  }
+  // Every rectangle of the window's cells carrying bits in the window grid, the bits taken.
+  template <typename FN>
+  void for_cells(uint8_t bits, FN fn) {
+    if (pixels_.empty()) return;
+    DIRTY_SCAN scan{};
+    scan.wanted = bits;
+    scan.keep = uint8_t(~bits);
+    scan.left = left >> 4;
+    scan.top = top >> 3;
+    scan.right = (right >> 4) + 1;
+    scan.bottom = (bottom >> 3) + 1;
+    DIRTY_GRID* grid = &g_window_manager.window_grid;
+    for (int more = dirty_grid_first_any(grid, &scan); more; more = dirty_grid_next_any(grid, &scan))
+      fn(scan.x1, scan.y1, scan.x2, scan.y2);
+  }
+
+  std::vector<uint16_t> pixels_;
+  BLIT_TARGET target_{};
+  int32_t rect_[4] = {};
+};
+
+TEST_WINDOW g_test_window;
+
+// The interface input of a frame: keys, mouse and control events go to the windows;
+// Escape ends the session.
+void pump_input() {
+  INPUT_EVENT event;
+  while (input_event_pop(&event, 1)) {
+    if (event.id == INPUT_ID_KEYBOARD) {
+      if (event.code == INPUT_KEY_DOWN + KEY_ESCAPE) g_session_ended = true;
+      else windows_key(&event);
+    } else if (event.id == INPUT_ID_CONTROL) {
+      windows_control_event(event.code, event.x & 255, event.x >> 8, event.y);
+    } else {
+      windows_mouse_event(&event);
+    }
+  }
 }
 
 int standin_play() {
-  if (!g_screen_cleared) clear_screen();
-  if (g_session_ended && g_module_profile) g_module_profile->next_module = -1;
+  // TOLVAR_AUTOQUIT_FRAMES=N ends the session by itself after N frames (headless runs).
+  static const char* autoquit = std::getenv("TOLVAR_AUTOQUIT_FRAMES");
+  static long frames = 0;
+  if (autoquit && *autoquit && ++frames >= std::atol(autoquit)) g_session_ended = true;
+  pump_input();
+  edge_scroll();
+  // A renderer without a screen surface (the module tests' own) gets no frame.
+  if (g_draw_interface && g_draw_interface->primary) {
+    windows_update(0);
+    screen_frame(0);
+  }
+  // As the session does at its end: back to module 1, the front end.
+  if (g_session_ended && g_module_profile) g_module_profile->next_module = 1;
   return 1;
 }
+
 }  // namespace
 
 int game_module_init() {
@@ -49,15 +147,23 @@ int game_module_init() {
   g_draw_interface->op.reset_screen_clip();
   if (!g_draw_interface->op.set_display_mode(g_draw_interface->width, g_draw_interface->height)) return 0;
   g_session_ended = false;
-  g_screen_cleared = false;
-  message_list_add(PRIORITY_INPUT, standin_input_message);
+  input_set_mode(INPUT_MODE_MOUSE | INPUT_MODE_KEYBOARD);
+  hud_init();
+  field_view_open();
+  hud_open();
+  g_test_window.place(g_draw_interface->width, g_draw_interface->height);
+  window_show(&g_test_window, 10);
   tick_list_add(PRIORITY_GAME, standin_play);
   return 1;
 }
 
 int game_module_done() {
-  message_list_remove(standin_input_message);
   tick_list_remove(standin_play);
+  hud_close();
+  window_hide(&g_test_window);
+  g_test_window.release();
+  field_view_close();
+  input_set_mode(0);
   if (g_draw_interface) g_draw_interface->op.release_primary();
   return 1;
 }

@@ -15,6 +15,7 @@
 #include "launcher/sound_device.h"
 #include "platform/com.h"
 #include "platform/msgbox.h"
+#include "platform/net_session.h"
 #include "platform/profile.h"
 #include "platform/texts.h"
 #include "platform/window.h"
@@ -187,8 +188,9 @@ int launcher_filter_message(plat_hwnd, uint32_t message, plat_wparam, plat_lpara
 int launcher_stop() {
   module_unload();
   if (g_launch_profile && g_launch_profile->context) {
-    // The network session belongs to the module that created it; nothing here can
-    // release it, so only the block that refers to it goes.
+    // The session was created by the module before the game; it lives until exit.
+    if (g_launch_profile->context->net_session) net_session_release(g_launch_profile->context->net_session);
+    g_launch_profile->context->net_session = nullptr;
     std::free(g_launch_profile->context);
     g_launch_profile->context = nullptr;
   }

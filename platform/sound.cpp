@@ -17,6 +17,7 @@ namespace {
 
 std::atomic<int> refuse_stereo{0};
 std::atomic<int> fail_create{0};
+std::atomic<plat_sound_stream> g_stream{nullptr};
 
 constexpr int32_t LEVEL_MIN = -10000;
 constexpr int32_t PAN_MAX = 10000;
@@ -77,12 +78,17 @@ void update_voice_gains(plat_sound_buffer* buffer) {
                  buffer->voice.gain_mono);
 }
 
+// The device's buffers, then the added stream, into one output block.
+void mix_output(plat_sound* device, int16_t* out, int frames) {
+  sound_mix(device->voices.data(), device->voices.size(), device->output, out, frames);
+  if (plat_sound_stream stream = g_stream.load()) stream(out, frames, device->output.channels, device->output.rate);
+}
+
 void audio_callback(void* user, Uint8* stream, int len) {
   auto* device = static_cast<plat_sound*>(user);
   std::lock_guard<std::mutex> lock(device->mutex);
   int frames = len / int(sizeof(int16_t) * device->output.channels);
-  sound_mix(device->voices.data(), device->voices.size(), device->output,
-            reinterpret_cast<int16_t*>(stream), frames);
+  mix_output(device, reinterpret_cast<int16_t*>(stream), frames);
 }
 
 // Opens the SDL output in the device's current format, paused unless the primary plays.
@@ -415,6 +421,8 @@ void plat_sound_release(plat_sound* device) {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void plat_sound_set_stream(plat_sound_stream stream) { g_stream.store(stream); }
+
 void plat_sound_test_refuse_stereo(int refuse) { refuse_stereo.store(refuse); }
 
 void plat_sound_test_fail_create(int fail) { fail_create.store(fail); }
@@ -422,6 +430,6 @@ void plat_sound_test_fail_create(int fail) { fail_create.store(fail); }
 int plat_sound_test_mix(plat_sound* device, int16_t* out, int frames) {
   if (device == nullptr || out == nullptr || frames <= 0) return 0;
   std::lock_guard<std::mutex> lock(device->mutex);
-  sound_mix(device->voices.data(), device->voices.size(), device->output, out, frames);
+  mix_output(device, out, frames);
   return frames;
 }

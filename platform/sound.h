@@ -61,6 +61,12 @@ void plat_sound_release_buffer(plat_sound_buffer* buffer);
 // to every call but release.
 void plat_sound_release(plat_sound* device);
 
+// A stream added to every mix after the device's own buffers (the CD stand-in's music):
+// called on the audio thread, and by plat_sound_test_mix, with the output's interleaved
+// frames, channel count and rate; it adds into out. Null removes it.
+typedef void (*plat_sound_stream)(int16_t* out, int frames, int channels, uint32_t rate);
+void plat_sound_set_stream(plat_sound_stream stream);
+
 // Test hooks: refuse stereo primary formats; fail device creation.
 void plat_sound_test_refuse_stereo(int refuse);
 void plat_sound_test_fail_create(int fail);

@@ -33,7 +33,7 @@ void scroll_screen(int dx, int dy) {
   if (column + dx < 0) {
     copy_seam(true);
   } else if (column + dx >= SCREEN_WIDTH) {
-
+    copy_seam(false);
   }
 
   g_draw.ring_origin = int32_t(origin);

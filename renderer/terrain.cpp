@@ -13,7 +13,7 @@ uint32_t g_dither_phase = 0;
 
 void toggle_phase() { g_dither_phase ^= 0x20; }
 
-// One visible piece of a diamond row, clipped.
+// The visible part of one diamond row, clipped.
 struct RhombRow {
   uint16_t* pixels;     // first visible pixel, in the layer
   const uint8_t* tile;  // its tile byte (null when no tile)

@@ -26,6 +26,15 @@ namespace fs = std::filesystem;
 
 inline std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+// Files the process holds open (entries of /proc/self/fd), so that tests can
+// see a file left open; -1 where the count is not available.
+inline int open_descriptors() {
+  std::error_code code;
+  int n = 0;
+  for (fs::directory_iterator it("/proc/self/fd", code), end; !code && it != end; it.increment(code)) ++n;
+  return code ? -1 : n;
+}
+
 // Bytes that compress poorly, so that blocks differ.
 inline std::vector<uint8_t> noise(size_t n, uint32_t seed) {
   std::mt19937 random(seed);

@@ -268,6 +268,7 @@ TEST_F(Fzfs, DamagedArchivesAreRefusedWithAReport) {
       {"unknown kind", [&](auto& a) { entry(a, 0).kind = 1; }, nullptr, "unknown kind 1"},
       {"free kind", [&](auto& a) { entry(a, 2).kind = 0; }, nullptr, "unknown kind 0"},
   };
+  const int descriptors = open_descriptors();
   for (const CorruptCase& c : cases) {
     SCOPED_TRACE(c.name);
     vfs_reset();
@@ -287,6 +288,8 @@ TEST_F(Fzfs, DamagedArchivesAreRefusedWithAReport) {
     EXPECT_NE(last_report().find(c.reason), std::string::npos) << last_report();
     EXPECT_EQ(g_vfs_sources[0].state, (uint32_t)VFS_SOURCE_FREE);
     for (const char* name : {"stored.bin", "packed.bin", "tail.bin"}) EXPECT_EQ(vfs_find(name), VFS_NONE);
+    // The refused archive's file was closed again.
+    EXPECT_EQ(open_descriptors(), descriptors);
   }
 }
 

@@ -150,6 +150,7 @@ TEST_F(Loaders, DamagedPckFilesAreRefused) {
     uint32_t n;
     const char* report;
   } cases[] = {
+      {"shorter than its header", {1, 0}, 0, "0 items do not fit"},
       {"count does not fit", pck_file({12, 15}, 17, "abcde"), 100, "100 items do not fit"},
       {"end past the data", pck_file({12, 15}, 40, "abcde"), 2, "offsets out of order or past the data"},
       {"offsets out of order", pck_file({15, 12}, 17, "abcde"), 2, "offsets out of order"},
@@ -216,6 +217,9 @@ TEST_F(Loaders, Rs2RecordsOneByOne) {
 
   EXPECT_EQ(rs2_read_record("r.rs2", 3, buffer, sizeof buffer), 0u);
   expect_report("Record 3 not in r.rs2\n");
+  // An index whose table position would wrap 32 bits is still outside the file.
+  EXPECT_EQ(rs2_read_record("r.rs2", 0x40000000u, buffer, sizeof buffer), 0u);
+  expect_report("Record 1073741824 not in r.rs2\n");
 }
 
 TEST_F(Loaders, DamagedRs2FilesAreRefused) {

@@ -26,6 +26,7 @@ TEST(Memory, TagIsPaddedWithBlanksOrCutAtSixteen) {
       {"exactly16chars!!", 0, "exactly16chars!!"},
       {"twenty-characters-ab", 0, "twenty-character"},
       {"", 0, "                "},
+      {"%-300i", 5, "5               "},   // longer than the 255-character format buffer
   };
   for (const Case& c : cases) {
     void* block = mem_alloc(8, c.format, c.number);

@@ -135,6 +135,7 @@ class Machine {
   int slot() const { return slot_; }
   uint32_t id() const { return kIdBase + (uint32_t)slot_; }
   NET_MACHINE& net() { return net_; }
+  const NET_MACHINE& net() const { return net_; }
   NET_DRV& drv() { return net_.drv; }
   GAME_STATE& game() { return game_; }
   NET_SESSION* session() { return session_; }

@@ -25,11 +25,25 @@ class Tokenizer : public ::testing::Test {
   LINE_TOKENIZER t;
 };
 
+// "t0 t1 ... t<n-1>" as a line, or as its tokens.
+std::string numbered_line(int n) {
+  std::string line;
+  for (int i = 0; i < n; ++i) line += "t" + std::to_string(i) + " ";
+  return line;
+}
+std::vector<std::string> numbered_tokens(int n) {
+  std::vector<std::string> tokens;
+  for (int i = 0; i < n; ++i) tokens.push_back("t" + std::to_string(i));
+  return tokens;
+}
+
 TEST_F(Tokenizer, SplitRules) {
   struct Case {
     const char* what;
     std::string line;
     std::vector<std::string> tokens;
+    std::vector<int32_t> integers = {};   // checked when given, one per token
+    std::vector<float> reals = {};
   };
   const Case cases[] = {
       {"empty line", "", {}},
@@ -49,10 +63,24 @@ TEST_F(Tokenizer, SplitRules) {
       {"skipped stretch to the end", "x \xFF rest of, the line", {"x"}},
       {"quote mark inside a skipped stretch", "a\xFF\"\xFF b", {"a", "b"}},
       {"0xFF inside quotes is ordinary", "\"a\xFF b\" c", {"a\xFF b", "c"}},
+      {"integers and floats", "-7,+4=3.5 1e3\t.5 12abc x",
+       {"-7", "+4", "3.5", "1e3", ".5", "12abc", "x"},
+       {-7, 4, 3, 1, 0, 12, 0},
+       {-7.0f, 4.0f, 3.5f, 1000.0f, 0.5f, 12.0f, 0.0f}},
+      {"quoted number", "\"-2.5\" 8", {"-2.5", "8"}, {-2, 8}, {-2.5f, 8.0f}},
+      {"33 tokens keep the first 32", numbered_line(33), numbered_tokens(32)},
+      {"100-character token keeps 63", std::string(100, 'A') + " 5", {std::string(63, 'A'), "5"}, {0, 5}},
+      {"100 quoted characters keep 63", "\"" + std::string(100, ' ') + "\"9", {std::string(63, ' ')}, {0}},
   };
   for (const Case& c : cases) {
     tokenize_line(&t, c.line.c_str());
     EXPECT_EQ(raw_tokens(t), c.tokens) << c.what;
+    if (!c.integers.empty()) {
+      EXPECT_EQ(std::vector<int32_t>(t.int_value, t.int_value + t.count), c.integers) << c.what;
+    }
+    if (!c.reals.empty()) {
+      EXPECT_EQ(std::vector<float>(t.float_value, t.float_value + t.count), c.reals) << c.what;
+    }
   }
 }
 

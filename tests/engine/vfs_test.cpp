@@ -96,6 +96,41 @@ TEST_F(Vfs, SixteenSourcesAtMost) {
   EXPECT_EQ(last_tag(), "ZRFILE");
 }
 
+TEST_F(Vfs, DirectoryFilesBeyondTheTableAreLeftOutWithAReport) {
+  for (uint32_t i = 0; i + 1 < VFS_SLOTS; ++i) ASSERT_NE(register_name("full\\" + std::to_string(i)), VFS_NONE);
+  temp_.write("one.txt", "1");
+  temp_.write("two.txt", "2");
+  ASSERT_EQ(vfs_mount_dir(temp_.dir().c_str()), 1);
+  EXPECT_EQ(reports(), 1u);
+  EXPECT_EQ(last_tag(), "ZRFILE");
+  EXPECT_NE(last_report().find("File table full: 1 files of"), std::string::npos) << last_report();
+  // The one that fitted reads back; the slot of the one left out holds nothing.
+  EXPECT_EQ((vfs_find("one.txt") != VFS_NONE) + (vfs_find("two.txt") != VFS_NONE), 1);
+  EXPECT_EQ(read_all(vfs_find("one.txt") != VFS_NONE ? "one.txt" : "two.txt").size(), 1u);
+}
+
+TEST_F(Vfs, PathsBeyondTheLimitAreRefusedWithAReport) {
+  // A file whose source path plus relative path passes 255 characters, beside a short one.
+  std::string deep = std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(60, 'c');
+  temp_.write(deep, "unreachable");
+  temp_.write("short.txt", "short");
+  ASSERT_EQ(vfs_mount_dir(temp_.dir().c_str()), 1);
+  EXPECT_EQ(reports(), 1u);
+  EXPECT_NE(last_report().find("Paths too long: 1 entries of"), std::string::npos) << last_report();
+  EXPECT_EQ(read_all("short.txt"), "short");
+
+  // Source paths themselves: refused before anything is mounted or opened.
+  std::string long_path = temp_.dir() + std::string(300, 'p');
+  for (auto mount : {vfs_mount_dir, vfs_mount_pack}) {
+    vfs_reset();
+    error_report_trace_reset();
+    EXPECT_EQ(mount(long_path.c_str()), 0);
+    EXPECT_EQ(reports(), 1u);
+    EXPECT_EQ(last_report().rfind("Data path too long: ", 0), 0u) << last_report();
+    EXPECT_EQ(g_vfs_sources[0].state, (uint32_t)VFS_SOURCE_FREE);
+  }
+}
+
 TEST_F(Vfs, AnOpenFileIsNotOpenedTwice) {
   temp_.write("once.txt", "0123456789");
   ASSERT_EQ(vfs_mount_dir(temp_.dir().c_str()), 1);

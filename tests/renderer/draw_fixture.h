@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "renderer/build_constants.h"
@@ -52,7 +51,8 @@ class DrawTest : public ::testing::Test {
   uint16_t& depth(int x, int y) const { return at(draw->depth, x, y); }
 
   // Every screen pixel of a layer := fn(x, y).
-  void fill(uint16_t* layer, const std::function<uint16_t(int, int)>& fn) const {
+  template <class Fn>
+  void fill(uint16_t* layer, Fn&& fn) const {
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
       for (int x = 0; x < SCREEN_WIDTH; ++x) at(layer, x, y) = fn(x, y);
     }

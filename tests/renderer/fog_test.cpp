@@ -60,9 +60,10 @@ class Fog : public DrawTest {
     return out;
   }
   void mixed_fog_map() {
-    const uint8_t values[] = {0, 0x40, 0x80, 0x60, 0x20, 0x80, 0x80, 0};
+    // The game's values and their means, and odd ones whose slope steps round down.
+    const uint8_t values[] = {0, 0x40, 0x80, 0x60, 0x20, 0x80, 0x80, 0, 0x33, 0x07};
     for (int cy = 0; cy < 8; ++cy) {
-      for (int cx = 0; cx < 10; ++cx) corner(cx, cy) = values[(cx * 3 + cy * 5) % 8];
+      for (int cx = 0; cx < 10; ++cx) corner(cx, cy) = values[(cx * 3 + cy * 7) % 10];
     }
   }
 };

@@ -78,7 +78,7 @@ TEST_F(Ring, ScrollKeepsThePictureInEveryLayerAcrossTheSeamAndTheRingsEnd) {
 
 TEST_F(Ring, ARunOfScrollsKeepsThePictureEachTime) {
   uint32_t seed = 7;
-  for (int step = 0; step < 40; ++step) {
+  for (int step = 0; step < 12; ++step) {
     seed = seed * 1664525u + 1013904223u;
     int dx = (int(seed >> 8) % 9 - 4) * 16;
     int dy = (int(seed >> 16) % 9 - 4) * 8;

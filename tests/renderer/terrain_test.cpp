@@ -48,6 +48,11 @@ class Terrain : public DrawTest {
   void blank_back() {
     fill(draw->background, [](int, int) { return uint16_t(0xFFFF); });
   }
+  void blank_back(int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) back(x, y) = 0xFFFF;
+    }
+  }
 
   uint8_t tile[1024];
 };
@@ -79,7 +84,7 @@ TEST_F(Terrain, NeighbouringDiamondsTileThePlaneWithoutGapsOrOverlap) {
   for (int j = 0; j < 6; ++j) {
     for (int i = 0; i < 5; ++i) {
       int x = 100 + 64 * i + 32 * (j % 2), y = 50 + 16 * j;
-      blank_back();
+      blank_back(x - 40, y - 2, x + 40, y + 34);
       draw->op.draw_rhomb_back(x, y, 0, 0, 0, 0, tile);
       for (auto& [p, v] : drawn(x - 40, y - 2, x + 40, y + 34)) {
         EXPECT_FALSE(owner.count(p)) << "overlap at " << p.first << ", " << p.second;
@@ -148,19 +153,26 @@ TEST_F(Terrain, LightLevelsInterpolateTheCorners) {
 }
 
 TEST_F(Terrain, EqualCornersDrawACheckerboardOfARowAndItsPartner) {
-  for (int level : {0, 7, 31}) {
-    SCOPED_TRACE(level);
-    blank_back();
-    draw->op.draw_rhomb_back(500, 300, level, level, level, level, tile);
-    std::map<Pixel, uint16_t> got = drawn(460, 290, 540, 340);
-    ASSERT_EQ(got.size(), 1024u);
-    std::set<int> parity_of_plain_rows;
-    for (auto& [p, v] : got) {
-      int row = v >> 8;
-      ASSERT_TRUE(row == level || row == (level ^ 32)) << row;
-      if (row == level) parity_of_plain_rows.insert((p.first + p.second) & 1);
+  // Whole, and cut by the clip in the middle of its rows: the checkerboard stays
+  // fixed to the screen either way.
+  for (int clip_left : {0, 487}) {
+    for (int level : {0, 7, 31}) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", clip left " + std::to_string(clip_left));
+      blank_back();
+      set_clip(clip_left, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+      draw->op.draw_rhomb_back(500, 300, level, level, level, level, tile);
+      std::map<Pixel, uint16_t> got = drawn(460, 290, 540, 340);
+      if (clip_left == 0) {
+        ASSERT_EQ(got.size(), 1024u);
+      }
+      std::set<int> parity_of_plain_rows;
+      for (auto& [p, v] : got) {
+        int row = v >> 8;
+        ASSERT_TRUE(row == level || row == (level ^ 32)) << row;
+        if (row == level) parity_of_plain_rows.insert((p.first + p.second) & 1);
+      }
+      EXPECT_EQ(parity_of_plain_rows.size(), 1u) << "one colour of the checkerboard per screen parity";
     }
-    EXPECT_EQ(parity_of_plain_rows.size(), 1u) << "one colour of the checkerboard per screen parity";
   }
 }
 

@@ -52,6 +52,6 @@ struct RleDecoded {
 };
 
 // Decodes a sprite by its format tag (0xA2 and 0xA3 their codings, every other tag
-// the 0xA1 coding; `direct` reads 16-bit colours). False, with `out` unspecified,
+// the 0xA1 coding; `direct` reads 16-bit colours). False, with `out` left partly filled,
 // when the bytes are not a well-formed sprite; `used` gets the sprite's length.
 bool rle_decode(const uint8_t* data, size_t size, RleDecoded& out, bool direct = false, size_t* used = nullptr);

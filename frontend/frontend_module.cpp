@@ -1,0 +1,130 @@
+// The mission front-end stand-in: a module that runs before and after the game
+// module. Before, it fills the exchange folder and the context block's start
+// fields from its profile section; after, it prints the results and ends, or
+// starts the game again when the game asked to load a save.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/module_protocol.h"
+#include "frontend/frontend_config.h"
+#include "frontend/frontend_files.h"
+#include "frontend/net_lobby.h"
+#include "frontend/results_report.h"
+#include "frontend/save_preparer.h"
+#include "platform/library.h"
+#include "platform/msgbox.h"
+#include "platform/net_session.h"
+
+namespace {
+constexpr int kGameModule = 2;
+constexpr char kCaption[] = "FRONTEND";
+
+// The launcher frees and reloads this library around every game; holding one
+// more reference keeps it (and what it remembers below) loaded in between.
+plat_library g_pin = nullptr;
+int g_games_started = 0;
+
+void say(const std::string& text) {
+  std::printf("Front end: %s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+// Reports a refusal and ends the front end (the launcher then ends).
+int refuse(LAUNCH_PROFILE* profile, const std::string& text) {
+  plat_message_box(profile->app ? profile->app->window : nullptr, text.c_str(), kCaption, BOX_OK | BOX_ICON_ERROR);
+  profile->next_module = -1;
+  return 1;
+}
+
+// Replaces the context's network session by a new one for the configured players.
+bool open_network(MODULE_CONTEXT* context, const FE_CONFIG& config, const FE_EXCHANGE& exchange, std::string& error) {
+  net_session_release(context->net_session);   // a session of an earlier game holds the port
+  context->net_session = nullptr;
+  say("waiting for the other players (at most " + std::to_string(config.wait_seconds) + " seconds)");
+  NET_SESSION* session = fe_open_network(config, error);
+  if (!session) return false;
+  std::vector<uint8_t> mplay_info;
+  if (!fe_mplay_info_bytes(config, mplay_info, error) || !fe_make_exchange(exchange, error) ||
+      !fe_write_file(fe_join(exchange.togame, "mplay_info"), mplay_info)) {
+    if (error.empty()) error = "cannot write " + fe_join(exchange.togame, "mplay_info");
+    net_session_release(session);
+    return false;
+  }
+  context->net_session = session;
+  say("every player answered; local slot " + std::to_string(config.local_slot));
+  return true;
+}
+
+int start_game(LAUNCH_PROFILE* profile, const FE_CONFIG& config, bool network, int start_kind) {
+  MODULE_CONTEXT* context = profile->context;
+  context->multiplayer = network ? 1 : 0;
+  context->start_kind = start_kind;
+  context->net_tick_ms = config.tick_length;
+  context->net_ticks_per_turn = config.ticks_per_turn;
+  context->save_name[0] = '\0';
+  profile->next_module = kGameModule;
+  ++g_games_started;
+  say(std::string("starting the game module (") + (network ? "network play" : "single play") +
+      (start_kind ? ", saved game" : ", new mission") + ")");
+  return 1;
+}
+
+int start_mission(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHANGE& exchange) {
+  std::string error;
+  if (!fe_make_exchange(exchange, error) || !fe_copy_mission(config.mission, exchange, error))
+    return refuse(profile, "Cannot prepare the mission: " + error);
+  if (config.multiplayer && !open_network(profile->context, config, exchange, error))
+    return refuse(profile, "Network play: " + error);
+  say("mission " + config.mission + " copied to " + exchange.togame);
+  return start_game(profile, config, config.multiplayer != 0, 0);
+}
+
+int start_saved(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHANGE& exchange,
+                const std::string& path) {
+  const bool network = fe_save_is_network(path, config.multiplayer != 0);
+  if (network && !config.multiplayer)
+    return refuse(profile, "Cannot load " + path + ": a network save needs Multiplayer=1 and the Player lines");
+  std::string error;
+  if (!fe_prepare_save(path, network, exchange, error)) return refuse(profile, "Cannot load the save: " + error);
+  if (network && !open_network(profile->context, config, exchange, error))
+    return refuse(profile, "Network play: " + error);
+  say("save " + path + " prepared as " + fe_join(exchange.root, "game.sav"));
+  return start_game(profile, config, network, 1);
+}
+
+// After a game: the results, then the save the game asked for, or the end.
+int after_game(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHANGE& exchange) {
+  MODULE_CONTEXT* context = profile->context;
+  std::fputs(fe_results_text(*context).c_str(), stdout);
+  std::fflush(stdout);
+  const size_t length = strnlen(context->save_name, sizeof context->save_name);
+  if (length == 0 || length == sizeof context->save_name) {
+    say("done");
+    profile->next_module = -1;
+    return 1;
+  }
+  const std::string save(context->save_name, length);
+  return start_saved(profile, config, exchange, fe_join(config.base, save));
+}
+}  // namespace
+
+MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile) {
+  if (!profile || !profile->context) return 0;
+  if (!g_pin && profile->current_module >= 1 && profile->current_module <= MODULE_COUNT)
+    g_pin = plat_load_library(profile->module_names[profile->current_module - 1]);
+  FE_CONFIG config;
+  std::string error;
+  if (!fe_read_config(profile->ini_path, config, error)) return refuse(profile, "[FrontEnd] " + error);
+  const FE_EXCHANGE exchange = fe_exchange(config.base);
+  if (g_games_started > 0) return after_game(profile, config, exchange);
+  if (!config.load_game.empty()) return start_saved(profile, config, exchange, config.load_game);
+  if (!config.mission.empty()) return start_mission(profile, config, exchange);
+  return refuse(profile, "[FrontEnd] names neither a Mission nor a LoadGame");
+}
+
+// Nothing to do between the switches: Init already asked for the next module.
+MODULE_EXPORT int KorModule_Play() { return 1; }
+MODULE_EXPORT int KorModule_Done() { return 1; }
+MODULE_EXPORT int KorModule_Handle(plat_hwnd, uint32_t, plat_wparam, plat_lparam, plat_lresult*) { return 1; }

@@ -1,0 +1,135 @@
+// Preparing a save file for the game module.
+#include "frontend/save_preparer.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "frontend/frontend_files.h"
+#include "platform/files.h"
+
+namespace {
+uint32_t read_u32(const std::vector<uint8_t>& bytes, size_t at) {
+  return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+         uint32_t(bytes[at + 3]) << 24;
+}
+
+bool ends_with_nocase(const std::string& text, const char* suffix) {
+  const size_t n = strlen(suffix);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[text.size() - n + i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, std::string& error) {
+  if (packed.size() < 18 || packed[0] != 0x1F || packed[1] != 0x8B) {
+    error = "it is not a gzip stream";
+    return false;
+  }
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
+    error = "zlib could not start";
+    return false;
+  }
+  out.clear();
+  stream.next_in = const_cast<Bytef*>(packed.data());
+  stream.avail_in = uInt(packed.size());
+  uint8_t chunk[65536];
+  int result = Z_OK;
+  while (result == Z_OK) {
+    stream.next_out = chunk;
+    stream.avail_out = sizeof chunk;
+    result = inflate(&stream, Z_NO_FLUSH);
+    if (result != Z_OK && result != Z_STREAM_END) break;
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+    if (out.size() > FE_SAVE_MAX_BYTES) {
+      result = Z_MEM_ERROR;
+      break;
+    }
+    if (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+      result = Z_BUF_ERROR;   // the input ended inside the stream
+      break;
+    }
+  }
+  inflateEnd(&stream);
+  if (result != Z_STREAM_END) {
+    error = result == Z_MEM_ERROR ? "it unpacks to more than the front end accepts"
+                                  : "its gzip stream is damaged or cut short";
+    return false;
+  }
+  return true;
+}
+
+bool fe_split_save(const std::vector<uint8_t>& bytes, bool network, FE_SAVE& save, std::string& error) {
+  save = FE_SAVE();
+  save.network = network;
+  size_t at = 0;
+  if (network) {
+    if (bytes.size() < FE_SAVE_NET_HEAD) {
+      error = "the network head is missing";
+      return false;
+    }
+    save.connected = read_u32(bytes, 16);
+    if (save.connected == 0 || (save.connected >> 12) != 0) {
+      error = "the network head names no players or players beyond 0..11";
+      return false;
+    }
+    at = FE_SAVE_NET_HEAD;
+  }
+  if (bytes.size() - at < 4) {
+    error = "the menu block is missing";
+    return false;
+  }
+  const uint32_t menu_size = read_u32(bytes, at);
+  at += 4;
+  if (menu_size > bytes.size() - at) {
+    error = "the menu block runs past the end of the file";
+    return false;
+  }
+  save.menu.assign(bytes.begin() + at, bytes.begin() + at + menu_size);
+  at += menu_size;
+  if (bytes.size() - at < 8 || read_u32(bytes, at) != FE_SAVE_MAGIC) {
+    error = "the body does not begin with \"2REV\"";
+    return false;
+  }
+  if (read_u32(bytes, at + 4) != FE_SAVE_VERSION) {
+    error = "the body is of version " + std::to_string(read_u32(bytes, at + 4)) + ", not 256";
+    return false;
+  }
+  save.body.assign(bytes.begin() + at, bytes.end());
+  return true;
+}
+
+bool fe_save_is_network(const std::string& path, bool multiplayer) {
+  if (ends_with_nocase(path, ".sms")) return true;
+  if (ends_with_nocase(path, ".sss")) return false;
+  return multiplayer;
+}
+
+bool fe_prepare_save(const std::string& path, bool network, const FE_EXCHANGE& exchange, std::string& error) {
+  std::vector<uint8_t> packed, bytes;
+  if (!fe_read_file(path, packed)) {
+    error = "cannot read " + path;
+    return false;
+  }
+  FE_SAVE save;
+  if (!fe_gunzip(packed, bytes, error) || !fe_split_save(bytes, network, save, error)) {
+    error = path + " is not a save game: " + error;
+    return false;
+  }
+  if (!fe_make_exchange(exchange, error)) return false;
+  const std::string menu = fe_join(exchange.root, "menu.sav");
+  const std::string body = fe_join(exchange.root, "game.sav");
+  // An empty menu block stands for a missing menu.sav.
+  const bool menu_ok = save.menu.empty() ? (plat_file_delete(menu.c_str()), true) : fe_write_file(menu, save.menu);
+  if (!menu_ok || !fe_write_file(body, save.body)) {
+    error = "cannot write " + (menu_ok ? body : menu);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,320 @@
+// The screen compositor over the real renderer library: when the field is drawn and
+// copied, what windows blit, the return from an inactive window, invalidation
+// under windows, the cell bits after a copy, fog, and a primary that cannot be locked.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/error_report.h"
+#include "engine/module_globals.h"
+#include "game/game_state.h"
+#include "interface/compositor.h"
+#include "interface/hud_standins.h"
+#include "interface/screen_setup.h"
+#include "interface/window_manager.h"
+#include "platform/display.h"
+#include "platform/library.h"
+#include "renderer/draw_interface.h"
+
+namespace {
+
+WINDOW_MANAGER& wm = g_window_manager;
+
+constexpr int WIDTH = 1024, HEIGHT = 768;
+constexpr uint16_t WHITE = 0xFFFF, RED = 0xF800, GARBAGE = 0x1234;
+
+// The renderer library as the launcher loads it, with its display open on a window.
+DRAW_INTERFACE* renderer() {
+  static DRAW_INTERFACE* draw = [] {
+    const char* bin = std::getenv("TOLVAR_BIN_DIR");
+    if (!bin) return (DRAW_INTERFACE*)nullptr;
+    plat_library library = plat_load_library((std::string(bin) + "/zrd1024.so").c_str());
+    if (!library) return (DRAW_INTERFACE*)nullptr;
+    auto init = reinterpret_cast<ZRDRAW_INIT_FN>(plat_find_symbol(library, "ZRDraw_Init"));
+    if (!init) return (DRAW_INTERFACE*)nullptr;
+    plat_window_class window_class = {};
+    window_class.procedure = plat_def_window_proc;
+    window_class.class_name = "CompositorTest";
+    plat_register_class(&window_class);
+    plat_hwnd window =
+        plat_create_window("CompositorTest", "compositor", WINDOW_STYLE_POPUP, 0, 0, 200, 200, nullptr, nullptr);
+    DRAW_INTERFACE* d = init();
+    if (!window || !d->op.open_display(window, 0) || !d->op.set_display_mode(WIDTH, HEIGHT)) return (DRAW_INTERFACE*)nullptr;
+    return d;
+  }();
+  return draw;
+}
+
+// A panel-like window: a surface of one colour, redrawn and copied by its cells.
+class SolidWindow : public WINDOW {
+ public:
+  SolidWindow(int32_t l, int32_t t, int32_t r, int32_t b, uint16_t colour) : colour(colour) {
+    left = l, top = t, right = r, bottom = b;
+    pixels_.assign(size_t(width()) * height(), 0);
+    surface_ = BLIT_TARGET{pixels_.data(), width(), 0, 0, width() - 1, height() - 1};
+  }
+  ~SolidWindow() override {
+    if (window_is_shown(this)) window_hide(this);
+  }
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+  const int32_t* rect() {
+    rect_set(rect_, left, top, right, bottom);
+    return rect_;
+  }
+  void redraw_all() override { window_redraw_rect(this, rect()); }
+  int on_shown() override {
+    field_drawn();
+    redraw_all();
+    return 1;
+  }
+  void field_drawn() override {
+    dirty_grid_modify(&wm.screen_grid, rect(), SCREEN_FIELD_BITS, uint8_t(~SCREEN_FIELD_BITS), 0);
+  }
+  void redraw_dirty() override {
+    scan(WINDOW_REDRAW, [this](int x1, int y1, int x2, int y2) {
+      for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) pixels_[size_t(y - top) * width() + (x - left)] = colour;
+      dirty_grid_mark(&wm.window_grid, x1, y1, x2, y2, WINDOW_REDRAWN);
+    });
+  }
+  void blit() override {
+    ++blits;
+    scan(WINDOW_REDRAWN, [this](int x1, int y1, int x2, int y2) {
+      screen_blit_clipped(x1 - left, y1 - top, x2 - x1 + 1, y2 - y1 + 1, left, top, &surface_);
+    });
+  }
+
+  uint16_t colour;
+  int blits = 0;
+
+ private:
+  template <typename FN>
+  void scan(uint8_t bits, FN fn) {
+    DIRTY_SCAN s{};
+    s.wanted = bits;
+    s.keep = uint8_t(~bits);
+    s.left = left >> 4;
+    s.top = top >> 3;
+    s.right = (right >> 4) + 1;
+    s.bottom = (bottom >> 3) + 1;
+    for (int more = dirty_grid_first_any(&wm.window_grid, &s); more; more = dirty_grid_next_any(&wm.window_grid, &s))
+      fn(s.x1, s.y1, s.x2, s.y2);
+  }
+  std::vector<uint16_t> pixels_;
+  BLIT_TARGET surface_{};
+  int32_t rect_[4] = {};
+};
+
+class Compositor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    draw = renderer();
+    ASSERT_NE(draw, nullptr) << "the renderer library and its display";
+    saved_draw_ = g_draw_interface;
+    saved_app_ = g_module_app;
+    g_draw_interface = draw;
+    app_.active = 1;
+    g_module_app = &app_;
+    g_game = GAME_STATE{};
+    draw->op.reset_screen_clip();
+    ASSERT_EQ(hud_init(), 1);
+    ASSERT_EQ(field_view_open(), 1);
+    hud_open();
+    screen_frame(0);
+    field_colour = screen_at(5, 5);
+  }
+  void TearDown() override {
+    field_view_close();
+    hud_close();
+    hud_init();
+    g_draw_interface = saved_draw_;
+    g_module_app = saved_app_;
+    g_game = GAME_STATE{};
+  }
+
+  uint16_t screen_at(int x, int y) {
+    uint16_t pixel = 0;
+    if (draw->op.lock_primary()) {
+      pixel = static_cast<uint16_t*>(draw->locked_surface)[y * (draw->locked_pitch / 2) + x];
+      draw->op.unlock_primary();
+    }
+    return pixel;
+  }
+  // The whole screen, row after row.
+  std::vector<uint16_t> screen() {
+    std::vector<uint16_t> pixels(size_t(WIDTH) * HEIGHT);
+    if (draw->op.lock_primary()) {
+      for (int y = 0; y < HEIGHT; ++y)
+        std::memcpy(&pixels[size_t(y) * WIDTH],
+                    static_cast<uint8_t*>(draw->locked_surface) + size_t(y) * draw->locked_pitch, WIDTH * 2);
+      draw->op.unlock_primary();
+    }
+    return pixels;
+  }
+  void fill_screen(uint16_t colour) {
+    ASSERT_TRUE(draw->op.lock_primary());
+    for (int y = 0; y < HEIGHT; ++y) {
+      uint16_t* row = static_cast<uint16_t*>(draw->locked_surface) + y * (draw->locked_pitch / 2);
+      for (int x = 0; x < WIDTH; ++x) row[x] = colour;
+    }
+    draw->op.unlock_primary();
+  }
+  uint8_t& cell(int c, int r) { return wm.screen_grid.cells[r][c]; }
+  // A frame-layer cell painted and marked for copying.
+  void paint_cell(int c, int r, uint16_t colour, uint8_t bits) {
+    draw->op.fill_rect(c * 16, r * 8, 16, 8, colour);
+    cell(c, r) |= bits;
+  }
+
+  DRAW_INTERFACE* draw = nullptr;
+  uint16_t field_colour = 0;
+  LAUNCH_APP app_{};
+  DRAW_INTERFACE* saved_draw_ = nullptr;
+  LAUNCH_APP* saved_app_ = nullptr;
+};
+
+TEST_F(Compositor, FirstFrameShowsTheFieldAndTheWindows) {
+  SolidWindow box(512, 0, 767, 127, RED);
+  window_show(&box, 10);
+  screen_frame(0);
+  EXPECT_EQ(screen_at(600, 50), RED);
+  EXPECT_EQ(screen_at(5, 5), field_colour);
+  EXPECT_EQ(screen_at(1000, 700), field_colour);
+  EXPECT_NE(field_colour, GARBAGE);
+}
+
+TEST_F(Compositor, TickFrameSoonAfterTheFieldCopiesNoFieldCellsButBlitsWindows) {
+  SolidWindow box(512, 0, 767, 127, RED);
+  window_show(&box, 10);
+  screen_frame(0);
+  paint_cell(0, 0, WHITE, SCREEN_PLAIN);
+  box.colour = WHITE;
+  box.redraw_all();
+  g_game.game_tick = g_field_view.last_drawn_tick + 2;
+  const int blits = box.blits;
+  screen_frame(1);
+  EXPECT_EQ(screen_at(5, 5), field_colour) << "the field waits";
+  EXPECT_EQ(cell(0, 0) & SCREEN_PLAIN, SCREEN_PLAIN) << "its marks wait too";
+  EXPECT_EQ(box.blits, blits + 1);
+  EXPECT_EQ(screen_at(600, 50), WHITE);
+
+  ++g_game.game_tick;   // three ticks since: due
+  screen_frame(1);
+  EXPECT_EQ(screen_at(5, 5), WHITE);
+  EXPECT_EQ(g_field_view.last_drawn_tick, g_game.game_tick);
+}
+
+TEST_F(Compositor, ReturningFromAnInactiveWindowRedrawsEverything) {
+  SolidWindow box(512, 0, 767, 127, RED);
+  window_show(&box, 10);
+  screen_frame(0);
+  app_.active = 0;
+  paint_cell(3, 3, WHITE, SCREEN_PLAIN);
+  fill_screen(GARBAGE);
+  screen_frame(0);
+  EXPECT_EQ(wm.restore_pending, 1);
+  EXPECT_EQ(screen_at(56, 28), GARBAGE) << "nothing is presented while inactive";
+
+  app_.active = 1;
+  screen_frame(1);   // a tick frame, but the first one back
+  EXPECT_EQ(wm.restore_pending, 0);
+  const std::vector<uint16_t> pixels = screen();
+  int wrong = 0;
+  for (int y = 0; y < HEIGHT; ++y)
+    for (int x = 0; x < WIDTH; ++x) {
+      const bool in_box = x >= 512 && x <= 767 && y <= 127;
+      wrong += pixels[size_t(y) * WIDTH + x] != (in_box ? RED : field_colour);
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Compositor, InvalidationSkipsWhatWindowsAboveCover) {
+  dirty_grid_clear(&wm.screen_grid);
+  dirty_grid_clear(&wm.window_grid);
+  SolidWindow panel(512, 640, 1023, 767, RED), menu(0, 640, 447, 767, RED);
+  window_show(&panel, 10);
+  window_show(&menu, 20);
+  dirty_grid_clear(&wm.screen_grid);
+  dirty_grid_clear(&wm.window_grid);
+
+  // Half of (384, 640)-(639, 767) lies under the panel: only columns 24..31 are marked.
+  const int32_t rect[4] = {384, 640, 639, 767};
+  screen_invalidate_rect(SCREEN_PLAIN, rect);
+  for (int c = 20; c < 44; ++c) {
+    SCOPED_TRACE(c);
+    const bool uncovered = c >= 28 && c < 32;   // the menu covers up to 447, the panel from 512
+    EXPECT_EQ(cell(c, 85), uncovered ? SCREEN_PLAIN : 0);
+    EXPECT_EQ(cell(c, 79), 0) << "above the rectangle";
+  }
+  // For the panel's own redraw only the menu above it counts.
+  windows_invalidate_rect(WINDOW_REDRAW, rect, 10);
+  for (int c = 20; c < 44; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(wm.window_grid.cells[85][c], (c >= 28 && c < 40) ? WINDOW_REDRAW : 0);
+  }
+  for (int r = 0; r < wm.screen_grid.rows; ++r)
+    for (int c = 0; c < wm.screen_grid.columns; ++c) {
+      ASSERT_EQ(cell(c, r) & SCREEN_SCRATCH, 0);
+      ASSERT_EQ(wm.window_grid.cells[r][c] & WINDOW_SCRATCH, 0);
+    }
+}
+
+TEST_F(Compositor, CopiedCellsMarkedAgainComeBackAsRestores) {
+  dirty_grid_clear(&wm.screen_grid);
+  cell(1, 1) = SCREEN_AGAIN | SCREEN_PLAIN;
+  cell(2, 1) = SCREEN_AGAIN | SCREEN_DRAWN;
+  cell(3, 1) = SCREEN_DRAWN | SCREEN_FOGGED;
+  cell(4, 1) = SCREEN_DRAWN;
+  screen_copy_cells();
+  EXPECT_EQ(cell(1, 1), 0x18);
+  EXPECT_EQ(cell(2, 1), 0x1A);
+  EXPECT_EQ(cell(3, 1), SCREEN_DRAWN);
+  EXPECT_EQ(cell(4, 1), SCREEN_DRAWN);
+}
+
+TEST_F(Compositor, FoggedCellsAreDarkenedOnTheScreen) {
+  dirty_grid_clear(&wm.screen_grid);
+  std::memset(draw->fog_map, 0x80, sizeof draw->fog_map);
+  for (int c : {10, 30}) {   // unseen corners around cells (10, 10) and (30, 10)
+    draw->fog_map[18][c + 8] = draw->fog_map[18][c + 9] = 0;
+    draw->fog_map[19][c + 8] = draw->fog_map[19][c + 9] = 0;
+  }
+  paint_cell(10, 10, WHITE, SCREEN_FOGGED);
+  paint_cell(20, 10, WHITE, SCREEN_FOGGED);   // seen
+  paint_cell(30, 10, WHITE, SCREEN_PLAIN);    // unseen, but copied as it is
+  screen_copy_cells();
+  const uint16_t dark = screen_at(10 * 16 + 8, 84);
+  EXPECT_LT(dark >> 11, 31);
+  EXPECT_LT((dark >> 5) & 63, 63);
+  EXPECT_EQ(screen_at(20 * 16 + 8, 84), WHITE);
+  EXPECT_EQ(screen_at(30 * 16 + 8, 84), WHITE);
+  std::memset(draw->fog_map, 0x80, sizeof draw->fog_map);
+}
+
+TEST_F(Compositor, PrimaryThatCannotBeLockedIsReportedOnceAndRetried) {
+  error_report_trace_reset();
+  plat_display_test_lose_surface(draw->primary, 1, 1);
+  paint_cell(5, 5, WHITE, SCREEN_PLAIN);
+  for (int frame = 0; frame < 3; ++frame) screen_frame(0);
+  EXPECT_EQ(error_report_trace().count, 1u);
+  EXPECT_EQ(std::string(error_report_trace().last_tag), "SCREEN");
+  EXPECT_EQ(cell(5, 5) & SCREEN_PLAIN, SCREEN_PLAIN) << "kept for a later frame";
+
+  plat_display_test_lose_surface(draw->primary, 0, 0);
+  screen_frame(0);
+  EXPECT_EQ(screen_at(88, 44), WHITE);
+  EXPECT_EQ(error_report_trace().count, 1u);
+
+  // A new run of failures is reported again.
+  plat_display_test_lose_surface(draw->primary, 1, 1);
+  screen_frame(0);
+  plat_display_test_lose_surface(draw->primary, 0, 0);
+  EXPECT_EQ(error_report_trace().count, 2u);
+  error_report_trace_reset();
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// The window manager: stacking, focus and modal rules, event routing, walks that
+// survive windows hiding themselves, edge scrolling and hints.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/keyboard.h"
+#include "engine/module_globals.h"
+#include "interface/hud_standins.h"
+#include "interface/screen_setup.h"
+#include "interface/window_manager.h"
+#include "renderer/draw_interface.h"
+
+namespace {
+
+WINDOW_MANAGER& wm = g_window_manager;
+std::string g_log;   // what the windows heard, in order
+
+// A window that writes what it hears into the log and answers as told.
+class Probe : public WINDOW {
+ public:
+  Probe(const char* name, uint32_t tag, int32_t l, int32_t t, int32_t r, int32_t b) : name_(name) {
+    left = l, top = t, right = r, bottom = b;
+    region_ = HOT_REGION{tag, l, t, r - l + 1, b - t + 1, 0x1FF | REGION_OPAQUE, 0, nullptr};
+    region = &region_;
+  }
+  ~Probe() override {
+    if (window_is_shown(this)) window_hide(this);
+    hot_region_unlink(&region_);
+  }
+  void tick(int, int covered) override {
+    this->covered = covered;
+    note("tick");
+    if (hide_on_tick) window_hide(this);
+  }
+  int on_shown() override { return note("shown"), 7; }
+  void on_hidden() override { note("hidden"); }
+  void mouse(const INPUT_EVENT*) override { note("mouse"); }
+  int key(const INPUT_EVENT*) override { return note("key"), takes; }
+  int control_event(uint32_t, int32_t, int32_t, int32_t) override { return note("control"), takes; }
+  void on_capture_lost() override {
+    note("lost");
+    WINDOW::on_capture_lost();
+  }
+  void on_capture() override {
+    note("capture");
+    WINDOW::on_capture();
+  }
+  int cursor_at(int x, int y, CURSOR_REQUEST* request) override {
+    note("cursor");
+    if (takes) *request = CURSOR_REQUEST{3, x, y};
+    return takes;
+  }
+  int hint_at(int, int, HINT_RECORD* record) override {
+    note("hint");
+    return takes ? hint_from_text_id(this, hint_text_id, 5, record) : 0;
+  }
+
+  int takes = 0;
+  int covered = -1;
+  bool hide_on_tick = false;
+
+ private:
+  void note(const char* what) { g_log += std::string(name_) + "." + what + " "; }
+  const char* name_;
+  HOT_REGION region_{};
+};
+
+class WindowManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_draw_ = g_draw_interface;
+    draw_.width = 1024;
+    draw_.height = 768;
+    g_draw_interface = &draw_;
+    ASSERT_EQ(hud_init(), 1);
+    g_log.clear();
+    std::memset(g_key_state, 0, sizeof g_key_state);
+  }
+  void TearDown() override {
+    hud_init();
+    g_draw_interface = saved_draw_;
+    std::memset(g_key_state, 0, sizeof g_key_state);
+  }
+  static INPUT_EVENT event_for(const WINDOW& w) { return INPUT_EVENT{window_tag(&w), 8, 1, 1}; }
+
+  DRAW_INTERFACE draw_{};
+  DRAW_INTERFACE* saved_draw_ = nullptr;
+};
+
+std::string order_top_down() {
+  std::string out;
+  for (WINDOW* w = wm.top_window; w; w = w->below) out += std::to_string(w->z) + " ";
+  return out;
+}
+
+TEST_F(WindowManager, EqualZShownLaterLiesAbove) {
+  Probe low("low", make_tag("LOW_"), 0, 0, 15, 7), first("first", make_tag("FRST"), 0, 0, 15, 7),
+      second("second", make_tag("SCND"), 0, 0, 15, 7), high("high", make_tag("HIGH"), 0, 0, 15, 7);
+  EXPECT_EQ(window_show(&first, 10), 7) << "show answers on_shown";
+  window_show(&high, 20);
+  window_show(&low, 5);
+  window_show(&second, 10);
+  EXPECT_EQ(order_top_down(), "20 10 10 5 ");
+  EXPECT_EQ(wm.top_window, &high);
+  EXPECT_EQ(first.above, &second);
+  EXPECT_EQ(window_find_by_priority(10), &first);
+  EXPECT_EQ(window_find_by_priority(11), nullptr);
+  EXPECT_EQ(window_find_above(10), &high);
+  EXPECT_EQ(window_find_above(20), nullptr);
+  EXPECT_EQ(window_find_by_id(make_tag("SCND")), &second);
+  window_hide(&second);
+  EXPECT_EQ(second.above, nullptr);
+  EXPECT_EQ(second.below, nullptr);
+  EXPECT_EQ(order_top_down(), "20 10 5 ");
+}
+
+TEST_F(WindowManager, ShowingAShownWindowIsRefused) {
+  Probe a("a", make_tag("AAAA"), 0, 0, 15, 7);
+  window_show(&a, 3);
+  EXPECT_DEBUG_DEATH(
+      {
+        EXPECT_EQ(window_show(&a, 9), 0);
+        EXPECT_EQ(a.z, 3);
+      },
+      "shown twice");
+  EXPECT_EQ(order_top_down(), "3 ");
+}
+
+TEST_F(WindowManager, ModalBoxTakesTheFocusAndReleasesThePanelsClip) {
+  Probe panel("panel", make_tag("PANL"), 0, 640, 1023, 767), box("box", make_tag("MSGB"), 320, 300, 639, 459);
+  window_show(&panel, 10);
+  ASSERT_EQ(focus_set(&panel), 1);
+  EXPECT_EQ(panel.region->priority, 10 + 42768);
+  panel.held_buttons = 1;   // a button held on the panel took the clip
+  wm.clip_nesting = 1;
+  g_log.clear();
+  box.modal = 1;
+  window_show(&box, 50);
+  EXPECT_EQ(g_log, "panel.lost box.shown ");
+  EXPECT_EQ(wm.focus, nullptr);
+  EXPECT_EQ(panel.held_buttons, 0u);
+  EXPECT_EQ(wm.clip_nesting, 0);
+  EXPECT_EQ(panel.region->priority, 10 + 32768);
+
+  // Below the modal box the focus is refused and the old focus stays.
+  Probe top("top", make_tag("TOP_"), 0, 0, 15, 7);
+  window_show(&top, 60);
+  ASSERT_EQ(focus_set(&top), 1);
+  EXPECT_EQ(focus_set(&panel), 0);
+  EXPECT_EQ(wm.focus, &top);
+  EXPECT_EQ(focus_set(&box), 1) << "the modal window itself may take it";
+}
+
+TEST_F(WindowManager, ModalWindowStopsEventsForTheWindowsBelow) {
+  Probe above("above", make_tag("ABOV"), 0, 0, 15, 7), box("box", make_tag("MSGB"), 0, 0, 15, 7),
+      below("below", make_tag("BELO"), 0, 0, 15, 7);
+  box.modal = 1;
+  window_show(&below, 1);
+  window_show(&box, 2);
+  window_show(&above, 3);
+
+  INPUT_EVENT click = event_for(below);
+  windows_mouse_event(&click);
+  click = event_for(above);
+  windows_mouse_event(&click);
+  EXPECT_EQ(g_log, "above.mouse ");
+
+  g_log.clear();
+  INPUT_EVENT key{INPUT_ID_KEYBOARD, 0x141, 0, 0};
+  EXPECT_EQ(windows_key(&key), 0);
+  EXPECT_EQ(g_log, "above.key box.key ");
+  g_log.clear();
+  EXPECT_EQ(windows_control_event(make_tag("PANL"), 1, 0, 0), 0);
+  EXPECT_EQ(g_log, "above.control box.control ");
+
+  windows_update(0);
+  EXPECT_EQ(above.covered, 0);
+  EXPECT_EQ(box.covered, 0);
+  EXPECT_NE(below.covered, 0);
+
+  // A focus window sees keys and control events first, and only its own clicks.
+  ASSERT_EQ(focus_set(&above), 1);
+  g_log.clear();
+  above.takes = 1;
+  EXPECT_EQ(windows_key(&key), 1);
+  EXPECT_EQ(windows_control_event(make_tag("PANL"), 1, 0, 0), 1);
+  click = event_for(box);
+  windows_mouse_event(&click);
+  EXPECT_EQ(g_log, "above.key above.control ");
+}
+
+TEST_F(WindowManager, HidingTheFocusWindowLosesTheFocusFirstAndOverlaysAreUnlinkedFirst) {
+  Probe a("a", make_tag("AAAA"), 0, 0, 15, 7);
+  window_show(&a, 4);
+  focus_set(&a);
+  g_log.clear();
+  window_hide(&a);
+  EXPECT_EQ(g_log, "a.lost a.hidden ");
+  EXPECT_EQ(wm.focus, nullptr);
+
+  struct Mark : OVERLAY {
+    bool linked_when_hidden = true;
+    void on_hidden() override { linked_when_hidden = overlay_is_shown(this); }
+  } mark;
+  overlay_show(&mark, 40);
+  EXPECT_TRUE(overlay_is_shown(&mark));
+  EXPECT_EQ(overlay_find_by_priority(40), &mark);
+  overlay_hide(&mark);
+  EXPECT_FALSE(mark.linked_when_hidden);
+}
+
+TEST_F(WindowManager, WalksSurviveWindowsAndOverlaysHidingThemselves) {
+  Probe a("a", make_tag("AAAA"), 0, 0, 15, 7), b("b", make_tag("BBBB"), 0, 0, 15, 7),
+      c("c", make_tag("CCCC"), 0, 0, 15, 7);
+  window_show(&c, 1);
+  window_show(&b, 2);
+  window_show(&a, 3);
+  b.hide_on_tick = true;
+  struct Vanishing : OVERLAY {
+    int ticks = 0;
+    void tick(int) override {
+      ++ticks;
+      overlay_hide(this);
+    }
+  } first, second;
+  overlay_show(&first, 10);
+  overlay_show(&second, 20);
+  windows_update(0);
+  EXPECT_EQ(g_log, "a.tick b.tick b.hidden c.tick ");
+  EXPECT_EQ(order_top_down(), "3 1 ");
+  EXPECT_EQ(first.ticks, 1);
+  EXPECT_EQ(second.ticks, 1);
+  EXPECT_EQ(wm.top_overlay, nullptr);
+}
+
+TEST_F(WindowManager, HudInitUnlinksWhatItEmpties) {
+  Probe a("a", make_tag("AAAA"), 0, 0, 15, 7), b("b", make_tag("BBBB"), 0, 0, 15, 7);
+  window_show(&a, 1);
+  window_show(&b, 2);
+  focus_set(&a);
+  wm.clip_nesting = 2;
+  ASSERT_EQ(hud_init(), 1);
+  EXPECT_FALSE(window_is_shown(&a));
+  EXPECT_EQ(b.below, nullptr);
+  EXPECT_EQ(wm.focus, nullptr);
+  EXPECT_EQ(wm.clip_nesting, 0);
+  EXPECT_EQ(wm.screen_grid.columns, 64);
+  EXPECT_EQ(wm.screen_grid.rows, 96);
+  EXPECT_EQ(wm.edge_scroll_speed, 32);
+  EXPECT_EQ(wm.key_scroll_speed, 32);
+  // A window from the last session can be shown again.
+  EXPECT_EQ(window_show(&b, 2), 7);
+  EXPECT_EQ(order_top_down(), "2 ");
+}
+
+struct ScrollCase {
+  int x, y;
+  int dx, dy;
+  int direction;
+};
+
+TEST_F(WindowManager, EdgeScrollGrowsTowardsTheEdges) {
+  const ScrollCase cases[] = {
+      {0, 400, -72, 0, 5},   {8, 400, -8, 0, 5},    {9, 400, 0, 0, 0},     {500, 0, 0, -36, 7},
+      {1023, 400, 64, 0, 1}, {500, 767, 0, 32, 3},  {0, 0, -72, -36, 6},   {1023, 767, 64, 32, 2},
+      {1015, 759, 0, 0, 0},
+  };
+  for (const ScrollCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    g_pointer_x = c.x;
+    g_pointer_y = c.y;
+    g_field_view.target_x = g_field_view.target_y = 0;
+    edge_scroll();
+    EXPECT_EQ(g_field_view.target_x, c.dx);
+    EXPECT_EQ(g_field_view.target_y, c.dy);
+    EXPECT_EQ(wm.scroll_direction, c.direction);
+    CURSOR_REQUEST cursor;
+    windows_cursor(c.x, c.y, &cursor);
+    EXPECT_EQ(cursor.kind, c.direction ? 1 : 0);
+    EXPECT_EQ(cursor.direction, c.direction ? c.direction - 1 : 0);
+  }
+}
+
+TEST_F(WindowManager, ArrowKeysScrollWithoutAScrollCursorAndNothingScrollsUnderAClip) {
+  g_pointer_x = 500;
+  g_pointer_y = 400;
+  g_key_state[SCAN_LEFT] = 0x80;
+  g_key_state[SCAN_DOWN] = 0x80;
+  g_field_view.target_x = g_field_view.target_y = 0;
+  edge_scroll();
+  EXPECT_EQ(g_field_view.target_x, -64);
+  EXPECT_EQ(g_field_view.target_y, 32);
+  EXPECT_EQ(wm.scroll_direction, 0);
+
+  g_pointer_x = 0;
+  wm.clip_nesting = 1;
+  g_field_view.target_x = g_field_view.target_y = 0;
+  edge_scroll();
+  EXPECT_EQ(g_field_view.target_x, 0);
+  EXPECT_EQ(g_field_view.target_y, 0);
+  EXPECT_EQ(wm.scroll_direction, 0);
+}
+
+TEST_F(WindowManager, CursorAndHintQuestionsGoTopDownToTheFirstAnswer) {
+  Probe upper("upper", make_tag("UPPR"), 100, 100, 199, 199), lower("lower", make_tag("LOWR"), 0, 0, 1023, 767);
+  window_show(&lower, 1);
+  window_show(&upper, 2);
+  lower.takes = 1;
+  lower.hint_text_id = -3;
+  CURSOR_REQUEST cursor;
+  windows_cursor(150, 120, &cursor);
+  EXPECT_EQ(g_log, "upper.cursor lower.cursor ");
+  EXPECT_EQ(cursor.kind, 3);
+  EXPECT_EQ(cursor.variant, 150) << "points relative to the window";
+
+  g_log.clear();
+  g_pointer_x = 150;
+  g_pointer_y = 120;
+  g_hint_line_last = HINT_RECORD{};
+  windows_update(0);
+  EXPECT_EQ(g_hint_line_last.kind, HINT_NONE) << "no hint on a frame without a tick";
+  windows_update(1);
+  EXPECT_EQ(g_hint_line_last.kind, HINT_CALLBACK);
+  EXPECT_EQ(g_hint_line_last.callback, &panel_hint_text);
+  EXPECT_EQ(g_hint_line_last.words[0], 0);
+  EXPECT_EQ(g_hint_line_last.words[1], -3);
+  EXPECT_EQ(uint32_t(g_hint_line_last.words[2]), make_tag("LOWR"));
+  EXPECT_EQ(g_hint_line_last.words[3], 5);
+
+  // A positive id outside the interface texts gives an empty text, never a stray pointer.
+  HINT_RECORD record{};
+  EXPECT_EQ(hint_from_text_id(&lower, 100000, 0, &record), 1);
+  EXPECT_EQ(record.kind, HINT_TEXT);
+  EXPECT_STREQ(record.text, "");
+  EXPECT_EQ(hint_from_text_id(&lower, 0, 0, &record), 0);
+}
+
+}  // namespace

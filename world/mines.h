@@ -1,0 +1,11 @@
+// What the mines give the map's cell services.
+#pragma once
+
+struct SHOT_RECORD;
+struct UNIT;
+
+// A unit enters the cell: a mine there goes off.
+void mine_check_entry(int x, int y, UNIT* unit);
+// A shot's impact near the cell sets off its mine when the shot destroys mines and the
+// cell centre lies in reach; always -1 (a mine adds no boom type).
+int mine_check_impact(int x, int y, SHOT_RECORD* shot);

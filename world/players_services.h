@@ -1,0 +1,28 @@
+// What the players' plane slots and support orders call in the units and the game session:
+// the air wings and the current command mode. Stand-ins in players_services_standin.cpp
+// until the units and the session provide them.
+#pragma once
+#include <cstdint>
+
+struct COMMAND_MODE;
+struct SUPPORT_POINT;
+struct WING;
+
+// Launches up to wanted planes of the player's slot of that kind along the points; null
+// when nothing was launched.
+WING* air_wing_launch(int player, int plane_kind, int wanted, int point_count, const SUPPORT_POINT* points);
+// Wing operation 9 of every wing of the player.
+void air_wings_notify_side(int player);
+// The command mode's "planes changed" operation: a plane slot's planes or limit changed.
+void command_mode_planes_changed(COMMAND_MODE* mode);
+
+// Test hooks of the stand-ins: what they were last called with, and how often.
+struct PLAYERS_SERVICES_TRACE {
+  uint32_t launches;
+  int launch_player, launch_kind, launch_wanted, launch_points;
+  SUPPORT_POINT const* launch_point_list;
+  uint32_t side_notices;
+  int notice_player;
+  uint32_t planes_changed;
+};
+extern PLAYERS_SERVICES_TRACE g_players_services_trace;
