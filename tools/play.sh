@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the launcher from <build dir>/run with a fresh copy of the profile and the text table.
+# Writes the demo data set into <build dir>/run and runs the launcher there.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -10,10 +10,7 @@ source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=$(cd "$1" && pwd)
 run_dir="$build_dir/run"
 
-mkdir -p "$run_dir"
-cp "$source_dir/data/PolTest.ini" "$run_dir/PolTest.ini"
-rm -rf "$run_dir/texts"
-cp -r "$source_dir/data/texts" "$run_dir/texts"
+"$build_dir/bin/mkdemo" --source "$source_dir" "$run_dir"
 
 cd "$run_dir"
 # No argument: the launcher reads .\PolTest.ini from here.

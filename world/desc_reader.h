@@ -36,7 +36,7 @@ struct DESC_READER {
 void init_desc_reader(DESC_READER* reader);
 // Opens the first file (a missing one is reported under ZRFILE); 1 when it opened.
 int open_desc_reader(DESC_READER* reader, const char* name);
-// Next key line into tokens, skipping '-' comments and lines without tokens and following
+// Next key line into tokens (set up with tokenizer_init), skipping '-' comments and lines without tokens and following
 // '#' includes (opened quietly; one that does not open is skipped) below depth 15; at depth
 // 15 an include line is handed on as an ordinary line. *line (when asked for) points at the
 // raw line, valid until this reader reads again. Answers one of DESC_LINE_*; a caller

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "engine/error_report.h"
 #include "engine/memory.h"
@@ -230,7 +229,7 @@ CELL_RECORD_WALK::CELL_RECORD_WALK(int x, int y) {
   uint32_t length = 0;
   for (uint16_t i = head; valid_index(i) && length < (uint32_t)g_map.pool_capacity; i = g_map.pool[i].next) ++length;
   if (length > INLINE_ENTRIES) {
-    entries_ = new (std::nothrow) ENTRY[length];
+    entries_ = static_cast<ENTRY*>(mem_alloc(length * sizeof(ENTRY), "cellwalk"));
     if (!entries_) {
       entries_ = inline_entries_;
       length = INLINE_ENTRIES;
@@ -240,7 +239,7 @@ CELL_RECORD_WALK::CELL_RECORD_WALK(int x, int y) {
 }
 
 CELL_RECORD_WALK::~CELL_RECORD_WALK() {
-  if (entries_ != inline_entries_) delete[] entries_;
+  if (entries_ != inline_entries_) mem_free(entries_);
 }
 
 MAP_OBJECT_RECORD* CELL_RECORD_WALK::next() {

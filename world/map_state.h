@@ -52,7 +52,8 @@ struct __attribute__((packed)) MAP_OBJECT_RECORD {
 };
 static_assert(sizeof(MAP_OBJECT_RECORD) == 5, "object records are 5 bytes");
 
-// The one map of the mission. Layers are addressed by x + 256 y whatever the map's size.
+// The one map of the mission. Layers are addressed by x + 256 y whatever the map's size;
+// the map loader keeps width and height within 0 .. 256.
 struct MAP_STATE {
   uint32_t map_set;                 // first word of map_info
   int32_t width;                    // in cells, at most 256

@@ -194,7 +194,11 @@ int load_players_network() {
     const uint8_t* record = records[p.nation];
     // The first byte after the name; the flag game mode sets the real ones from its starts.
     p.home_direction = record[32];
-    if (!check_value("togame.misplayers", p.nation, "home direction", p.home_direction, kHomeDirections)) return 0;
+    if (p.home_direction >= kHomeDirections) {
+      report_error(kTag, "togame.misplayers: the record of nation %d has home direction %u\n", p.nation,
+                   p.home_direction);
+      return 0;
+    }
     if (!init_player_air(i, record)) return 0;
   }
   return 1;

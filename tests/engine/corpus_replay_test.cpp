@@ -90,11 +90,10 @@ TEST_F(CorpusReplay, RecordFilesKeepTheirPromises) {
   std::vector<CorpusFile> files = corpus("records");
   ASSERT_GE(files.size(), 10u) << "the records corpus is missing";
   for (const CorpusFile& f : files) {
-    FEED_RESULT rs2 = file_inputs::feed_rs2(f.bytes.data(), f.bytes.size());
-    FEED_RESULT pck = file_inputs::feed_pck(f.bytes.data(), f.bytes.size());
+    file_inputs::RECORD_RESULTS results = file_inputs::feed_records(f.bytes.data(), f.bytes.size());
     // Each loader is held to the name only for its own kind of file.
-    expect_as_named(ends_with(f.name, ".rs2") ? f.name : "other " + f.name, rs2);
-    expect_as_named(ends_with(f.name, ".pck") ? f.name : "other " + f.name, pck);
+    expect_as_named(ends_with(f.name, ".rs2") ? f.name : "other " + f.name, results.rs2);
+    expect_as_named(ends_with(f.name, ".pck") ? f.name : "other " + f.name, results.pck);
   }
 }
 

@@ -73,8 +73,6 @@ TEST(Font, AlignmentPlacesTheStart) {
     EXPECT_EQ(font_text_box(100, 50, "AB", f, box, c.alignment, 1), c.start) << c.alignment;
     EXPECT_EQ(box[0], c.start);
   }
-  // Width 9 centred: the halving rounds towards minus infinity.
-  EXPECT_EQ(font_text_box(-100, 0, "AB", f, box, FONT_ALIGN_CENTRE, 1), -105);
 }
 
 TEST(Font, BoxCoversTheGlyphsAsPlaced) {

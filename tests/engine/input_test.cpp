@@ -198,7 +198,7 @@ TEST_F(Input, RegionIdsAndPriorities) {
   ASSERT_EQ(hot_region_add(0, 0, 100, 100, MOUSE_BITS, A, 5), A);
   hot_region_set_priority(&embedded, 1);
   move_to({10, 10});
-  EXPECT_EQ(describe(drain()), "A:2@10,10 A:1@10,10 B:2@10,10 ");
+  EXPECT_EQ(describe(drain()), "A:2@10,10 A:1@10,10 B:2@10,10 B:1@10,10 ");
   hot_region_set_priority(&embedded, 9);   // relinked above A
   EXPECT_EQ(hot_region_find(B), &embedded);
   move_to({11, 10});

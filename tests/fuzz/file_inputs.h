@@ -73,6 +73,13 @@ class Scratch {
 
 inline uint32_t reports_now() { return error_report_trace().count; }
 
+// Empties the file layer unless it is empty already (every feed leaves it so).
+inline void start_empty() {
+  for (const VFS_SOURCE& source : g_vfs_sources) {
+    if (source.state != VFS_SOURCE_FREE) return vfs_reset();
+  }
+}
+
 inline uint32_t u32_at(const uint8_t* data, size_t size, uint64_t offset) {
   if (offset + 4 > size) return 0;
   const uint8_t* p = data + offset;
@@ -169,7 +176,7 @@ inline FEED_RESULT feed_fzfs_archive(const uint8_t* data, size_t size) {
   bool decoded = fzfs_read_directory(input, directory, error);
 
   int descriptors = open_descriptors();
-  vfs_reset();
+  start_empty();
   uint32_t before = reports_now();
   result.accepted = vfs_mount_pack(path.c_str()) == 1;
   result.reports = reports_now() - before;
@@ -188,16 +195,11 @@ inline FEED_RESULT feed_fzfs_archive(const uint8_t* data, size_t size) {
   return result;
 }
 
-// Loads the bytes as a .rs2 record file whole, record by record and by choice.
-inline FEED_RESULT feed_rs2(const uint8_t* data, size_t size) {
+// Loads the bytes, mounted as "in.rs2", as a record file whole, record by record
+// and by choice.
+inline FEED_RESULT load_rs2(const uint8_t* data, size_t size) {
   constexpr uint32_t kRecordBuffer = 16;
   FEED_RESULT result;
-  Scratch::get().write("records", "in.rs2", data, size);
-  vfs_reset();
-  if (!vfs_mount_dir(Scratch::get().folder("records").c_str())) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
   uint32_t before = reports_now();
   uint32_t count = 0;
   uint8_t* block = (uint8_t*)rs2_load("in.rs2", &count);
@@ -258,7 +260,6 @@ inline FEED_RESULT feed_rs2(const uint8_t* data, size_t size) {
     vfs_close(&handle);
   }
   mem_free(block);
-  vfs_shutdown();
   return result;
 }
 
@@ -293,16 +294,10 @@ inline const char* check_pck(const uint8_t* data, size_t size, uint32_t n, bool*
   return broken;
 }
 
-// Loads the bytes as a .pck file with the item count its first offset implies
-// (the result), and with a few other counts.
-inline FEED_RESULT feed_pck(const uint8_t* data, size_t size) {
+// Loads the bytes, mounted as "in.pck", as an offset file with the item count its
+// first offset implies (the result), and with a few other counts.
+inline FEED_RESULT load_pck(const uint8_t* data, size_t size) {
   FEED_RESULT result;
-  Scratch::get().write("offsets", "in.pck", data, size);
-  vfs_reset();
-  if (!vfs_mount_dir(Scratch::get().folder("offsets").c_str())) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
   uint32_t first = u32_at(data, size, 0);
   uint32_t implied = first >= 4 && first / 4 - 1 <= 256 ? first / 4 - 1 : 0;
   uint32_t before = reports_now();
@@ -312,8 +307,29 @@ inline FEED_RESULT feed_pck(const uint8_t* data, size_t size) {
     bool ignored;
     if (!result.broken) result.broken = check_pck(data, size, n, &ignored);
   }
-  vfs_shutdown();
   return result;
+}
+
+// What one input did as a record file and as an offset file.
+struct RECORD_RESULTS {
+  FEED_RESULT rs2;
+  FEED_RESULT pck;
+};
+
+// Mounts the bytes as the loose files "in.rs2" and "in.pck" and loads both.
+inline RECORD_RESULTS feed_records(const uint8_t* data, size_t size) {
+  RECORD_RESULTS results;
+  Scratch::get().write("records", "in.rs2", data, size);
+  Scratch::get().write("records", "in.pck", data, size);
+  start_empty();
+  if (!vfs_mount_dir(Scratch::get().folder("records").c_str())) {
+    results.rs2.broken = "the scratch folder did not mount";
+    return results;
+  }
+  results.rs2 = load_rs2(data, size);
+  results.pck = load_pck(data, size);
+  vfs_shutdown();
+  return results;
 }
 
 // Checks what one tokenized line must hold.

@@ -2,7 +2,8 @@
 #include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_expect(file_inputs::feed_rs2(data, size), "rs2");
-  fuzz_expect(file_inputs::feed_pck(data, size), "pck");
+  file_inputs::RECORD_RESULTS results = file_inputs::feed_records(data, size);
+  fuzz_expect(results.rs2, "rs2");
+  fuzz_expect(results.pck, "pck");
   return 0;
 }

@@ -162,6 +162,7 @@ TEST_F(WindowManager, ModalWindowStopsEventsForTheWindowsBelow) {
   window_show(&below, 1);
   window_show(&box, 2);
   window_show(&above, 3);
+  g_log.clear();
 
   INPUT_EVENT click = event_for(below);
   windows_mouse_event(&click);
@@ -229,6 +230,7 @@ TEST_F(WindowManager, WalksSurviveWindowsAndOverlaysHidingThemselves) {
   } first, second;
   overlay_show(&first, 10);
   overlay_show(&second, 20);
+  g_log.clear();
   windows_update(0);
   EXPECT_EQ(g_log, "a.tick b.tick b.hidden c.tick ");
   EXPECT_EQ(order_top_down(), "3 1 ");
@@ -311,6 +313,7 @@ TEST_F(WindowManager, CursorAndHintQuestionsGoTopDownToTheFirstAnswer) {
   window_show(&upper, 2);
   lower.takes = 1;
   lower.hint_text_id = -3;
+  g_log.clear();
   CURSOR_REQUEST cursor;
   windows_cursor(150, 120, &cursor);
   EXPECT_EQ(g_log, "upper.cursor lower.cursor ");

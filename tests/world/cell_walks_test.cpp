@@ -1,6 +1,8 @@
 // Screen-rectangle cell walks and the unit collections over cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -39,8 +41,8 @@ std::vector<VISIT> walk(WALK kind, int left, int top, int right, int bottom) {
 
 class CellWalks : public MapTest {};
 
-// For many rectangles: every cell whose diamond centre lies in the rectangle is visited,
-// none twice, none far outside, with its own top corner, rows in the walk's order.
+// For many rectangles: every cell whose diamond overlaps the rectangle is visited, none
+// twice, none far outside, with its own top corner, rows in the walk's order.
 TEST_F(CellWalks, WalksCoverTheRectangleOnceInRowOrder) {
   make_map(40, 30, 1);
   std::mt19937 random(12345);
@@ -72,8 +74,10 @@ TEST_F(CellWalks, WalksCoverTheRectangleOnceInRowOrder) {
       }
       for (int y = -2; y < 32; ++y) {
         for (int x = -2; x < 42; ++x) {
+          // The rectangle's point nearest the diamond's centre lies inside the diamond.
           int cx = 32 * (x - y), cy = 16 * (x + y) + 16;
-          bool wanted = cx >= left && cx <= right && cy >= top && cy <= bottom;
+          int qx = std::clamp(cx, left, right), qy = std::clamp(cy, top, bottom);
+          bool wanted = std::abs(qx - cx) / 2 + std::abs(qy - cy) < 15;
           if (kind != WALK::UNCHECKED) wanted = wanted && map_cell_on_map(x, y);
           if (wanted) {
             ASSERT_TRUE(seen.count({x, y})) << "missed " << x << "," << y;

@@ -328,7 +328,9 @@ TEST_F(SightTest, AgingCoversEveryCellOfEachRowWhateverTheWidth) {
     g_game.game_tick = 60;
     age_fog();
     for (int x = 0; x < width; ++x) EXPECT_EQ(fog(x, 2), 0x0A) << width << " x " << x;
-    if (width < MAP_SIDE) EXPECT_EQ(fog(width, 0), 0xA5) << width;
+    if (width < MAP_SIDE) {
+      EXPECT_EQ(fog(width, 0), 0xA5) << width;
+    }
     EXPECT_EQ(fog(0, 3), 0xA5) << width;
   }
 }

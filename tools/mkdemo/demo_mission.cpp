@@ -1,0 +1,229 @@
+// The demo missions as exchange folders.
+#include "tools/mkdemo/demo_mission.h"
+
+#include <cmath>
+
+#include "engine/palette_writer.h"
+#include "tools/mkdemo/demo_pictures.h"
+#include "world/mission_files_writer.h"
+
+namespace {
+// Ground types in the order of the groundtypes list.
+enum : uint32_t { GROUND_GRASS = 0, GROUND_ROAD, GROUND_WATER, GROUND_SAND, GROUND_FIELD, GROUND_FOREST };
+enum : uint8_t { LAND_TREE = 3, LAND_CRATER = 5, LAND_HOUSE = 7, LAND_BRIDGE = 8, LAND_FENCE = 10 };
+constexpr uint32_t kImpassable = 1u << 14;
+constexpr uint32_t kCrossingCode1 = 1u << 16;
+
+uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
+  uint32_t h = x * 2654435761u ^ (y + 0x9E3779B9u + (seed << 6)) * 40503u;
+  h = (h ^ (h >> 15)) * 2246822519u;
+  return h ^ (h >> 13);
+}
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// The layout of one mission, in cells.
+struct LAYOUT {
+  int n = 64, s = 1;
+  int road_y = 0, road_x = 0;
+  int crossing_y0 = 0, crossing_y1 = 0;
+  int village_x = 0, village_y = 0;
+  int wood_x0 = 0, wood_y0 = 0, wood_x1 = 0, wood_y1 = 0;
+
+  explicit LAYOUT(int size) : n(size), s(size / 64) {
+    road_y = n * 5 / 8;
+    road_x = n / 5;
+    crossing_y0 = n / 4;
+    crossing_y1 = crossing_y0 + s + 1;
+    village_x = road_x + 2 * s + 2;
+    village_y = road_y - 3 * s - 2;
+    wood_x0 = n * 3 / 4;
+    wood_y0 = n * 3 / 4 - 4;
+    wood_x1 = n - 7;
+    wood_y1 = n - 7;
+  }
+  int river_centre(int y) const { return int(std::lround(n * 0.55 + 3.0 * s * std::sin(y / (7.0 * s)))); }
+  int river_half() const { return s; }
+  bool water(int x, int y) const { return std::abs(x - river_centre(y)) <= river_half(); }
+  bool shore(int x, int y) const { return !water(x, y) && std::abs(x - river_centre(y)) <= river_half() + 1; }
+  bool road(int x, int y) const {
+    const bool inside = x >= 4 && x < n - 4 && y >= 4 && y < n - 4;
+    return inside && (std::abs(y - road_y) < s || (std::abs(x - road_x) < s && y <= road_y));
+  }
+  bool field(int x, int y) const { return x >= n / 10 && x < n / 3 && y >= n / 8 && y < n / 3; }
+  bool wood(int x, int y) const { return x >= wood_x0 && x <= wood_x1 && y >= wood_y0 && y <= wood_y1; }
+};
+
+void fill_cells(const LAYOUT& l, MISSION_MAP& map) {
+  const int n = l.n;
+  map.width = map.height = n;
+  map.terrain.assign(size_t(n) * n, 0);
+  map.flags.assign(size_t(n) * n, 0);
+  map.zones.assign(size_t(n) * n, 0);
+  map.mines.assign(size_t(n) * n, 0);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const size_t i = size_t(y) * n + x;
+      uint16_t tile = (hash(x, y, 1) % 7 == 0) ? DEMO_TILE_MEADOW : DEMO_TILE_GRASS;
+      uint32_t ground = GROUND_GRASS;
+      int height = 12 + int(std::lround(5.0 * std::sin(x * 0.15 / l.s) * std::cos(y * 0.12 / l.s)));
+      uint32_t flags = 0;
+      if (l.field(x, y)) tile = DEMO_TILE_FIELD, ground = GROUND_FIELD;
+      if (l.wood(x, y)) tile = DEMO_TILE_MEADOW, ground = GROUND_FOREST;
+      if (l.shore(x, y)) tile = DEMO_TILE_SAND, ground = GROUND_SAND, height = 8;
+      if (l.road(x, y)) tile = DEMO_TILE_ROAD, ground = GROUND_ROAD;
+      if (l.water(x, y)) {
+        tile = DEMO_TILE_WATER, ground = GROUND_WATER, height = 6;
+        flags |= kImpassable;
+        if (y >= l.crossing_y0 && y <= l.crossing_y1) flags |= kCrossingCode1;   // pontoons fit here
+      }
+      if (height < 0) height = 0;
+      if (height > 31) height = 31;
+      map.terrain[i] = uint16_t(tile | height << 11);
+      map.flags[i] = flags | ground << 8;
+      // Zones: 1 west of the river, 2 east of it, 3 the village, 4 the wood.
+      uint8_t zone = x < l.river_centre(y) - l.river_half() ? 1 : x > l.river_centre(y) + l.river_half() ? 2 : 0;
+      if (std::abs(x - l.village_x) <= 3 * l.s && std::abs(y - l.village_y) <= 3 * l.s) zone = 3;
+      if (l.wood(x, y)) zone = 4;
+      map.zones[i] = zone;
+    }
+  }
+  // Mines laid by side 1 on the road east of the bridge: a mine, known by side 1.
+  const int east = l.river_centre(l.road_y) + l.river_half() + 2;
+  for (int k = 0; k < 3; ++k) map.mines[size_t(l.road_y) * n + east + 2 * k] = 0x01 | 0x04;
+  int columns = 0, rows = 0;
+  mission_minimap_size(n, n, columns, rows);
+  const int step = n / columns;
+  map.minimap.resize(size_t(columns) * rows);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x)
+      map.minimap[size_t(y) * columns + x] = demo_tile_colour(map.terrain[size_t(y * step) * n + x * step] & 0x7FF);
+}
+
+MAP_FILE_RECORD object(int x, int y, uint8_t land, uint8_t type) {
+  MAP_FILE_RECORD r;
+  r.x = int16_t(x);
+  r.y = int16_t(y);
+  r.land = land;
+  r.bytes = {type, 0, 0};
+  return r;
+}
+
+std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
+  std::vector<MAP_FILE_RECORD> records;
+  // The village: houses on both sides of the side road, a fenced yard behind the first.
+  for (int k = 0; k < 2 + 2 * l.s; ++k) {
+    const int x = l.road_x + (k % 2 ? 2 * l.s : -2 * l.s - 1), y = l.road_y - 4 - 4 * (k / 2);
+    records.push_back(object(x * 32, y * 32, LAND_HOUSE, uint8_t(k % 4)));
+  }
+  const int yard_x = (l.road_x - 2 * l.s - 3) * 32, yard_y = (l.road_y - 6) * 32;
+  for (int k = 0; k < 6; ++k) records.push_back(object(yard_x + 16 * k, yard_y, LAND_FENCE, 0));
+  for (int k = 0; k < 4; ++k) records.push_back(object(yard_x, yard_y + 16 * (k + 1), LAND_FENCE, 1));
+  // The bridge site where the main road meets the river.
+  const int bridge_x = l.river_centre(l.road_y) - l.river_half();
+  records.push_back(object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0));
+  // The wood, and single trees over the open land.
+  for (int y = l.wood_y0 * 2; y <= l.wood_y1 * 2; ++y)
+    for (int x = l.wood_x0 * 2; x <= l.wood_x1 * 2; ++x)
+      if (hash(x, y, 2) % 3 == 0) records.push_back(object(x * 16, y * 16, LAND_TREE, uint8_t(hash(x, y, 3) % 4)));
+  for (int y = 5; y < l.n - 5; ++y)
+    for (int x = 5; x < l.n - 5; ++x)
+      if (!l.water(x, y) && !l.shore(x, y) && !l.road(x, y) && !l.wood(x, y) && hash(x, y, 4) % 97 == 0)
+        records.push_back(object(x * 32 + 8, y * 32 + 8, LAND_TREE, uint8_t(hash(x, y, 5) % 4)));
+  // Two old craters in the field.
+  records.push_back(object(l.n / 6 * 32 + 8, l.n / 5 * 32, LAND_CRATER, 0));
+  records.push_back(object(l.n / 4 * 32, l.n / 4 * 32 + 16, LAND_CRATER, 8));
+  return records;
+}
+
+std::vector<MISSION_PLAYER> players() {
+  std::vector<MISSION_PLAYER> list(3);
+  list[0].name = "Commander";
+  list[0].side = 0, list[0].nation = 0, list[0].colour = rgb565(60, 110, 240), list[0].home_direction = 6;
+  list[1].name = "Enemy";
+  list[1].side = 1, list[1].nation = 1, list[1].colour = rgb565(220, 40, 30), list[1].home_direction = 2;
+  list[2].name = "Ally";
+  list[2].side = 2, list[2].nation = 2, list[2].colour = rgb565(60, 200, 60), list[2].home_direction = 4;
+  return list;
+}
+
+std::vector<MISSION_PHRASE> phrases() {
+  std::vector<MISSION_PHRASE> list(3);
+  list[0] = {0, {"Commander, the enemy holds the east bank.", "Take the bridge and hold the village.", "", ""},
+             "radio"};
+  list[1] = {1, {"The bridge is ours.", "", "", ""}, "radio"};
+  list[2] = {2, {"Enemy armour sighted", "east of the river.", "Watch the road: it is mined.", ""}, "radio"};
+  return list;
+}
+
+std::vector<MISSION_WOOFER> woofers(const LAYOUT& l) {
+  std::vector<MISSION_WOOFER> list;
+  for (int k = 0; k < 2; ++k) {
+    const int y = l.n / 3 + k * l.n / 3;
+    list.push_back({"surf", int16_t(l.river_centre(y) * 32 + 16), int16_t(y * 32 + 16), 600, 0.6f, 0, 0});
+  }
+  list.push_back({"birds", int16_t((l.wood_x0 + l.wood_x1) * 16), int16_t((l.wood_y0 + l.wood_y1) * 16), 500, 0.8f,
+                  3000, 9000});
+  return list;
+}
+
+std::string briefing() {
+  return "Operation River Crossing\r\n"
+         "\r\n"
+         "The enemy holds the east bank of the river. Our engineers\r\n"
+         "report a ford in the north where pontoons can be laid, and\r\n"
+         "the road bridge in the south still stands.\r\n"
+         "\r\n"
+         "Take the bridge, clear the village and hold it with our allies.\r\n";
+}
+}  // namespace
+
+const char* const DEMO_LAND_NAMES[12] = {"unit", "fre", "trop", "tree", "stand", "vor",
+                                         "cliff", "dom", "most", "lay", "zabor", "ponton"};
+
+bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, std::string& error) {
+  if (size != 64 && size != 256) {
+    error = "the demo missions are 64 or 256 cells wide";
+    return false;
+  }
+  const LAYOUT l(size);
+  MISSION_MAP map;
+  map.map_set = 0;
+  fill_cells(l, map);
+  const std::vector<MAP_FILE_RECORD> objects = place_objects(l);
+
+  const int bridge_x = l.river_centre(l.road_y);
+  const std::vector<MISSION_POINT_RECORD> points = {
+      {int16_t(l.n / 8), int16_t(l.road_y)},           // 0 our start
+      {int16_t(bridge_x), int16_t(l.road_y)},          // 1 the bridge
+      {int16_t(l.river_centre(l.crossing_y0)), int16_t(l.crossing_y0)},   // 2 the crossing site
+      {int16_t(l.village_x), int16_t(l.village_y)},    // 3 the village
+      {int16_t(l.n - l.n / 8), int16_t(l.road_y)},     // 4 the enemy's start
+  };
+  // Entry points in the middle of each border side, facing in.
+  const int mid = l.n / 2, far = l.n - 5;
+  const std::vector<MISSION_ENTRY_POINT> entries = {
+      {4, mid - 4, 8, mid, 8}, {far, mid - 4, far - 4, mid, 8}, {mid - 4, 4, mid, 8, 8}, {mid - 4, far, mid, far - 4, 8}};
+  const std::vector<MISSION_GROUP> groups(MISSION_GROUPS);
+  const std::vector<std::vector<uint32_t>> scripts = {{0x7FFFFFFF}};
+
+  std::vector<std::string> land_names(std::begin(DEMO_LAND_NAMES), std::end(DEMO_LAND_NAMES));
+  const bool ok = map_info_encode(map, files["map_info"], error) &&
+                  map_rhombs_encode(map, files["map_rhombs"], error) &&
+                  map_flags_encode(map, files["map_flags"], error) && mis_zones_encode(map, files["mis_zones"], error) &&
+                  map_mines_encode(map, files["map_mines"], error) && map_mini_encode(map, files["map_mini"], error) &&
+                  map_landnames_encode(land_names, files["map_landnames"], error) &&
+                  map_objects_encode(objects, map.width, map.height, files["map_objects"], error) &&
+                  mis_objects_encode(points, files["mis_objects"], error) &&
+                  mis_players_encode(players(), files["mis_players"], error) &&
+                  mis_phrases_encode(phrases(), files["mis_phrases"], error) &&
+                  mis_woofers_encode(woofers(l), files["mis_woofers"], error) &&
+                  mis_unitnames_encode({}, files["mis_unitnames"], error) &&
+                  mis_mapunits_encode({}, 0, files["mis_mapunits"], error) &&
+                  mis_support_encode(entries, {}, 0, files["mis_support"], error) &&
+                  mis_groups_encode(groups, files["mis_groups"], error) &&
+                  mis_scripts_encode(scripts, files["mis_scripts"], error);
+  if (!ok) return false;
+  files["mis_desc"] = bytes_of(briefing());
+  return true;
+}

@@ -1,0 +1,132 @@
+// The whole demo data set.
+#include "tools/mkdemo/demo_set.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "engine/fzfs_format.h"
+#include "tools/mkdemo/demo_audio.h"
+#include "tools/mkdemo/demo_mission.h"
+#include "tools/mkdemo/demo_pictures.h"
+#include "tools/mkdemo/demo_texts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+typedef std::map<std::string, std::vector<uint8_t>> FILES;
+
+// Text-table entries the data set's settings need, added when the table lacks them.
+const struct {
+  int id;
+  const char* text;
+} kExtraTexts[] = {{46, "Brightness%i"}, {63, "TickLength"}, {72, "SaveFolder"}};
+
+// Files found only in the archive; the rest of the pictures stay in the folder.
+const char* const kArchiveOnly[] = {"mappic.rs2", "rhomb.pl", "intr.pl"};
+
+bool write_file(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  std::error_code ignored;
+  fs::create_directories(path.parent_path(), ignored);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+// A game path ("misc\misc") below a folder.
+fs::path host_path(const fs::path& folder, const std::string& game_path) {
+  std::string p = game_path;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return folder / p;
+}
+
+bool write_files(const fs::path& folder, const FILES& files, std::string& error) {
+  for (const auto& [name, bytes] : files)
+    if (!write_file(host_path(folder, name), bytes, error)) return false;
+  return true;
+}
+
+bool read_text(const fs::path& path, std::string& text, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path.string();
+    return false;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+bool profile_and_texts(const fs::path& out, const fs::path& source, std::string& error) {
+  std::string profile, texts;
+  if (!read_text(source / "data" / "PolTest.ini", profile, error) ||
+      !read_text(source / "data" / "texts" / "english.txt", texts, error))
+    return false;
+  if (!texts.empty() && texts.back() != '\n') texts += '\n';
+  for (const auto& extra : kExtraTexts) {
+    const std::string id = std::to_string(extra.id) + "\t";
+    if (texts.find("\n" + id) == std::string::npos && texts.compare(0, id.size(), id) != 0)
+      texts += id + extra.text + "\n";
+  }
+  return write_file(out / "PolTest.ini", bytes_of(profile), error) &&
+         write_file(out / "texts" / "english.txt", bytes_of(texts), error);
+}
+
+// Splits the data files between the folder and the archive: some only in the
+// archive (one under an upper-case name), one name in both with other bytes, so
+// that the folder's copy, mounted first, must win.
+bool data_sources(const fs::path& out, std::string& error) {
+  FILES data;
+  if (!demo_text_files(data, error) || !demo_picture_files(data, error)) return false;
+  std::vector<FZFS_SOURCE_FILE> packed;
+  for (const char* name : kArchiveOnly) {
+    std::string stored = name;
+    if (stored == "intr.pl") stored = "INTR.PL";
+    packed.push_back({stored, data[name], stored != "mappic.rs2"});
+    data.erase(name);
+  }
+  std::vector<uint8_t> shadowed(data["user.pl"].size(), 0);
+  packed.push_back({"user.pl", shadowed, false});
+  FZFS_ARCHIVE archive;
+  if (!fzfs_build(packed, 4096, archive, error)) return false;
+  return write_files(out / DEMO_DATA_FOLDER, data, error) && write_file(out / DEMO_ARCHIVE, fzfs_encode(archive), error);
+}
+
+bool sound_and_music(const fs::path& out, std::string& error) {
+  std::vector<uint8_t> rus, hdr;
+  if (!demo_sound_bank(rus, hdr, error)) return false;
+  return write_file(out / DEMO_SOUND_FOLDER / "rus", rus, error) &&
+         write_file(out / DEMO_SOUND_FOLDER / "hdr", hdr, error) &&
+         write_files(out / DEMO_MUSIC_FOLDER, demo_music(), error);
+}
+
+bool missions(const fs::path& out, std::string& error) {
+  for (const auto& [size, folder] : {std::pair<int, const char*>{64, DEMO_MISSION_64}, {256, DEMO_MISSION_256}}) {
+    FILES files;
+    if (!demo_mission(size, files, error) || !write_files(out / folder, files, error)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool demo_write_set(const std::string& out_folder, const std::string& source_folder, std::string& error) {
+  const fs::path out(out_folder);
+  std::error_code failure;
+  fs::create_directories(out / "saves", failure);
+  if (failure) {
+    error = "cannot create " + out.string() + ": " + failure.message();
+    return false;
+  }
+  return profile_and_texts(out, source_folder, error) && data_sources(out, error) && sound_and_music(out, error) &&
+         missions(out, error);
+}
