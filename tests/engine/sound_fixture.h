@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,10 @@ inline std::vector<uint8_t> rus_file(const std::vector<BankSample>& samples) {
     put32(out, s.rate);
     put32(out, s.bits);
     put32(out, s.flags);
-    for (uint32_t i = 0; i < s.frames; ++i) put16(out, 1000);
+    for (uint32_t i = 0; i < s.frames; ++i) {
+      if (s.bits == 16) put16(out, 1000);
+      else out.insert(out.end(), s.bits / 8, uint8_t(0x90));
+    }
   }
   return out;
 }

@@ -279,6 +279,24 @@ TEST_F(MapPool, ChainWalkSurvivesRemovalsOfOtherRecords) {
   EXPECT_EQ(chain_length(6, 6), 4);   // added, stray, d, a
 }
 
+TEST_F(MapPool, LongChainWalkSkipsWhatTheFirstVisitRemoved) {
+  make_map(16, 16, 64);
+  std::vector<uint16_t> chain;   // head first
+  for (int i = 0; i < 50; ++i) chain.insert(chain.begin(), add_at(8, 8, (uint16_t)i));
+  // The first record seen takes every second record of the cell off the map.
+  bool first = true;
+  kind_->event = [&](int x, int y, MAP_OBJECT_RECORD*) {
+    if (!first) return;
+    first = false;
+    for (size_t k = 1; k < chain.size(); k += 2) remove_map_object(x, y, &g_map.pool[chain[k]]);
+  };
+  notify_cell_seen(8, 8, 0x1);
+  std::vector<FakeKind::CALL> expected;
+  for (size_t k = 0; k < chain.size(); k += 2) expected.push_back({'e', 8, 8, chain[k]});
+  EXPECT_EQ(calls_of('e'), expected);
+  EXPECT_EQ(chain_length(8, 8), 25);
+}
+
 TEST_F(MapPool, LandWalksDispatchToEveryRecordOfTheCell) {
   make_map(16, 16, 16);
   uint16_t a = add_at(7, 7, 1), b = add_at(7, 7, 2);

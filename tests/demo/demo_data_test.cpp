@@ -1,0 +1,242 @@
+// The demo data set read back through the game module's own loaders: every
+// reader must take the generated files without an error report.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "demo_fixture.h"
+#include "engine/data_paths.h"
+#include "engine/font.h"
+#include "engine/interface_texts.h"
+#include "engine/keymap.h"
+#include "engine/loaders.h"
+#include "engine/palette.h"
+#include "engine/palette_writer.h"
+#include "engine/memory.h"
+#include "engine/sound_bank.h"
+#include "tools/mkdemo/demo_audio.h"
+#include "tools/mkdemo/demo_font.h"
+#include "tools/mkdemo/demo_pictures.h"
+#include "tools/mkdemo/demo_texts.h"
+#include "tools/rle/rle_codec.h"
+#include "world/desc_collections.h"
+#include "world/misc_desc.h"
+#include "world/name_tables.h"
+
+namespace {
+
+using namespace demo_fixture;
+
+class DemoData : public DemoModuleTest {
+ protected:
+  void mount() {
+    ASSERT_EQ(datapath_init(), 1) << last_report();
+  }
+  // A whole virtual file, or "<missing>".
+  std::string read_all(const char* name) {
+    VFS_FILE file = VFS_NONE;
+    if (!vfs_open(&file, name)) return "<missing>";
+    std::string text(vfs_size(&file), '\0');
+    vfs_read(&file, text.data(), uint32_t(text.size()));
+    vfs_close(&file);
+    return text;
+  }
+};
+
+TEST(DemoSet, SameVersionWritesTheSameBytes) {
+  DemoFolder first, second;
+  ASSERT_TRUE(first.ok() && second.ok());
+  const auto a = folder_files(first.path()), b = folder_files(second.path());
+  ASSERT_EQ(a.size(), b.size());
+  for (const auto& [name, bytes] : a) {
+    ASSERT_TRUE(b.count(name)) << name;
+    EXPECT_TRUE(bytes == b.at(name)) << name << " differs between two runs";
+  }
+}
+
+TEST_F(DemoData, DataPathsMountTheFolderAndTheArchive) {
+  mount();
+  EXPECT_EQ(g_vfs_sources[0].state, uint32_t(VFS_SOURCE_DIR));
+  EXPECT_EQ(g_vfs_sources[1].state, uint32_t(VFS_SOURCE_PACK));
+  EXPECT_EQ(g_vfs_sources[2].state, uint32_t(VFS_SOURCE_FREE));
+  // Only in the archive; one of them stored there in upper case and asked for in lower case.
+  const std::vector<uint8_t> tiles = demo_terrain_tiles();
+  EXPECT_EQ(read_all("mappic.rs2"), std::string(tiles.begin(), tiles.end()));
+  EXPECT_EQ(read_all("intr.pl").size(), 512u);
+  EXPECT_EQ(read_all("rhomb.pl").size(), 64u * 256 * 2);
+  // In both: the folder, mounted first, wins over the archive's zeroed copy.
+  const std::string user = read_all("user.pl");
+  ASSERT_EQ(user.size(), 512u);
+  EXPECT_NE(user, std::string(512, '\0'));
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+TEST_F(DemoData, KeyMapBindsAllActionsAndTheInterfaceTextsLoad) {
+  mount();
+  memset(g_key_bindings, 0, sizeof g_key_bindings);
+  ASSERT_EQ(keymap_load(), 1) << last_report();
+  std::set<uint8_t> keys;
+  for (int i = 0; i < KEY_BINDING_COUNT; ++i) {
+    EXPECT_STREQ(DEMO_KEY_ACTIONS[i], g_key_action_names[i]);
+    EXPECT_NE(g_key_bindings[i].key, 0) << g_key_action_names[i];
+    EXPECT_NE(g_key_bindings[i].label[0], '\0') << g_key_action_names[i];
+    keys.insert(g_key_bindings[i].key);
+  }
+  EXPECT_EQ(keys.size(), size_t(KEY_BINDING_COUNT)) << "two actions share a key";
+  EXPECT_EQ(g_key_bindings[KEYMAP_PAUSE].key, 0x19);
+  EXPECT_STREQ(g_key_bindings[KEYMAP_00].label, "Num 7");   // a quoted label keeps its blank
+  const std::vector<std::string> texts = demo_interface_texts();
+  ASSERT_EQ(interface_text_count(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(interface_text(int32_t(i)), texts[i]);
+  keymap_free();
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+TEST_F(DemoData, InterfacePackHoldsTheFontsAndThePauseMark) {
+  mount();
+  uint32_t count = 0;
+  void* pack = rs2_load("intrpic.dat", &count);
+  ASSERT_NE(pack, nullptr) << last_report();
+  ASSERT_GE(count, 17u);
+  const struct {
+    uint32_t record;
+    int scale;
+  } fonts[] = {{11, 1}, {12, 1}, {13, 1}, {14, 2}};
+  for (const auto& f : fonts) {
+    SCOPED_TRACE("record " + std::to_string(f.record));
+    const char* reason = nullptr;
+    ASSERT_EQ(font_check(rs2_record(pack, f.record), rs2_record_size(pack, f.record), &reason), 1) << reason;
+    const FONT* font = reinterpret_cast<const FONT*>(rs2_record(pack, f.record));
+    // Every glyph is 6 columns wide per scale: a width word of 6 x scale - 1.
+    EXPECT_EQ(font_text_width("AB", font, 1), 2 * (6 * f.scale - 1) + 2);
+    EXPECT_EQ(font_glyph(font, 0x07), nullptr);
+    // The glyph of 'A' shows the design.
+    const uint8_t* base = rs2_record(pack, f.record);
+    const uint32_t offset = font->offsets[uint8_t('A')];
+    RleDecoded glyph;
+    ASSERT_TRUE(rle_decode(base + offset, rs2_record_size(pack, f.record) - offset, glyph));
+    const uint8_t* rows = demo_glyph_rows('A');
+    for (int y = 0; y < 7 * f.scale; ++y)
+      for (int x = 0; x < 5 * f.scale; ++x)
+        EXPECT_EQ(glyph.cover_at(x, y) == RLE_COVER_OPAQUE, (rows[y / f.scale] & (0x10 >> (x / f.scale))) != 0)
+            << x << "," << y;
+  }
+  for (uint32_t record : {15u, 16u}) {
+    RleDecoded picture;
+    ASSERT_TRUE(rle_decode(rs2_record(pack, record), rs2_record_size(pack, record), picture)) << record;
+    EXPECT_EQ(picture.width, 64);
+    EXPECT_EQ(picture.height, 16);
+  }
+  mem_free(pack);
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+TEST_F(DemoData, EveryColourTableLoadsAsItsKind) {
+  mount();
+  static uint16_t terrain[64 * 256], colours[10][256], interface[256], tinted[8192];
+  static uint32_t levels[2][256];
+  const struct {
+    uint32_t kind;
+    const char* source;
+    void* destination;
+  } tables[] = {
+      {4, "rhomb.pl", terrain},      {8, "intr.pl", interface},    {2, "sold.pl", tinted},
+      {0, "user.pl", colours[0]},    {1, "fre.pl", colours[1]},    {3, "trop.pl", colours[2]},
+      {3, "cliff.pl", colours[3]},   {3, "lay.pl", colours[4]},    {3, "pont.pl", colours[5]},
+      {3, "tree.pl", colours[6]},    {3, "vor.pl", colours[7]},    {3, "zabor.pl", colours[8]},
+      {5, "stand.pl", colours[9]},   {6, "misc\\shade.pl", levels[0]}, {7, "misc\\shade.pl", levels[1]},
+  };
+  static uint16_t faded[512];
+  for (const auto& t : tables) ASSERT_EQ(pal_register(t.kind, t.source, t.destination), 1) << t.source;
+  ASSERT_EQ(pal_register(1, "fre.pl", faded), 1);
+  pal_set_game_brightness(1.0f);
+  pal_set_interface_brightness(1.0f);
+  EXPECT_EQ(pal_reload_all(-1), 1) << last_report();
+  // Without a renderer the colours stay RGB565: light level 24 shows the game palette unchanged.
+  const std::vector<uint16_t> game = demo_game_palette();
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(terrain[24 * 256 + i], game[i]) << i;
+    EXPECT_EQ(colours[2][i], game[i]) << i;
+  }
+  EXPECT_LT(terrain[0 * 256 + 200] & 0x1F, game[200] & 0x1F) << "level 0 is darker";
+  // Entry 200 of the level table: grey 200 with level byte 100; kind 6 caps its channels at 155.
+  EXPECT_EQ(levels[1][200] & 0xFFFF, rgb565(200, 200, 200));
+  EXPECT_EQ((levels[1][200] >> 16) & 0xFF, 100u);
+  EXPECT_EQ(levels[0][200] & 0xFFFF, rgb565(155, 155, 155));
+  pal_unregister_all();
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+TEST_F(DemoData, NameListsAndMiscConstantsLoad) {
+  mount();
+  ASSERT_EQ(load_name_tables(), 1) << last_report();
+  EXPECT_EQ(g_name_tables.hit_type_count, 5);
+  EXPECT_EQ(parse_hit_type("pierce"), 3);
+  EXPECT_EQ(g_name_tables.hit_types[3].mode, HIT_MODE_ONE2X);
+  EXPECT_EQ(g_name_tables.target_type_count, 4);
+  EXPECT_EQ(g_name_tables.ground_type_count, 6);
+  EXPECT_EQ(g_name_tables.boom_name_count, 11);
+  EXPECT_EQ(parse_ground_type("water"), 2);
+  EXPECT_EQ(parse_explosion_type("large"), 8);
+  EXPECT_EQ(parse_select_unit_type("plane"), 4);
+  EXPECT_EQ(g_misc_desc.ai_soldwaitrndmove.minimum, 120);
+  EXPECT_EQ(g_misc_desc.ai_soldwaitrndmove.spread, 80);
+  EXPECT_EQ(g_misc_desc.winscore, 500);
+  EXPECT_EQ(rank_for_score(399), 1);
+  EXPECT_EQ(rank_for_score(400), 2);
+  EXPECT_EQ(rank_for_score(10000), 10);
+  EXPECT_EQ(g_misc_desc.soldclr[1].g, 250);
+  EXPECT_EQ(g_misc_desc.soldclr[3].r, -1);
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+TEST_F(DemoData, DescriptionListsLoadEmpty) {
+  mount();
+  for (KEYWORD_DESC_LIST* list : {&g_animat, &g_explosions, &g_shots, &g_units, &g_avia}) {
+    ASSERT_EQ(load_desc_collection(list), 1) << list->name << ": " << last_report();
+    EXPECT_EQ(list->first, nullptr) << list->name;
+  }
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+TEST_F(DemoData, SoundBankHoldsEverySchemeTheDataNames) {
+  snprintf(g_sound_folder, sizeof g_sound_folder, "sound\\");
+  ASSERT_EQ(sound_bank_load(), 1) << last_report();
+  ASSERT_EQ(g_sound.scheme_count, DEMO_SCHEME_COUNT);
+  for (int i = 0; i < DEMO_SCHEME_COUNT; ++i) {
+    const SOUND_SCHEME& scheme = g_sound.schemes[i];
+    EXPECT_STREQ(scheme.name, DEMO_SCHEMES[i]);
+    ASSERT_GE(scheme.variant_count, 1u);
+    for (uint32_t v = 0; v < scheme.variant_count; ++v) {
+      const SOUND_SAMPLE& sample = g_sound.samples[scheme.variants[v]];
+      EXPECT_EQ(sample.rate, 22050u);
+      EXPECT_EQ(sample.bits, 16u);
+      EXPECT_GT(sample.data_length, 0u);
+    }
+  }
+  const SOUND_SCHEME* engine = &g_sound.schemes[3];
+  ASSERT_STREQ(engine->name, "engine");
+  EXPECT_EQ(engine->finish, &g_sound.schemes[4]);
+  EXPECT_EQ(g_sound.samples[engine->variants[0]].flags & SOUND_SAMPLE_LOOPS, SOUND_SAMPLE_LOOPS);
+  sound_bank_free();
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+TEST_F(DemoData, MusicTracksArePlainWaveFiles) {
+  for (const char* name : {"track02.wav", "track03.wav"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> wav = read_bytes(demo() / "music" / name);
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(u32_at(wav, 4), wav.size() - 8);
+    EXPECT_EQ(u16_at(wav, 20), 1);    // PCM
+    EXPECT_EQ(u16_at(wav, 22), 1);    // mono
+    EXPECT_EQ(u16_at(wav, 34), 16);   // bits
+    EXPECT_EQ(u32_at(wav, 40), wav.size() - 44);
+    EXPECT_GE(u32_at(wav, 40) / 2 / u32_at(wav, 24), 4u) << "a loop of at least four seconds";
+  }
+}
+
+}  // namespace
