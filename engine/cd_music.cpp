@@ -341,10 +341,18 @@ void music_next() {
 
 void cd_set_quit_wait(uint32_t ms) { g_quit_wait_ms = ms; }
 
-bool cd_wait_rounds(uint32_t count, uint32_t timeout_ms) {
-  std::unique_lock<std::mutex> lock(g_cd.ended_mutex);
-  return g_cd.ended_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                     [&] { return g_cd.rounds.load() >= count || g_cd.ended; });
+bool cd_test_sync(uint32_t timeout_ms) {
+  if (!g_cd.event) return false;
+  const uint32_t start = g_cd.rounds.load();
+  // The round running now may have begun before the call; the one after it has not.
+  for (uint32_t target = start + 1; target <= start + 2; ++target) {
+    g_cd.event->set();
+    std::unique_lock<std::mutex> lock(g_cd.ended_mutex);
+    g_cd.ended_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                [&] { return g_cd.rounds.load() >= target || g_cd.ended; });
+    if (g_cd.rounds.load() < target) return false;
+  }
+  return true;
 }
 
 bool cd_worker_exists() { return g_cd.worker.joinable(); }

@@ -54,8 +54,9 @@ int keymap_parse_line(const char* line) {
   KEY_BINDING& binding = g_key_bindings[action];
   binding.key = parse_hex(tokens.lower_text[1]);
   // A label longer than the entry keeps its first 15 characters.
-  std::strncpy(binding.label, tokens.raw_text[2], KEY_LABEL_SIZE - 1);
-  binding.label[KEY_LABEL_SIZE - 1] = 0;
+  const char* label = tokens.raw_text[2];
+  std::memset(binding.label, 0, sizeof binding.label);
+  std::memcpy(binding.label, label, strnlen(label, KEY_LABEL_SIZE - 1));
   return 1;
 }
 

@@ -9,7 +9,7 @@ struct NET_SESSION_HOOKS {
   void (*private_message)(int slot, const uint8_t* data, uint32_t length);
   void (*side_left)(int slot, uint32_t reason);
   uint32_t (*vote_mask)();                                       // null: the stand-in panel's own votes
-  int (*player_state)(int slot);                                 // null: every slot state 1
+  int (*player_state)(int slot);                                 // null: the player records' states
 };
 extern NET_SESSION_HOOKS g_net_session_hooks;
 

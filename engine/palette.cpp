@@ -61,7 +61,9 @@ int scale_channel(int channel, double factor) {
   return v >= 255.0 ? 255 : int(v);
 }
 
-RGB scale(RGB c, double factor) { return {scale_channel(c.r, factor), scale_channel(c.g, factor), scale_channel(c.b, factor)}; }
+RGB scale(RGB c, double factor) {
+  return {scale_channel(c.r, factor), scale_channel(c.g, factor), scale_channel(c.b, factor)};
+}
 
 int spread(RGB c) {
   const int rg = std::abs(c.r - c.g), gb = std::abs(c.g - c.b), rb = std::abs(c.r - c.b);
@@ -332,3 +334,8 @@ uint32_t pal_read_rs2_record(const char* argument, void* destination, uint32_t m
 }
 
 PALETTE_ENTRY* pal_registry() { return g_registry; }
+
+void pal_test_reset() {
+  pal_unregister_all();
+  g_active = false;
+}

@@ -22,17 +22,20 @@ bool layout(const std::vector<std::vector<uint8_t>>& items, uint64_t start, std:
 }
 }  // namespace
 
-bool rs2_encode(const std::vector<std::vector<uint8_t>>& records, std::vector<uint8_t>& out, std::string& error) {
-  if (records.size() >= (UINT32_MAX - 8) / 4) {
-    error = "too many records";
+bool rs2_encode(const std::vector<std::vector<uint8_t>>& records, std::vector<uint8_t>& out, std::string& error,
+                uint32_t alignment) {
+  if (records.size() >= (UINT32_MAX - 8) / 4 || alignment == 0 || alignment > 4096) {
+    error = "too many records or an alignment outside 1..4096";
     return false;
   }
+  std::vector<std::vector<uint8_t>> padded = records;
+  for (auto& record : padded) record.resize((record.size() + alignment - 1) / alignment * alignment, 0);
   std::vector<uint32_t> offsets;
-  if (!layout(records, 4 + 4 * (uint64_t(records.size()) + 1), offsets, error)) return false;
+  if (!layout(padded, 4 + 4 * (uint64_t(padded.size()) + 1), offsets, error)) return false;
   BinaryWriter w;
-  w.u32(uint32_t(records.size()));
+  w.u32(uint32_t(padded.size()));
   for (uint32_t offset : offsets) w.u32(offset);
-  for (const auto& record : records) w.raw(record);
+  for (const auto& record : padded) w.raw(record);
   out = w.take();
   return true;
 }

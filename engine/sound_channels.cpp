@@ -95,12 +95,12 @@ int play_request(SOUND_SCHEME* scheme, float volume, uint32_t repeat_ms, uint32_
   return started ? index : -1;
 }
 
-
 // Moves an attached channel's point to its source.
 void follow_source(SOUND_CHANNEL* channel) {
   if (!channel->source) return;
   int32_t x = channel->x, y = channel->y;
-  if (channel->source_kind == SOUND_SOURCE_UNIT) sound_world()->unit_point(static_cast<const UNIT*>(channel->source), &x, &y);
+  if (channel->source_kind == SOUND_SOURCE_UNIT)
+    sound_world()->unit_point(static_cast<const UNIT*>(channel->source), &x, &y);
   else if (channel->source_kind == SOUND_SOURCE_PLANE)
     sound_world()->plane_point(static_cast<const PLANE*>(channel->source), &x, &y);
   channel->x = int16_t(x);

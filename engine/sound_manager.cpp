@@ -13,6 +13,7 @@
 #include "engine/woofers.h"
 #include "platform/clock.h"
 #include "renderer/draw_interface.h"
+#include "units/unit_services.h"
 
 extern DRAW_INTERFACE* g_draw_interface;   // the renderer, taken from the module context
 
@@ -28,7 +29,9 @@ constexpr float MASTER_GAIN = 1.0f;
 SOUND_CLOCK g_time_clock = plat_time_ms;
 SOUND_CLOCK g_tick_clock = plat_tick_count;
 
-// Without a session's answers: nothing on the map, and the view is the whole screen.
+// Until the session installs its answers: units are placed by their cell and sub-cell
+// fields, but none is heard as an ambient source (the units have no ambient reference yet),
+// there are no planes, and the view is the whole screen at 0, 0.
 class STANDIN_WORLD final : public SOUND_WORLD {
  public:
   SOUND_VIEW view() override {
@@ -39,7 +42,10 @@ class STANDIN_WORLD final : public SOUND_WORLD {
     }
     return view;
   }
-  void unit_point(const UNIT*, int32_t*, int32_t*) override {}
+  void unit_point(const UNIT* unit, int32_t* x, int32_t* y) override {
+    *x = unit->cell_x * 32 + (unit->offset_x >> 8);
+    *y = unit->cell_y * 32 + (unit->offset_y >> 8);
+  }
   void plane_point(const PLANE*, int32_t*, int32_t*) override {}
   void visit_units(SOUND_SOURCE_VISITOR&) override {}
   void visit_planes(SOUND_SOURCE_VISITOR&) override {}

@@ -38,7 +38,8 @@ class SOUND_SOURCE_VISITOR {
 };
 
 // What positional sound needs of the world. The session installs the real answers; until
-// then a stand-in has no units and no planes and a view of the renderer's screen at 0, 0.
+// then a stand-in places units by their fields but hears none, has no planes, and has a
+// view of the renderer's screen at 0, 0.
 class SOUND_WORLD {
  public:
   virtual ~SOUND_WORLD() = default;

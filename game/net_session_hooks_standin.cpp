@@ -4,6 +4,7 @@
 #include "engine/net_packets.h"
 #include "engine/net_session_calls.h"
 #include "engine/net_session_hooks.h"
+#include "world/players.h"
 #include "engine/random.h"
 
 NET_SESSION_HOOKS g_net_session_hooks = {};
@@ -63,5 +64,5 @@ uint32_t player_drop_vote_mask() {
 
 int player_record_state(int slot) {
   if (g_net_session_hooks.player_state) return g_net_session_hooks.player_state(slot);
-  return slot >= 0 && slot < 12 ? 1 : 0;
+  return slot >= 0 && slot < PLAYER_RECORDS ? g_players[slot].state : 0;
 }

@@ -43,7 +43,8 @@ void whole_grid(const DIRTY_GRID* grid, int32_t rect[4]) {
 // flags where the rectangle is not covered by the windows from first upwards.
 void invalidate_uncovered(DIRTY_GRID* grid, uint8_t flags, const int32_t rect[4], WINDOW* first) {
   dirty_grid_mark(grid, rect[0], rect[1], rect[2], rect[3], SCREEN_SCRATCH);
-  for (WINDOW* w = first; w; w = w->above) dirty_grid_clear_rect(grid, w->left, w->top, w->right, w->bottom, SCREEN_SCRATCH);
+  for (WINDOW* w = first; w; w = w->above)
+    dirty_grid_clear_rect(grid, w->left, w->top, w->right, w->bottom, SCREEN_SCRATCH);
   dirty_grid_modify(grid, rect, SCREEN_SCRATCH, uint8_t(~SCREEN_SCRATCH), flags);
 }
 
@@ -118,7 +119,9 @@ void windows_invalidate_rect(uint8_t flags, const int32_t rect[4], int32_t z) {
   invalidate_uncovered(&wm.window_grid, flags, rect, window_find_above(z));
 }
 
-void window_redraw_rect(WINDOW* window, const int32_t rect[4]) { windows_invalidate_rect(WINDOW_REDRAW, rect, window->z); }
+void window_redraw_rect(WINDOW* window, const int32_t rect[4]) {
+  windows_invalidate_rect(WINDOW_REDRAW, rect, window->z);
+}
 
 void screen_frame(int ticked) {
   DRAW_INTERFACE* draw = g_draw_interface;

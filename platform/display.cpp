@@ -195,7 +195,7 @@ int32_t plat_display_set_cooperative(plat_display* display, plat_hwnd window, ui
     // A full-screen window at the screen's size.
     int width = 0, height = 0;
     if (plat_headless()) {
-      if (screen_size(sdl_window, &width, &height)) SDL_SetWindowSize(sdl_window, width, height);
+      if (screen_size(sdl_window, &width, &height)) plat_window_resize(window, width, height);
     } else if (!g_screen_mode.active) {
       SDL_SetWindowFullscreen(sdl_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
@@ -215,7 +215,7 @@ int32_t plat_display_set_mode(plat_display* display, int width, int height, int 
     SDL_DisplayMode wanted = {SDL_PIXELFORMAT_RGB565, width, height, 0, nullptr};
     SDL_DisplayMode closest;
     int index = SDL_GetWindowDisplayIndex(window);
-    SDL_SetWindowSize(window, width, height);
+    plat_window_resize(display->window, width, height);
     if (index >= 0 && SDL_GetClosestDisplayMode(index, &wanted, &closest) && closest.w == width &&
         closest.h == height) {
       SDL_SetWindowDisplayMode(window, &closest);
@@ -226,7 +226,7 @@ int32_t plat_display_set_mode(plat_display* display, int width, int height, int 
     }
     display->refresh_hz = screen_refresh_hz(window);
   } else {
-    SDL_SetWindowSize(window, width, height);
+    plat_window_resize(display->window, width, height);
   }
   // A normal window only takes the size; the screen keeps the desktop's mode.
   if (is_exclusive(display)) g_screen_mode = {1, width, height};
@@ -278,8 +278,12 @@ int32_t plat_display_create_primary(plat_display* display, plat_surface** surfac
   if (is_exclusive(display) && g_screen_mode.active) {
     width = g_screen_mode.width;
     height = g_screen_mode.height;
+  } else if (is_exclusive(display)) {
+    SDL_GetWindowSize(display->sdl_window, &width, &height);   // the full-screen window
   } else {
-    SDL_GetWindowSize(display->sdl_window, &width, &height);
+    // The size the program gave the window, even where the window manager granted
+    // less: the game writes the whole of it, and the picture is scaled to the window.
+    plat_window_given_size(display->window, &width, &height);
   }
   if (width < 1 || height < 1 || width > MAX_SURFACE_SIDE || height > MAX_SURFACE_SIDE) return DISPLAY_ERROR;
 

@@ -34,8 +34,9 @@ int plat_display_current_mode(int* width, int* height);
 int32_t plat_display_wait_vblank(plat_display* display);
 void plat_display_release(plat_display* display);
 
-// The one primary surface: the display mode's size when exclusive, else the
-// window's client area. Fails while the display already has one.
+// The one primary surface: the display mode's size when exclusive, else the size
+// the program last gave the window (whatever the window manager granted). Fails
+// while the display already has one.
 int32_t plat_display_create_primary(plat_display* display, plat_surface** surface);
 // Pixel masks of the surface (RGB565, or RGB555 when TOLVAR_PIXEL_FORMAT=555).
 int32_t plat_surface_get_masks(plat_surface* surface, uint32_t* red, uint32_t* green, uint32_t* blue);

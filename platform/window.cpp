@@ -154,7 +154,8 @@ plat_hwnd plat_create_window(const char* class_name, const char* title, uint32_t
     return nullptr;
   }
 
-  plat_window* window = new plat_window{sdl, SDL_GetWindowID(sdl), procedure, style, plat_thread_queue(), 0};
+  plat_window* window = new plat_window{
+      sdl, SDL_GetWindowID(sdl), procedure, style, plat_thread_queue(), 0, std::max(width, 1), std::max(height, 1)};
   {
     std::lock_guard<std::mutex> guard(g_lock);
     g_windows.push_back(window);
@@ -211,8 +212,31 @@ int plat_set_window_pos(plat_hwnd window, int x, int y, int width, int height, u
     return 0;
   }
   if (!(flags & WINDOW_POS_NOMOVE)) SDL_SetWindowPosition(sdl, x, y);
-  if (!(flags & WINDOW_POS_NOSIZE)) SDL_SetWindowSize(sdl, std::max(width, 1), std::max(height, 1));
+  if (!(flags & WINDOW_POS_NOSIZE)) plat_window_resize(window, width, height);
   return 1;
+}
+
+void plat_window_resize(plat_hwnd window, int width, int height) {
+  SDL_Window* sdl = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!alive_locked(window)) return;
+    window->width = std::max(width, 1);
+    window->height = std::max(height, 1);
+    sdl = window->sdl;
+  }
+  SDL_SetWindowSize(sdl, std::max(width, 1), std::max(height, 1));
+}
+
+void plat_window_given_size(plat_hwnd window, int* width, int* height) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  const bool alive = alive_locked(window);
+  if (width) *width = alive ? window->width : 0;
+  if (height) *height = alive ? window->height : 0;
+}
+
+void plat_window_test_system_resize(plat_hwnd window, int width, int height) {
+  if (SDL_Window* sdl = plat_window_sdl(window)) SDL_SetWindowSize(sdl, std::max(width, 1), std::max(height, 1));
 }
 
 void plat_get_window_size(plat_hwnd window, int* width, int* height) {

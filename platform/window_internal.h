@@ -16,6 +16,8 @@ struct plat_window {
   uint32_t style;
   std::shared_ptr<plat_message_queue> queue;
   int destroying;   // set while MSG_DESTROY runs, so a second destroy does nothing
+  // The size the program last gave the window; the window manager may grant another.
+  int width, height;
 };
 
 // The SDL window of a live window; null for null or destroyed windows.
@@ -26,6 +28,10 @@ int plat_video_init();
 int plat_is_video_thread();
 // 1 while the window exists (between creation and the end of its destruction).
 int plat_window_alive(plat_hwnd window);
+// Sizes a live window as the program asks and remembers that size.
+void plat_window_resize(plat_hwnd window, int width, int height);
+// The size the program last gave a live window (0 x 0 for none).
+void plat_window_given_size(plat_hwnd window, int* width, int* height);
 // The live window of an SDL window id; null when none.
 plat_hwnd plat_window_for_sdl_id(uint32_t id);
 // The message queue of the calling thread (made on first use).

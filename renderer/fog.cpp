@@ -1,6 +1,7 @@
 // Fog of war: per-cell darkening by bilinearly interpolated fog levels.
 #include "renderer/fog.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "renderer/copies.h"
@@ -27,38 +28,43 @@ CellCorners cell_corners(int cx, int cy) {
 // The bits each channel loses when the scaled value is shifted down by 5: the
 // carry that passes from one pixel to the next. (The whole channel field would
 // also pass on the lowest kept bit of a 6-bit channel and count it twice.)
-uint32_t fraction_mask(uint32_t spread_mask) { return spread(g_draw.low_bits[0], spread_mask) * 31; }
+uint32_t fraction_mask(const PixelFormat& format, uint32_t spread_mask) { return spread(format.low_bits, spread_mask) * 31; }
 
-// One cell: eight rows of 16 pixels from the frame layer to `out(row)`, which may
-// be the frame layer itself.
+// One cell: eight rows of 16 pixels from the frame layer to `out(x, y)`, which may
+// be the frame layer itself. Cells whose corners agree take no per-pixel arithmetic.
 template <class Out>
-void fog_cell(int cx, int cy, Out&& out) {
+void fog_cell(int cx, int cy, const PixelFormat& format, Out&& out) {
   CellCorners c = cell_corners(cx, cy);
-  int32_t x = cx * CELL_W;
-  int32_t y0 = cy * CELL_H;
-  bool unseen = (c.tl | c.tr | c.bl | c.br) == 0;
-  bool seen = c.tl == FOG_SEEN && c.tr == FOG_SEEN && c.bl == FOG_SEEN && c.br == FOG_SEEN;
-  uint32_t mask = g_draw.spread_mask;
-  uint32_t fraction = fraction_mask(mask);
+  const int32_t x = cx * CELL_W;
+  const int32_t y0 = cy * CELL_H;
+  if ((c.tl | c.tr | c.bl | c.br) == 0) {
+    for (int32_t y = y0; y < y0 + CELL_H; ++y) {
+      const uint16_t* src = g_draw.frame + ring_index(x, y);
+      uint16_t* dst = out(x, y);
+      for (int k = 0; k < CELL_W; ++k) dst[k] = format.halved(src[k]);
+    }
+    return;
+  }
+  if (c.tl == FOG_SEEN && c.tr == FOG_SEEN && c.bl == FOG_SEEN && c.br == FOG_SEEN) {
+    for (int32_t y = y0; y < y0 + CELL_H; ++y) {
+      const uint16_t* src = g_draw.frame + ring_index(x, y);
+      uint16_t* dst = out(x, y);
+      if (dst != src) std::memcpy(dst, src, CELL_W * 2);
+    }
+    return;
+  }
 
+  const uint32_t mask = g_draw.spread_mask;   // the record's spread layout
+  const uint32_t fraction = fraction_mask(format, mask);
   int32_t row_start = 32 * (c.tl + 127);
   int32_t slope = 2 * (c.tr - c.tl);
-  int32_t slope_step = (c.br + c.tl - c.tr - c.bl) >> 2;   // floor of the quarter
-  int32_t row_step = 4 * (c.bl - c.tl);
+  const int32_t slope_step = (c.br + c.tl - c.tr - c.bl) >> 2;   // floor of the quarter
+  const int32_t row_step = 4 * (c.bl - c.tl);
   uint32_t carry = 0;
-
   for (int32_t j = 0; j < CELL_H; ++j, row_start += row_step, slope += slope_step) {
-    int32_t y = y0 + j;
+    const int32_t y = y0 + j;
     const uint16_t* src = g_draw.frame + ring_index(x, y);
     uint16_t* dst = out(x, y);
-    if (unseen) {
-      for (int k = 0; k < CELL_W; ++k) dst[k] = pixel_halved(src[k]);
-      continue;
-    }
-    if (seen) {
-      if (dst != src) std::memcpy(dst, src, CELL_W * 2);
-      continue;
-    }
     if (j > 0 && y == g_draw.ring_rows) carry = 0;   // the cell is split at the wrap
     int32_t level = row_start;
     for (int k = 0; k < CELL_W; ++k, level += slope) {
@@ -69,20 +75,29 @@ void fog_cell(int cx, int cy, Out&& out) {
   }
 }
 
+// Whole cells on the screen: the rectangles the fog operations trust their callers for.
+[[maybe_unused]] bool whole_cells_on_screen(int left, int top, int right, int bottom) {
+  return rect_on_screen(left, top, int64_t(right) - left + 1, int64_t(bottom) - top + 1) && left % CELL_W == 0 &&
+         top % CELL_H == 0 && (right + 1) % CELL_W == 0 && (bottom + 1) % CELL_H == 0;
+}
+
 template <class Out>
 void fog_rect(int left, int top, int right, int bottom, Out&& out) {
+  const PixelFormat format = PixelFormat::current();
   for (int cy = top / CELL_H; cy <= bottom / CELL_H; ++cy) {
-    for (int cx = left / CELL_W; cx <= right / CELL_W; ++cx) fog_cell(cx, cy, out);
+    for (int cx = left / CELL_W; cx <= right / CELL_W; ++cx) fog_cell(cx, cy, format, out);
   }
 }
 
 }  // namespace
 
 void apply_fog(int left, int top, int right, int bottom) {
+  assert(whole_cells_on_screen(left, top, right, bottom));
   fog_rect(left, top, right, bottom, [](int32_t x, int32_t y) { return g_draw.frame + ring_index(x, y); });
 }
 
 void present_fogged(int left, int top, int right, int bottom) {
+  assert(whole_cells_on_screen(left, top, right, bottom));
   PrimaryLockScope lock;
   if (!lock.locked()) return;
   fog_rect(left, top, right, bottom, [](int32_t x, int32_t y) { return primary_row(y) + x; });

@@ -2,55 +2,67 @@
 // record's pixel-format fields.
 #pragma once
 #include <cstdint>
-#include <initializer_list>
 #include "renderer/draw_ops.h"
-
-// Each channel halved, then the shadow tint added: a pixel drawn in shadow.
-inline uint16_t pixel_shadowed(uint32_t p) {
-  return uint16_t(((p & g_draw.not_low_bits[0]) >> 1) + g_draw.shadow_tint[0]);
-}
-
-// Each channel halved (the bits shifted into a neighbour's top are cleared).
-inline uint16_t pixel_halved(uint32_t p) { return uint16_t((p >> 1) & g_draw.not_top_bits[0]); }
-
-// Per-channel mean of two pixels, fraction dropped.
-inline uint16_t pixel_mean(uint32_t c, uint32_t p) {
-  return uint16_t((c + p - ((c ^ p) & g_draw.low_bits[0])) >> 1);
-}
-
-// Spread layout built from the masks: the green channel in the upper half, red and
-// blue in the lower, so one multiplication scales all three.
-inline uint32_t sprite_spread_mask() {
-  return (uint32_t(g_draw.green_mask[0]) << 16) | g_draw.red_mask[0] | g_draw.blue_mask[0];
-}
 
 inline uint32_t spread(uint32_t p, uint32_t mask) { return ((p << 16) | p) & mask; }
 inline uint16_t fold(uint32_t q) { return uint16_t(q | (q >> 16)); }
 
-// Each channel of p times k over 32, fraction dropped.
-inline uint16_t pixel_scaled32(uint32_t p, uint32_t k, uint32_t mask) {
-  return fold(((spread(p, mask) * k) >> 5) & mask);
-}
+// The pixel-format fields an operation needs, copied out of the record once per
+// call: the loops then keep them in registers, where the record's fields would be
+// read again after every pixel store (a pixel and a field may share memory as far
+// as the compiler knows).
+struct PixelFormat {
+  uint32_t low_bits, not_low_bits, not_top_bits;
+  uint32_t shadow_tint;
+  uint32_t spread_mask;   // green in the upper half, red and blue in the lower
+  uint32_t red, green, blue;
+  int32_t red_shift, green_shift, blue_shift;   // of each channel's lowest bit
 
-// Each channel the sum of the two, held at the channel's maximum.
-inline uint16_t pixel_add_saturated(uint32_t c, uint32_t p) {
-  uint32_t result = 0;
-  for (uint32_t m : {uint32_t(g_draw.red_mask[0]), uint32_t(g_draw.green_mask[0]), uint32_t(g_draw.blue_mask[0])}) {
+  static PixelFormat current() {
+    PixelFormat f;
+    f.low_bits = g_draw.low_bits[0];
+    f.not_low_bits = g_draw.not_low_bits[0];
+    f.not_top_bits = g_draw.not_top_bits[0];
+    f.shadow_tint = g_draw.shadow_tint[0];
+    f.red = g_draw.red_mask[0];
+    f.green = g_draw.green_mask[0];
+    f.blue = g_draw.blue_mask[0];
+    f.spread_mask = f.green << 16 | f.red | f.blue;
+    f.red_shift = lowest_bit(f.red);
+    f.green_shift = lowest_bit(f.green);
+    f.blue_shift = lowest_bit(f.blue);
+    return f;
+  }
+
+  // Each channel halved, then the shadow tint added: a pixel drawn in shadow.
+  uint16_t shadowed(uint32_t p) const { return uint16_t(((p & not_low_bits) >> 1) + shadow_tint); }
+  // Each channel halved (the bits shifted into a neighbour's top are cleared).
+  uint16_t halved(uint32_t p) const { return uint16_t((p >> 1) & not_top_bits); }
+  // Per-channel mean of two pixels, fraction dropped.
+  uint16_t mean(uint32_t c, uint32_t p) const { return uint16_t((c + p - ((c ^ p) & low_bits)) >> 1); }
+  // Each channel of p times k over 32, fraction dropped: one multiplication for all three.
+  uint16_t scaled32(uint32_t p, uint32_t k) const { return fold(((spread(p, spread_mask) * k) >> 5) & spread_mask); }
+
+  // Each channel the sum of the two, held at the channel's maximum.
+  uint16_t add_saturated(uint32_t c, uint32_t p) const {
+    return uint16_t(add_channel(c, p, red) | add_channel(c, p, green) | add_channel(c, p, blue));
+  }
+
+  // Each channel times level over 16, fraction dropped, held at the channel's maximum.
+  uint16_t lit(uint32_t p, uint32_t level) const {
+    return uint16_t(lit_channel(p, level, red, red_shift) | lit_channel(p, level, green, green_shift) |
+                    lit_channel(p, level, blue, blue_shift));
+  }
+
+ private:
+  static int32_t lowest_bit(uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; }
+  static uint32_t add_channel(uint32_t c, uint32_t p, uint32_t m) {
     uint32_t sum = (c & m) + (p & m);
-    result |= sum > m ? m : sum;
+    return sum > m ? m : sum;
   }
-  return uint16_t(result);
-}
-
-// Each channel times level over 16, fraction dropped, held at the channel's maximum.
-inline uint16_t pixel_lit(uint32_t p, uint32_t level) {
-  uint32_t result = 0;
-  for (uint32_t m : {uint32_t(g_draw.red_mask[0]), uint32_t(g_draw.green_mask[0]), uint32_t(g_draw.blue_mask[0])}) {
-    if (m == 0) continue;
-    uint32_t unit = m & (~m + 1);   // the channel's lowest bit
-    uint32_t value = (p & m) / unit * level / 16;
-    uint32_t top = m / unit;
-    result |= (value > top ? top : value) * unit;
+  static uint32_t lit_channel(uint32_t p, uint32_t level, uint32_t m, int32_t shift) {
+    uint32_t top = m >> shift;
+    uint32_t value = ((p & m) >> shift) * level >> 4;
+    return (value > top ? top : value) << shift;
   }
-  return uint16_t(result);
-}
+};

@@ -1,6 +1,7 @@
 // Ring origin scrolling and the depth layer's upkeep.
 #include "renderer/ring.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -51,6 +52,7 @@ void scroll_screen(int dx, int dy) {
 
 void shift_depth(int x, int y, int w, int h, int delta) {
   if (w < 1 || h < 1) return;
+  assert(rect_on_screen(x, y, w, h));
   uint16_t step = uint16_t(uint32_t(delta) * 32u);
   ring_walk_rows(x, y, h, [&](int32_t index, int32_t) {
     uint16_t* word = g_draw.depth + index;
@@ -70,6 +72,7 @@ void reset_depth() {
 
 void clear_depth_flag(int x, int y, int w, int h) {
   if (w < 1 || h < 1) return;
+  assert(rect_on_screen(x, y, w, h));
   ring_walk_rows(x, y, h, [&](int32_t index, int32_t) {
     uint16_t* word = g_draw.depth + index;
     for (int32_t i = 0; i < w; ++i) word[i] &= 0xFFFB;

@@ -7,6 +7,16 @@
 
 constexpr int32_t RING_PIXELS = RING_SIZE / 2;   // pixels of one ring
 
+// Whether a rectangle lies on the screen: what the unclipped copies and fills
+// trust their callers for, checked by assertions in debug builds.
+constexpr bool rect_on_screen(int64_t x, int64_t y, int64_t w, int64_t h) {
+  return x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= SCREEN_WIDTH && y + h <= SCREEN_HEIGHT;
+}
+// Whether a rectangle's rows lie inside the rows of a memory image pitch pixels wide.
+constexpr bool rect_in_image(int64_t x, int64_t y, int64_t w, int64_t h, int64_t pitch) {
+  return x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= pitch;
+}
+
 // Column of the ring origin: where each screen row starts inside its memory row.
 inline int32_t ring_origin_column() { return (g_draw.ring_origin / 2) % SCREEN_WIDTH; }
 

@@ -117,35 +117,80 @@ inline Run next_run(const uint8_t*& c) {
   return run;
 }
 
+// Datum k of a literal run: an index or level byte, or a 16-bit colour.
 template <RowCoding coding>
-inline uint32_t datum(const Run& run, int32_t offset) {
-  if constexpr (coding == RowCoding::shadow) {
-    return 0;
-  } else if constexpr (coding == RowCoding::direct) {
-    return read_u16(run.data + (run.kind == RUN_LITERAL ? 2 * offset : 0));
+inline uint32_t literal_datum(const uint8_t* data, int32_t k) {
+  if constexpr (coding == RowCoding::direct) {
+    return read_u16(data + 2 * k);
+  } else if constexpr (coding == RowCoding::shadow) {
+    return 0;   // shaded runs carry no data
   } else {
-    return run.data[run.kind == RUN_LITERAL ? offset : 0];
+    return data[k];
+  }
+}
+
+// A rule may fill a repeat run as a block (fill); otherwise each pixel is put.
+template <class Rule, class P>
+concept FillsRuns = requires(const Rule& rule, P* p, uint16_t* depth, typename Rule::Value v) {
+  rule.fill(p, depth, v, int32_t(0), int32_t(0), int32_t(0));
+};
+
+// The visible pixels [from, to) of one run, the pixel rule chosen once per run: a
+// literal's data from its first visible datum on, a repeat's one value resolved once.
+template <class P, class Rule>
+inline void draw_run(P* line, uint16_t* depth_line, const Run& run, int32_t start, int32_t from, int32_t to,
+                     int32_t row, const Rule& rule) {
+  constexpr RowCoding coding = Rule::coding;
+  P* p = line + from;
+  uint16_t* depth = nullptr;
+  if constexpr (Rule::uses_depth) depth = depth_line + from;
+  const int32_t n = to - from;
+  if (run.kind == RUN_REPEAT) {
+    const typename Rule::Value v = rule.value(literal_datum<coding>(run.data, 0));
+    if constexpr (FillsRuns<Rule, P>) {
+      rule.fill(p, depth, v, n, from, row);
+    } else {
+      for (int32_t k = 0; k < n; ++k) rule.put(p + k, Rule::uses_depth ? depth + k : nullptr, v, from + k, row);
+    }
+    return;
+  }
+  const int32_t first = from - start;
+  if constexpr (coding == RowCoding::blend) {
+    if (run.half) {
+      for (int32_t k = 0; k < n; ++k) {
+        rule.put_half(p + k, Rule::uses_depth ? depth + k : nullptr,
+                      rule.value(literal_datum<coding>(run.data, first + k)), from + k, row);
+      }
+      return;
+    }
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    rule.put(p + k, Rule::uses_depth ? depth + k : nullptr, rule.value(literal_datum<coding>(run.data, first + k)),
+             from + k, row);
   }
 }
 
 // One row: runs left of the clip are skipped with their data, a run crossing the
 // clip's left column starts at the datum of its first visible pixel, and the row
-// ends at the clip's right column.
-template <class P, class Rule>
+// ends at the clip's right column. A sprite that lies wholly inside the clip's
+// columns (clipped = false) needs neither test.
+template <bool clipped, class P, class Rule>
 inline void draw_row(P* line, uint16_t* depth_line, const uint8_t* c, const uint8_t* end, int32_t pen,
-                     int32_t clip_left, int32_t clip_right, int32_t row, Rule& rule) {
+                     int32_t clip_left, int32_t clip_right, int32_t row, const Rule& rule) {
   constexpr RowCoding coding = Rule::coding;
-  while (c < end && pen <= clip_right) {
+  while (c < end) {
+    if constexpr (clipped) {
+      if (pen > clip_right) break;
+    }
     Run run = next_run<coding>(c);
     int32_t start = pen;
     pen += run.count;
-    if (run.kind == RUN_SKIP || pen <= clip_left) continue;
-    int32_t from = std::max(start, clip_left);
-    int32_t to = std::min(pen, clip_right + 1);
-    for (int32_t x = from; x < to; ++x) {
-      uint16_t* depth = nullptr;
-      if constexpr (Rule::uses_depth) depth = depth_line + x;
-      rule.pixel(line + x, depth, datum<coding>(run, x - start), run.half, x, row);
+    if (run.kind == RUN_SKIP) continue;
+    if constexpr (clipped) {
+      if (pen <= clip_left) continue;
+      draw_run(line, depth_line, run, start, std::max(start, clip_left), std::min(pen, clip_right + 1), row, rule);
+    } else {
+      draw_run(line, depth_line, run, start, start, pen, row, rule);
     }
   }
 }
@@ -153,10 +198,13 @@ inline void draw_row(P* line, uint16_t* depth_line, const uint8_t* c, const uint
 }  // namespace rle_detail
 
 // Draws a sprite with its hot spot at (x, y). The rule names the row coding
-// (`coding`), whether it reads the depth layer (`uses_depth`), and applies its
-// pixel rule in pixel(P* p, uint16_t* depth, uint32_t datum, bool half, x, y).
+// (`coding`), whether it reads the depth layer (`uses_depth`) and the type of a
+// resolved datum (`Value`); value(datum) resolves a datum (a palette look-up),
+// put(P* p, uint16_t* depth, Value v, x, y) applies the pixel rule to one pixel,
+// put_half the 50 % rule (0xA2 coding), and an optional fill(p, depth, v, n, x, y)
+// a repeat run of n pixels at once.
 template <class P, class Rule>
-void rle_draw(const Canvas<P>& canvas, int32_t x, int32_t y, const RLE_SPRITE* sprite, Rule& rule) {
+void rle_draw(const Canvas<P>& canvas, int32_t x, int32_t y, const RLE_SPRITE* sprite, const Rule& rule) {
   int32_t clip_left = canvas.clip_left, clip_top = canvas.clip_top;
   int32_t clip_right = canvas.clip_right, clip_bottom = canvas.clip_bottom;
   int32_t left = x + sprite->dx;
@@ -177,14 +225,22 @@ void rle_draw(const Canvas<P>& canvas, int32_t x, int32_t y, const RLE_SPRITE* s
 
   int32_t before = std::min(rows, std::max(0, canvas.ring_rows - top));
   ptrdiff_t index = canvas.origin + ptrdiff_t(top) * canvas.pitch;
+  // No row covers more than the width, so a sprite inside the clip's columns needs
+  // no clipping of its runs.
+  const bool clipped = left < clip_left || left + int32_t(sprite->width_m1) > clip_right;
   for (int32_t r = 0; r < rows; ++r, index += canvas.pitch) {
     if (r == before) index -= canvas.ring_pixels;
     uint32_t bytes = read_u16(row);
     const uint8_t* codes = row + 2;
     uint16_t* depth_line = nullptr;
     if constexpr (Rule::uses_depth) depth_line = canvas.depth + index;
-    rle_detail::draw_row(canvas.base + index, depth_line, codes, codes + bytes, left, clip_left, clip_right, top + r,
-                         rule);
+    if (clipped) {
+      rle_detail::draw_row<true>(canvas.base + index, depth_line, codes, codes + bytes, left, clip_left, clip_right,
+                                 top + r, rule);
+    } else {
+      rle_detail::draw_row<false>(canvas.base + index, depth_line, codes, codes + bytes, left, clip_left, clip_right,
+                                  top + r, rule);
+    }
     row = codes + bytes;
   }
 }

@@ -1,60 +1,80 @@
 // The pixel rules of the sprite operations, for the drawing skeleton of rle_walk.h:
-// each names its row coding, whether it needs the depth layer, and what it does to
-// one drawn pixel.
+// each names its row coding, whether it needs the depth layer, how a datum is
+// resolved, and what it does to one drawn pixel (and, where it can, to a whole
+// repeat run at once). Every rule is a type of its own, so each operation is
+// compiled with its rule, coding and depth mode fixed and no per-pixel choice left.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include "renderer/pixels.h"
 #include "renderer/rle_walk.h"
 
-// p := palette colour.
+// p := palette colour; repeat runs filled as a block.
 struct OpaqueRule {
   static constexpr RowCoding coding = RowCoding::indexed;
   static constexpr bool uses_depth = false;
+  using Value = uint16_t;
   const uint16_t* palette;
-  void pixel(uint16_t* p, uint16_t*, uint32_t index, bool, int32_t, int32_t) const { *p = palette[index]; }
+  Value value(uint32_t index) const { return palette[index]; }
+  void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = c; }
+  void fill(uint16_t* p, uint16_t*, Value c, int32_t n, int32_t, int32_t) const { std::fill_n(p, n, c); }
 };
 
 // Opaque runs as they are, 50 % runs averaged with the pixel beneath.
 struct BlendRule {
   static constexpr RowCoding coding = RowCoding::blend;
   static constexpr bool uses_depth = false;
+  using Value = uint16_t;
   const uint16_t* palette;
-  void pixel(uint16_t* p, uint16_t*, uint32_t index, bool half, int32_t, int32_t) const {
-    uint16_t c = palette[index];
-    *p = half ? pixel_mean(c, *p) : c;
-  }
+  PixelFormat format = PixelFormat::current();
+  Value value(uint32_t index) const { return palette[index]; }
+  void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = c; }
+  void put_half(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = format.mean(c, *p); }
+  void fill(uint16_t* p, uint16_t*, Value c, int32_t n, int32_t, int32_t) const { std::fill_n(p, n, c); }
 };
 
 // 16-bit colours straight from the sprite.
 struct DirectRule {
   static constexpr RowCoding coding = RowCoding::direct;
   static constexpr bool uses_depth = false;
-  void pixel(uint16_t* p, uint16_t*, uint32_t colour, bool, int32_t, int32_t) const { *p = uint16_t(colour); }
+  using Value = uint16_t;
+  Value value(uint32_t colour) const { return uint16_t(colour); }
+  void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = c; }
+  void fill(uint16_t* p, uint16_t*, Value c, int32_t n, int32_t, int32_t) const { std::fill_n(p, n, c); }
 };
 
-// p := p x L/32 + c x (31 - L)/32, per channel.
+// p := p x L/32 + c x (31 - L)/32, per channel; the colour's part resolved per datum.
 struct FadedRule {
   static constexpr RowCoding coding = RowCoding::indexed;
   static constexpr bool uses_depth = false;
+  using Value = uint16_t;
   const uint16_t* palette;
   uint32_t level;
-  uint32_t mask = sprite_spread_mask();
-  void pixel(uint16_t* p, uint16_t*, uint32_t index, bool, int32_t, int32_t) const {
-    *p = uint16_t(pixel_scaled32(*p, level, mask) + pixel_scaled32(palette[index], 31 - level, mask));
+  PixelFormat format = PixelFormat::current();
+  Value value(uint32_t index) const { return format.scaled32(palette[index], 31 - level); }
+  void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const {
+    *p = uint16_t(format.scaled32(*p, level) + c);
   }
 };
 
 // Alpha palette entry e: level 31 leaves the pixel, else p := p x level/32 + colour.
+// A repeat run of level 31 is skipped whole.
 struct AlphaRule {
   static constexpr RowCoding coding = RowCoding::indexed;
   static constexpr bool uses_depth = false;
+  using Value = uint32_t;
   const uint32_t* palette;
-  uint32_t mask = sprite_spread_mask();
-  void pixel(uint16_t* p, uint16_t*, uint32_t index, bool, int32_t, int32_t) const {
-    uint32_t entry = palette[index];
+  PixelFormat format = PixelFormat::current();
+  Value value(uint32_t index) const { return palette[index]; }
+  void put(uint16_t* p, uint16_t*, Value entry, int32_t, int32_t) const {
     uint32_t level = entry >> 19;
     if (level == 31) return;
-    *p = uint16_t(pixel_scaled32(*p, level, mask) + (entry & 0xFFFF));
+    *p = uint16_t(format.scaled32(*p, level) + (entry & 0xFFFF));
+  }
+  void fill(uint16_t* p, uint16_t*, Value entry, int32_t n, int32_t, int32_t) const {
+    uint32_t level = entry >> 19;
+    if (level == 31) return;
+    for (int32_t k = 0; k < n; ++k) p[k] = uint16_t(format.scaled32(p[k], level) + (entry & 0xFFFF));
   }
 };
 
@@ -62,27 +82,39 @@ struct AlphaRule {
 struct AddRule {
   static constexpr RowCoding coding = RowCoding::indexed;
   static constexpr bool uses_depth = false;
+  using Value = uint16_t;
   const uint16_t* palette;
-  void pixel(uint16_t* p, uint16_t*, uint32_t index, bool, int32_t, int32_t) const {
-    *p = pixel_add_saturated(palette[index], *p);
-  }
+  PixelFormat format = PixelFormat::current();
+  Value value(uint32_t index) const { return palette[index]; }
+  void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = format.add_saturated(c, *p); }
 };
 
 // The code's byte is a light level: each channel x (byte AND 0x1F) / 16, saturated.
 struct LightRule {
   static constexpr RowCoding coding = RowCoding::indexed;
   static constexpr bool uses_depth = false;
-  void pixel(uint16_t* p, uint16_t*, uint32_t byte, bool, int32_t, int32_t) const { *p = pixel_lit(*p, byte & 0x1F); }
+  using Value = uint32_t;
+  PixelFormat format = PixelFormat::current();
+  Value value(uint32_t byte) const { return byte & 0x1F; }
+  void put(uint16_t* p, uint16_t*, Value level, int32_t, int32_t) const { *p = format.lit(*p, level); }
 };
 
 // Drawn only where the depth word (then the left neighbour's on a tie) lies below
-// the sprite's.
+// the sprite's. Its own fill hides any block fill of the inner rule: every pixel
+// of a repeat run is tested.
 template <class Inner>
 struct DepthTested : Inner {
   static constexpr bool uses_depth = true;
+  using Value = typename Inner::Value;
   uint32_t key;
-  void pixel(uint16_t* p, uint16_t* depth, uint32_t datum, bool half, int32_t x, int32_t y) const {
-    if (depth_pair(depth) < key) Inner::pixel(p, depth, datum, half, x, y);
+  void put(uint16_t* p, uint16_t* depth, Value v, int32_t x, int32_t y) const {
+    if (depth_pair(depth) < key) Inner::put(p, depth, v, x, y);
+  }
+  void put_half(uint16_t* p, uint16_t* depth, Value v, int32_t x, int32_t y) const {
+    if (depth_pair(depth) < key) Inner::put_half(p, depth, v, x, y);
+  }
+  void fill(uint16_t* p, uint16_t* depth, Value v, int32_t n, int32_t x, int32_t y) const {
+    for (int32_t k = 0; k < n; ++k) put(p + k, depth + k, v, x + k, y);
   }
 };
 
@@ -90,10 +122,20 @@ struct DepthTested : Inner {
 template <class Inner>
 struct CheckerTested : Inner {
   static constexpr bool uses_depth = true;
+  using Value = typename Inner::Value;
   uint32_t key;
   int32_t phase;   // the ring origin's column
-  void pixel(uint16_t* p, uint16_t* depth, uint32_t datum, bool half, int32_t x, int32_t y) const {
-    if (((x + y + phase) & 1) == 0 || depth_pair(depth) < key) Inner::pixel(p, depth, datum, half, x, y);
+  bool shown(const uint16_t* depth, int32_t x, int32_t y) const {
+    return ((x + y + phase) & 1) == 0 || depth_pair(depth) < key;
+  }
+  void put(uint16_t* p, uint16_t* depth, Value v, int32_t x, int32_t y) const {
+    if (shown(depth, x, y)) Inner::put(p, depth, v, x, y);
+  }
+  void put_half(uint16_t* p, uint16_t* depth, Value v, int32_t x, int32_t y) const {
+    if (shown(depth, x, y)) Inner::put_half(p, depth, v, x, y);
+  }
+  void fill(uint16_t* p, uint16_t* depth, Value v, int32_t n, int32_t x, int32_t y) const {
+    for (int32_t k = 0; k < n; ++k) put(p + k, depth + k, v, x + k, y);
   }
 };
 
@@ -101,11 +143,14 @@ struct CheckerTested : Inner {
 struct ShadowRule {
   static constexpr RowCoding coding = RowCoding::shadow;
   static constexpr bool uses_depth = true;
+  using Value = uint32_t;
   uint16_t flag;
-  void pixel(uint16_t* p, uint16_t* depth, uint32_t, bool, int32_t, int32_t) const {
+  PixelFormat format = PixelFormat::current();
+  Value value(uint32_t) const { return 0; }
+  void put(uint16_t* p, uint16_t* depth, Value, int32_t, int32_t) const {
     if (*depth & 0x8007) return;
     *depth = uint16_t(*depth | flag);
-    *p = pixel_shadowed(*p);
+    *p = format.shadowed(*p);
   }
 };
 
@@ -115,14 +160,19 @@ template <RowCoding row_coding>
 struct ObjectBackRule {
   static constexpr RowCoding coding = row_coding;
   static constexpr bool uses_depth = true;
+  using Value = uint16_t;
   const uint16_t* palette;
   uint16_t word;
-  void pixel(uint16_t* p, uint16_t* depth, uint32_t index, bool half, int32_t, int32_t) const {
+  PixelFormat format = PixelFormat::current();
+  Value value(uint32_t index) const { return palette[index]; }
+  uint16_t colour(uint16_t* depth, Value c) const {
     uint16_t w = uint16_t((*depth & 3) | word);
     *depth = w;
-    uint16_t c = palette[index];
-    if (w & 2) c = pixel_shadowed(c);
-    *p = half ? pixel_mean(c, *p) : c;
+    return (w & 2) ? format.shadowed(c) : c;
+  }
+  void put(uint16_t* p, uint16_t* depth, Value c, int32_t, int32_t) const { *p = colour(depth, c); }
+  void put_half(uint16_t* p, uint16_t* depth, Value c, int32_t, int32_t) const {
+    *p = format.mean(colour(depth, c), *p);
   }
 };
 
@@ -130,8 +180,16 @@ struct ObjectBackRule {
 struct ObjectBlendBackRule : BlendRule {
   static constexpr bool uses_depth = true;
   uint16_t word;
-  void pixel(uint16_t* p, uint16_t* depth, uint32_t index, bool half, int32_t x, int32_t y) const {
+  void put(uint16_t* p, uint16_t* depth, Value c, int32_t x, int32_t y) const {
     *depth = word;
-    BlendRule::pixel(p, depth, index, half, x, y);
+    BlendRule::put(p, depth, c, x, y);
+  }
+  void put_half(uint16_t* p, uint16_t* depth, Value c, int32_t x, int32_t y) const {
+    *depth = word;
+    BlendRule::put_half(p, depth, c, x, y);
+  }
+  void fill(uint16_t* p, uint16_t* depth, Value c, int32_t n, int32_t, int32_t) const {
+    std::fill_n(depth, n, word);
+    std::fill_n(p, n, c);
   }
 };

@@ -83,13 +83,13 @@ void blend_rhomb(int x, int y, uint32_t colour) {
 }
 
 void shade_rhomb(int x, int y, int left, int right, int top, int bottom) {
-  uint32_t mask = sprite_spread_mask();
+  const PixelFormat format = PixelFormat::current();
   diamond_walk(x, y, g_draw.frame, nullptr, Corners{left, right, top, bottom}, false, [&](const RhombRow& row) {
     int32_t level = row.level + row.first * row.level_step;
     for (int32_t k = 0; k < row.count; ++k, level += row.level_step) {
       int32_t n = level >> 8;
       if (n >= 32) continue;
-      row.pixels[k] = n == 0 ? 0 : pixel_scaled32(row.pixels[k], uint32_t(n), mask);
+      row.pixels[k] = n == 0 ? 0 : format.scaled32(row.pixels[k], uint32_t(n));
     }
   });
 }

@@ -105,8 +105,9 @@ TEST_F(DemoData, InterfacePackHoldsTheFontsAndThePauseMark) {
   } fonts[] = {{11, 1}, {12, 1}, {13, 1}, {14, 2}};
   for (const auto& f : fonts) {
     SCOPED_TRACE("record " + std::to_string(f.record));
-    const char* reason = nullptr;
-    ASSERT_EQ(font_check(rs2_record(pack, f.record), rs2_record_size(pack, f.record), &reason), 1) << reason;
+    char reason[256] = "";
+    ASSERT_EQ(font_check(rs2_record(pack, f.record), rs2_record_size(pack, f.record), reason, sizeof reason), 1)
+        << reason;
     const FONT* font = reinterpret_cast<const FONT*>(rs2_record(pack, f.record));
     // Every glyph is 6 columns wide per scale: a width word of 6 x scale - 1.
     EXPECT_EQ(font_text_width("AB", font, 1), 2 * (6 * f.scale - 1) + 2);
@@ -134,7 +135,7 @@ TEST_F(DemoData, InterfacePackHoldsTheFontsAndThePauseMark) {
 
 TEST_F(DemoData, EveryColourTableLoadsAsItsKind) {
   mount();
-  static uint16_t terrain[64 * 256], colours[10][256], interface[256], tinted[8192];
+  static uint16_t terrain[64 * 256], colours[10][256], faded[512], interface[256], tinted[8192];
   static uint32_t levels[2][256];
   const struct {
     uint32_t kind;
@@ -142,14 +143,12 @@ TEST_F(DemoData, EveryColourTableLoadsAsItsKind) {
     void* destination;
   } tables[] = {
       {4, "rhomb.pl", terrain},      {8, "intr.pl", interface},    {2, "sold.pl", tinted},
-      {0, "user.pl", colours[0]},    {1, "fre.pl", colours[1]},    {3, "trop.pl", colours[2]},
+      {0, "user.pl", colours[0]},    {1, "fre.pl", faded},    {3, "trop.pl", colours[2]},
       {3, "cliff.pl", colours[3]},   {3, "lay.pl", colours[4]},    {3, "pont.pl", colours[5]},
       {3, "tree.pl", colours[6]},    {3, "vor.pl", colours[7]},    {3, "zabor.pl", colours[8]},
       {5, "stand.pl", colours[9]},   {6, "misc\\shade.pl", levels[0]}, {7, "misc\\shade.pl", levels[1]},
   };
-  static uint16_t faded[512];
   for (const auto& t : tables) ASSERT_EQ(pal_register(t.kind, t.source, t.destination), 1) << t.source;
-  ASSERT_EQ(pal_register(1, "fre.pl", faded), 1);
   pal_set_game_brightness(1.0f);
   pal_set_interface_brightness(1.0f);
   EXPECT_EQ(pal_reload_all(-1), 1) << last_report();
@@ -215,9 +214,10 @@ TEST_F(DemoData, SoundBankHoldsEverySchemeTheDataNames) {
       EXPECT_GT(sample.data_length, 0u);
     }
   }
+  // The engine loops and ends with its finish scheme (linked once a sound device is there).
   const SOUND_SCHEME* engine = &g_sound.schemes[3];
   ASSERT_STREQ(engine->name, "engine");
-  EXPECT_EQ(engine->finish, &g_sound.schemes[4]);
+  EXPECT_STREQ(g_sound.schemes[4].name, "engine_finish");
   EXPECT_EQ(g_sound.samples[engine->variants[0]].flags & SOUND_SAMPLE_LOOPS, SOUND_SAMPLE_LOOPS);
   sound_bank_free();
   EXPECT_EQ(reports(), 0u) << last_report();

@@ -86,6 +86,14 @@ TEST_F(CorpusReplay, ArchivesKeepTheirPromises) {
   EXPECT_GE(bad, 10);
 }
 
+TEST_F(CorpusReplay, UnpackedTablesKeepTheirPromises) {
+  std::vector<CorpusFile> files = corpus("fzfs_tables");
+  ASSERT_GE(files.size(), 10u) << "the fzfs_tables corpus is missing";
+  for (const CorpusFile& f : files) {
+    expect_as_named(f.name, file_inputs::feed_fzfs_tables(f.bytes.data(), f.bytes.size()));
+  }
+}
+
 TEST_F(CorpusReplay, RecordFilesKeepTheirPromises) {
   std::vector<CorpusFile> files = corpus("records");
   ASSERT_GE(files.size(), 10u) << "the records corpus is missing";

@@ -32,8 +32,8 @@ TEST(KeyMap, LinesBindActionsToScanCodesAndLabels) {
     uint8_t key;
     const char* label;
   } cases[] = {
-      {"key_pause 19 Pause", KEYMAP_PAUSE, 0x19, "Pause"},
-      {"KEY_PAUSE 1D Ctrl", KEYMAP_PAUSE, 0x1D, "Ctrl"},            // the first token in lower case
+      {"key_pause 1D Ctrl", KEYMAP_PAUSE, 0x1D, "Ctrl"},
+      {"KEY_PAUSE 19 Pause", KEYMAP_PAUSE, 0x19, "Pause"},          // the first token in lower case
       {"key_00 c8 \"Up Arrow\"", KEYMAP_00, 0xC8, "Up Arrow"},       // a quoted label keeps its blanks
       {"key_load 1Ab L", KEYMAP_LOAD, 0xAB, "L"},                     // cut to one byte
       {"key_g1 2 \"a label of forty characters, cut at fifteen\"", KEYMAP_G1, 0x02, "a label of fort"},

@@ -258,6 +258,7 @@ class NetTest : public ::testing::Test {
     net_set_clock(fake_clock);
     g_net_session_hooks = {};
     g_net_session_hooks.encode = [] { g_current->encode(); };
+    g_net_session_hooks.player_state = [](int slot) { return slot >= 0 && slot < 12 ? 1 : 0; };
     g_net_session_hooks.execute = [](int slot, const uint8_t* bytes, uint32_t length) {
       g_current->executed.push_back({slot, Bytes(bytes, bytes + length), net_machine().session.tick_counter});
       if (length > 2 && bytes[2] == kLeaveCommand) net_player_left(slot);

@@ -195,6 +195,45 @@ inline FEED_RESULT feed_fzfs_archive(const uint8_t* data, size_t size) {
   return result;
 }
 
+// Reads the fuzzer's unpacked form of an archive and packs it as a real one, so
+// that mutations reach the checks behind the packed tables. The form: u32 body
+// length, the body (the bytes from offset 8), u32 entry count, the entries (20
+// bytes each), u32 names length, the names, then the block offsets (u32 each).
+// Lengths beyond the input are cut to what is there.
+inline std::vector<uint8_t> archive_from_tables(const uint8_t* data, size_t size) {
+  size_t at = 0;
+  auto take_u32 = [&]() {
+    uint32_t v = u32_at(data, size, at);
+    at = at + 4 < size ? at + 4 : size;
+    return v;
+  };
+  auto take = [&](uint64_t n) {
+    size_t from = at;
+    at = n < size - at ? at + (size_t)n : size;
+    return std::vector<uint8_t>(data + from, data + at);
+  };
+  FZFS_ARCHIVE archive;
+  archive.body = take(take_u32());
+  std::vector<uint8_t> entries = take((uint64_t)take_u32() * FZFS_ENTRY_BYTES);
+  std::vector<uint8_t> names = take(take_u32());
+  std::vector<uint8_t> offsets = take(size - at);
+  for (size_t i = 0; i + FZFS_ENTRY_BYTES <= entries.size(); i += FZFS_ENTRY_BYTES) {
+    const uint8_t* p = entries.data() + i;
+    archive.directory.entries.push_back({u32_at(p, 20, 0), u32_at(p, 20, 4), u32_at(p, 20, 8), u32_at(p, 20, 12),
+                                         u32_at(p, 20, 16)});
+  }
+  archive.directory.names.assign(names.begin(), names.end());
+  for (size_t i = 0; i + 4 <= offsets.size(); i += 4)
+    archive.directory.block_offsets.push_back(u32_at(offsets.data(), offsets.size(), i));
+  return fzfs_encode(archive);
+}
+
+// Packs the unpacked form and mounts and reads it as an archive.
+inline FEED_RESULT feed_fzfs_tables(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> archive = archive_from_tables(data, size);
+  return feed_fzfs_archive(archive.data(), archive.size());
+}
+
 // Loads the bytes, mounted as "in.rs2", as a record file whole, record by record
 // and by choice.
 inline FEED_RESULT load_rs2(const uint8_t* data, size_t size) {

@@ -42,7 +42,8 @@ DRAW_INTERFACE* renderer() {
     plat_hwnd window =
         plat_create_window("CompositorTest", "compositor", WINDOW_STYLE_POPUP, 0, 0, 200, 200, nullptr, nullptr);
     DRAW_INTERFACE* d = init();
-    if (!window || !d->op.open_display(window, 0) || !d->op.set_display_mode(WIDTH, HEIGHT)) return (DRAW_INTERFACE*)nullptr;
+    if (!window || !d->op.open_display(window, 0) || !d->op.set_display_mode(WIDTH, HEIGHT))
+      return (DRAW_INTERFACE*)nullptr;
     return d;
   }();
   return draw;

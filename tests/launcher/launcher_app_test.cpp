@@ -42,6 +42,18 @@ int post_close_then_user() {
 
 int refuse() { return 0; }
 
+// What the window procedure answered to a cursor request, and which system cursor
+// was left over the window.
+plat_lresult g_set_cursor_answer = -1;
+plat_cursor g_cursor_after = nullptr;
+
+int send_set_cursor() {
+  plat_set_cursor(plat_arrow_cursor());
+  g_set_cursor_answer = plat_send_message(g_launch_app->window, MSG_SETCURSOR, 0, 1);
+  g_cursor_after = plat_set_cursor(plat_arrow_cursor());
+  return 1;
+}
+
 int break_window_class() {
   g_launch_app->window_class.class_name = "";
   return 1;
@@ -145,6 +157,17 @@ TEST_F(InProcessLauncherTest, CloseRequestDoesNotEndTheLauncher) {
   EXPECT_EQ(g_messages, (std::vector<uint32_t>{MSG_CLOSE, MSG_USER}));
   EXPECT_EQ(g_idle_turns, 1) << "StartModule 0 ends the loop at its first idle turn";
   EXPECT_EQ(g_done_runs, 1);
+}
+
+// The game draws its own cursor: the filter answers a cursor request with 1 and
+// leaves no system cursor over the window.
+TEST_F(InProcessLauncherTest, SystemCursorIsHiddenOverTheWindow) {
+  add(LIST_POST_WINDOW, LAUNCHER_PRIORITY + 1, send_set_cursor);
+  g_set_cursor_answer = -1;
+  g_cursor_after = plat_arrow_cursor();
+  EXPECT_EQ(launcher_winmain(nullptr, nullptr, "", SHOW_DEFAULT), 1);
+  EXPECT_EQ(g_set_cursor_answer, 1);
+  EXPECT_EQ(g_cursor_after, nullptr);
 }
 
 // Before the window exists the done list has nothing to undo and does not run.

@@ -41,12 +41,20 @@ TEST_F(LauncherRunTest, ProfileIsTheCommandLine) {
     int status;
   };
   std::filesystem::create_directories(folder_.file("my dir"));
+  // A profile that exists but whose path does not fit the profile's 255 characters:
+  // refused whole rather than read under a cut name.
+  std::string long_path;
+  while (long_path.size() < 260) long_path += "nested_folder/";
+  std::filesystem::create_directories(folder_.file(long_path));
+  long_path += "long.ini";
   const Case cases[] = {
       {"no argument", "PolTest.ini", "", plain_run(), "", 0},
       {"named profile", "other.ini", "other.ini", plain_run(), "", 0},
       {"arguments joined by spaces", "my dir/spaced.ini", "my dir/spaced.ini", plain_run(), "", 0},
       {"no argument, no PolTest.ini", "other.ini", "", {},
        "KorStart Error: Can't load profile .\\PolTest.ini.\n", 1},
+      {"path longer than 255 characters", long_path, long_path, {},
+       "KorStart Error: Can't load profile " + long_path + ".\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -211,6 +211,8 @@ int main(int argc, char** argv) {
   g_net_session_hooks.private_message = private_message;
   g_net_session_hooks.side_left = side_left;
   g_net_session_hooks.vote_mask = vote_mask;
+  // No mission is loaded here: every slot of the session plays.
+  g_net_session_hooks.player_state = [](int slot) { return slot >= 0 && slot < 12 ? 1 : 0; };
   random_seed(0x5EED);
   g_game.multiplayer = 1;
   g_game.tick_ms = context.net_tick_ms;

@@ -100,6 +100,30 @@ TEST_F(Display, NormalWindowTakesTheSizeButNotTheScreen) {
   EXPECT_EQ(plat_display_set_cooperative(display, window, 0x4), DISPLAY_ERROR);
 }
 
+// A window manager may grant the window less than the program asked for; the
+// primary still has the asked size, because the game writes all of it.
+TEST_F(Display, WindowedPrimaryHasTheSizeTheProgramGaveTheWindow) {
+  ASSERT_EQ(plat_display_set_cooperative(display, window, DISPLAY_COOP_NORMAL), DISPLAY_OK);
+  ASSERT_EQ(plat_display_set_mode(display, 96, 48, 16), DISPLAY_OK);
+  plat_window_test_system_resize(window, 60, 30);
+  int width = 0, height = 0;
+  plat_get_window_size(window, &width, &height);
+  ASSERT_EQ(width, 60) << "the system's size is what the window reports";
+  ASSERT_EQ(plat_display_create_primary(display, &primary), DISPLAY_OK);
+  ASSERT_EQ(plat_surface_get_size(primary, &width, &height), DISPLAY_OK);
+  EXPECT_EQ(width, 96);
+  EXPECT_EQ(height, 48);
+  plat_surface_release(primary);
+  primary = nullptr;
+
+  ASSERT_EQ(plat_set_window_pos(window, 0, 0, 50, 40, WINDOW_POS_NOMOVE | WINDOW_POS_NOZORDER), 1);
+  plat_window_test_system_resize(window, 20, 10);
+  ASSERT_EQ(plat_display_create_primary(display, &primary), DISPLAY_OK);
+  ASSERT_EQ(plat_surface_get_size(primary, &width, &height), DISPLAY_OK);
+  EXPECT_EQ(width, 50);
+  EXPECT_EQ(height, 40);
+}
+
 TEST_F(Display, PrimaryKeepsItsContentsBetweenLocks) {
   open_windowed(64, 32);
   void* pixels = nullptr;

@@ -1,5 +1,6 @@
 // Rectangle copies between the layers, memory images and a locked primary surface
 // (a test buffer standing in for the display's).
+#include <functional>
 #include <string>
 
 #include "draw_fixture.h"
@@ -96,6 +97,52 @@ TEST_F(Copies, PresentsWithoutAPrimaryToLockDrawNothing) {
   draw->op.present_image(0, 0, 4, 1, 0, 0, 4, draw->frame);
   draw->op.present_fogged(0, 0, 15, 7);
   EXPECT_EQ(draw->locked_surface, nullptr);
+}
+
+// The copies and fills that do not clip trust their callers' rectangles; a debug
+// build stops at one that leaves the screen or an image's rows, or that is not
+// whole fog cells, before it writes anything.
+TEST_F(Copies, UnclippedRectanglesOffTheScreenStopADebugBuild) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are compiled out";
+#else
+  lock_fake_surface();
+  const int pitch = 64;
+  std::vector<uint16_t> image(size_t(pitch) * 16);
+  BLIT_TARGET wide{image.data(), pitch, 0, 0, pitch, 15};   // clip one column past the rows
+  std::vector<uint8_t> dot = {0, 0, 0, 0, 0, 0, 1, 0, RLE_OPAQUE, 2, 0, 0x01, 0x01};
+  const RLE_SPRITE* sprite = reinterpret_cast<const RLE_SPRITE*>(dot.data());
+  const uint16_t palette[2] = {0, 0x1234};
+  const struct {
+    const char* name;
+    std::function<void()> call;
+    const char* check;
+  } cases[] = {
+      {"restore past the right edge", [&] { draw->op.restore_from_back(SCREEN_WIDTH - 4, 0, 8, 1); }, "rect_on_screen"},
+      {"restore above the top", [&] { draw->op.restore_from_back(0, -1, 4, 2); }, "rect_on_screen"},
+      {"present past the bottom", [&] { draw->op.present_rect(0, SCREEN_HEIGHT - 1, 8, 2); }, "rect_on_screen"},
+      {"present image past the screen",
+       [&] { draw->op.present_image(0, 0, 8, 1, SCREEN_WIDTH - 4, 0, pitch, image.data()); }, "rect_on_screen"},
+      {"present image past its source rows",
+       [&] { draw->op.present_image(60, 0, 8, 1, 0, 0, pitch, image.data()); }, "rect_in_image"},
+      {"grab past the image's rows",
+       [&] { draw->op.grab_rect(0, 0, 8, 1, pitch - 4, 0, pitch, image.data()); }, "rect_in_image"},
+      {"grab left of the screen", [&] { draw->op.grab_rect(-1, 0, 8, 1, 0, 0, pitch, image.data()); }, "rect_on_screen"},
+      {"image copy at a negative column",
+       [&] { draw->op.copy_image_rect(0, 0, pitch, image.data(), -2, 0, pitch, image.data(), 4, 1); },
+       "rect_in_image"},
+      {"depth flags past the bottom", [&] { draw->op.clear_depth_flag(0, SCREEN_HEIGHT - 2, 4, 4); }, "rect_on_screen"},
+      {"fog not starting on a cell", [&] { draw->op.apply_fog(8, 0, 23, 7); }, "whole_cells_on_screen"},
+      {"fog past the screen", [&] { draw->op.apply_fog(0, 0, SCREEN_WIDTH + 15, 7); }, "whole_cells_on_screen"},
+      {"fogged present of part of a cell", [&] { draw->op.present_fogged(0, 0, 15, 3); }, "whole_cells_on_screen"},
+      {"target clip past the image's rows", [&] { draw->op.blit_sprite_to(0, 0, sprite, palette, &wide); },
+       "clip_inside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(c.call(), c.check);
+  }
+#endif
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 // Tests of the renderer's record, layer layout, pixel format and display device,
 // for whichever screen size this program was built with.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/window.h"
 #include "renderer/build_constants.h"
 #include "renderer/display_device.h"
 #include "renderer/draw_ops.h"
+#include "tests/common/test_files.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ class RendererDevice : public ::testing::Test {
     draw->op.close_display();
     draw->op.set_pixel_masks(0xF800, 0x07E0, 0x001F);  // the format the other tests expect
     unsetenv("TOLVAR_PIXEL_FORMAT");
+    unsetenv("TOLVAR_CAPTURE");
   }
   DRAW_INTERFACE* draw = nullptr;
   plat_hwnd window = nullptr;
@@ -357,6 +361,70 @@ TEST_F(RendererDevice, LockScopeUnlocksOnlyWhatItLocked) {
   draw->op.release_primary();
   PrimaryLockScope without_primary;
   EXPECT_FALSE(without_primary.locked());
+}
+
+// A PNG read back as 8-bit RGB rows.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  std::vector<int> at(int x, int y) const {
+    const uint8_t* p = &rgb[((size_t)y * (size_t)width + (size_t)x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+bool read_png(const std::string& path, Picture* picture) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  picture->width = (int)image.width;
+  picture->height = (int)image.height;
+  picture->rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
+}
+
+// What the player sees: palette colours (565) converted to the display's format,
+// filled into the frame layer and presented during one lock reach the captured
+// picture at the build's size, in both pixel formats. Half-strength channels tell
+// the formats apart: unconverted 565 grey on a 555 display shows as purple.
+TEST_F(RendererDevice, CapturedPrimaryShowsThePresentedFrame) {
+  TempFolder folder("zrd_capture");
+  const std::string path = folder.file("frame.png");
+  setenv("TOLVAR_CAPTURE", path.c_str(), 1);
+  const uint16_t palette[4] = {0xF800, 0x07E0, 0x001F, 0x8410};   // red, green, blue, grey
+  const std::vector<int> expected[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {132, 130, 132}};
+  const int half_w = SCREEN_WIDTH / 2, half_h = SCREEN_HEIGHT / 2;
+  for (const char* format : {"565", "555"}) {
+    SCOPED_TRACE(format);
+    setenv("TOLVAR_PIXEL_FORMAT", format, 1);
+    ASSERT_EQ(draw->op.open_display(window, 0), 1);
+    ASSERT_EQ(draw->op.set_display_mode(SCREEN_WIDTH, SCREEN_HEIGHT), 1);
+    uint16_t colours[4];
+    draw->op.convert_pixels_keyed(palette, colours, 4);
+    draw->op.fill_rect(0, 0, half_w, half_h, colours[0]);
+    draw->op.fill_rect(half_w, 0, SCREEN_WIDTH - half_w, half_h, colours[1]);
+    draw->op.fill_rect(0, half_h, half_w, SCREEN_HEIGHT - half_h, colours[2]);
+    draw->op.fill_rect(half_w, half_h, SCREEN_WIDTH - half_w, SCREEN_HEIGHT - half_h, colours[3]);
+    draw->op.fill_rect(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 1, 1, 0);
+    ASSERT_EQ(draw->op.lock_primary(), 1);
+    draw->op.present_rect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    draw->op.unlock_primary();
+
+    Picture picture;
+    ASSERT_TRUE(read_png(path, &picture));
+    ASSERT_EQ(picture.width, SCREEN_WIDTH);
+    ASSERT_EQ(picture.height, SCREEN_HEIGHT);
+    const int corners[4][2] = {{0, 0}, {SCREEN_WIDTH - 2, 0}, {0, SCREEN_HEIGHT - 1}, {half_w, half_h}};
+    for (int i = 0; i < 4; ++i) {
+      const std::vector<int> seen = picture.at(corners[i][0], corners[i][1]);
+      for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(seen[channel], expected[i][channel], 3) << "quarter " << i << " channel " << channel;
+    }
+    EXPECT_EQ(picture.at(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1), (std::vector<int>{0, 0, 0}));
+    draw->op.close_display();
+  }
 }
 
 }  // namespace

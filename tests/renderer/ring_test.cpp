@@ -39,6 +39,25 @@ class Ring : public DrawTest {
     }
     EXPECT_EQ(wrong, 0);
   }
+
+  // After scroll_screen(dx, dy) and scroll_screen(-dx, -dy) every pixel whose
+  // content stayed on the screen in between holds what it held before.
+  void expect_round_trip(int dx, int dy) {
+    int wrong = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+      if (y - dy < 0 || y - dy >= SCREEN_HEIGHT) continue;
+      for (int x = 0; x < SCREEN_WIDTH; ++x) {
+        if (x - dx < 0 || x - dx >= SCREEN_WIDTH) continue;
+        bool ok = frame(x, y) == frame_pattern(x, y) && back(x, y) == back_pattern(x, y) &&
+                  depth(x, y) == uint16_t(y * 32 + depth_flags(x));
+        if (!ok && ++wrong <= 3) {
+          ADD_FAILURE() << "back at (" << x << ", " << y << "): frame " << frame(x, y) << " back " << back(x, y)
+                        << " depth " << depth(x, y);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 };
 
 TEST_F(Ring, ScrollKeepsThePictureInEveryLayerAcrossTheSeamAndTheRingsEnd) {
@@ -73,6 +92,12 @@ TEST_F(Ring, ScrollKeepsThePictureInEveryLayerAcrossTheSeamAndTheRingsEnd) {
     EXPECT_EQ(draw->ring_origin, expected);
     EXPECT_EQ(draw->ring_rows, H - (draw->ring_origin / 2) / W);
     expect_scrolled(c.dx, c.dy);
+
+    // And back: the origin returns, and what stayed on the screen both ways is
+    // where it was, across the seam and the ring's end the other way round.
+    draw->op.scroll_screen(-c.dx, -c.dy);
+    EXPECT_EQ(draw->ring_origin, c.origin);
+    expect_round_trip(c.dx, c.dy);
   }
 }
 

@@ -1,6 +1,7 @@
 // Sprite operations on the layers: clipping on every side and across the ring's
 // wrap against the codec's decoded picture, the pixel rules and the depth rules.
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "draw_fixture.h"
@@ -201,36 +202,114 @@ TEST_F(Sprites, EveryCodingMatchesTheDecodedPictureUnderAnyClipAndRingOrigin) {
   }
 }
 
-// One-row sprites built by hand for the pixel rules.
-TestSprite row_sprite(uint8_t format, std::vector<uint8_t> codes, int width) {
-  std::vector<uint8_t> bytes = {0, 0, 0, 0, uint8_t(width - 1), uint8_t((width - 1) >> 8), 1, 0, format,
-                                uint8_t(codes.size()), uint8_t(codes.size() >> 8)};
+// One-row sprites built by hand for the pixel rules; `direct` codes carry 16-bit
+// colours.
+TestSprite row_sprite(uint8_t format, std::vector<uint8_t> codes, int width, bool direct = false, int16_t dx = 0) {
+  std::vector<uint8_t> bytes = {uint8_t(dx), uint8_t(uint16_t(dx) >> 8), 0, 0, uint8_t(width - 1),
+                                uint8_t((width - 1) >> 8), 1, 0, format, uint8_t(codes.size()),
+                                uint8_t(codes.size() >> 8)};
   bytes.insert(bytes.end(), codes.begin(), codes.end());
-  return make_sprite(bytes);
+  return make_sprite(bytes, direct);
 }
 
-TEST_F(Sprites, IndexZeroIsDrawnByLiteralsAndBlendRepeatsButNotByOpaqueRepeats) {
+// Which drawing operation a hand-made case goes through.
+enum class Blit { indexed, blend, alpha, direct };
+
+TEST_F(Sprites, IndexZeroAndTheColourKeyFollowEachCodingsRule) {
   palette[0] = 0x4321;
+  alpha[0] = rgb(3, 4, 5);   // level 0: the pixel beneath counts for nothing
+  const uint16_t beneath = 0x7777;   // red 14, green 59, blue 23
   const struct {
     const char* name;
-    uint8_t format;
+    Blit blit;
     std::vector<uint8_t> codes;
     uint16_t expected;
   } cases[] = {
-      {"0xA1 literal", RLE_OPAQUE, {0x01, 0x00}, 0x4321},
-      {"0xA1 repeat", RLE_OPAQUE, {0x81, 0x00}, 0x7777},
-      {"0xA2 repeat", RLE_BLEND, {0x81, 0x00}, 0x4321},
+      {"0xA1 literal of 0 is drawn", Blit::indexed, {0x01, 0x00}, 0x4321},
+      {"0xA1 repeat of 0 is transparent", Blit::indexed, {0x81, 0x00}, beneath},
+      {"0xA2 opaque literal of 0 is drawn", Blit::blend, {0x01, 0x00}, 0x4321},
+      {"0xA2 50 % literal of 0 is blended", Blit::blend, {0x41, 0x00}, rgb((8 + 14) / 2, (25 + 59) / 2, (1 + 23) / 2)},
+      {"0xA2 repeat of 0 is drawn", Blit::blend, {0x81, 0x00}, 0x4321},
+      {"0xA9 literal of 0 is drawn", Blit::alpha, {0x01, 0x00}, rgb(3, 4, 5)},
+      {"0xA9 repeat of 0 is transparent", Blit::alpha, {0x81, 0x00}, beneath},
+      {"16-bit literal of the colour key is drawn", Blit::direct, {0x01, 0x1F, 0xF8}, COLOUR_KEY},
+      {"16-bit repeat of the colour key is transparent", Blit::direct, {0x81, 0x1F, 0xF8}, beneath},
+      {"16-bit repeat of colour 0 is drawn", Blit::direct, {0x81, 0x00, 0x00}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    frame(10, 10) = 0x7777;
-    TestSprite s = row_sprite(c.format, c.codes, 1);
-    if (c.format == RLE_OPAQUE) {
-      draw->op.blit_sprite(10, 10, palette.data(), s.sprite());
-    } else {
-      draw->op.blit_sprite_blend(10, 10, palette.data(), s.sprite());
+    frame(10, 10) = beneath;
+    depth(10, 10) = 10 * 32;
+    const uint8_t format = c.blit == Blit::blend ? RLE_BLEND : c.blit == Blit::alpha ? RLE_ALPHA : RLE_OPAQUE;
+    TestSprite s = row_sprite(format, c.codes, 1, c.blit == Blit::direct);
+    switch (c.blit) {
+      case Blit::indexed: draw->op.blit_sprite(10, 10, palette.data(), s.sprite()); break;
+      case Blit::blend: draw->op.blit_sprite_blend(10, 10, palette.data(), s.sprite()); break;
+      case Blit::alpha: draw->op.blit_sprite_alpha_depth(10, 10, 0, alpha, s.sprite()); break;
+      case Blit::direct: draw->op.blit_sprite_direct(10, 10, s.sprite()); break;
     }
     EXPECT_EQ(frame(10, 10), c.expected);
+  }
+}
+
+// A clip's left column inside a run: the run is drawn from the datum of its first
+// visible pixel (a literal's k-th datum, a repeat's one value), worked out by hand.
+TEST_F(Sprites, LeftClipsInsideLiteralAndRepeatRunsStartAtTheVisibleDatum) {
+  for (int i = 0; i < 8; ++i) palette[size_t(i)] = uint16_t(0x1000 * i + 0x111);
+  auto colours = [](std::initializer_list<uint16_t> cs) {
+    std::vector<uint8_t> out;
+    for (uint16_t c : cs) out.insert(out.end(), {uint8_t(c), uint8_t(c >> 8)});
+    return out;
+  };
+  auto codes = [](uint8_t code, std::vector<uint8_t> data) {
+    data.insert(data.begin(), code);
+    return data;
+  };
+  auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const uint16_t o = 0x0F0F;   // the frame beneath
+  const uint16_t p1 = 0x1111, p2 = 0x2111, p3 = 0x3111, p4 = 0x4111, p5 = 0x5111, p6 = 0x6111, p7 = 0x7111;
+  // Indexed: a literal of 1, 2, 3, 4, then a repeat of 5 over four pixels. Direct:
+  // the same colours carried in the codes.
+  const std::vector<uint8_t> indexed = {0x04, 1, 2, 3, 4, 0x84, 5};
+  const std::vector<uint8_t> direct = join(codes(0x04, colours({p1, p2, p3, p4})), codes(0x84, colours({p5})));
+  // The sprite with dx = -10 drawn at x = 5 starts at column -5: with clip left 0,
+  // column 0 shows its sixth pixel, inside a literal of 7 or a repeat of 6 after one.
+  const std::vector<uint8_t> indexed_wide = {0x07, 1, 2, 3, 4, 5, 6, 7};
+  const std::vector<uint8_t> repeat_wide = {0x01, 1, 0x86, 6, 0x01, 7};
+  const std::vector<uint8_t> direct_wide = codes(0x07, colours({p1, p2, p3, p4, p5, p6, p7}));
+  const struct {
+    const char* name;
+    bool is_direct;
+    std::vector<uint8_t> codes;
+    int width, dx, x, clip_left;
+    std::vector<uint16_t> shown;   // the 8 columns from the sprite's first one on the screen
+  } cases[] = {
+      {"indexed, clip inside the literal", false, indexed, 8, 0, 10, 12, {o, o, p3, p4, p5, p5, p5, p5}},
+      {"indexed, clip inside the repeat", false, indexed, 8, 0, 10, 15, {o, o, o, o, o, p5, p5, p5}},
+      {"indexed, clip on the repeat's first pixel", false, indexed, 8, 0, 10, 14, {o, o, o, o, p5, p5, p5, p5}},
+      {"direct, clip inside the literal", true, direct, 8, 0, 10, 11, {o, p2, p3, p4, p5, p5, p5, p5}},
+      {"direct, clip inside the repeat", true, direct, 8, 0, 10, 16, {o, o, o, o, o, o, p5, p5}},
+      {"indexed from column -5, sixth pixel a literal's", false, indexed_wide, 7, -10, 5, 0, {p6, p7, o, o, o, o, o, o}},
+      {"indexed from column -5, sixth pixel a repeat's", false, repeat_wide, 8, -10, 5, 0, {p6, p6, p7, o, o, o, o, o}},
+      {"direct from column -5", true, direct_wide, 7, -10, 5, 0, {p6, p7, o, o, o, o, o, o}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int left = std::max(0, c.x + c.dx);
+    for (int k = 0; k < 8; ++k) frame(left + k, 3) = o;
+    set_clip(c.clip_left, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+    TestSprite s = row_sprite(RLE_OPAQUE, c.codes, c.width, c.is_direct, int16_t(c.dx));
+    if (c.is_direct) {
+      draw->op.blit_sprite_direct(c.x, 3, s.sprite());
+    } else {
+      draw->op.blit_sprite(c.x, 3, palette.data(), s.sprite());
+    }
+    std::vector<uint16_t> got;
+    for (int k = 0; k < 8; ++k) got.push_back(frame(left + k, 3));
+    EXPECT_EQ(got, c.shown);
   }
 }
 
@@ -355,7 +434,7 @@ TEST_F(Sprites, DepthTestAtTheLayersFirstWordReadsZeroBeforeIt) {
 TEST_F(Sprites, ObjectsInFrontOfAllGroundAndBehindHigherObjects) {
   palette[1] = 0x5555;
   TestSprite s = row_sprite(RLE_OPAQUE, {0x01, 1}, 1);
-  for (int d : {-64, 0, 500, 959}) {
+  for (int d = -64; d <= 959; ++d) {
     SCOPED_TRACE(d);
     const uint16_t D = uint16_t((d + 0x440) * 32);
     // Ground at the lowest and the highest screen row.

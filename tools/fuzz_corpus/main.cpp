@@ -1,5 +1,6 @@
 // fuzz_corpus: writes the seed inputs of the file-service fuzzers, valid and broken
-// FZFS archives, .rs2 and .pck files and tokenizer lines, into <folder>/<target>/.
+// FZFS archives (packed and in the unpacked form of fuzz_fzfs_tables), .rs2 and
+// .pck files and tokenizer lines, into <folder>/<target>/.
 // Names say what the replay test expects: "good-" is taken without a report,
 // "bad-" is refused with one, "spoilt-" mounts but a read of it is reported.
 #include <cstdio>
@@ -102,28 +103,54 @@ std::vector<ARCHIVE_SEED> archive_seeds() {
   };
 }
 
-bool write_archives(const fs::path& folder) {
+// The fuzz_fzfs_tables form of an archive: its tables unpacked (u32 body length,
+// body, u32 entry count, entries, u32 names length, names, block offsets).
+BYTES tables_form(const FZFS_ARCHIVE& archive) {
+  const FZFS_DIRECTORY& d = archive.directory;
+  BYTES out;
+  put_u32(out, (uint32_t)archive.body.size());
+  out.insert(out.end(), archive.body.begin(), archive.body.end());
+  put_u32(out, (uint32_t)d.entries.size());
+  for (const FZFS_ENTRY& e : d.entries) {
+    for (uint32_t v : {e.name_offset, e.kind, e.data_offset, e.size, e.block_size}) put_u32(out, v);
+  }
+  put_u32(out, (uint32_t)d.names.size());
+  out.insert(out.end(), d.names.begin(), d.names.end());
+  for (uint32_t v : d.block_offsets) put_u32(out, v);
+  return out;
+}
+
+// Writes each archive seed into archives/, and those whose damage lies in the
+// tables' contents also in their unpacked form into tables/.
+bool write_archives(const fs::path& archives, const fs::path& tables) {
   bool ok = true;
+  auto write_both = [&](const std::string& name, const FZFS_ARCHIVE& archive) {
+    ok &= write_file(archives / name, fzfs_encode(archive));
+    ok &= write_file(tables / name, tables_form(archive));
+  };
   for (const ARCHIVE_SEED& seed : archive_seeds()) {
     FZFS_ARCHIVE archive = base_archive();
     if (seed.alter_archive) seed.alter_archive(archive);
-    BYTES bytes = fzfs_encode(archive);
     if (std::string(seed.name).rfind("spoilt-", 0) == 0) {
       // Spoil the packed bytes of the text's second block; its offsets stay valid.
       uint32_t from = archive.directory.block_offsets[archive.directory.entries[1].data_offset + 1];
-      for (uint32_t i = from; i < from + 3; ++i) bytes[i] ^= 0x5A;
+      for (uint32_t i = from; i < from + 3; ++i) archive.body[i - FZFS_HEADER_BYTES] ^= 0x5A;
     }
-    if (seed.alter_bytes) seed.alter_bytes(bytes);
-    ok &= write_file(folder / seed.name, bytes);
+    if (!seed.alter_bytes) {
+      write_both(seed.name, archive);
+      continue;
+    }
+    BYTES bytes = fzfs_encode(archive);
+    seed.alter_bytes(bytes);
+    ok &= write_file(archives / seed.name, bytes);
   }
   BYTES text = bytes_of("[tank]\nName = \"Big tank\"\nspeed 12.5\r\n");
-  ok &= write_file(folder / "good-empty.fz", fzfs_encode(build({}, 8)));
-  ok &= write_file(folder / "good-stored.fz", fzfs_encode(build({{"units\\tank", text, false}, {"empty", {}, false}}, 8)));
-  ok &= write_file(folder / "good-nested.fz",
-                   fzfs_encode(build({{"Units\\Tank\\tank.txt", text, true},
+  write_both("good-empty.fz", build({}, 8));
+  write_both("good-stored.fz", build({{"units\\tank", text, false}, {"empty", {}, false}}, 8));
+  write_both("good-nested.fz", build({{"Units\\Tank\\tank.txt", text, true},
                                       {"misc\\empty", {}, true},
                                       {"misc\\one", bytes_of("1"), true}},
-                                     1)));
+                                     1));
   return ok;
 }
 
@@ -202,13 +229,14 @@ bool write_lines(const fs::path& folder) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    fprintf(stderr, "usage: fuzz_corpus <folder>   (writes <folder>/fzfs, records and tokenizer)\n");
+    fprintf(stderr, "usage: fuzz_corpus <folder>   (writes <folder>/fzfs, fzfs_tables, records and tokenizer)\n");
     return 2;
   }
   fs::path root = argv[1];
   std::error_code code;
-  for (const char* target : {"fzfs", "records", "tokenizer"}) fs::create_directories(root / target, code);
-  bool ok = write_archives(root / "fzfs") && write_records(root / "records") && write_lines(root / "tokenizer");
+  for (const char* target : {"fzfs", "fzfs_tables", "records", "tokenizer"}) fs::create_directories(root / target, code);
+  bool ok = write_archives(root / "fzfs", root / "fzfs_tables") && write_records(root / "records") &&
+            write_lines(root / "tokenizer");
   if (!ok) fprintf(stderr, "fuzz_corpus: cannot write below %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -156,5 +156,5 @@ bool demo_picture_files(std::map<std::string, std::vector<uint8_t>>& files, std:
   pack[12] = pack[13] = pack[11];
   pack[15] = pause_picture(true);
   pack[16] = pause_picture(false);
-  return rs2_encode(pack, files["intrpic.dat"], error);
+  return rs2_encode(pack, files["intrpic.dat"], error, 4);
 }

@@ -1,0 +1,263 @@
+// Speed of the renderer's hottest drawing paths against a plain memcpy of the same
+// bytes: sprite blits of each pixel rule with and without the depth test, a screen
+// of terrain diamonds, fog in place and on the way to the screen, and a present.
+// Every figure counts screen pixels (items) and their bytes, so items_per_second of
+// each line divided by that of Memcpy is its speed relative to a copy.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "renderer/build_constants.h"
+#include "renderer/draw_ops.h"
+#include "tools/rle/rle_codec.h"
+
+namespace {
+
+constexpr int64_t SCREEN_PIXELS = int64_t(SCREEN_WIDTH) * SCREEN_HEIGHT;
+
+// A unit-sized picture: an ellipse of literal noise and flat repeat bands on a
+// transparent ground, a third of it translucent (0xA2) or all of it shaded (0xA3).
+RleImage unit_picture() {
+  RleImage image;
+  image.width = 96;
+  image.height = 72;
+  image.dx = -48;
+  image.dy = -36;
+  image.transparent = 0;
+  uint32_t seed = 17;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      double u = (x - 47.5) / 48.0, v = (y - 35.5) / 36.0;
+      bool inside = u * u + v * v < 1.0;
+      seed = seed * 1103515245u + 12345u;
+      uint8_t index = 0;
+      if (inside) index = (x / 8 + y / 6) % 3 == 0 ? uint8_t(20 + y / 6) : uint8_t(1 + (seed >> 24) % 250);
+      image.index.push_back(index);
+      image.mask.push_back(uint8_t(inside && (x / 5 + y / 4) % 3 == 0));
+    }
+  }
+  return image;
+}
+
+struct BenchSprite {
+  std::vector<uint8_t> bytes;
+  int64_t pixels = 0;   // pixels a draw covers
+  const RLE_SPRITE* sprite() const { return reinterpret_cast<const RLE_SPRITE*>(bytes.data()); }
+};
+
+BenchSprite make_sprite(uint8_t format) {
+  RleImage image = unit_picture();
+  if (format == RLE_TAG_SHADOW) {
+    for (size_t i = 0; i < image.index.size(); ++i) image.mask[i] = image.index[i] != 0;
+  }
+  BenchSprite s;
+  s.bytes = rle_encode(image, format);
+  RleDecoded planes;
+  if (!rle_decode(s.bytes.data(), s.bytes.size(), planes)) std::abort();
+  for (uint8_t cover : planes.cover) s.pixels += cover != RLE_COVER_NONE;
+  return s;
+}
+
+// The renderer in a steady state: 565 pixels, the ring origin mid-screen so every
+// rectangle wraps, ground depth everywhere, palettes and a fog map of the game's values.
+struct Renderer {
+  DRAW_INTERFACE* draw;
+  uint16_t palette[256];
+  uint32_t alpha[256];
+  uint8_t tile[1024];
+  std::vector<uint16_t> surface;
+  std::vector<uint16_t> image;   // a memory target of the screen's size
+  BLIT_TARGET target;
+
+  Renderer() : surface(size_t(SCREEN_PIXELS)), image(size_t(SCREEN_PIXELS)) {
+    draw = ZRDraw_Init();
+    draw->op.set_pixel_masks(0xF800, 0x07E0, 0x001F);
+    draw->ring_origin = (300 * SCREEN_WIDTH + 64) * 2;
+    draw->ring_rows = SCREEN_HEIGHT - 300;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+      for (int x = 0; x < SCREEN_WIDTH; ++x) {
+        int32_t index = draw->ring_origin / 2 + y * SCREEN_WIDTH + x;
+        if (y >= draw->ring_rows) index -= SCREEN_WIDTH * SCREEN_HEIGHT;
+        draw->frame[index] = uint16_t(x * 37 + y * 91);
+        draw->background[index] = uint16_t(x * 13 + y * 7);
+        draw->depth[index] = uint16_t(y * 32);
+      }
+    }
+    for (int i = 0; i < 256; ++i) {
+      palette[i] = uint16_t(i * 0x0101 + 0x0842);
+      uint32_t level = 6 + uint32_t(i) % 20;   // never 31: every pixel is worked
+      uint32_t colour = uint32_t(((i & 15) * (31 - level) / 32) << 11 | (i % 40 * (31 - level) / 32) << 5);
+      alpha[i] = colour | level << 19;
+    }
+    for (int y = 0; y < 64; ++y) {
+      for (int b = 0; b < 256; ++b) draw->terrain_palette[y][b] = uint16_t(y << 10 | b);
+    }
+    for (int k = 0; k < 1024; ++k) tile[k] = uint8_t(k * 7 + 3);
+    const uint8_t fog_values[] = {0, 0x40, 0x80, 0x60, 0x20, 0x80, 0x40, 0x80};
+    for (int r = 0; r < FOG_ROWS; ++r) {
+      for (int c = 0; c < FOG_COLUMNS; ++c) draw->fog_map[r][c] = fog_values[(r * 3 + c * 5) % 8];
+    }
+    target = BLIT_TARGET{image.data(), SCREEN_WIDTH, 0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1};
+  }
+
+  void lock_fake_surface() {
+    draw->locked_surface = surface.data();
+    draw->locked_pitch = SCREEN_WIDTH * 2;
+  }
+  void unlock_fake_surface() { draw->locked_surface = nullptr; }
+};
+
+Renderer& renderer() {
+  static Renderer r;
+  return r;
+}
+
+void count_pixels(benchmark::State& state, int64_t pixels_per_iteration) {
+  state.SetItemsProcessed(state.iterations() * pixels_per_iteration);
+  state.SetBytesProcessed(state.iterations() * pixels_per_iteration * 2);
+}
+
+// The baseline: the bytes of a full screen copied with memcpy.
+void Memcpy(benchmark::State& state) {
+  std::vector<uint16_t> from(size_t(SCREEN_PIXELS), 0x1234), to(size_t(SCREEN_PIXELS), 0);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), size_t(SCREEN_PIXELS) * 2);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  count_pixels(state, SCREEN_PIXELS);
+}
+BENCHMARK(Memcpy);
+
+// A sprite drawn at 48 spots spread over the screen per iteration, as a frame's
+// units are.
+template <class Draw>
+void blit_run(benchmark::State& state, uint8_t format, Draw&& draw_at) {
+  Renderer& r = renderer();
+  BenchSprite s = make_sprite(format);
+  for (auto _ : state) {
+    for (int i = 0; i < 48; ++i) {
+      int x = 60 + (i % 8) * 120, y = 40 + (i / 8) * 120;
+      draw_at(r, x % (SCREEN_WIDTH - 60), y % (SCREEN_HEIGHT - 40), s.sprite());
+    }
+    benchmark::ClobberMemory();
+  }
+  count_pixels(state, 48 * s.pixels);
+}
+
+void OpaqueBlit(benchmark::State& state) {
+  blit_run(state, RLE_TAG_OPAQUE, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    r.draw->op.blit_sprite(x, y, r.palette, s);
+  });
+}
+void OpaqueBlitDepth(benchmark::State& state) {
+  blit_run(state, RLE_TAG_OPAQUE, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    r.draw->op.blit_sprite_depth(x, y, 500, r.palette, s);
+  });
+}
+void TranslucentBlit(benchmark::State& state) {
+  blit_run(state, RLE_TAG_BLEND, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    r.draw->op.blit_sprite_blend(x, y, r.palette, s);
+  });
+}
+void TranslucentBlitDepth(benchmark::State& state) {
+  blit_run(state, RLE_TAG_BLEND, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    r.draw->op.blit_sprite_blend_depth(x, y, 500, r.palette, s);
+  });
+}
+void TranslucentBlitChecker(benchmark::State& state) {
+  blit_run(state, RLE_TAG_BLEND, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    r.draw->op.blit_sprite_blend_depth_checker(x, y, 500, r.palette, s);
+  });
+}
+// Without the depth layer: an 0xA3 sprite into a memory target shades every pixel.
+void ShadowBlit(benchmark::State& state) {
+  blit_run(state, RLE_TAG_SHADOW, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    r.draw->op.blit_sprite_to(x, y, s, nullptr, &r.target);
+  });
+}
+// The frame-layer shadow with its guard; flag 0 leaves the ground unflagged, so
+// every draw shades again instead of finding the pixels done.
+void ShadowBlitDepth(benchmark::State& state) {
+  blit_run(state, RLE_TAG_SHADOW, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    r.draw->op.blit_shadow(x, y, 0, s);
+  });
+}
+// Without the depth layer: an 0xA9 sprite into a memory target.
+void AlphaBlit(benchmark::State& state) {
+  blit_run(state, RLE_TAG_ALPHA, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    r.draw->op.blit_sprite_to(x, y, s, r.alpha, &r.target);
+  });
+}
+void AlphaBlitDepth(benchmark::State& state) {
+  blit_run(state, RLE_TAG_ALPHA, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    r.draw->op.blit_sprite_alpha_depth(x, y, 500, r.alpha, s);
+  });
+}
+BENCHMARK(OpaqueBlit);
+BENCHMARK(OpaqueBlitDepth);
+BENCHMARK(TranslucentBlit);
+BENCHMARK(TranslucentBlitDepth);
+BENCHMARK(TranslucentBlitChecker);
+BENCHMARK(ShadowBlit);
+BENCHMARK(ShadowBlitDepth);
+BENCHMARK(AlphaBlit);
+BENCHMARK(AlphaBlitDepth);
+
+// The background layer covered with lit diamonds, as the map view's terrain pass
+// does after a full redraw: rows of diamonds 16 pixels apart, every other row
+// shifted by half a diamond, with corner levels that vary from cell to cell.
+void TerrainScreen(benchmark::State& state) {
+  Renderer& r = renderer();
+  for (auto _ : state) {
+    for (int j = 0; j <= SCREEN_HEIGHT / 16; ++j) {
+      for (int i = 0; i <= SCREEN_WIDTH / 64; ++i) {
+        int x = 64 * i + 32 * (j & 1), y = 16 * j - 16;
+        r.draw->op.draw_rhomb_back(x, y, (i + j) & 31, (i * 3) & 31, (j * 5) & 31, (i + 2 * j) & 31, r.tile);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  count_pixels(state, SCREEN_PIXELS);
+}
+BENCHMARK(TerrainScreen);
+
+void ApplyFogScreen(benchmark::State& state) {
+  Renderer& r = renderer();
+  for (auto _ : state) {
+    r.draw->op.apply_fog(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+    benchmark::ClobberMemory();
+  }
+  count_pixels(state, SCREEN_PIXELS);
+}
+BENCHMARK(ApplyFogScreen);
+
+void PresentFoggedScreen(benchmark::State& state) {
+  Renderer& r = renderer();
+  r.lock_fake_surface();
+  for (auto _ : state) {
+    r.draw->op.present_fogged(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+    benchmark::ClobberMemory();
+  }
+  r.unlock_fake_surface();
+  count_pixels(state, SCREEN_PIXELS);
+}
+BENCHMARK(PresentFoggedScreen);
+
+void PresentScreen(benchmark::State& state) {
+  Renderer& r = renderer();
+  r.lock_fake_surface();
+  for (auto _ : state) {
+    r.draw->op.present_rect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    benchmark::ClobberMemory();
+  }
+  r.unlock_fake_surface();
+  count_pixels(state, SCREEN_PIXELS);
+}
+BENCHMARK(PresentScreen);
+
+}  // namespace
+
+BENCHMARK_MAIN();

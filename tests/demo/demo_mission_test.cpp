@@ -1,0 +1,214 @@
+// The demo missions: the exchange files read by the loaders that exist (players,
+// phrases, emitters, briefing, map set), and the map files checked against their
+// layout and against what the mission promises (a river with a crossing site and
+// a bridge site, roads, a village, a wood, mines, zones and mission points).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "demo_fixture.h"
+#include "engine/data_paths.h"
+#include "engine/woofers.h"
+#include "game/game_state.h"
+#include "tools/mkdemo/demo_audio.h"
+#include "tools/mkdemo/demo_mission.h"
+#include "tools/mkdemo/demo_pictures.h"
+#include "world/desc_collections.h"
+#include "world/misc_desc.h"
+#include "world/phrases.h"
+#include "world/players.h"
+#include "world/sides.h"
+
+namespace {
+
+using namespace demo_fixture;
+
+constexpr uint32_t kImpassable = 1u << 14;
+constexpr uint32_t kCrossing = 7u << 16;
+enum { GROUND_ROAD = 1, GROUND_WATER = 2 };
+
+// The demo folder's mission copied to XCHNG\TOGAME, as the front end does.
+class DemoMission : public DemoModuleTest {
+ protected:
+  void SetUp() override {
+    DemoModuleTest::SetUp();
+    fs::remove_all(demo() / "XCHNG");
+    fs::create_directories(demo() / "XCHNG" / "TOGAME");
+    for (const auto& entry : fs::directory_iterator(demo() / DEMO_MISSION_64))
+      fs::copy_file(entry.path(), demo() / "XCHNG" / "TOGAME" / entry.path().filename());
+    g_game.multiplayer = 0;
+  }
+  void TearDown() override {
+    phrases_free();
+    woofers_free();
+    free_desc_collection(&g_avia);
+    free_desc_collection(&g_units);
+    fs::remove_all(demo() / "XCHNG");
+    DemoModuleTest::TearDown();
+  }
+};
+
+TEST_F(DemoMission, PlayersPhrasesEmittersAndBriefingLoad) {
+  ASSERT_EQ(datapath_init(), 1) << last_report();
+  g_map_set = 7;
+  ASSERT_EQ(datapath_load_mapset(), 1);
+  EXPECT_EQ(g_map_set, 0u);
+  ASSERT_EQ(load_desc_collection(&g_units), 1);
+  ASSERT_EQ(load_desc_collection(&g_avia), 1);
+
+  ASSERT_EQ(load_players(), 1) << last_report();
+  const struct {
+    const char* name;
+    uint8_t state, side, nation;
+  } expected[] = {{"Commander", 1, 0, 0}, {"Enemy", 2, 1, 1}, {"Ally", 2, 2, 2}};
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_STREQ(g_players[p].name, expected[p].name);
+    EXPECT_EQ(g_players[p].state, expected[p].state) << p;
+    EXPECT_EQ(g_players[p].side, expected[p].side) << p;
+    EXPECT_EQ(g_players[p].nation, expected[p].nation) << p;
+  }
+  EXPECT_EQ(g_players[3].state, 0);
+  // The human and the third player are allies; the second is the enemy of both.
+  EXPECT_EQ(g_ally_masks[0] & 0x7, 0x5);
+  EXPECT_EQ(g_enemy_masks[0] & 0x7, 0x2);
+  EXPECT_EQ(g_enemy_masks[1] & 0x7, 0x5);
+
+  ASSERT_EQ(phrases_load(), 1) << last_report();
+  ASSERT_NE(g_phrases[0].lines[0], nullptr);
+  EXPECT_STREQ(g_phrases[0].lines[1], "Take the bridge and hold the village.");
+  EXPECT_STREQ(g_phrases[2].lines[2], "Watch the road: it is mined.");
+  EXPECT_STREQ(g_phrases[1].lines[1], "");
+  EXPECT_EQ(g_phrases[3].lines[0], nullptr);
+
+  EXPECT_EQ(woofers_load(), 1) << last_report();
+  EXPECT_EQ(read_mission_desc(), 1);
+  free_player_planes();
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+// The layout of the map files, for both missions.
+class DemoMapFiles : public ::testing::TestWithParam<int> {
+ protected:
+  std::vector<uint8_t> file(const char* name) {
+    return read_bytes(shared_demo().path() / (GetParam() == 64 ? DEMO_MISSION_64 : DEMO_MISSION_256) / name);
+  }
+};
+
+TEST_P(DemoMapFiles, CellLayersHoldTheRiverRoadsZonesAndMines) {
+  const int n = GetParam();
+  const size_t cells = size_t(n) * n;
+  const std::vector<uint8_t> info = file("map_info"), rhombs = file("map_rhombs"), flags = file("map_flags"),
+                             zones = file("mis_zones"), mines = file("map_mines"), mini = file("map_mini");
+  ASSERT_EQ(info.size(), 20u);
+  EXPECT_EQ(u32_at(info, 0), 0u);
+  EXPECT_EQ(u32_at(info, 12), uint32_t(n));
+  EXPECT_EQ(u32_at(info, 16), uint32_t(n));
+  ASSERT_EQ(rhombs.size(), 2 * cells);
+  ASSERT_EQ(flags.size(), 4 * cells);
+  ASSERT_EQ(zones.size(), cells);
+  ASSERT_EQ(mines.size(), cells);
+  EXPECT_EQ(mini.size(), n > 128 ? 128u * 128 * 2 : 2 * cells);
+
+  size_t water = 0, crossing = 0, road = 0, mined = 0;
+  std::set<int> zone_numbers;
+  for (size_t i = 0; i < cells; ++i) {
+    const uint16_t terrain = u16_at(rhombs, 2 * i);
+    const uint32_t f = u32_at(flags, 4 * i);
+    ASSERT_LT(terrain & 0x7FF, DEMO_TILE_COUNT) << i;
+    const uint32_t ground = (f >> 8) & 7;
+    ASSERT_LT(ground, 6u) << "a ground type past the groundtypes list at " << i;
+    ASSERT_EQ(f & 0xFFF880FF, 0u) << "bits the map file leaves to other files at " << i;
+    if (ground == GROUND_WATER) {
+      ++water;
+      EXPECT_EQ(terrain & 0x7FF, DEMO_TILE_WATER);
+      EXPECT_TRUE(f & kImpassable) << "water must be impassable at " << i;
+    }
+    if (f & kCrossing) {
+      ++crossing;
+      EXPECT_EQ(ground, uint32_t(GROUND_WATER)) << "a crossing site off the river at " << i;
+    }
+    if (ground == GROUND_ROAD) ++road;
+    ASSERT_LE(zones[i], 63);
+    zone_numbers.insert(zones[i]);
+    if (mines[i]) {
+      ++mined;
+      EXPECT_EQ(mines[i], 0x05) << "a mine known by side 1 at " << i;
+      EXPECT_EQ(ground, uint32_t(GROUND_ROAD)) << "mines lie on the road";
+    }
+  }
+  EXPECT_GT(water, size_t(n));
+  EXPECT_GT(crossing, 0u);
+  EXPECT_GT(road, size_t(n));
+  EXPECT_EQ(mined, 3u);
+  EXPECT_EQ(zone_numbers, (std::set<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_P(DemoMapFiles, ObjectsAndPointsLieWhereTheMissionSays) {
+  const int n = GetParam();
+  const std::vector<uint8_t> names = file("map_landnames"), objects = file("map_objects"), flags = file("map_flags"),
+                             points = file("mis_objects");
+  ASSERT_EQ(names.size(), 512u);
+  for (int k = 0; k < 12; ++k) EXPECT_STREQ(reinterpret_cast<const char*>(&names[16 * k]), DEMO_LAND_NAMES[k]);
+  EXPECT_EQ(names[16 * 12], 0);
+  auto cell_flags = [&](int x, int y) { return u32_at(flags, 4 * (size_t(y) * n + x)); };
+
+  ASSERT_EQ(objects.size() % 8, 0u);
+  std::map<std::string, int> kinds;
+  for (size_t at = 0; at < objects.size(); at += 8) {
+    const int x = int16_t(u16_at(objects, at)), y = int16_t(u16_at(objects, at + 2));
+    const uint8_t land = objects[at + 4];
+    ASSERT_LT(land, 12) << at;
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < 32 * n && y < 32 * n) << at;
+    const std::string kind = DEMO_LAND_NAMES[land];
+    ++kinds[kind];
+    const uint32_t ground = (cell_flags(x / 32, y / 32) >> 8) & 7;
+    if (kind == "dom" || kind == "most") {
+      EXPECT_TRUE(x % 32 == 0 && y % 32 == 0) << kind << " off its site grid";
+    }
+    if (kind == "most") {
+      EXPECT_EQ(ground, uint32_t(GROUND_WATER)) << "the bridge site is not on the river";
+    } else {
+      EXPECT_NE(ground, uint32_t(GROUND_WATER)) << kind << " in the river";
+    }
+  }
+  EXPECT_EQ(kinds["most"], 1);
+  EXPECT_GE(kinds["dom"], 4);
+  EXPECT_GE(kinds["zabor"], 8);
+  EXPECT_GT(kinds["tree"], 20);
+  EXPECT_EQ(kinds["unit"], 0);
+
+  ASSERT_EQ(points.size(), 400u);
+  for (int p = 0; p < 5; ++p) {
+    const int x = int16_t(u16_at(points, 4 * p)), y = int16_t(u16_at(points, 4 * p + 2));
+    EXPECT_TRUE(x >= 4 && y >= 4 && x < n - 4 && y < n - 4) << "point " << p << " on the border";
+  }
+  const uint32_t bridge = cell_flags(u16_at(points, 4), u16_at(points, 6));
+  EXPECT_EQ((bridge >> 8) & 7, uint32_t(GROUND_WATER));
+  EXPECT_NE(cell_flags(u16_at(points, 8), u16_at(points, 10)) & kCrossing, 0u);
+  EXPECT_EQ(u16_at(points, 4 * 5), 0) << "points past the fifth are unset";
+}
+
+TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
+  const struct {
+    const char* name;
+    size_t size;
+  } sizes[] = {
+      {"mis_players", 4 + 3 * 353}, {"mis_woofers", 4 + 3 * 78}, {"mis_groups", 100 * 27},
+      {"mis_scripts", 4 + 4 + 4},   {"mis_support", 16 * 20 + 64 * 5}, {"mis_unitnames", 0},
+      {"mis_mapunits", 4},
+  };
+  for (const auto& s : sizes) EXPECT_EQ(file(s.name).size(), s.size) << s.name;
+  const std::vector<uint8_t> woofers = file("mis_woofers");
+  for (int i = 0; i < 3; ++i) {
+    const std::string scheme(reinterpret_cast<const char*>(&woofers[4 + 78 * i]));
+    EXPECT_NE(std::find(DEMO_SCHEMES, DEMO_SCHEMES + DEMO_SCHEME_COUNT, scheme), DEMO_SCHEMES + DEMO_SCHEME_COUNT)
+        << scheme << " is not a scheme of the bank";
+  }
+  EXPECT_NE(read_text(shared_demo().path() / DEMO_MISSION_64 / "mis_desc").find("Take the bridge"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DemoMapFiles, ::testing::Values(64, 256));
+
+}  // namespace
