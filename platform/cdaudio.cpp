@@ -70,6 +70,16 @@ std::string lower(std::string text) {
   return text;
 }
 
+// The words from index first on, in lower case, joined by single spaces.
+std::string words_from(const std::vector<std::string>& words, size_t first) {
+  std::string joined;
+  for (size_t i = first; i < words.size(); ++i) {
+    if (i > first) joined.push_back(' ');
+    joined.append(lower(words[i]));
+  }
+  return joined;
+}
+
 std::vector<std::string> split_words(const char* command) {
   std::vector<std::string> words;
   std::string word;
@@ -143,7 +153,7 @@ int last_track(const std::string& folder) {
 }
 
 std::string track_path(const std::string& folder, int track) {
-  char name[16];
+  char name[32];
   std::snprintf(name, sizeof name, "track%02d.wav", track);
   return folder + name;
 }
@@ -346,8 +356,7 @@ uint32_t command_play(const std::vector<std::string>& words) {
 }
 
 uint32_t command_status(const std::vector<std::string>& words, char* reply, uint32_t reply_size) {
-  std::string item;
-  for (size_t i = 2; i < words.size(); ++i) item += (item.empty() ? "" : " ") + lower(words[i]);
+  const std::string item = words_from(words, 2);
   if (item == "mode") {
     Mode mode;
     {
@@ -408,9 +417,7 @@ uint32_t run_command(const char* command, char* reply, uint32_t reply_size) {
     return CD_OK;
   }
   if (verb == "set") {
-    std::string rest;
-    for (size_t i = 2; i < words.size(); ++i) rest += (rest.empty() ? "" : " ") + lower(words[i]);
-    return rest == "time format tmsf" ? CD_OK : CD_ERROR_BAD_ARGUMENT;
+    return words_from(words, 2) == "time format tmsf" ? CD_OK : CD_ERROR_BAD_ARGUMENT;
   }
   if (verb == "play") return command_play(words);
   if (verb == "status") return command_status(words, reply, reply_size);

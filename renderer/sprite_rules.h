@@ -16,6 +16,7 @@ struct OpaqueRule {
   using Value = uint16_t;
   const uint16_t* palette;
   Value value(uint32_t index) const { return palette[index]; }
+  uint16_t pixel(uint16_t, Value c) const { return c; }
   void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = c; }
   void fill(uint16_t* p, uint16_t*, Value c, int32_t n, int32_t, int32_t) const { std::fill_n(p, n, c); }
 };
@@ -28,8 +29,10 @@ struct BlendRule {
   const uint16_t* palette;
   PixelFormat format = PixelFormat::current();
   Value value(uint32_t index) const { return palette[index]; }
+  uint16_t pixel(uint16_t, Value c) const { return c; }
+  uint16_t pixel_half(uint16_t beneath, Value c) const { return format.mean(c, beneath); }
   void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = c; }
-  void put_half(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = format.mean(c, *p); }
+  void put_half(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = pixel_half(*p, c); }
   void fill(uint16_t* p, uint16_t*, Value c, int32_t n, int32_t, int32_t) const { std::fill_n(p, n, c); }
 };
 
@@ -66,11 +69,12 @@ struct AlphaRule {
   const uint32_t* palette;
   PixelFormat format = PixelFormat::current();
   Value value(uint32_t index) const { return palette[index]; }
-  void put(uint16_t* p, uint16_t*, Value entry, int32_t, int32_t) const {
+  uint16_t pixel(uint16_t beneath, Value entry) const {
     uint32_t level = entry >> 19;
-    if (level == 31) return;
-    *p = uint16_t(format.scaled32(*p, level) + (entry & 0xFFFF));
+    uint16_t drawn = uint16_t(format.scaled32(beneath, level) + (entry & 0xFFFF));
+    return level == 31 ? beneath : drawn;
   }
+  void put(uint16_t* p, uint16_t*, Value entry, int32_t, int32_t) const { *p = pixel(*p, entry); }
   void fill(uint16_t* p, uint16_t*, Value entry, int32_t n, int32_t, int32_t) const {
     uint32_t level = entry >> 19;
     if (level == 31) return;
@@ -86,7 +90,8 @@ struct AddRule {
   const uint16_t* palette;
   PixelFormat format = PixelFormat::current();
   Value value(uint32_t index) const { return palette[index]; }
-  void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = format.add_saturated(c, *p); }
+  uint16_t pixel(uint16_t beneath, Value c) const { return format.add_saturated(c, beneath); }
+  void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = pixel(*p, c); }
 };
 
 // The code's byte is a light level: each channel x (byte AND 0x1F) / 16, saturated.
@@ -96,22 +101,25 @@ struct LightRule {
   using Value = uint32_t;
   PixelFormat format = PixelFormat::current();
   Value value(uint32_t byte) const { return byte & 0x1F; }
-  void put(uint16_t* p, uint16_t*, Value level, int32_t, int32_t) const { *p = format.lit(*p, level); }
+  uint16_t pixel(uint16_t beneath, Value level) const { return format.lit(beneath, level); }
+  void put(uint16_t* p, uint16_t*, Value level, int32_t, int32_t) const { *p = pixel(*p, level); }
 };
 
 // Drawn only where the depth word (then the left neighbour's on a tie) lies below
-// the sprite's. Its own fill hides any block fill of the inner rule: every pixel
-// of a repeat run is tested.
+// the sprite's. The inner rule's colour is worked out and then kept or dropped, so
+// the loop has no branch to take; every pixel of a repeat run is tested.
 template <class Inner>
 struct DepthTested : Inner {
   static constexpr bool uses_depth = true;
   using Value = typename Inner::Value;
   uint32_t key;
-  void put(uint16_t* p, uint16_t* depth, Value v, int32_t x, int32_t y) const {
-    if (depth_pair(depth) < key) Inner::put(p, depth, v, x, y);
+  void put(uint16_t* p, uint16_t* depth, Value v, int32_t, int32_t) const {
+    uint16_t beneath = *p;
+    *p = depth_pair(depth) < key ? Inner::pixel(beneath, v) : beneath;
   }
-  void put_half(uint16_t* p, uint16_t* depth, Value v, int32_t x, int32_t y) const {
-    if (depth_pair(depth) < key) Inner::put_half(p, depth, v, x, y);
+  void put_half(uint16_t* p, uint16_t* depth, Value v, int32_t, int32_t) const {
+    uint16_t beneath = *p;
+    *p = depth_pair(depth) < key ? Inner::pixel_half(beneath, v) : beneath;
   }
   void fill(uint16_t* p, uint16_t* depth, Value v, int32_t n, int32_t x, int32_t y) const {
     for (int32_t k = 0; k < n; ++k) put(p + k, depth + k, v, x + k, y);
@@ -126,13 +134,15 @@ struct CheckerTested : Inner {
   uint32_t key;
   int32_t phase;   // the ring origin's column
   bool shown(const uint16_t* depth, int32_t x, int32_t y) const {
-    return ((x + y + phase) & 1) == 0 || depth_pair(depth) < key;
+    return (((x + y + phase) & 1) == 0) | (depth_pair(depth) < key);
   }
   void put(uint16_t* p, uint16_t* depth, Value v, int32_t x, int32_t y) const {
-    if (shown(depth, x, y)) Inner::put(p, depth, v, x, y);
+    uint16_t beneath = *p;
+    *p = shown(depth, x, y) ? Inner::pixel(beneath, v) : beneath;
   }
   void put_half(uint16_t* p, uint16_t* depth, Value v, int32_t x, int32_t y) const {
-    if (shown(depth, x, y)) Inner::put_half(p, depth, v, x, y);
+    uint16_t beneath = *p;
+    *p = shown(depth, x, y) ? Inner::pixel_half(beneath, v) : beneath;
   }
   void fill(uint16_t* p, uint16_t* depth, Value v, int32_t n, int32_t x, int32_t y) const {
     for (int32_t k = 0; k < n; ++k) put(p + k, depth + k, v, x + k, y);

@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 typedef std::map<std::string, std::vector<uint8_t>> FILES;
 
-// Text-table entries the data set's settings need, added when the table lacks them.
-const struct {
-  int id;
-  const char* text;
-} kExtraTexts[] = {{46, "Brightness%i"}, {63, "TickLength"}, {72, "SaveFolder"}};
-
 // Files found only in the archive; the rest of the pictures stay in the folder.
 const char* const kArchiveOnly[] = {"mappic.rs2", "rhomb.pl", "intr.pl"};
 
@@ -73,11 +67,6 @@ bool profile_and_texts(const fs::path& out, const fs::path& source, std::string&
       !read_text(source / "data" / "texts" / "english.txt", texts, error))
     return false;
   if (!texts.empty() && texts.back() != '\n') texts += '\n';
-  for (const auto& extra : kExtraTexts) {
-    const std::string id = std::to_string(extra.id) + "\t";
-    if (texts.find("\n" + id) == std::string::npos && texts.compare(0, id.size(), id) != 0)
-      texts += id + extra.text + "\n";
-  }
   return write_file(out / "PolTest.ini", bytes_of(profile), error) &&
          write_file(out / "texts" / "english.txt", bytes_of(texts), error);
 }
