@@ -10,7 +10,7 @@ BUILD_TEST    := build/test
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: play test deps release testbuild clean
+.PHONY: play test deps release testbuild clean bench
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -34,6 +34,15 @@ play: release
 
 test: testbuild
 	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS)
+
+# The benchmarks (never part of `test` or CI): a Release build of the bench/
+# programs, each run once, pinned to one core where taskset is there.
+BUILD_BENCH := build/bench
+bench: deps
+	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVAR_TESTS=OFF
+	cmake --build $(BUILD_BENCH) -j $(JOBS) --target benchmarks
+	@pin=$$(command -v taskset >/dev/null && echo "taskset -c 0"); \
+	for b in $(BUILD_BENCH)/bin/bench_*; do echo "== $$b"; $$pin "$$b" || exit 1; done
 
 clean:
 	rm -rf build

@@ -2,7 +2,8 @@
 // bytes: sprite blits of each pixel rule with and without the depth test, a screen
 // of terrain diamonds, fog in place and on the way to the screen, and a present.
 // Every figure counts screen pixels (items) and their bytes, so items_per_second of
-// each line divided by that of Memcpy is its speed relative to a copy.
+// a line divided by that of its baseline (Memcpy for the full-screen passes,
+// MemcpySpriteBoxes for the blits) is its speed relative to a plain copy.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -119,7 +120,7 @@ void count_pixels(benchmark::State& state, int64_t pixels_per_iteration) {
   state.SetBytesProcessed(state.iterations() * pixels_per_iteration * 2);
 }
 
-// The baseline: the bytes of a full screen copied with memcpy.
+// The baseline of the full-screen passes: the bytes of a full screen copied with memcpy.
 void Memcpy(benchmark::State& state) {
   std::vector<uint16_t> from(size_t(SCREEN_PIXELS), 0x1234), to(size_t(SCREEN_PIXELS), 0);
   for (auto _ : state) {
@@ -131,20 +132,40 @@ void Memcpy(benchmark::State& state) {
 }
 BENCHMARK(Memcpy);
 
-// A sprite drawn at 48 spots spread over the screen per iteration, as a frame's
-// units are.
+// The 48 hot spots a sprite benchmark draws at per iteration, spread over the
+// screen as a frame's units are.
+constexpr int SPOTS = 48;
+int spot_x(int i) { return (60 + (i % 8) * 120) % (SCREEN_WIDTH - 60); }
+int spot_y(int i) { return (40 + (i / 8) * 120) % (SCREEN_HEIGHT - 40); }
+
+// The baseline of the sprite blits: the rows of the 48 sprite boxes (96 x 72)
+// copied with memcpy from the background layer to the same places of the frame.
+void MemcpySpriteBoxes(benchmark::State& state) {
+  Renderer& r = renderer();
+  for (auto _ : state) {
+    for (int i = 0; i < SPOTS; ++i) {
+      for (int row = 0; row < 72; ++row) {
+        int y = spot_y(i) - 36 + row;
+        int32_t index = r.draw->ring_origin / 2 + y * SCREEN_WIDTH + spot_x(i) - 48;
+        if (y >= r.draw->ring_rows) index -= SCREEN_WIDTH * SCREEN_HEIGHT;
+        std::memcpy(r.draw->frame + index, r.draw->background + index, 96 * 2);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  count_pixels(state, SPOTS * 96 * 72);
+}
+BENCHMARK(MemcpySpriteBoxes);
+
 template <class Draw>
 void blit_run(benchmark::State& state, uint8_t format, Draw&& draw_at) {
   Renderer& r = renderer();
   BenchSprite s = make_sprite(format);
   for (auto _ : state) {
-    for (int i = 0; i < 48; ++i) {
-      int x = 60 + (i % 8) * 120, y = 40 + (i / 8) * 120;
-      draw_at(r, x % (SCREEN_WIDTH - 60), y % (SCREEN_HEIGHT - 40), s.sprite());
-    }
+    for (int i = 0; i < SPOTS; ++i) draw_at(r, spot_x(i), spot_y(i), s.sprite());
     benchmark::ClobberMemory();
   }
-  count_pixels(state, 48 * s.pixels);
+  count_pixels(state, SPOTS * s.pixels);
 }
 
 void OpaqueBlit(benchmark::State& state) {

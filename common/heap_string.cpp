@@ -34,15 +34,16 @@ HEAP_STRING str_format(const char* format, ...) {
   return result;
 }
 
-HEAP_STRING str_load_format(uint32_t text_id, ...) {
+HEAP_STRING str_load_format_checked(uint32_t text_id, const char* kinds, ...) {
   char format[HEAP_STRING_TEXT_ID_SIZE];
   format[0] = '\0';
   if (plat_texts texts = framework_texts()) {
     if (plat_load_string(texts, text_id, format, sizeof format) <= 0) format[0] = '\0';
     format[sizeof format - 1] = '\0';
   }
+  if (!text_format_matches(format, kinds)) format[0] = '\0';
   va_list arguments;
-  va_start(arguments, text_id);
+  va_start(arguments, kinds);
   HEAP_STRING result = str_vformat(format, arguments);
   va_end(arguments);
   return result;

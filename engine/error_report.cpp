@@ -39,14 +39,15 @@ int report_error(const char* tag, const char* format, ...) {
   return answer;
 }
 
-int report_error_id(const char* tag, uint32_t text_id, ...) {
+int report_error_id_checked(const char* tag, uint32_t text_id, const char* kinds, ...) {
   MODULE_CONTEXT* context = module_context();
   int length = 0;
   if (context && context->texts) length = plat_load_string(context->texts, text_id, g_id_text, sizeof g_id_text);
-  // A text missing from the library still leaves a report that says which one.
-  if (length <= 0) snprintf(g_id_text, sizeof g_id_text, "Text %u\n", text_id);
+  // A text missing from the library, or one that does not fit the arguments,
+  // still leaves a report that says which one was meant.
+  if (length <= 0 || !text_format_matches(g_id_text, kinds)) snprintf(g_id_text, sizeof g_id_text, "Text %u\n", text_id);
   va_list args;
-  va_start(args, text_id);
+  va_start(args, kinds);
   int answer = show_report(tag, g_id_text, args);
   va_end(args);
   return answer;

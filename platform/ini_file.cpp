@@ -180,7 +180,10 @@ void remove_key(ini_text& text, const std::string& section, const std::string& k
 void add_section(ini_text& text, const std::string& section) {
   if (find_section(text, section) >= 0) return;
   if (!text.lines.empty() && first_char(text.lines.back()) != '\0') text.lines.push_back("");
-  text.lines.push_back("[" + trim(section) + "]");
+  std::string header = "[";
+  header += trim(section);
+  header += ']';
+  text.lines.push_back(header);
 }
 
 void remove_section(ini_text& text, const std::string& section) {

@@ -155,6 +155,20 @@ const ListCase kCases[] = {
        };
      },
      LIST_TICK, "AmnB", 1},
+    {"a message handled inside a tick walk: the tick walk goes on with its own next",
+     [] {
+       add(LIST_TICK, 1, step<'A'>);
+       add(LIST_TICK, 2, step<'B'>);
+       message_list_add(1, on_message<'m'>);
+       message_list_add(2, on_message<'n'>);
+       g_body['A'] = [] {
+         plat_lresult result = 0;
+         callback_list_walk_message(nullptr, MSG_USER, 0, 0, &result, nullptr);
+         return 1;
+       };
+       g_body['m'] = [] { return 0; };   // handled: the message walk stops on m
+     },
+     LIST_TICK, "AmB", 1},
     {"a nested walk removing the outer walk's current node",
      [] {
        add(LIST_TICK, 1, step<'A'>);

@@ -63,6 +63,7 @@ class StrLoadFormatTest : public ::testing::Test {
   void SetUp() override {
     texts_ = plat_load_text_library(folder_.write("texts.txt", "54\tRendererLibrary%i\n"
                                                                "56\t%s and %s\n"
+                                                               "57\tLibrary%s%n\n"
                                                                "70\t" + std::string(80, 'y') + "\n")
                                         .c_str());
     ASSERT_NE(texts_, nullptr);
@@ -100,6 +101,13 @@ TEST_F(StrLoadFormatTest, UsesTheTextAsFormat) {
   HEAP_STRING two = str_load_format(56, "one", "two");
   EXPECT_STREQ(str_text(two), "one and two");
   str_free(two);
+  // A text whose conversions do not fit the arguments is not used as a format.
+  HEAP_STRING unfit = str_load_format(57, 800);
+  EXPECT_STREQ(str_text(unfit), "");
+  str_free(unfit);
+  HEAP_STRING short_of_arguments = str_load_format(56, "one");
+  EXPECT_STREQ(str_text(short_of_arguments), "");
+  str_free(short_of_arguments);
 }
 
 TEST_F(StrLoadFormatTest, NoLibraryGivesTheEmptyFormat) {

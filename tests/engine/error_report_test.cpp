@@ -55,6 +55,9 @@ TEST_F(ErrorReport, TextIdsComeFromTheTextLibrary) {
   // A text the library lacks still says which one was meant.
   report_error_id("ZRFILE", 999);
   EXPECT_STREQ(error_report_trace().last_text, "Text 999\n");
+  // So does one whose conversions do not fit the arguments given.
+  report_error_id("ZRFILE", 22);
+  EXPECT_STREQ(error_report_trace().last_text, "Text 22\n");
 }
 
 TEST_F(ErrorReport, AttachedLogReceivesTheFramedReport) {
