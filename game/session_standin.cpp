@@ -1,15 +1,22 @@
-// Stand-in for the game session until it is built: takes the renderer, texts and
-// sound device from the context, sets the display mode, switches input on, shows
-// the compositor's frame (a cleared field under a test window) and ends the
-// session when Escape is pressed.
+// Stand-in for the game session until it is built: runs the start steps of a new
+// mission whose code exists (start block, random seed, data paths, key map and
+// interface texts, sound with the CD music, the in-game screen under a test window),
+// plays frames until Escape, and undoes the steps in reverse at its end.
 #include <cstdlib>
 #include <vector>
 
 #include "common/settings_source.h"
 #include "common/sound_device.h"
+#include "engine/data_paths.h"
 #include "engine/input.h"
+#include "engine/keymap.h"
 #include "engine/module_globals.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/sound_manager.h"
 #include "engine/static_registration.h"
+#include "engine/vfs.h"
+#include "game/game_state.h"
 #include "interface/compositor.h"
 #include "interface/hud_standins.h"
 #include "interface/screen_setup.h"
@@ -23,7 +30,25 @@ SOUND_DEVICE* g_sound_device = nullptr;
 
 namespace {
 
+constexpr uint32_t TEXT_TICK_LENGTH = 63;
+constexpr int32_t SINGLE_TICK_MS = 40;          // the tick-length setting's default
+constexpr int32_t SINGLE_TICKS_PER_TURN = 4;
+// The synchronised generator's seed: the same on every machine at every mission start,
+// so that all players of a network game draw the same sequence.
+constexpr uint32_t MISSION_SEED = 0;
+
+// How far the session start came: the end undoes exactly the steps that ran, also
+// after a failed start (the launcher still calls Done then).
+enum START_STAGE : int {
+  STAGE_NONE = 0,
+  STAGE_DATA_PATHS,   // the file layer holds mounts
+  STAGE_KEYMAP,       // the interface texts are loaded
+  STAGE_SOUND,        // bank, channels and CD player started
+  STAGE_SCREEN,       // field view, hud and test window
+};
+
 bool g_session_ended = false;
+START_STAGE g_stage = STAGE_NONE;
 
 // A plain framed box with a surface of its own, drawn and copied cell by cell as
 // panels do.
@@ -130,9 +155,65 @@ int standin_play() {
     windows_update(0);
     screen_frame(0);
   }
+  // The stand-in runs no world tick.
+  sound_tick(0);
   // As the session does at its end: back to module 1, the front end.
   if (g_session_ended && g_module_profile) g_module_profile->next_module = 1;
   return 1;
+}
+
+// The start block: network play takes tick length and turn length from the context
+// block, single play the tick-length setting and 4 ticks per turn.
+void read_start_block(const MODULE_CONTEXT* context) {
+  g_game = GAME_STATE{};
+  g_game.multiplayer = context->multiplayer;
+  if (g_game.multiplayer) {
+    g_game.tick_ms = context->net_tick_ms;
+    g_game.ticks_per_turn = context->net_ticks_per_turn;
+  } else {
+    g_game.tick_ms = setting_get_int(str_load_format(TEXT_TICK_LENGTH), SINGLE_TICK_MS);
+    g_game.ticks_per_turn = SINGLE_TICKS_PER_TURN;
+  }
+}
+
+// The in-game screen: grids and lists, the field view, the hud and the test window.
+int open_screen() {
+  if (!hud_init() || !field_view_open()) return 0;
+  hud_open();
+  g_test_window.place(g_draw_interface->width, g_draw_interface->height);
+  window_show(&g_test_window, 10);
+  return 1;
+}
+
+void close_screen() {
+  hud_close();
+  window_hide(&g_test_window);
+  g_test_window.release();
+  field_view_close();
+}
+
+// A new mission's start steps in order; the first that fails ends the start with 0
+// (it reported why). g_stage is raised before a step whose failure can leave part
+// of it behind, so that the end takes that part down too.
+int start_new_mission() {
+  read_start_block(module_context());
+  random_seed(MISSION_SEED);
+  g_stage = STAGE_DATA_PATHS;   // a failed mount keeps the mounts made before it
+  if (!datapath_init()) return 0;
+  g_stage = STAGE_KEYMAP;       // the texts load before key.map is looked for
+  if (!keymap_load()) return 0;
+  if (!sound_init()) return 0;  // a failed sound start frees what it started
+  g_stage = STAGE_SCREEN;
+  return open_screen();
+}
+
+// Undoes the start steps that ran, in reverse.
+void session_unload() {
+  if (g_stage >= STAGE_SCREEN) close_screen();
+  if (g_stage >= STAGE_SOUND) sound_done();
+  if (g_stage >= STAGE_KEYMAP) keymap_free();
+  if (g_stage >= STAGE_DATA_PATHS) vfs_shutdown();
+  g_stage = STAGE_NONE;
 }
 
 }  // namespace
@@ -148,21 +229,14 @@ int game_module_init() {
   if (!g_draw_interface->op.set_display_mode(g_draw_interface->width, g_draw_interface->height)) return 0;
   g_session_ended = false;
   input_set_mode(INPUT_MODE_MOUSE | INPUT_MODE_KEYBOARD);
-  hud_init();
-  field_view_open();
-  hud_open();
-  g_test_window.place(g_draw_interface->width, g_draw_interface->height);
-  window_show(&g_test_window, 10);
+  if (!start_new_mission()) return 0;
   tick_list_add(PRIORITY_GAME, standin_play);
   return 1;
 }
 
 int game_module_done() {
   tick_list_remove(standin_play);
-  hud_close();
-  window_hide(&g_test_window);
-  g_test_window.release();
-  field_view_close();
+  session_unload();
   input_set_mode(0);
   if (g_draw_interface) g_draw_interface->op.release_primary();
   return 1;

@@ -223,8 +223,12 @@ TEST_F(DemoData, SoundBankHoldsEverySchemeTheDataNames) {
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
-TEST_F(DemoData, MusicTracksArePlainWaveFiles) {
-  for (const char* name : {"track02.wav", "track03.wav"}) {
+// The playlist may ask for any of its 32 tracks first; each must be on the disc.
+TEST_F(DemoData, EveryMusicTrackIsAPlainWaveFileOfItsOwn) {
+  std::set<std::vector<uint8_t>> tunes;
+  for (int t = 0; t < DEMO_MUSIC_TRACKS; ++t) {
+    char name[16];
+    snprintf(name, sizeof name, "track%02d.wav", t + DEMO_MUSIC_FIRST_CD_TRACK);
     SCOPED_TRACE(name);
     const std::vector<uint8_t> wav = read_bytes(demo() / "music" / name);
     ASSERT_GT(wav.size(), 44u);
@@ -236,7 +240,10 @@ TEST_F(DemoData, MusicTracksArePlainWaveFiles) {
     EXPECT_EQ(u16_at(wav, 34), 16);   // bits
     EXPECT_EQ(u32_at(wav, 40), wav.size() - 44);
     EXPECT_GE(u32_at(wav, 40) / 2 / u32_at(wav, 24), 4u) << "a loop of at least four seconds";
+    tunes.insert(wav);
   }
+  EXPECT_EQ(tunes.size(), size_t(DEMO_MUSIC_TRACKS)) << "two tracks are the same tune";
+  EXPECT_EQ(folder_files(demo() / "music").size(), size_t(DEMO_MUSIC_TRACKS));
 }
 
 }  // namespace

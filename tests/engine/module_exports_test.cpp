@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/callback_lists.h"
 #include "common/framework_profile.h"
 #include "common/module_protocol.h"
+#include "engine/error_report.h"
+#include "engine/interface_texts_writer.h"
+#include "engine/keymap.h"
+#include "engine/keymap_writer.h"
 #include "engine/module_globals.h"
 #include "platform/library.h"
+#include "platform/texts.h"
 #include "renderer/draw_interface.h"
+#include "tests/common/test_files.h"
 
 MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile);
 MODULE_EXPORT int KorModule_Play();
@@ -35,14 +43,52 @@ DRAW_INTERFACE* fake_draw() {
   return &draw;
 }
 
+// What the session's start reads, in a folder of its own that is the current
+// directory while it lives: a profile whose settings come from its ini, naming one
+// data folder with key.map and the interface texts. There is no sound device, so
+// the sound start reads no bank.
+class SessionFolder {
+ public:
+  SessionFolder() : folder_("module-exports"), saved_dir_(std::filesystem::current_path()) {
+    folder_.write("PolTest.ini", "[debug]\nuseinifile=1\n[Settings]\nDataPath0_0=data\\\n");
+    std::filesystem::create_directories(folder_.path() / "data");
+    std::vector<KEYMAP_LINE> keys;
+    for (int i = 0; i < KEY_BINDING_COUNT; ++i) keys.push_back({g_key_action_names[i], uint8_t(i + 1), "K"});
+    std::string keymap, error;
+    EXPECT_TRUE(keymap_encode(keys, keymap, error)) << error;
+    folder_.write("data/key.map", keymap);
+    std::vector<uint8_t> texts;
+    EXPECT_TRUE(interface_texts_encode({"Start", "Quit"}, texts, error)) << error;
+    folder_.write("data/intrtext.dat", std::string(texts.begin(), texts.end()));
+    std::filesystem::current_path(folder_.path());
+    const char* source = std::getenv("TOLVAR_SOURCE_DIR");
+    texts_ = plat_load_text_library((std::string(source ? source : ".") + "/data/texts/english.txt").c_str());
+    EXPECT_NE(texts_, nullptr);
+  }
+  ~SessionFolder() {
+    plat_free_text_library(texts_);
+    std::filesystem::current_path(saved_dir_);
+  }
+  std::string ini_path() const { return folder_.file("PolTest.ini"); }
+  plat_texts texts() const { return texts_; }
+
+ private:
+  TempFolder folder_;
+  std::filesystem::path saved_dir_;
+  plat_texts texts_ = nullptr;
+};
+
 // A launcher's records for one load; the module's globals forget them afterwards,
 // so no later test reaches a dead profile.
 struct Host {
+  SessionFolder folder;
   LAUNCH_APP app{};
   MODULE_CONTEXT context{};
   LAUNCH_PROFILE profile{};
   Host() {
     context.draw = fake_draw();
+    context.texts = folder.texts();
+    snprintf(profile.ini_path, sizeof profile.ini_path, "%s", folder.ini_path().c_str());
     profile.app = &app;
     profile.context = &context;
   }
@@ -79,7 +125,9 @@ TEST(ModuleExports, FailingInitCallbackRefusesTheModule) {
 TEST(ModuleExports, InitPlayDoneRoundTrip) {
   Host host;
   g_released = 0;
-  ASSERT_EQ(KorModule_Init(&host.profile), 1);
+  error_report_trace_reset();
+  ASSERT_EQ(KorModule_Init(&host.profile), 1) << error_report_trace().last_text;
+  EXPECT_EQ(error_report_trace().count, 0u) << error_report_trace().last_text;
   EXPECT_EQ(KorModule_Play(), 1);
   EXPECT_EQ(KorModule_Done(), 1);
   EXPECT_EQ(g_released, 1);

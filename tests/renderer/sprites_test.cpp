@@ -363,13 +363,26 @@ TEST_F(Sprites, ColourRulesOfTheDepthTestedAndFadedBlits) {
 TEST_F(Sprites, AlphaLevel31LeavesThePixelWhateverItsColour) {
   alpha[1] = 0xFFFF | 31u << 19;
   alpha[2] = rgb(2, 4, 6) | 8u << 19;
-  frame(30, 5) = rgb(31, 32, 16);
-  frame(31, 5) = rgb(31, 32, 16);
-  TestSprite s = row_sprite(RLE_ALPHA, {0x02, 1, 2}, 2);
-  depth(30, 5) = depth(31, 5) = 5 * 32;
+  const uint16_t before = rgb(31, 32, 16);
+  const uint16_t scaled = rgb(31 * 8 / 32 + 2, 32 * 8 / 32 + 4, 16 * 8 / 32 + 6);
+  // Literals of level 31 and 8, then repeats of level 31 and 8: in the frame layer
+  // with the depth test, and into a memory target without it.
+  TestSprite s = row_sprite(RLE_ALPHA, {0x02, 1, 2, 0x82, 1, 0x82, 2}, 6);
+  const std::vector<uint16_t> expected = {before, scaled, before, before, scaled, scaled};
+  for (int x = 30; x < 36; ++x) {
+    frame(x, 5) = before;
+    depth(x, 5) = 5 * 32;
+  }
   draw->op.blit_sprite_alpha_depth(30, 5, 0, alpha, s.sprite());
-  EXPECT_EQ(frame(30, 5), rgb(31, 32, 16));
-  EXPECT_EQ(frame(31, 5), rgb(31 * 8 / 32 + 2, 32 * 8 / 32 + 4, 16 * 8 / 32 + 6));
+  std::vector<uint16_t> in_frame;
+  for (int x = 30; x < 36; ++x) in_frame.push_back(frame(x, 5));
+  EXPECT_EQ(in_frame, expected);
+
+  std::vector<uint16_t> image(8, before);
+  BLIT_TARGET target{image.data(), 8, 0, 0, 7, 0};
+  draw->op.blit_sprite_to(1, 0, s.sprite(), alpha, &target);
+  EXPECT_EQ(std::vector<uint16_t>(image.begin() + 1, image.begin() + 7), expected);
+  EXPECT_EQ(image[7], before);
 }
 
 TEST_F(Sprites, LightLevelsScaleBySixteenthsAndSaturate) {

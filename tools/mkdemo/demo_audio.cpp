@@ -2,12 +2,17 @@
 #include "tools/mkdemo/demo_audio.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/binary_writer.h"
+#include "engine/cd_music.h"
 #include "engine/sound_bank_writer.h"
+
+static_assert(DEMO_MUSIC_TRACKS == MUSIC_TRACKS, "a file for every track of the playlist");
 
 namespace {
 constexpr uint32_t kRate = 22050;
+constexpr uint32_t kMusicRate = 11025;   // the tracks are many: half the samples' rate
 constexpr double kPi = 3.14159265358979323846;
 
 // A deterministic noise source (a 32-bit linear congruential generator).
@@ -128,24 +133,43 @@ SOUND_BANK_SAMPLE sample(const std::vector<double>& wave, bool loops = false) {
   return s;
 }
 
-// A music loop: a bass line and an arpeggio over four bars, a whole number of beats.
-std::vector<int16_t> music_loop(const double (&chord_roots)[4], double tempo) {
-  const size_t beat = size_t(kRate * 60.0 / tempo);
+// A music loop: a bass line and an arpeggio over four bars of eight half beats, a whole
+// number of beats, at the music's own rate.
+std::vector<int16_t> music_loop(const double (&chord_roots)[4], const double (&arpeggio)[8], double tempo) {
+  const size_t half_beat = size_t(kMusicRate * 30.0 / tempo);
   std::vector<int16_t> samples;
   for (int bar = 0; bar < 4; ++bar) {
     const double root = chord_roots[bar];
     for (int step = 0; step < 8; ++step) {
-      static const double kArp[8] = {1.0, 1.25, 1.5, 2.0, 1.5, 1.25, 1.0, 0.75};
-      const double note = root * 2.0 * kArp[step];
-      for (size_t i = 0; i < beat / 2; ++i) {
-        const double t = double(i) / kRate, env = std::exp(-t * 6.0);
-        const double bass = 0.3 * std::sin(2 * kPi * root * 0.5 * double(step * (beat / 2) + i) / kRate);
+      const double note = root * 2.0 * arpeggio[step];
+      for (size_t i = 0; i < half_beat; ++i) {
+        const double t = double(i) / kMusicRate, env = std::exp(-t * 6.0);
+        const double bass = 0.3 * std::sin(2 * kPi * root * 0.5 * double(step * half_beat + i) / kMusicRate);
         const double lead = 0.25 * env * (std::sin(2 * kPi * note * t) + 0.3 * std::sin(4 * kPi * note * t));
         samples.push_back(to_pcm(bass + lead));
       }
     }
   }
   return samples;
+}
+
+// Music track t's tune: one of eight chord progressions in one of four keys, one of
+// four arpeggio figures and its own tempo, so that every track sounds different.
+std::vector<int16_t> music_track(int t) {
+  static const int kProgressions[8][4] = {
+      {0, 5, 3, -2}, {0, 3, 5, 7}, {0, -4, -2, 3}, {0, 7, 5, 3},
+      {0, 2, -3, 5}, {0, -2, -5, -7}, {0, 4, 7, 2}, {0, 5, 7, 5},
+  };
+  static const double kKeys[4] = {110.0, 98.0, 130.81, 146.83};
+  static const double kArpeggios[4][8] = {
+      {1.0, 1.25, 1.5, 2.0, 1.5, 1.25, 1.0, 0.75},
+      {1.0, 1.5, 2.0, 1.5, 1.2, 1.5, 1.0, 1.5},
+      {2.0, 1.5, 1.25, 1.0, 1.25, 1.5, 2.0, 2.5},
+      {1.0, 1.0, 1.5, 1.5, 1.2, 1.2, 1.0, 0.75},
+  };
+  double roots[4];
+  for (int bar = 0; bar < 4; ++bar) roots[bar] = kKeys[t / 8] * std::pow(2.0, kProgressions[t % 8][bar] / 12.0);
+  return music_loop(roots, kArpeggios[(t / 2) % 4], 100.0 + 5.0 * (t % 9));
 }
 }  // namespace
 
@@ -171,10 +195,13 @@ bool demo_sound_bank(std::vector<uint8_t>& data, std::vector<uint8_t>& head, std
 }
 
 std::map<std::string, std::vector<uint8_t>> demo_music() {
-  const double kFirst[4] = {110.0, 146.83, 130.81, 98.0};
-  const double kSecond[4] = {130.81, 174.61, 196.0, 164.81};
-  return {{"track02.wav", demo_wav(music_loop(kFirst, 120), kRate)},
-          {"track03.wav", demo_wav(music_loop(kSecond, 100), kRate)}};
+  std::map<std::string, std::vector<uint8_t>> tracks;
+  for (int t = 0; t < DEMO_MUSIC_TRACKS; ++t) {
+    char name[16];
+    std::snprintf(name, sizeof name, "track%02d.wav", t + DEMO_MUSIC_FIRST_CD_TRACK);
+    tracks[name] = demo_wav(music_track(t), kMusicRate);
+  }
+  return tracks;
 }
 
 std::vector<uint8_t> demo_wav(const std::vector<int16_t>& samples, uint32_t rate) {
