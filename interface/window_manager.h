@@ -30,7 +30,7 @@ struct WINDOW_MANAGER {
 
 extern WINDOW_MANAGER g_window_manager;
 
-// Windows closer than this to a screen edge scroll the field.
+// The pointer closer than this to a screen edge scrolls the field.
 constexpr int EDGE_SCROLL_BORDER = 9;
 
 // Sets the window's z and links it above every window of lower or equal z. A modal

@@ -276,6 +276,7 @@ TEST(FrontEndNetwork, TwoLaunchersOnLoopbackReachTheGameWithMatchingPlayerTables
     EXPECT_NE(result.out.find("starting the game module (network play, new mission)"), std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("Mission results: code "), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "") << "the game module's start reported an error";
   }
   const std::vector<uint8_t> a = read_bytes(first.path() / "XCHNG" / "TOGAME" / "mplay_info");
   const std::vector<uint8_t> b = read_bytes(second.path() / "XCHNG" / "TOGAME" / "mplay_info");

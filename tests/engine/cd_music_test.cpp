@@ -204,6 +204,33 @@ TEST_F(Music, TheLastTrackPlaysToTheEndOfTheDisc) {
   EXPECT_EQ(g_cd.last_result, 1);
 }
 
+TEST_F(Music, TheWorkerSavesThePositionPausesResumesAndPlaysFromIt) {
+  tracks({2, 3});
+  start(1u << 0);
+  poll();
+  ASSERT_EQ(plat_cdaudio_test_track(), 2);
+  std::vector<int16_t> out(2 * 50);
+  plat_cdaudio_mix(out.data(), 50, 2, 1000);   // 0.05 s: 3 CD frames into track 2
+  g_cd.command.store(CD_COMMAND_SAVE_AND_PAUSE);
+  sync();
+  EXPECT_EQ(cd_status(), CD_STATUS_PAUSED);
+  EXPECT_EQ(g_cd.saved_track, 2);
+  EXPECT_EQ(g_cd.saved_minute, 0);
+  EXPECT_EQ(g_cd.saved_second, 0);
+  EXPECT_EQ(g_cd.saved_frame, 3);
+  g_cd.command.store(CD_COMMAND_RESUME);
+  sync();
+  EXPECT_EQ(cd_status(), CD_STATUS_PLAYING);
+  plat_cdaudio_mix(out.data(), 30, 2, 1000);   // on to 6 CD frames
+  g_cd.command.store(CD_COMMAND_PLAY_SAVED);
+  sync();
+  EXPECT_EQ(g_cd.last_result, 1);
+  EXPECT_EQ(cd_status(), CD_STATUS_PLAYING);
+  char reply[32] = {};
+  ASSERT_EQ(plat_cd_command("status cdx position", reply, sizeof reply, nullptr), CD_OK);
+  EXPECT_STREQ(reply, "02:00:00:03") << "back at the saved position";
+}
+
 TEST_F(Music, StoppingRestoresTheLineVolumeOfBeforeTheStart) {
   tracks({2, 3});
   uint32_t line = 0, channels = 0, control = 0;

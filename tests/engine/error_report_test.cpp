@@ -1,13 +1,16 @@
 // Error reports and the debug log: the trace, the log's framing, text ids and limits.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/debug_log.h"
 #include "engine/error_report.h"
 #include "file_fixture.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -88,6 +91,64 @@ TEST(DebugLog, PrintfIsBoundedAndNullLogsAreIgnored) {
   testing::internal::GetCapturedStderr();
   sysfile_close(&log.file);
   EXPECT_EQ(file_text(path), std::string(1055, 'y'));
+}
+
+// A list box that holds at most `capacity` lines and answers LOG_LIST_ERROR when full
+// (and when asked to delete from an empty list), as a full system list box does.
+struct FakeListBox {
+  static size_t capacity;
+  static std::deque<std::string> lines;
+  static std::vector<plat_wparam> selected;
+  static plat_lresult procedure(plat_hwnd window, uint32_t message, plat_wparam wparam, plat_lparam lparam) {
+    switch (message) {
+      case LOG_LIST_ADD:
+        if (lines.size() >= capacity) return LOG_LIST_ERROR;
+        lines.push_back((const char*)lparam);
+        return (plat_lresult)lines.size() - 1;
+      case LOG_LIST_DELETE:
+        if (lines.empty()) return LOG_LIST_ERROR;
+        lines.pop_front();
+        return (plat_lresult)lines.size();
+      case LOG_LIST_SELECT:
+        selected.push_back(wparam);
+        return 0;
+      default:
+        return plat_def_window_proc(window, message, wparam, lparam);
+    }
+  }
+};
+size_t FakeListBox::capacity = 0;
+std::deque<std::string> FakeListBox::lines;
+std::vector<plat_wparam> FakeListBox::selected;
+
+TEST(DebugLog, FullListBoxDropsItsOldestLinesAndOneThatTakesNothingIsLeft) {
+  plat_window_class wc{};
+  wc.procedure = FakeListBox::procedure;
+  wc.class_name = "FakeLogListBox";
+  ASSERT_EQ(plat_register_class(&wc), 1);
+  plat_hwnd box = plat_create_window("FakeLogListBox", "log", WINDOW_STYLE_POPUP, 0, 0, 100, 100, nullptr, nullptr);
+  ASSERT_NE(box, nullptr);
+  DEBUG_LOG log{SYSFILE_CLOSED, box, nullptr};
+  struct Case {
+    size_t capacity;
+    std::vector<std::string> written;
+    std::deque<std::string> kept;
+    std::vector<plat_wparam> selected;
+  } cases[] = {
+      {2, {"a", "b", "c", "d"}, {"c", "d"}, {0, 1, 1, 1}},
+      {0, {"a", "b"}, {}, {}},   // adds and deletes both fail: the text is dropped
+  };
+  testing::internal::CaptureStderr();
+  for (const Case& c : cases) {
+    FakeListBox::capacity = c.capacity;
+    FakeListBox::lines.clear();
+    FakeListBox::selected.clear();
+    for (const std::string& text : c.written) log_write(&log, text.c_str());
+    EXPECT_EQ(FakeListBox::lines, c.kept) << c.capacity;
+    EXPECT_EQ(FakeListBox::selected, c.selected) << c.capacity;
+  }
+  testing::internal::GetCapturedStderr();
+  plat_destroy_window(box);
 }
 
 }  // namespace

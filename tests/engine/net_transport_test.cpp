@@ -80,6 +80,30 @@ TEST_F(NetTransport, MalformedPacketsAndMessagesAreDroppedAndCounted) {
   }
 }
 
+// An odd acknowledgement payload carries only its whole values: the byte left over never
+// pairs with what follows it in the packet.
+TEST_F(NetTransport, AcknowledgementsReadOnlyWholeValues) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  Machine::Use use(&a);
+  const uint8_t block[] = {1, 2};
+  net_send_command_stream(block, 2);
+  net_send_command_stream(block, 2);   // own turns 1 and 2, neither acknowledged
+  ASSERT_EQ(a.drv().out_turn, 2);
+  ASSERT_EQ(a.drv().acked_current | a.drv().acked_previous, 0u);
+  // Read as (length + 1) / 2 values, the spare 0x02 and the next message's kind 0x00
+  // would make turn 2.
+  b.send_to(a, packet({{NET_MSG_BLOCK_ACK, {5, 0, 2}}, {0x00, {}}}));
+  net_receive_all();
+  EXPECT_EQ(a.drv().acked_current, 0u);
+  EXPECT_EQ(a.drv().acked_previous, 0u);
+  b.send_to(a, packet({{NET_MSG_BLOCK_ACK, cat({u16(2), u16(1)})}}));
+  net_receive_all();
+  EXPECT_EQ(a.drv().acked_current, 1u << 1);
+  EXPECT_EQ(a.drv().acked_previous, 1u << 1);
+}
+
 TEST_F(NetTransport, PacketsFromDroppedPlayersOrForOthersAreIgnored) {
   RawPeer b(1), c(2);
   auto ms = machines({0}, {&b, &c});

@@ -241,8 +241,11 @@ TEST_F(WindowManager, WalksSurviveWindowsAndOverlaysHidingThemselves) {
 
 TEST_F(WindowManager, HudInitUnlinksWhatItEmpties) {
   Probe a("a", make_tag("AAAA"), 0, 0, 15, 7), b("b", make_tag("BBBB"), 0, 0, 15, 7);
+  OVERLAY low, high;
   window_show(&a, 1);
   window_show(&b, 2);
+  overlay_show(&low, 10);
+  overlay_show(&high, 20);
   focus_set(&a);
   wm.clip_nesting = 2;
   ASSERT_EQ(hud_init(), 1);
@@ -254,9 +257,15 @@ TEST_F(WindowManager, HudInitUnlinksWhatItEmpties) {
   EXPECT_EQ(wm.screen_grid.rows, 96);
   EXPECT_EQ(wm.edge_scroll_speed, 32);
   EXPECT_EQ(wm.key_scroll_speed, 32);
-  // A window from the last session can be shown again.
+  EXPECT_EQ(wm.top_overlay, nullptr);
+  EXPECT_FALSE(overlay_is_shown(&high));
+  EXPECT_EQ(low.above, nullptr);
+  // A window and an overlay from the last session can be shown again.
   EXPECT_EQ(window_show(&b, 2), 7);
   EXPECT_EQ(order_top_down(), "2 ");
+  EXPECT_EQ(overlay_show(&low, 10), 1);
+  EXPECT_EQ(wm.top_overlay, &low);
+  EXPECT_EQ(wm.bottom_overlay, &low);
 }
 
 struct ScrollCase {
@@ -334,8 +343,15 @@ TEST_F(WindowManager, CursorAndHintQuestionsGoTopDownToTheFirstAnswer) {
   EXPECT_EQ(uint32_t(g_hint_line_last.words[2]), make_tag("LOWR"));
   EXPECT_EQ(g_hint_line_last.words[3], 5);
 
+  // The first word of a kind-3 record is zeroed, whatever the caller's record held.
+  HINT_RECORD record;
+  std::memset(&record, 0xA5, sizeof record);
+  EXPECT_EQ(hint_from_text_id(&lower, -3, 5, &record), 1);
+  EXPECT_EQ(record.kind, HINT_CALLBACK);
+  EXPECT_EQ(record.words[0], 0);
+
   // A positive id outside the interface texts gives an empty text, never a stray pointer.
-  HINT_RECORD record{};
+  record = HINT_RECORD{};
   EXPECT_EQ(hint_from_text_id(&lower, 100000, 0, &record), 1);
   EXPECT_EQ(record.kind, HINT_TEXT);
   EXPECT_STREQ(record.text, "");

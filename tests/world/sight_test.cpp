@@ -282,6 +282,10 @@ TEST_F(SightTest, DiscsMarkWholeColumnsAndNeverTheBorder) {
     EXPECT_EQ(fogged_cells(), expected) << c.x << "," << c.y;
     EXPECT_EQ(fog(c.columns[0].x, c.columns[0].top), 0x22);
   }
+  // Radius 0 has no circle; other radii are clamped to 0..31 (31 is empty here).
+  clear_fog();
+  for (int radius : {0, -4, 40}) mark_sight_circle(10, 10, radius, 1);
+  EXPECT_TRUE(fogged_cells().empty());
   // A disc ignores what blocks rays.
   clear_fog();
   flags(11, 10) = CELL_BLOCKS_FIRE;
