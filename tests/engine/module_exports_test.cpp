@@ -135,11 +135,22 @@ TEST(ModuleExports, InitPlayDoneRoundTrip) {
   EXPECT_EQ(KorModule_Handle(nullptr, MSG_KEYDOWN, 0x41, 0, nullptr), 1);
 }
 
-// The built library, loaded twice as the launcher does at a module switch.
+// Whether a file is mapped into this process (a line of /proc/self/maps names it).
+bool is_mapped(const std::string& path) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) return true;
+  }
+  return false;
+}
+
+// The built library, loaded twice as the launcher does at a module switch. A freed
+// module must leave the process: otherwise its next load keeps the statics of the
+// last one instead of starting from static initialisation.
 TEST(ModuleExports, EveryLoadStartsFromEmptyLists) {
   const char* bin = std::getenv("TOLVAR_BIN_DIR");
   ASSERT_NE(bin, nullptr);
-  std::string path = std::string(bin) + "/brastor.so";
+  std::string path = std::filesystem::canonical(std::string(bin) + "/brastor.so").string();
   for (int load = 0; load < 2; ++load) {
     plat_library library = plat_load_library(path.c_str());
     ASSERT_NE(library, nullptr) << plat_last_error_text();
@@ -154,7 +165,9 @@ TEST(ModuleExports, EveryLoadStartsFromEmptyLists) {
     ASSERT_EQ(init(&host.profile), 1);
     EXPECT_EQ(play(), 1);
     done();
+    ASSERT_TRUE(is_mapped(path));
     plat_free_library(library);
+    EXPECT_FALSE(is_mapped(path)) << "load " << load << ": the freed module stayed in the process";
   }
 }
 

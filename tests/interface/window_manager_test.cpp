@@ -266,6 +266,7 @@ TEST_F(WindowManager, HudInitUnlinksWhatItEmpties) {
   EXPECT_EQ(overlay_show(&low, 10), 1);
   EXPECT_EQ(wm.top_overlay, &low);
   EXPECT_EQ(wm.bottom_overlay, &low);
+  overlay_hide(&low);
 }
 
 struct ScrollCase {
