@@ -210,7 +210,11 @@ bool write_records(const fs::path& folder) {
 
 bool write_lines(const fs::path& folder) {
   std::string many, joined;
-  for (int i = 0; i < 33; ++i) many += "t" + std::to_string(i) + " ";
+  for (int i = 0; i < 33; ++i) {
+    many += 't';
+    many += std::to_string(i);
+    many += ' ';
+  }
   const std::pair<const char*, std::string> seeds[] = {
       {"examples.txt",
        " Name = 12 , 3.5\n\"Big tank\" 5\nab\"c d\"e\nkey = value\nkey,value\n\"\"\na\"\"b\n"},
