@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/framework_profile.h"
 #include "common/module_protocol.h"
+#include "common/settings_source.h"
 #include "frontend/frontend_config.h"
 #include "frontend/frontend_files.h"
 #include "frontend/net_lobby.h"
@@ -20,6 +22,7 @@
 namespace {
 constexpr int kGameModule = 2;
 constexpr char kCaption[] = "FRONTEND";
+constexpr uint32_t kTextSaveFolder = 72;   // the setting that names the save folder
 
 // The launcher frees and reloads this library around every game; holding one
 // more reference keeps it (and what it remembers below) loaded in between.
@@ -59,6 +62,10 @@ bool open_network(MODULE_CONTEXT* context, const FE_CONFIG& config, const FE_EXC
 
 int start_game(LAUNCH_PROFILE* profile, const FE_CONFIG& config, bool network, int start_kind) {
   MODULE_CONTEXT* context = profile->context;
+  // A game writes only the rows of its own players: clear what an earlier game left.
+  context->result_code = context->outcome = context->detail = 0;
+  memset(context->players, 0, sizeof context->players);
+  context->elapsed_seconds = 0;
   context->multiplayer = network ? 1 : 0;
   context->start_kind = start_kind;
   context->net_tick_ms = config.tick_length;
@@ -94,6 +101,17 @@ int start_saved(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHA
   return start_game(profile, config, network, 1);
 }
 
+// The save file of a game's load request: the game hands over the bare name of a
+// single-play save, as its save list shows it; the file is the save folder setting,
+// the name and ".sss".
+std::string requested_save(const FE_CONFIG& config, const std::string& name) {
+  settings_read_mode();
+  HEAP_STRING folder = settings_get_string(str_load_format(kTextSaveFolder), str_format("%s", ""));
+  const std::string path = fe_join(config.base, std::string(str_text(folder)) + name + ".sss");
+  str_free(folder);
+  return path;
+}
+
 // After a game: the results, then the save the game asked for, or the end.
 int after_game(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHANGE& exchange) {
   MODULE_CONTEXT* context = profile->context;
@@ -105,13 +123,14 @@ int after_game(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHAN
     profile->next_module = -1;
     return 1;
   }
-  const std::string save(context->save_name, length);
-  return start_saved(profile, config, exchange, fe_join(config.base, save));
+  const std::string name(context->save_name, length);
+  return start_saved(profile, config, exchange, requested_save(config, name));
 }
 }  // namespace
 
 MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile) {
   if (!profile || !profile->context) return 0;
+  framework_set_profile(profile);   // the settings readers take the ini path and texts from it
   if (!g_pin && profile->current_module >= 1 && profile->current_module <= MODULE_COUNT)
     g_pin = plat_load_library(profile->module_names[profile->current_module - 1]);
   FE_CONFIG config;
@@ -126,5 +145,8 @@ MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile) {
 
 // Nothing to do between the switches: Init already asked for the next module.
 MODULE_EXPORT int KorModule_Play() { return 1; }
-MODULE_EXPORT int KorModule_Done() { return 1; }
+MODULE_EXPORT int KorModule_Done() {
+  framework_set_profile(nullptr);
+  return 1;
+}
 MODULE_EXPORT int KorModule_Handle(plat_hwnd, uint32_t, plat_wparam, plat_lparam, plat_lresult*) { return 1; }
