@@ -283,6 +283,7 @@ void dispatch(uint32_t sender, const NET_MESSAGE& message) {
       break;
     case NET_MSG_RELAY_BLOCK: receive_relay(sender, message); break;
     case NET_MSG_BLOCK_ACK:
+      // Whole values only: an odd spare byte would pair with the next message's kind.
       for (uint32_t i = 0; i + 1 < message.length; i += 2) net_note_block_ack(sender, net_get_u16(p + i));
       break;
     case NET_MSG_PRIVATE: receive_private(sender, net_get_u16(p), p + 2, message.length - 2); break;
@@ -318,6 +319,7 @@ void net_deliver(uint32_t from_id, uint32_t to_id, uint32_t length) {
   d.silent &= ~bit(s);
   NET_MESSAGE_WALK walk(d.receive_buffer, length);
   NET_MESSAGE message;
+  // A sender dropped by one of its own messages gets nothing more stored or acknowledged.
   while ((d.active & bit(s)) && walk.next(&message)) {
     if (message.length < net_message_min_payload(message.kind)) {
       ++d.dropped.messages;

@@ -86,7 +86,7 @@ int sound_start_channel(int index, SOUND_SCHEME* scheme, int variant, float gain
 // Plays a scheme without position at the interface volume; at a map point at the world
 // volume, attenuated and panned. The scheme's next-allowed time moves repeat_ms ahead once
 // a channel was chosen. Answers the channel index, or -1 when the request was refused or
-// the device could not start it.
+// the device could not start it (a channel left free is not reported as a sound playing).
 int sound_play(SOUND_SCHEME* scheme, float volume, uint32_t repeat_ms);
 int sound_play_at(SOUND_SCHEME* scheme, int32_t x, int32_t y, float volume, uint32_t repeat_ms);
 

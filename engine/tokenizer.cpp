@@ -53,12 +53,14 @@ int32_t integer_of(const char* text) {
   return static_cast<int32_t>(v);
 }
 
-// Floating-point value as the C library's atof reads it, narrowed to a float; values beyond
-// the float range become infinities instead of an undefined conversion.
+// Floating-point value as the C library's atof reads it, narrowed to a float; values that
+// round beyond the float range become infinities instead of an undefined conversion, while
+// those just above FLT_MAX that round down to it (such as "3.4028235e38") stay FLT_MAX.
 float float_of(const char* text) {
+  constexpr double kRoundsToInfinity = 0x1.ffffffp127;   // halfway from FLT_MAX to 2^128
   const double v = std::strtod(text, nullptr);
-  if (v > FLT_MAX) return HUGE_VALF;
-  if (v < -FLT_MAX) return -HUGE_VALF;
+  if (v >= kRoundsToInfinity) return HUGE_VALF;
+  if (v <= -kRoundsToInfinity) return -HUGE_VALF;
   return static_cast<float>(v);
 }
 

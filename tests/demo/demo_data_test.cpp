@@ -18,11 +18,14 @@
 #include "tools/mkdemo/demo_audio.h"
 #include "tools/mkdemo/demo_font.h"
 #include "tools/mkdemo/demo_pictures.h"
+#include "tools/mkdemo/demo_sight.h"
 #include "tools/mkdemo/demo_texts.h"
 #include "tools/rle/rle_codec.h"
 #include "world/desc_collections.h"
 #include "world/misc_desc.h"
+#include "world/map_state.h"
 #include "world/name_tables.h"
+#include "world/sight.h"
 
 namespace {
 
@@ -196,6 +199,40 @@ TEST_F(DemoData, DescriptionListsLoadEmpty) {
     ASSERT_EQ(load_desc_collection(list), 1) << list->name << ": " << last_report();
     EXPECT_EQ(list->first, nullptr) << list->name;
   }
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+// On an open map a unit sees its whole disc, whether it casts its rays or a plane
+// marks the disc at once, at every radius.
+TEST_F(DemoData, SightCirclesCoverTheirDiscs) {
+  mount();
+  ASSERT_EQ(load_vis_circles(), 1) << last_report();
+  EXPECT_NE(g_plane_vis, nullptr);
+  EXPECT_EQ(g_sight_circles[0].count, 0);
+  constexpr int kSize = 80, kCentre = 40;
+  g_map.width = g_map.height = kSize;
+  map_init_cells();
+  for (int radius = 1; radius <= SIGHT_RADIUS_MAX; ++radius) {
+    SCOPED_TRACE("radius " + std::to_string(radius));
+    ASSERT_GT(g_sight_circles[radius].count, 0);
+    for (bool rays : {true, false}) {
+      memset(g_map.fog, 0, sizeof g_map.fog);
+      if (rays) {
+        cast_sight_rays(kCentre, kCentre, radius, 1);
+      } else {
+        mark_sight_circle(kCentre, kCentre, radius, 1);
+      }
+      int wrong = 0;
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+          if ((g_map.fog[map_cell_index(x, y)] == 0x22) != demo_sight_in_disc(x - kCentre, y - kCentre, radius))
+            ++wrong;
+      EXPECT_EQ(wrong, 0) << (rays ? "rays" : "disc marking");
+    }
+  }
+  memset(g_map.fog, 0, sizeof g_map.fog);
+  g_map.width = g_map.height = 0;
+  free_vis_circles();
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 

@@ -209,6 +209,37 @@ TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
   EXPECT_NE(read_text(shared_demo().path() / DEMO_MISSION_64 / "mis_desc").find("Take the bridge"), std::string::npos);
 }
 
+// Reinforcements arrive along a border stretch only when the entry point's border
+// cell is 3 or size - 4 on one axis; any other cell is a single spot.
+TEST_P(DemoMapFiles, EntryPointsRunAlongTheBorderIntoTheMap) {
+  const int n = GetParam();
+  const std::vector<uint8_t> support = file("mis_support");
+  ASSERT_GE(support.size(), 16u * 20);
+  int used = 0;
+  for (int e = 0; e < 16; ++e) {
+    SCOPED_TRACE("entry point " + std::to_string(e));
+    const int border_x = int32_t(u32_at(support, 20 * e)), border_y = int32_t(u32_at(support, 20 * e + 4));
+    const int point_x = int32_t(u32_at(support, 20 * e + 8)), point_y = int32_t(u32_at(support, 20 * e + 12));
+    const int count = int32_t(u32_at(support, 20 * e + 16));
+    if (count == 0) continue;
+    ++used;
+    int x = border_x, y = border_y, step_x = 0, step_y = 0;
+    if (border_x == 3 || border_x == n - 4) {
+      x = border_x == 3 ? 4 : n - 5;
+      step_y = 1;
+    } else {
+      ASSERT_TRUE(border_y == 3 || border_y == n - 4) << border_x << "," << border_y << " is no border stretch";
+      y = border_y == 3 ? 4 : n - 5;
+      step_x = 1;
+    }
+    for (int k = 0; k < count; ++k)
+      EXPECT_TRUE(x + k * step_x >= 4 && x + k * step_x < n - 4 && y + k * step_y >= 4 && y + k * step_y < n - 4)
+          << "spot " << k << " lies on the border";
+    EXPECT_TRUE(point_x >= 4 && point_x < n - 4 && point_y >= 4 && point_y < n - 4);
+  }
+  EXPECT_EQ(used, 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, DemoMapFiles, ::testing::Values(64, 256));
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "frontend/results_report.h"
 #include "frontend/save_preparer.h"
 #include "platform/net_session.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -168,6 +169,56 @@ TEST(FrontEndRun, SinglePlayGoesThroughTheGameModuleAndBack) {
   EXPECT_TRUE(folder_files(demo.path() / "XCHNG" / "TOGAME") == mission);
   EXPECT_TRUE(fs::is_directory(demo.path() / "XCHNG" / "FROMGAME"));
   EXPECT_TRUE(fs::is_directory(demo.path() / "XCHNG" / "tmpgame"));
+}
+
+// A game that leaves by the menu's load entry hands back a bare save name: the front
+// end prints that game's results, prepares the save from the save folder and starts
+// the game again, whose results then hold only its own rows.
+TEST(FrontEndRun, AGameThatAsksForASaveIsStartedAgainFromIt) {
+  const std::vector<uint8_t> bytes = save_bytes(false, "menu state", FE_SAVE_MAGIC, 256, "sections");
+  const struct {
+    const char* what;
+    bool save_there;
+  } cases[] = {{"the save is there", true}, {"the save is missing", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoFolder demo;
+    ASSERT_TRUE(demo.ok());
+    plat_profile_write_string("StartUp", "Module2", "demo_results_module.so",
+                              (demo.path() / "PolTest.ini").string().c_str());
+    // Saved as "game1", listed by the menu in upper case.
+    if (c.save_there) write_bytes(demo.path() / "saves" / "game1.sss", gzip(bytes));
+    const LaunchResult run = run_tolvar(demo.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string& out = run.out;
+    EXPECT_NE(out.find("Results module: start kind 0, multiplayer 0"), std::string::npos) << out;
+    const size_t first = out.find("Mission results: code 4, outcome 130, detail 0, 75 seconds played");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find("player 0 \"Commander\": colour 0x3B9E, nation 0, kills 3/0/0/0/0, losses 0/0/0/0/1 "
+                       "(tank/gun/sold/avia/car), score 450, rank 2",
+                       first),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("player 2 \"Ally\"", first), std::string::npos) << out;
+    if (!c.save_there) {
+      EXPECT_NE(run.err.find("FRONTEND: Cannot load the save"), std::string::npos) << run.err;
+      EXPECT_EQ(out.find("start kind 1"), std::string::npos) << out;
+      EXPECT_FALSE(fs::exists(demo.path() / "XCHNG" / "game.sav"));
+      continue;
+    }
+    EXPECT_EQ(run.err, "");
+    const size_t again = out.find("starting the game module (single play, saved game)", first);
+    ASSERT_NE(again, std::string::npos) << out;
+    EXPECT_NE(out.find("Results module: start kind 1, multiplayer 0", again), std::string::npos) << out;
+    const size_t second = out.find("Mission results: code 1, outcome 128, detail 7, 30 seconds played", again);
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_NE(out.find("player 0 \"Commander\"", second), std::string::npos) << out;
+    EXPECT_EQ(out.find("player 2 ", second), std::string::npos) << "a row of the first game was left: " << out;
+    EXPECT_NE(out.find("Front end: done", second), std::string::npos) << out;
+    EXPECT_TRUE(read_bytes(demo.path() / "XCHNG" / "game.sav") ==
+                std::vector<uint8_t>(bytes.begin() + 4 + 10, bytes.end()));
+    EXPECT_EQ(read_text(demo.path() / "XCHNG" / "menu.sav"), "menu state");
+  }
 }
 
 // A run with a save as LoadGame, over an exchange folder that already holds a mission.

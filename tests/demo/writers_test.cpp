@@ -14,6 +14,7 @@
 #include "engine/sound_bank_writer.h"
 #include "world/mission_files_writer.h"
 #include "world/name_tables_writer.h"
+#include "world/sight_writer.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ TEST(Writers, RefuseRecordsTheirReadersCouldNotTake) {
          return mis_mapunits_encode({unit}, 2, bytes, e);
        }},
       {"mis_scripts: no end word", [&](std::string& e) { return mis_scripts_encode({{0x80000001, 5}}, bytes, e); }},
+      {"circ.dat: a radius past 31",
+       [&](std::string& e) { return circ_dat_encode(std::vector<std::vector<SIGHT_POINT>>(32), bytes, e); }},
       {"mis_players: plane name of 32 characters",
        [&](std::string& e) {
          MISSION_PLAYER player;
@@ -143,6 +146,34 @@ TEST(Writers, PaddedRecordFileKeepsEveryRecordOnAWordBoundary) {
     }
   }
   EXPECT_EQ(rs2_record_size(block, 1), 0u) << "an empty record stays empty";
+  mem_free(block);
+  vfs_shutdown();
+}
+
+// The ".pck" writer against its loader: every item, the empty one too, comes back at
+// its pointer into the block, and the items lie back to back.
+TEST(Writers, OffsetTableFileHandsBackEveryItem) {
+  TempFolder folder("pck");
+  const std::vector<std::vector<uint8_t>> items = {{1, 2, 3}, {}, {4}, {5, 6, 7, 8, 9}};
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(pck_encode(items, bytes, error)) << error;
+  write_bytes(folder.path() / "items.pck", bytes);
+  vfs_reset();
+  ASSERT_EQ(vfs_mount_dir((folder.path().string() + "/").c_str()), 1);
+  uint8_t* table[4] = {};
+  uint8_t* block = static_cast<uint8_t*>(pck_load("items.pck", table, 4));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(table[0], block);
+  for (uint32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    if (i + 1 < 4) {
+      EXPECT_EQ(table[i + 1] - table[i], ptrdiff_t(items[i].size()));
+    }
+    if (!items[i].empty()) {
+      EXPECT_EQ(memcmp(table[i], items[i].data(), items[i].size()), 0);
+    }
+  }
   mem_free(block);
   vfs_shutdown();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #include "engine/fzfs.h"
 #include "engine/fzfs_format.h"
@@ -291,6 +292,60 @@ TEST_F(Fzfs, DamagedArchivesAreRefusedWithAReport) {
     // The refused archive's file was closed again.
     EXPECT_EQ(open_descriptors(), descriptors);
   }
+}
+
+// An archive laid out byte by byte, without the packer: header and directory offset counted
+// from byte 8, the tables in the order entries, names, block offsets, each headed by packed
+// size, count and element size, entry fields in their order, and absolute data and block
+// offsets. A reader and packer that agreed on another layout would fail here.
+TEST_F(Fzfs, HandLaidArchiveReads) {
+  auto u32 = [](std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back((uint8_t)(v >> (8 * i)));
+  };
+  auto packed = [](const std::vector<uint8_t>& raw) {
+    uLongf length = compressBound(raw.size());
+    std::vector<uint8_t> out(length);
+    EXPECT_EQ(compress(out.data(), &length, raw.data(), raw.size()), Z_OK);
+    out.resize(length);
+    return out;
+  };
+  auto table = [&](std::vector<uint8_t>& out, const std::vector<uint8_t>& raw, uint32_t count, uint32_t element) {
+    std::vector<uint8_t> p = packed(raw);
+    u32(out, (uint32_t)p.size());
+    u32(out, count);
+    u32(out, element);
+    out.insert(out.end(), p.begin(), p.end());
+  };
+  const std::vector<uint8_t> block0 = packed(bytes_of("abcdefgh")), block1 = packed(bytes_of("ij"));
+  std::vector<uint8_t> body = bytes_of("hello");   // the stored entry, at file offset 8
+  const uint32_t first_block = 8 + (uint32_t)body.size();
+  body.insert(body.end(), block0.begin(), block0.end());
+  const uint32_t second_block = 8 + (uint32_t)body.size();
+  body.insert(body.end(), block1.begin(), block1.end());
+  const uint32_t blocks_end = 8 + (uint32_t)body.size();
+
+  std::vector<uint8_t> file = bytes_of("FZFS");
+  u32(file, (uint32_t)body.size());
+  file.insert(file.end(), body.begin(), body.end());
+  std::vector<uint8_t> entries;
+  for (uint32_t v : {0u, 2u, 8u, 5u, 0u}) u32(entries, v);    // "a\one": stored at 8, 5 bytes
+  for (uint32_t v : {6u, 8u, 0u, 10u, 8u}) u32(entries, v);   // "b\two": blocks from 0, 10 bytes of 8
+  table(file, entries, 2, 20);
+  const std::string names("a\\one\0b\\two\0", 12);
+  table(file, bytes_of(names), 12, 1);
+  std::vector<uint8_t> offsets;
+  for (uint32_t v : {first_block, second_block, blocks_end}) u32(offsets, v);
+  table(file, offsets, 3, 4);
+
+  ASSERT_EQ(vfs_mount_pack(temp_.write("hand.fz", file).c_str()), 1) << last_report();
+  EXPECT_EQ(read_all("a\\one"), "hello");
+  EXPECT_EQ(read_all("B\\TWO"), "abcdefghij");
+  VFS_FILE handle;
+  ASSERT_EQ(vfs_open(&handle, "b\\two"), 1);
+  std::vector<uint8_t> got = read_at(&handle, 6, 10);
+  EXPECT_EQ(std::string(got.begin(), got.end()), "ghij");
+  vfs_close(&handle);
+  EXPECT_EQ(reports(), 0u);
 }
 
 TEST(FzfsFormat, EncodedDirectoryDecodesToWhatWasBuilt) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -126,6 +127,8 @@ TEST_F(Tokenizer, IntegerAndFloatValues) {
       {"2147483647", 2147483647, 2147483648.0f},
       // Out of range: held to the 32-bit range and the float infinities.
       {"99999999999", INT32_MAX, 99999999999.0f}, {"-99999999999", INT32_MIN, -99999999999.0f},
+      // FLT_MAX as printed with 8 digits lies just above it and rounds down to it.
+      {"3.4028235e38", 3, FLT_MAX}, {"-3.4028235e38", -3, -FLT_MAX},
   };
   for (const Case& c : cases) {
     tokenize_line(&t, c.text);

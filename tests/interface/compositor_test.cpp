@@ -209,6 +209,57 @@ TEST_F(Compositor, TickFrameSoonAfterTheFieldCopiesNoFieldCellsButBlitsWindows) 
   EXPECT_EQ(g_field_view.last_drawn_tick, g_game.game_tick);
 }
 
+// When a frame draws the field: always without a tick; with one, after more than 2
+// ticks (30 in network play, counted unsigned) or on request.
+struct FieldDueCase {
+  const char* name;
+  int32_t multiplayer;
+  uint32_t game_tick, last_drawn;
+  int32_t request;
+  int ticked;
+  bool drawn;
+};
+
+TEST_F(Compositor, FieldIsDrawnWhenDue) {
+  const FieldDueCase cases[] = {
+      {"no tick", 0, 100, 100, 0, 0, true},
+      {"single, 2 ticks", 0, 102, 100, 0, 1, false},
+      {"single, 3 ticks", 0, 103, 100, 0, 1, true},
+      {"network, 30 ticks", 1, 130, 100, 0, 1, false},
+      {"network, 31 ticks", 1, 131, 100, 0, 1, true},
+      {"requested", 0, 101, 100, 1, 1, true},
+      {"across the wrap", 0, 1, 0xFFFFFFFFu, 0, 1, false},
+      {"drawn at a later tick than now", 0, 0, 1000, 0, 1, true},
+  };
+  for (const FieldDueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_game.multiplayer = c.multiplayer;
+    g_game.game_tick = c.game_tick;
+    g_field_view.last_drawn_tick = c.last_drawn;
+    wm.field_redraw_request = c.request;
+    screen_frame(c.ticked);
+    EXPECT_EQ(g_field_view.last_drawn_tick == c.game_tick, c.drawn);
+    EXPECT_EQ(wm.field_redraw_request, c.drawn ? 0 : c.request);
+  }
+}
+
+TEST_F(Compositor, OverlaysPaintFromTheBottomUpBeforeTheCopy) {
+  std::string order;
+  struct Painter : OVERLAY {
+    std::string* order = nullptr;
+    const char* name = "";
+    void draw_screen() override { *order += name; }
+  } low, mid, high;
+  low.order = mid.order = high.order = &order;
+  low.name = "low ", mid.name = "mid ", high.name = "high ";
+  overlay_show(&mid, 20);
+  overlay_show(&high, 30);
+  overlay_show(&low, 10);
+  screen_copy_cells();
+  EXPECT_EQ(order, "low mid high ");
+  for (OVERLAY* o : {&low, &mid, &high}) overlay_hide(o);
+}
+
 TEST_F(Compositor, ReturningFromAnInactiveWindowRedrawsEverything) {
   SolidWindow box(512, 0, 767, 127, RED);
   window_show(&box, 10);

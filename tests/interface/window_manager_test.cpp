@@ -194,6 +194,38 @@ TEST_F(WindowManager, ModalWindowStopsEventsForTheWindowsBelow) {
   EXPECT_EQ(g_log, "above.key above.control ");
 }
 
+TEST_F(WindowManager, ModalFocusKeepsControlEventsButScrollNewsReachesEveryWindow) {
+  struct Scrolled : Probe {
+    using Probe::Probe;
+    void field_scrolled(int dx, int dy) override { heard += std::to_string(dx) + "," + std::to_string(dy) + " "; }
+    std::string heard;
+  } box("box", make_tag("MSGB"), 100, 100, 199, 199), below("below", make_tag("BELO"), 0, 0, 1023, 767);
+  box.modal = 1;
+  window_show(&below, 1);
+  window_show(&box, 2);
+  ASSERT_EQ(focus_set(&box), 1);
+  below.takes = 1;
+  g_log.clear();
+  EXPECT_EQ(windows_control_event(make_tag("PANL"), 1, 0, 0), 0);
+  EXPECT_EQ(g_log, "box.control ") << "a modal focus window ends the walk";
+
+  windows_broadcast(16, -8);
+  EXPECT_EQ(box.heard, "16,-8 ");
+  EXPECT_EQ(below.heard, "16,-8 ") << "modal windows do not stop the scroll news";
+
+  // The focus window answers the cursor even when it says nothing and an edge scroll runs.
+  g_pointer_x = 0;
+  g_pointer_y = 400;
+  edge_scroll();
+  ASSERT_NE(wm.scroll_direction, 0);
+  g_log.clear();
+  CURSOR_REQUEST cursor{9, 9, 9};
+  windows_cursor(0, 400, &cursor);
+  EXPECT_EQ(g_log, "box.cursor ");
+  EXPECT_EQ(cursor.kind, 0);
+  EXPECT_EQ(cursor.direction, 0);
+}
+
 TEST_F(WindowManager, HidingTheFocusWindowLosesTheFocusFirstAndOverlaysAreUnlinkedFirst) {
   Probe a("a", make_tag("AAAA"), 0, 0, 15, 7);
   window_show(&a, 4);

@@ -200,10 +200,13 @@ bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, 
       {int16_t(l.village_x), int16_t(l.village_y)},    // 3 the village
       {int16_t(l.n - l.n / 8), int16_t(l.road_y)},     // 4 the enemy's start
   };
-  // Entry points in the middle of each border side, facing in.
-  const int mid = l.n / 2, far = l.n - 5;
-  const std::vector<MISSION_ENTRY_POINT> entries = {
-      {4, mid - 4, 8, mid, 8}, {far, mid - 4, far - 4, mid, 8}, {mid - 4, 4, mid, 8, 8}, {mid - 4, far, mid, far - 4, 8}};
+  // Entry points in the middle of each border side: a border cell of 3 or n - 4 makes
+  // the spots run along the first interior row or column, facing into the map.
+  const int mid = l.n / 2, edge = l.n - 4;
+  const std::vector<MISSION_ENTRY_POINT> entries = {{3, mid - 4, 8, mid, 8},
+                                                    {edge, mid - 4, edge - 5, mid, 8},
+                                                    {mid - 4, 3, mid, 8, 8},
+                                                    {mid - 4, edge, mid, edge - 5, 8}};
   const std::vector<MISSION_GROUP> groups(MISSION_GROUPS);
   const std::vector<std::vector<uint32_t>> scripts = {{0x7FFFFFFF}};
 
