@@ -25,11 +25,9 @@ int random_seed(uint32_t seed) {
 
 uint32_t random_sync_step() { return step(g_sync_state); }
 int random_sync() { return random_value_of(step(g_sync_state)); }
-int random_sync_below(int n) { return random_scale(random_sync(), n); }
 
 uint32_t random_local_step() { return step(g_local_state); }
 int random_local() { return random_value_of(step(g_local_state)); }
-int random_local_below(int n) { return random_scale(random_local(), n); }
 
 uint32_t random_sync_state() { return g_sync_state; }
 uint32_t random_local_state() { return g_local_state; }

@@ -14,25 +14,20 @@ constexpr uint32_t RANDOM_INCREMENT = 12345u;
 constexpr uint32_t random_next_state(uint32_t state) { return state * RANDOM_MULTIPLIER + RANDOM_INCREMENT; }
 // The 15-bit value (0 .. 32767) that a state gives: bits 16 to 30.
 constexpr int random_value_of(uint32_t state) { return static_cast<int>((state >> 16) & 0x7FFF); }
-// (value * n) >> 15: a 15-bit value narrowed to 0 .. n - 1 for n > 0.
-constexpr int random_scale(int value, int n) {
-  return static_cast<int>((static_cast<int64_t>(value) * n) >> 15);
-}
 
 // Seeds the synchronised generator with seed (the same on every machine) and the local one
 // with the product of two readings of the multimedia clock. Returns 1.
 int random_seed(uint32_t seed);
 
 // Synchronised generator: one step, answering the new state (callers that take other bits
-// than 16 to 30 use this), its 15-bit value, or that value narrowed to 0 .. n - 1.
+// than 16 to 30 use this), or its 15-bit value. Callers narrow a value themselves, by a
+// mask or a remainder as each rule says.
 uint32_t random_sync_step();
 int random_sync();
-int random_sync_below(int n);
 
-// Local generator: the same three draws.
+// Local generator: the same two draws.
 uint32_t random_local_step();
 int random_local();
-int random_local_below(int n);
 
 // The states as save games write and read them.
 uint32_t random_sync_state();

@@ -53,14 +53,12 @@ TEST(RandomSync, LocalDrawsLeaveTheSynchronisedSequenceAlone) {
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j <= i; ++j) random_local();
     random_local_step();
-    random_local_below(10);
     mixed.push_back(random_sync());
   }
   EXPECT_EQ(mixed, plain);
 
   const uint32_t local = random_local_state();
   random_sync_step();
-  random_sync_below(5);
   EXPECT_EQ(random_local_state(), local);
 }
 
@@ -102,31 +100,6 @@ TEST(RandomStates, RestoredStatesRepeatTheSequences) {
     again.push_back(random_local());
   }
   EXPECT_EQ(again, first);
-}
-
-TEST(RandomRange, ScaleNarrowsWithoutOverflow) {
-  struct Case {
-    int value, n, expected;
-  };
-  const Case cases[] = {
-      {0, 10, 0},       {32767, 10, 9},   {16384, 2, 1},   {16383, 2, 0},
-      {32767, 1, 0},    {32767, 0, 0},    {32767, 32768, 32767},
-      {32767, 100000, 99996}, {32767, 2000000000, 1999938964},
-  };
-  for (const Case& c : cases) EXPECT_EQ(random_scale(c.value, c.n), c.expected) << c.value << " x " << c.n;
-}
-
-TEST(RandomRange, BelowStaysInRangeAndMatchesTheValue) {
-  random_seed(9);
-  for (int n : {1, 2, 3, 7, 32, 100, 1000}) {
-    for (int i = 0; i < 200; ++i) {
-      const uint32_t before = random_sync_state();
-      const int r = random_sync_below(n);
-      ASSERT_GE(r, 0);
-      ASSERT_LT(r, n);
-      EXPECT_EQ(r, random_scale(random_value_of(random_next_state(before)), n));
-    }
-  }
 }
 
 }  // namespace
