@@ -20,6 +20,7 @@ WINDOW_MANAGER& wm = g_window_manager;
 constexpr uint32_t TEXT_EDGE_SCROLL_SPEED = 65;
 constexpr uint32_t TEXT_KEY_SCROLL_SPEED = 66;
 constexpr int32_t DEFAULT_SCROLL_SPEED = 32;
+constexpr int32_t MAX_SCROLL_SPEED = 4096;   // pixels per step; more than any screen
 
 void size_grid(DIRTY_GRID* grid, int width, int height) {
   grid->columns = std::clamp((width + 7) / DIRTY_CELL_WIDTH, 0, DIRTY_GRID_MAX_COLUMNS);
@@ -61,8 +62,11 @@ int hud_init() {
   wm.clip_nesting = 0;
   wm.redraw_all_windows = 1;
   wm.field_redraw_request = 1;
-  wm.edge_scroll_speed = setting_get_int(str_load_format(TEXT_EDGE_SCROLL_SPEED), DEFAULT_SCROLL_SPEED);
-  wm.key_scroll_speed = setting_get_int(str_load_format(TEXT_KEY_SCROLL_SPEED), DEFAULT_SCROLL_SPEED);
+  // The speeds are multiplied per frame: a setting far past any screen size would overflow.
+  wm.edge_scroll_speed = std::clamp(setting_get_int(str_load_format(TEXT_EDGE_SCROLL_SPEED), DEFAULT_SCROLL_SPEED),
+                                    -MAX_SCROLL_SPEED, MAX_SCROLL_SPEED);
+  wm.key_scroll_speed = std::clamp(setting_get_int(str_load_format(TEXT_KEY_SCROLL_SPEED), DEFAULT_SCROLL_SPEED),
+                                   -MAX_SCROLL_SPEED, MAX_SCROLL_SPEED);
   return 1;
 }
 

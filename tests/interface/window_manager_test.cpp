@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/input.h"
+#include "common/settings_source.h"
+#include "tests/engine/file_fixture.h"
 #include "engine/keyboard.h"
 #include "engine/module_globals.h"
 #include "interface/hud_standins.h"
@@ -269,6 +271,29 @@ TEST_F(WindowManager, WalksSurviveWindowsAndOverlaysHidingThemselves) {
   EXPECT_EQ(first.ticks, 1);
   EXPECT_EQ(second.ticks, 1);
   EXPECT_EQ(wm.top_overlay, nullptr);
+}
+
+// Scroll speeds come from settings; values past any screen are held to a bound so
+// the per-frame products cannot overflow.
+TEST_F(WindowManager, ScrollSpeedSettingsAreBounded) {
+  struct Case {
+    const char* edge;
+    const char* key;
+    int32_t edge_speed, key_speed;
+  };
+  const Case cases[] = {
+      {"48", "16", 48, 16},
+      {"2000000000", "-2000000000", 4096, -4096},
+  };
+  for (const Case& c : cases) {
+    file_fixture::ModuleEnvironment environment({{45, "Settings"}, {65, "EdgeScrollSpeed"}, {66, "KeyScrollSpeed"}});
+    environment.dir().write("profile.ini", std::string("[debug]\nuseinifile=1\n[Settings]\nEdgeScrollSpeed=") + c.edge +
+                                 "\nKeyScrollSpeed=" + c.key + "\n");
+    settings_read_mode();
+    ASSERT_EQ(hud_init(), 1);
+    EXPECT_EQ(wm.edge_scroll_speed, c.edge_speed) << c.edge;
+    EXPECT_EQ(wm.key_scroll_speed, c.key_speed) << c.key;
+  }
 }
 
 TEST_F(WindowManager, HudInitUnlinksWhatItEmpties) {
