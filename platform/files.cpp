@@ -99,8 +99,17 @@ uint64_t file_time(const struct timespec& t) {
   return ((uint64_t)t.tv_sec + SECONDS_1601_TO_1970) * 10000000ull + (uint64_t)t.tv_nsec / 100;
 }
 
-// '*' any run, '?' one character, without regard to case; "*.*" matches every name.
-bool wildcard_match(const char* pattern, const char* name) {
+
+bool listing_order(const plat_find_data& a, const plat_find_data& b) {
+  const auto rank = [](const char* n) { return std::strcmp(n, ".") == 0 ? 0 : std::strcmp(n, "..") == 0 ? 1 : 2; };
+  if (rank(a.name) != rank(b.name)) return rank(a.name) < rank(b.name);
+  const int c = strcasecmp(a.name, b.name);
+  return c != 0 ? c < 0 : std::strcmp(a.name, b.name) < 0;
+}
+
+}  // namespace
+
+int plat_wildcard_match(const char* pattern, const char* name) {
   if (std::strcmp(pattern, "*.*") == 0) pattern = "*";
   const char* star = nullptr;
   const char* resume = nullptr;
@@ -115,21 +124,12 @@ bool wildcard_match(const char* pattern, const char* name) {
       pattern = star + 1;
       name = ++resume;
     } else {
-      return false;
+      return 0;
     }
   }
   while (*pattern == '*') ++pattern;
-  return *pattern == '\0';
+  return *pattern == '\0' ? 1 : 0;
 }
-
-bool listing_order(const plat_find_data& a, const plat_find_data& b) {
-  const auto rank = [](const char* n) { return std::strcmp(n, ".") == 0 ? 0 : std::strcmp(n, "..") == 0 ? 1 : 2; };
-  if (rank(a.name) != rank(b.name)) return rank(a.name) < rank(b.name);
-  const int c = strcasecmp(a.name, b.name);
-  return c != 0 ? c < 0 : std::strcmp(a.name, b.name) < 0;
-}
-
-}  // namespace
 
 struct plat_find {
   std::vector<plat_find_data> entries;
@@ -289,7 +289,7 @@ plat_find* plat_find_first(const char* pattern, plat_find_data* data) {
   plat_find* find = new plat_find{{}, 0};
   while (const dirent* e = readdir(d)) {
     const size_t length = std::strlen(e->d_name);
-    if (length >= sizeof data->name || name_pattern.empty() || !wildcard_match(name_pattern.c_str(), e->d_name))
+    if (length >= sizeof data->name || name_pattern.empty() || !plat_wildcard_match(name_pattern.c_str(), e->d_name))
       continue;
     plat_find_data entry{};
     std::memcpy(entry.name, e->d_name, length + 1);

@@ -30,6 +30,10 @@ int plat_file_delete(const char* path);
 int plat_create_directory(const char* path);
 int plat_file_exists(const char* path);
 
+// Matches a name against a pattern: '*' any run, '?' one character, without
+// regard to case; "*.*" matches every name. 1 on a match.
+int plat_wildcard_match(const char* pattern, const char* name);
+
 // Directory listing.
 struct plat_find_data {
   char name[260];

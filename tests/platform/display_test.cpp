@@ -1,7 +1,6 @@
 // Tests of the display: cooperative level and mode, the persistent primary surface,
 // its pixel masks, lost surfaces, vertical-blank waits and PNG capture.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/window.h"
+#include "tests/support/png_picture.h"
 
 namespace {
 
@@ -226,25 +226,6 @@ TEST_F(Display, SurfaceOutlivingItsDisplayStaysSafe) {
   EXPECT_EQ(plat_surface_unlock(primary), DISPLAY_OK);
 }
 
-// A PNG read back as 8-bit RGB.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* at(int x, int y) const { return &rgb[((size_t)y * (size_t)width + (size_t)x) * 3]; }
-};
-
-bool read_png(const std::string& path, Picture* picture) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  picture->width = (int)image.width;
-  picture->height = (int)image.height;
-  picture->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
-}
-
 struct CaptureCase {
   const char* format;
   uint16_t red, green, blue, white, mid_grey;  // in that format
@@ -279,20 +260,20 @@ TEST_F(Display, UnlockCapturesThePrimaryAsPng) {
     ((uint16_t*)((uint8_t*)pixels + 5 * pitch))[2] = c.mid_grey;
     ASSERT_EQ(plat_surface_unlock(primary), DISPLAY_OK);
 
-    Picture picture;
+    PngPicture picture;
     ASSERT_TRUE(read_png(path, &picture));
     ASSERT_EQ(picture.width, 40);
     ASSERT_EQ(picture.height, 20);
     const uint8_t expected_bands[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
     for (int band = 0; band < 4; ++band) {
-      const uint8_t* pixel = picture.at(band * 10 + 4, 10);
+      const uint8_t* pixel = picture.pixel(band * 10 + 4, 10);
       EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3),
                 std::vector<uint8_t>(expected_bands[band], expected_bands[band] + 3))
           << "band " << band;
     }
-    const uint8_t* black = picture.at(39, 19);
+    const uint8_t* black = picture.pixel(39, 19);
     EXPECT_EQ(black[0] + black[1] + black[2], 0);
-    const uint8_t* grey = picture.at(2, 5);
+    const uint8_t* grey = picture.pixel(2, 5);
     for (int channel = 0; channel < 3; ++channel) EXPECT_NEAR(grey[channel], 132, 4) << channel;
 
     // Each unlock writes the picture anew.
@@ -300,8 +281,8 @@ TEST_F(Display, UnlockCapturesThePrimaryAsPng) {
     ((uint16_t*)pixels)[0] = c.blue;
     ASSERT_EQ(plat_surface_unlock(primary), DISPLAY_OK);
     ASSERT_TRUE(read_png(path, &picture));
-    EXPECT_EQ(picture.at(0, 0)[0], 0);
-    EXPECT_EQ(picture.at(0, 0)[2], 255);
+    EXPECT_EQ(picture.pixel(0, 0)[0], 0);
+    EXPECT_EQ(picture.pixel(0, 0)[2], 255);
 
     plat_surface_release(primary);
     primary = nullptr;

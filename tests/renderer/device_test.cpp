@@ -1,7 +1,6 @@
 // Tests of the renderer's record, layer layout, pixel format and display device,
 // for whichever screen size this program was built with.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "renderer/display_device.h"
 #include "renderer/draw_ops.h"
 #include "tests/common/test_files.h"
+#include "tests/support/png_picture.h"
 
 namespace {
 
@@ -363,28 +363,6 @@ TEST_F(RendererDevice, LockScopeUnlocksOnlyWhatItLocked) {
   EXPECT_FALSE(without_primary.locked());
 }
 
-// A PNG read back as 8-bit RGB rows.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  std::vector<int> at(int x, int y) const {
-    const uint8_t* p = &rgb[((size_t)y * (size_t)width + (size_t)x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-bool read_png(const std::string& path, Picture* picture) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  picture->width = (int)image.width;
-  picture->height = (int)image.height;
-  picture->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
-}
-
 // What the player sees: palette colours (565) converted to the display's format,
 // filled into the frame layer and presented during one lock reach the captured
 // picture at the build's size, in both pixel formats. Half-strength channels tell
@@ -412,7 +390,7 @@ TEST_F(RendererDevice, CapturedPrimaryShowsThePresentedFrame) {
     draw->op.present_rect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     draw->op.unlock_primary();
 
-    Picture picture;
+    PngPicture picture;
     ASSERT_TRUE(read_png(path, &picture));
     ASSERT_EQ(picture.width, SCREEN_WIDTH);
     ASSERT_EQ(picture.height, SCREEN_HEIGHT);

@@ -1,6 +1,8 @@
 // The fzpack tool: its command line, name patterns and the archives it writes.
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
+
 // These tests need the packer's library, linked by tests/tools/fzpack.cmake.
 #ifdef TOLVAR_FZPACK_LINKED
 
@@ -111,7 +113,7 @@ TEST(Fzpack, PatternsMatchWithoutRegardToCase) {
       {"a*b*c", "aXXbYY", false},   {"*a", "banana", true},        {"units\\*", "UNITS\\tank", true},
       {"", "x", false},             {"**x", "x", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(fzpack_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  for (const Case& c : cases) EXPECT_EQ(plat_wildcard_match(c.pattern, c.name) != 0, c.match) << c.pattern << " " << c.name;
 
   FZPACK_OPTIONS options;
   options.store_patterns = {"*.pl", "sounds/*"};

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,33 +71,13 @@ bool fzpack_parse_args(const std::vector<std::string>& args, FZPACK_OPTIONS& opt
   return true;
 }
 
-bool fzpack_match(const char* pattern, const char* name) {
-  // Iterative wildcard match: remember the last '*' and retry from one further.
-  const char *star = nullptr, *resume = nullptr;
-  while (*name) {
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (*pattern == '?' || (*pattern && lower(*pattern) == lower(*name))) {
-      ++pattern, ++name;
-    } else if (star) {
-      pattern = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == 0;
-}
-
 bool fzpack_is_stored(const FZPACK_OPTIONS& options, const std::string& relative) {
   size_t cut = relative.rfind('\\');
   std::string base = cut == std::string::npos ? relative : relative.substr(cut + 1);
   for (std::string pattern : options.store_patterns) {
     std::replace(pattern.begin(), pattern.end(), '/', '\\');
     bool whole = pattern.find('\\') != std::string::npos;
-    if (fzpack_match(pattern.c_str(), whole ? relative.c_str() : base.c_str())) return true;
+    if (plat_wildcard_match(pattern.c_str(), whole ? relative.c_str() : base.c_str())) return true;
   }
   return false;
 }

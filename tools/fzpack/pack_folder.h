@@ -19,8 +19,6 @@ struct FZPACK_OPTIONS {
 // Parses "[--block-size N] [--store PATTERN]... <folder> <archive>"; false with
 // the reason in error.
 bool fzpack_parse_args(const std::vector<std::string>& args, FZPACK_OPTIONS& options, std::string& error);
-// Matches a name against a pattern with '*' and '?', without regard to case.
-bool fzpack_match(const char* pattern, const char* name);
 // Whether a file (relative path, '\' separated) is stored: a pattern without a
 // separator is matched against the file's own name, one with a separator
 // against the whole relative path.
