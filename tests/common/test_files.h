@@ -1,6 +1,7 @@
 // Test helpers: a temporary folder that goes away with the test, files written into
 // it, and environment variables set for the test's duration.
 #pragma once
+#include "tests/support/temp_dir.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,40 +9,7 @@
 #include <sstream>
 #include <string>
 
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& name) {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("tolvar-" + name + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-  // Writes (replaces) a file and returns its path.
-  std::string write(const std::string& name, const std::string& text) const {
-    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-    out << text;
-    return file(name);
-  }
-  // The whole file, or "" when it is missing.
-  std::string read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = TempDir;
 
 // Sets an environment variable and puts back its old value afterwards.
 class ScopedEnv {

@@ -1,6 +1,7 @@
 // Temporary folders, archives and a module environment (profile, text library,
 // settings store) for the tests of the game module's file services.
 #pragma once
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,38 +44,7 @@ inline std::vector<uint8_t> noise(size_t n, uint32_t seed) {
   return out;
 }
 
-// A folder removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = fs::temp_directory_path() /
-            ("tolvar-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             std::to_string(std::random_device{}()) + "-" + std::to_string(++counter));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code code;
-    fs::remove_all(path_, code);
-  }
-  const fs::path& path() const { return path_; }
-  // The folder as a directory source path (with its trailing separator).
-  std::string dir() const { return path_.string() + "/"; }
-  // Writes a file below the folder ('/' separated relative path); returns its path.
-  std::string write(const std::string& relative, const std::vector<uint8_t>& data) const {
-    fs::path p = path_ / relative;
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write((const char*)data.data(), (std::streamsize)data.size());
-    return p.string();
-  }
-  std::string write(const std::string& relative, const std::string& text) const {
-    return write(relative, bytes_of(text));
-  }
-
- private:
-  fs::path path_;
-};
+using TempDir = ::TempDir;
 
 // Builds an archive from (name, data, compress) files; the test may alter it before writing.
 inline FZFS_ARCHIVE build_archive(const std::vector<FZFS_SOURCE_FILE>& files, uint32_t block_size) {

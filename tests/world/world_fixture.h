@@ -1,6 +1,7 @@
 // Test helpers of the world: a temporary data folder mounted through the file layer, the
 // error-report trace, and a map of a chosen size with an object pool.
 #pragma once
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,31 +17,7 @@ namespace world_fixture {
 
 namespace fs = std::filesystem;
 
-// A folder removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = fs::temp_directory_path() /
-            ("tolvar-world-" + std::to_string(std::random_device{}()) + "-" + std::to_string(++counter));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code code;
-    fs::remove_all(path_, code);
-  }
-  const fs::path& path() const { return path_; }
-  // Writes a text file below the folder ('/' separated relative path).
-  void write(const std::string& relative, const std::string& text) const {
-    fs::path p = path_ / relative;
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-  }
-
- private:
-  fs::path path_;
-};
+using TempDir = ::TempDir;
 
 // Writes files into a temporary data folder; mount() puts it into an emptied file layer.
 // Every test starts with no reports.
