@@ -135,6 +135,7 @@ void* file_load(const char* name, int32_t offset, int32_t length) {
     return nullptr;
   if (length == 0) return nullptr;
   void* block = mem_alloc((uint32_t)length, "fl %s", name);
+  // Reported, so that the caller's giving up is never silent (length 0 is the quiet null).
   if (!block) report_error_id(TAG, TEXT_PCK_NO_MEMORY);
   if (block && !read_exact(&file.handle, name, start, block, (uint32_t)length)) {
     mem_free(block);
@@ -159,7 +160,8 @@ void* pck_load(const char* name, uint8_t** table, uint32_t n) {
     report_error(TAG, "Bad offset file %s: offsets out of order or past the data\n", name);
     return nullptr;
   }
-  // The block holds everything from the end of the table to the end offset.
+  // The block holds everything from the end of the table to the end offset. A file
+  // without data still gets a block: an empty file is not a lack of memory.
   uint32_t data_size = offsets[n] - (uint32_t)header_end;
   uint8_t* block = (uint8_t*)mem_alloc(data_size ? data_size : 1, "pck %s", name);
   if (!block) {

@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-
 bool parse_block_size(const std::string& text, uint32_t& out) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   unsigned long value = std::stoul(text);
