@@ -14,10 +14,15 @@ function(tolvar_hidden target)
 endfunction()
 
 # tolvar_module_folder(): adds the .cpp files of the calling folder (and its subfolders)
-# to the game module library.
+# to the game module library. The format writers (*_writer.cpp) beside their readers
+# serve the tools and the tests, not the game: they go to the format_writers library.
 function(tolvar_module_folder)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(writers ${found})
+  list(FILTER found EXCLUDE REGEX "_writer\\.cpp$")
+  list(FILTER writers INCLUDE REGEX "_writer\\.cpp$")
   set_property(GLOBAL APPEND PROPERTY BRASTOR_SOURCES ${found})
+  set_property(GLOBAL APPEND PROPERTY FORMAT_WRITER_SOURCES ${writers})
 endfunction()
 
 # tolvar_plugin(<target>): a library the launcher loads by file name ("<target>.so").

@@ -1,7 +1,7 @@
 // Priority-ordered callback lists: five per deliverable, walked at fixed moments.
 #pragma once
 #include <cstdint>
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 typedef int (*CALLBACK_FN)();
 typedef int (*MESSAGE_CALLBACK_FN)(plat_hwnd window, uint32_t message, plat_wparam wparam, plat_lparam lparam,

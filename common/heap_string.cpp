@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/framework_profile.h"
-#include "platform/texts.h"
+#include "platform/system/texts.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // that survives module switches.
 #pragma once
 #include <cstdint>
-#include "platform/window.h"
-#include "platform/texts.h"
-#include "platform/library.h"
+#include "platform/display/window.h"
+#include "platform/system/texts.h"
+#include "platform/system/library.h"
 
 struct SOUND_DEVICE;
 struct DRAW_INTERFACE;

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "common/framework_profile.h"
-#include "platform/profile.h"
-#include "platform/settings_store.h"
+#include "platform/system/profile.h"
+#include "platform/system/settings_store.h"
 
 int g_settings_mode = 0;
 

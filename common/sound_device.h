@@ -1,7 +1,7 @@
 // The launcher's sound device and its channel slots, shared with the game module.
 #pragma once
 #include <cstdint>
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 struct SOUND_SAMPLE;   // the game module's sample record
 

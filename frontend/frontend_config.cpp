@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frontend/frontend_files.h"
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 
 namespace {
 constexpr char kSection[] = "FrontEnd";

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 std::string fe_join(const std::string& folder, const std::string& path) {
   if (folder.empty()) return path;

@@ -15,9 +15,9 @@
 #include "frontend/net_lobby.h"
 #include "frontend/results_report.h"
 #include "frontend/save_preparer.h"
-#include "platform/library.h"
-#include "platform/msgbox.h"
-#include "platform/net_session.h"
+#include "platform/system/library.h"
+#include "platform/display/msgbox.h"
+#include "platform/net/net_session.h"
 
 namespace {
 constexpr int kGameModule = 2;

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "engine/mplay_info_writer.h"
-#include "platform/clock.h"
-#include "platform/net_session.h"
+#include "engine/net/mplay_info_writer.h"
+#include "platform/system/clock.h"
+#include "platform/net/net_session.h"
 
 namespace {
 constexpr uint8_t kHelloTag[4] = {'T', 'F', 'E', 'H'};

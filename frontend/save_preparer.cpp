@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "frontend/frontend_files.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace {
 uint32_t read_u32(const std::vector<uint8_t>& bytes, size_t at) {

@@ -1,11 +1,11 @@
 // Stand-ins for the game session's operations that the network code calls, with hooks
 // that tests set; the session replaces this file whole.
-#include "engine/net_driver.h"
-#include "engine/net_packets.h"
-#include "engine/net_session_calls.h"
-#include "engine/net_session_hooks.h"
-#include "world/players.h"
-#include "engine/random.h"
+#include "engine/net/net_driver.h"
+#include "engine/net/net_packets.h"
+#include "engine/net/net_session_calls.h"
+#include "engine/net/net_session_hooks.h"
+#include "world/players/players.h"
+#include "engine/maths/random.h"
 
 NET_SESSION_HOOKS g_net_session_hooks = {};
 STANDIN_DROP_PANEL g_standin_drop_panel = {};

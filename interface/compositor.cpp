@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "engine/error_report.h"
-#include "engine/module_globals.h"
+#include "engine/module/error_report.h"
+#include "engine/module/module_globals.h"
 #include "game/game_state.h"
 #include "interface/hud_standins.h"
 #include "interface/window_manager.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "renderer/draw_interface.h"
 
 namespace {

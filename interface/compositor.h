@@ -2,7 +2,7 @@
 // windows, overlays and controls use, and the frame that copies marked cells.
 #pragma once
 #include <cstdint>
-#include "engine/dirty_grid.h"
+#include "engine/maths/dirty_grid.h"
 
 class WINDOW;
 struct BLIT_TARGET;

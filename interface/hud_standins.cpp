@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "common/heap_string.h"
-#include "engine/input.h"
-#include "engine/module_globals.h"
-#include "engine/settings.h"
+#include "engine/input/input.h"
+#include "engine/module/module_globals.h"
+#include "engine/module/settings.h"
 #include "game/game_state.h"
 #include "interface/compositor.h"
 #include "interface/window_manager.h"

@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "common/heap_string.h"
-#include "engine/module_globals.h"
-#include "engine/settings.h"
+#include "engine/module/module_globals.h"
+#include "engine/module/settings.h"
 #include "interface/compositor.h"
 #include "interface/hud_standins.h"
 #include "interface/window_manager.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 #include "renderer/draw_interface.h"
 
 namespace {

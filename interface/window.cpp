@@ -1,9 +1,9 @@
 // The base window's operation bodies and the capture of its input region.
 #include "interface/window.h"
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 #include "interface/window_manager.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 namespace {
 constexpr int32_t REGION_PRIORITY = 32768;           // every window's region: z + this

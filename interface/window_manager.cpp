@@ -4,10 +4,10 @@
 #include <cassert>
 #include <cmath>
 
-#include "engine/input.h"
-#include "engine/interface_texts.h"
-#include "engine/keyboard.h"
-#include "engine/math.h"
+#include "engine/input/input.h"
+#include "engine/input/interface_texts.h"
+#include "engine/input/keyboard.h"
+#include "engine/maths/math.h"
 #include "game/game_state.h"
 #include "interface/hud_standins.h"
 

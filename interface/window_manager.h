@@ -2,7 +2,7 @@
 // stacking rules that route mouse, key and control events, edge scrolling and hints.
 #pragma once
 #include <cstdint>
-#include "engine/dirty_grid.h"
+#include "engine/maths/dirty_grid.h"
 #include "interface/overlay.h"
 #include "interface/window.h"
 

@@ -13,12 +13,12 @@
 #include "launcher/profile.h"
 #include "launcher/renderer_switch.h"
 #include "launcher/sound_device.h"
-#include "platform/com.h"
-#include "platform/msgbox.h"
-#include "platform/net_session.h"
-#include "platform/profile.h"
-#include "platform/texts.h"
-#include "platform/window.h"
+#include "platform/system/com.h"
+#include "platform/display/msgbox.h"
+#include "platform/net/net_session.h"
+#include "platform/system/profile.h"
+#include "platform/system/texts.h"
+#include "platform/display/window.h"
 
 LAUNCH_APP* g_launch_app = nullptr;
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "launcher/app.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 int main(int argc, char** argv) {
   std::string command_line;

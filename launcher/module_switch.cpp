@@ -4,7 +4,7 @@
 #include "common/module_protocol.h"
 #include "launcher/app.h"
 #include "launcher/profile.h"
-#include "platform/library.h"
+#include "platform/system/library.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/framework_profile.h"
 #include "launcher/app.h"
 #include "launcher/module_switch.h"
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 
 LAUNCH_PROFILE* g_launch_profile = nullptr;
 

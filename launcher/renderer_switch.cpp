@@ -3,7 +3,7 @@
 
 #include "launcher/app.h"
 #include "launcher/launcher_settings.h"
-#include "platform/library.h"
+#include "platform/system/library.h"
 #include "renderer/draw_interface.h"
 
 namespace {

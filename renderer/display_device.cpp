@@ -2,7 +2,7 @@
 // display mode, the one primary surface and its lock, and the screen clip.
 #include "renderer/display_device.h"
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "renderer/draw_ops.h"
 #include "renderer/pixel_format.h"
 

@@ -1,7 +1,7 @@
 // The renderer's device operations: display, display mode, primary surface and the
 // screen clip, as they sit in the record's slots 0-3, 5-7 and 58.
 #pragma once
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 // Clip := whole screen, ring origin := 0, ring rows := height; geometry := build constants.
 void reset_screen_clip();

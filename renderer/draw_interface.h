@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 struct plat_display;
 struct plat_surface;

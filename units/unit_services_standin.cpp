@@ -2,7 +2,7 @@
 // a death that only marks the unit dead.
 #include "units/unit_services.h"
 
-#include "world/map_state.h"
+#include "world/map/map_state.h"
 
 UNIT_TABLE g_unit_table = {};
 

@@ -6,7 +6,7 @@
 
 #include "common/framework_profile.h"
 #include "common/heap_string.h"
-#include "platform/texts.h"
+#include "platform/system/texts.h"
 #include "tests/common/test_files.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "common/framework_profile.h"
 #include "common/settings_source.h"
-#include "platform/settings_store.h"
-#include "platform/texts.h"
+#include "platform/system/settings_store.h"
+#include "platform/system/texts.h"
 #include "tests/common/test_files.h"
 
 namespace {

@@ -9,17 +9,17 @@
 #include <set>
 
 #include "demo_fixture.h"
-#include "engine/data_paths.h"
-#include "engine/woofers.h"
+#include "engine/files/data_paths.h"
+#include "engine/sound/woofers.h"
 #include "game/game_state.h"
 #include "tools/mkdemo/demo_audio.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_pictures.h"
-#include "world/desc_collections.h"
-#include "world/misc_desc.h"
-#include "world/phrases.h"
-#include "world/players.h"
-#include "world/sides.h"
+#include "world/descriptions/desc_collections.h"
+#include "world/descriptions/misc_desc.h"
+#include "world/players/phrases.h"
+#include "world/players/players.h"
+#include "world/players/sides.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <thread>
 
 #include "demo_fixture.h"
-#include "engine/binary_writer.h"
+#include "engine/files/binary_writer.h"
 #include "frontend/frontend_config.h"
 #include "frontend/net_lobby.h"
 #include "frontend/results_report.h"
 #include "frontend/save_preparer.h"
-#include "platform/net_session.h"
-#include "platform/profile.h"
+#include "platform/net/net_session.h"
+#include "platform/system/profile.h"
 
 namespace {
 

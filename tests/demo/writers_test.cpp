@@ -6,15 +6,15 @@
 #include <functional>
 
 #include "demo_fixture.h"
-#include "engine/keymap_writer.h"
-#include "engine/loaders.h"
-#include "engine/memory.h"
-#include "engine/mplay_info_writer.h"
-#include "engine/rs2_writer.h"
-#include "engine/sound_bank_writer.h"
-#include "world/mission_files_writer.h"
-#include "world/name_tables_writer.h"
-#include "world/sight_writer.h"
+#include "engine/input/keymap_writer.h"
+#include "engine/files/loaders.h"
+#include "engine/module/memory.h"
+#include "engine/net/mplay_info_writer.h"
+#include "engine/files/rs2_writer.h"
+#include "engine/sound/sound_bank_writer.h"
+#include "world/map/mission_files_writer.h"
+#include "world/descriptions/name_tables_writer.h"
+#include "world/players/sight_writer.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "common/framework_profile.h"
 #include "common/module_protocol.h"
 #include "common/settings_source.h"
-#include "engine/error_report.h"
-#include "engine/fzfs_format.h"
-#include "engine/module_globals.h"
-#include "engine/vfs.h"
-#include "platform/texts.h"
+#include "engine/module/error_report.h"
+#include "engine/files/fzfs_format.h"
+#include "engine/module/module_globals.h"
+#include "engine/files/vfs.h"
+#include "platform/system/texts.h"
 
 namespace file_fixture {
 

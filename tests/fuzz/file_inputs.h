@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/error_report.h"
-#include "engine/fzfs_format.h"
-#include "engine/loaders.h"
-#include "engine/memory.h"
-#include "engine/sysfile.h"
-#include "engine/tokenizer.h"
-#include "engine/vfs.h"
+#include "engine/module/error_report.h"
+#include "engine/files/fzfs_format.h"
+#include "engine/files/loaders.h"
+#include "engine/module/memory.h"
+#include "engine/files/sysfile.h"
+#include "engine/files/tokenizer.h"
+#include "engine/files/vfs.h"
 
 namespace file_inputs {
 

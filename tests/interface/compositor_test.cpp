@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/error_report.h"
-#include "engine/module_globals.h"
+#include "engine/module/error_report.h"
+#include "engine/module/module_globals.h"
 #include "game/game_state.h"
 #include "interface/compositor.h"
 #include "interface/hud_standins.h"
 #include "interface/screen_setup.h"
 #include "interface/window_manager.h"
-#include "platform/display.h"
-#include "platform/library.h"
+#include "platform/display/display.h"
+#include "platform/system/library.h"
 #include "renderer/draw_interface.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 #include "common/settings_source.h"
 #include "tests/engine/file_fixture.h"
-#include "engine/keyboard.h"
-#include "engine/module_globals.h"
+#include "engine/input/keyboard.h"
+#include "engine/module/module_globals.h"
 #include "interface/hud_standins.h"
 #include "interface/screen_setup.h"
 #include "interface/window_manager.h"

@@ -8,8 +8,8 @@
 #include "launcher/app.h"
 #include "launcher/profile.h"
 #include "launcher/sound_device.h"
-#include "platform/sound.h"
-#include "platform/window.h"
+#include "platform/sound/sound.h"
+#include "platform/display/window.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace {

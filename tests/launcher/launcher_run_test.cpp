@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings_store.h"
+#include "platform/system/settings_store.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "launcher/sound_device.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace {
 

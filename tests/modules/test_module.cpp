@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "common/module_protocol.h"
-#include "platform/profile.h"
-#include "platform/window.h"
+#include "platform/system/profile.h"
+#include "platform/display/window.h"
 #include "renderer/draw_interface.h"
 #include "tests/modules/test_log.h"
 

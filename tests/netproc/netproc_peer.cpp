@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "common/module_protocol.h"
-#include "engine/module_globals.h"
-#include "engine/net_driver.h"
-#include "engine/net_mplay_info.h"
-#include "engine/net_packets.h"
-#include "engine/net_session_hooks.h"
-#include "engine/random.h"
+#include "engine/module/module_globals.h"
+#include "engine/net/net_driver.h"
+#include "engine/net/net_mplay_info.h"
+#include "engine/net/net_packets.h"
+#include "engine/net/net_session_hooks.h"
+#include "engine/maths/random.h"
 #include "game/game_state.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/net_session.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "platform/net/net_session.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/net_session.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "platform/net/net_session.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/window.h"
+#include "platform/display/display.h"
+#include "platform/display/window.h"
 #include "renderer/build_constants.h"
 #include "renderer/display_device.h"
 #include "renderer/draw_ops.h"

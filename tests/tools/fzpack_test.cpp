@@ -1,7 +1,7 @@
 // The fzpack tool: its command line, name patterns and the archives it writes.
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 // These tests need the packer's library, linked by tests/tools/fzpack.cmake.
 #ifdef TOLVAR_FZPACK_LINKED
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fzfs_format.h"
+#include "engine/files/fzfs_format.h"
 #include "tools/fzpack/pack_folder.h"
 
 namespace {

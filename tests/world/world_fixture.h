@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "engine/error_report.h"
-#include "engine/vfs.h"
-#include "world/map_state.h"
+#include "engine/module/error_report.h"
+#include "engine/files/vfs.h"
+#include "world/map/map_state.h"
 
 namespace world_fixture {
 

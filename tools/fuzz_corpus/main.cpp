@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fzfs_format.h"
+#include "engine/files/fzfs_format.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace fs = std::filesystem;
 

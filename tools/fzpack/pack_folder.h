@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "engine/fzfs_format.h"
+#include "engine/files/fzfs_format.h"
 
 constexpr uint32_t FZPACK_DEFAULT_BLOCK_SIZE = 32768;
 constexpr uint32_t FZPACK_MAX_BLOCK_SIZE = 1u << 24;

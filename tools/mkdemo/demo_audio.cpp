@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/binary_writer.h"
-#include "engine/cd_music.h"
-#include "engine/sound_bank_writer.h"
+#include "engine/files/binary_writer.h"
+#include "engine/sound/cd_music.h"
+#include "engine/sound/sound_bank_writer.h"
 
 static_assert(DEMO_MUSIC_TRACKS == MUSIC_TRACKS, "a file for every track of the playlist");
 

@@ -1,7 +1,7 @@
 // The demo's own bitmap font.
 #include "tools/mkdemo/demo_font.h"
 
-#include "engine/font_writer.h"
+#include "engine/pictures/font_writer.h"
 #include "tools/rle/rle_codec.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "engine/palette_writer.h"
+#include "engine/pictures/palette_writer.h"
 #include "tools/mkdemo/demo_pictures.h"
-#include "world/mission_files_writer.h"
+#include "world/map/mission_files_writer.h"
 
 namespace {
 // Ground types in the order of the groundtypes list.

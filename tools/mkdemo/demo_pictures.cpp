@@ -1,8 +1,8 @@
 // Procedural pictures and colour tables of the demo.
 #include "tools/mkdemo/demo_pictures.h"
 
-#include "engine/palette_writer.h"
-#include "engine/rs2_writer.h"
+#include "engine/pictures/palette_writer.h"
+#include "engine/files/rs2_writer.h"
 #include "tools/mkdemo/demo_font.h"
 #include "tools/rle/rle_codec.h"
 

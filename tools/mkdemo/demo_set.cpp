@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/fzfs_format.h"
+#include "engine/files/fzfs_format.h"
 #include "tools/mkdemo/demo_audio.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_pictures.h"

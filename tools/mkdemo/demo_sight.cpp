@@ -2,7 +2,7 @@
 #include "tools/mkdemo/demo_sight.h"
 
 
-#include "world/sight_writer.h"
+#include "world/players/sight_writer.h"
 
 bool demo_sight_in_disc(int dx, int dy, int radius) { return dx * dx + dy * dy <= radius * radius + radius; }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "world/sight.h"
+#include "world/players/sight.h"
 
 // Whether the cell offset lies in the disc that a unit of the radius sees.
 bool demo_sight_in_disc(int dx, int dy, int radius);

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "engine/interface_texts_writer.h"
-#include "engine/keymap_writer.h"
-#include "world/desc_list_writer.h"
-#include "world/name_tables_writer.h"
+#include "engine/input/interface_texts_writer.h"
+#include "engine/input/keymap_writer.h"
+#include "world/descriptions/desc_list_writer.h"
+#include "world/descriptions/name_tables_writer.h"
 
 namespace {
 std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }

@@ -1,0 +1,241 @@
+// The virtual file system: file table, lookup, directory sources and file access.
+#include "engine/files/vfs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <zlib.h>
+
+#include "engine/module/error_report.h"
+#include "engine/files/fzfs.h"
+#include "engine/module/memory.h"
+
+VFS_ENTRY g_vfs_entries[VFS_SLOTS];
+VFS_SOURCE g_vfs_sources[VFS_SOURCES];
+
+namespace {
+
+int ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+bool same_name(const char* a, const char* b) {
+  while (*a && ascii_lower(*a) == ascii_lower(*b)) ++a, ++b;
+  return ascii_lower(*a) == ascii_lower(*b);
+}
+
+VFS_ENTRY* entry_of(const VFS_FILE* handle) {
+  if (!handle || *handle < 0 || *handle >= (VFS_FILE)VFS_SLOTS) return nullptr;
+  VFS_ENTRY* e = &g_vfs_entries[*handle];
+  return e->kind == VFS_KIND_FREE ? nullptr : e;
+}
+
+bool is_pack_entry(const VFS_ENTRY* e) { return e->kind == VFS_KIND_STORED || e->kind == VFS_KIND_BLOCKS; }
+
+bool entry_open(const VFS_ENTRY* e) {
+  if (!e) return false;
+  return e->kind == VFS_KIND_LOOSE ? e->file != SYSFILE_CLOSED : e->open != 0;
+}
+
+// Joins parts into out; false when the result would not fit the layer's paths.
+bool join(char (&out)[VFS_PATH_MAX + 1], const char* a, const char* b, const char* c = "") {
+  int n = snprintf(out, sizeof out, "%s%s%s", a, b, c);
+  return n >= 0 && n <= (int)VFS_PATH_MAX;
+}
+
+struct SCAN {
+  uint32_t source;
+  uint32_t unregistered;   // files lost to a full table
+  uint32_t too_long;       // paths lost to the path limit
+};
+
+void scan_directory(SCAN& scan, const char* relative) {
+  const char* root = g_vfs_sources[scan.source].path;
+  char pattern[VFS_PATH_MAX + 1];
+  if (!join(pattern, root, relative, "*")) {
+    ++scan.too_long;
+    return;
+  }
+  plat_find_data data;
+  plat_find* find = plat_find_first(pattern, &data);
+  if (!find) return;
+  do {
+    if (data.is_directory) {
+      if (!strcmp(data.name, ".") || !strcmp(data.name, "..")) continue;
+      char sub[VFS_PATH_MAX + 1];
+      if (!join(sub, relative, data.name, "\\")) ++scan.too_long;
+      else scan_directory(scan, sub);
+      continue;
+    }
+    char name[VFS_PATH_MAX + 1];
+    if (!join(name, relative, data.name) || strlen(root) + strlen(name) > VFS_PATH_MAX) {
+      ++scan.too_long;
+      continue;
+    }
+    VFS_FILE slot = vfs_register(name, VFS_KIND_LOOSE, scan.source);
+    if (slot == VFS_NONE) {
+      ++scan.unregistered;
+      continue;
+    }
+    size_t length = strlen(name) + 1;
+    char* copy = (char*)mem_alloc(length, "vfs %s", name);
+    if (!copy) {
+      g_vfs_entries[slot] = VFS_ENTRY{};
+      ++scan.unregistered;
+      continue;
+    }
+    memcpy(copy, name, length);
+    g_vfs_entries[slot].name = copy;
+  } while (plat_find_next(find, &data));
+  plat_find_close(find);
+}
+
+int open_slot(VFS_ENTRY* e) {
+  if (e->kind == VFS_KIND_LOOSE) {
+    // One file word per slot: a second user would share it, and either close
+    // would break the other, so an open file is not opened again.
+    if (e->file != SYSFILE_CLOSED) return 0;
+    char path[VFS_PATH_MAX + 1];
+    if (!join(path, g_vfs_sources[e->source].path, e->name)) return 0;
+    return sysfile_open(&e->file, path, 0);
+  }
+  if (!is_pack_entry(e) || e->open) return 0;
+  e->position = 0;
+  e->open = 1;
+  return 1;
+}
+
+struct VFS_LINES : LINE_SOURCE {
+  VFS_FILE* handle;
+  explicit VFS_LINES(VFS_FILE* h) : handle(h) {}
+  uint32_t read(void* buffer, uint32_t n) override { return vfs_read(handle, buffer, n); }
+  int64_t tell() override { return vfs_tell(handle); }
+  void seek_to(int64_t position) override { vfs_seek(handle, position, SEEK_FROM_START); }
+};
+
+void release_everything() {
+  fzfs_cache_clear();
+  for (VFS_ENTRY& e : g_vfs_entries) {
+    if (e.kind == VFS_KIND_LOOSE) {
+      sysfile_close(&e.file);
+      mem_free((void*)e.name);
+    }
+  }
+  for (VFS_SOURCE& s : g_vfs_sources) sysfile_close(&s.pack_file);
+}
+
+}  // namespace
+
+uint32_t vfs_home_slot(const char* name) {
+  return (uint32_t)crc32(0, (const Bytef*)name, (uInt)strlen(name) + 1) & (VFS_SLOTS - 1);
+}
+
+VFS_FILE vfs_find(const char* name) {
+  uint32_t slot = vfs_home_slot(name);
+  for (uint32_t step = 0; step < VFS_SLOTS; ++step, slot = (slot + 1) & (VFS_SLOTS - 1)) {
+    const VFS_ENTRY& e = g_vfs_entries[slot];
+    if (e.kind != VFS_KIND_FREE && e.name && same_name(e.name, name)) return (VFS_FILE)slot;
+  }
+  return VFS_NONE;
+}
+
+VFS_FILE vfs_register(const char* name, uint32_t kind, uint32_t source) {
+  uint32_t slot = vfs_home_slot(name);
+  for (uint32_t step = 0; step < VFS_SLOTS; ++step, slot = (slot + 1) & (VFS_SLOTS - 1)) {
+    VFS_ENTRY& e = g_vfs_entries[slot];
+    if (e.kind != VFS_KIND_FREE) continue;
+    e = VFS_ENTRY{};
+    e.name = name;
+    e.kind = kind;
+    e.source = source;
+    return (VFS_FILE)slot;
+  }
+  return VFS_NONE;
+}
+
+int vfs_mount_dir(const char* path) {
+  uint32_t index = 0;
+  while (index < VFS_SOURCES && g_vfs_sources[index].state != VFS_SOURCE_FREE) ++index;
+  if (index == VFS_SOURCES) {
+    report_error("ZRFILE", "Too many data sources, %s not mounted\n", path);
+    return 0;
+  }
+  VFS_SOURCE& source = g_vfs_sources[index];
+  size_t length = strlen(path);
+  bool separated = length > 0 && (path[length - 1] == '\\' || path[length - 1] == '/');
+  if (!join(source.path, path, separated || length == 0 ? "" : "\\")) {
+    report_error("ZRFILE", "Data path too long: %s\n", path);
+    source = VFS_SOURCE{};
+    return 0;
+  }
+  source.state = VFS_SOURCE_DIR;
+  SCAN scan{index, 0, 0};
+  scan_directory(scan, "");
+  if (scan.unregistered) report_error("ZRFILE", "File table full: %u files of %s left out\n", scan.unregistered, path);
+  if (scan.too_long) report_error("ZRFILE", "Paths too long: %u entries of %s left out\n", scan.too_long, path);
+  return 1;
+}
+
+int vfs_open(VFS_FILE* handle, const char* name) {
+  *handle = vfs_find(name);
+  if (*handle == VFS_NONE) return 0;
+  if (open_slot(&g_vfs_entries[*handle])) return 1;
+  // The handle of a failed open must not reach the slot another user holds open.
+  *handle = VFS_NONE;
+  return 0;
+}
+
+int vfs_is_open(const VFS_FILE* handle) { return entry_open(entry_of(handle)); }
+
+void vfs_close(VFS_FILE* handle) {
+  VFS_ENTRY* e = entry_of(handle);
+  if (e) {
+    if (e->kind == VFS_KIND_LOOSE) sysfile_close(&e->file);
+    else e->open = 0;
+  }
+  if (handle) *handle = VFS_NONE;
+}
+
+uint32_t vfs_read(VFS_FILE* handle, void* buffer, uint32_t n) {
+  VFS_ENTRY* e = entry_of(handle);
+  if (!entry_open(e)) return 0;
+  if (e->kind == VFS_KIND_LOOSE) return sysfile_read(&e->file, buffer, n);
+  return fzfs_read(*handle, buffer, n);
+}
+
+uint32_t vfs_size(VFS_FILE* handle) {
+  VFS_ENTRY* e = entry_of(handle);
+  if (!entry_open(e)) return 0;
+  if (e->kind != VFS_KIND_LOOSE) return e->size;
+  int64_t size = sysfile_size(&e->file);
+  return size < 0 ? 0 : size > UINT32_MAX ? UINT32_MAX : (uint32_t)size;
+}
+
+int64_t vfs_seek(VFS_FILE* handle, int64_t offset, int origin) {
+  VFS_ENTRY* e = entry_of(handle);
+  if (!entry_open(e)) return -1;
+  if (e->kind == VFS_KIND_LOOSE) return sysfile_seek(&e->file, offset, origin);
+  int64_t base = origin == SEEK_FROM_START ? 0 : origin == SEEK_FROM_CURRENT ? (int64_t)e->position : (int64_t)e->size;
+  if (origin < 0 || origin > 2) return -1;
+  int64_t target = base + offset;
+  if (target < 0 || target > UINT32_MAX) return -1;
+  e->position = (uint32_t)target;
+  return target;
+}
+
+int64_t vfs_tell(VFS_FILE* handle) {
+  VFS_ENTRY* e = entry_of(handle);
+  if (!entry_open(e)) return -1;
+  return e->kind == VFS_KIND_LOOSE ? sysfile_tell(&e->file) : (int64_t)e->position;
+}
+
+int32_t vfs_read_line(VFS_FILE* handle, char* buffer, uint32_t n) {
+  if (!vfs_is_open(handle)) return 0;
+  VFS_LINES lines(handle);
+  return read_line_from(lines, buffer, n);
+}
+
+void vfs_reset() {
+  release_everything();
+  for (VFS_ENTRY& e : g_vfs_entries) e = VFS_ENTRY{};
+  for (VFS_SOURCE& s : g_vfs_sources) s = VFS_SOURCE{};
+}
+
+void vfs_shutdown() { vfs_reset(); }

@@ -1,0 +1,385 @@
+// The network transport over loopback sessions: what a peer may send and what is refused,
+// acknowledgements and resends, private messages, keep-alives, relays and single play.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/module/error_report.h"
+#include "engine/net/net_driver.h"
+#include "tests/engine/net/net_fixture.h"
+
+namespace {
+
+using namespace net_fixture;
+
+class NetTransport : public NetTest {};
+
+// Everything that arrived at a raw peer, message by message.
+std::vector<Message> all_messages(RawPeer& peer) {
+  std::vector<Message> out;
+  for (const Bytes& p : peer.take_all()) {
+    EXPECT_EQ(p[0], net_packet_checksum(p.data(), (uint32_t)p.size()));
+    for (Message& m : messages_of(p)) out.push_back(m);
+  }
+  return out;
+}
+
+std::vector<Message> of_kind(const std::vector<Message>& messages, uint8_t kind) {
+  std::vector<Message> out;
+  for (const Message& m : messages)
+    if (m.kind == kind) out.push_back(m);
+  return out;
+}
+
+TEST_F(NetTransport, MalformedPacketsAndMessagesAreDroppedAndCounted) {
+  struct Case {
+    const char* name;
+    Bytes datagram;
+    NET_DROP_COUNTS dropped;
+    bool refreshed;     // counted as a valid packet from the sender
+    uint8_t progress;
+  };
+  Bytes bad_sum = packet({{NET_MSG_PROGRESS, {5}}});
+  bad_sum[0] ^= 1;
+  const Case cases[] = {
+      {"empty datagram", {}, {1, 0, 0}, false, 0},
+      {"wrong checksum", bad_sum, {1, 0, 0}, false, 0},
+      {"one byte", {0}, {0, 0, 0}, true, 0},
+      {"one byte, checksum not 0", {7}, {1, 0, 0}, false, 0},
+      {"header cut", raw_packet({NET_MSG_PROGRESS, 1}), {0, 1, 0}, true, 0},
+      {"payload past the end", raw_packet({NET_MSG_TURN_BLOCK, 9, 0, 1, 0, 2, 0}), {0, 1, 0}, true, 0},
+      {"block without its turn", packet({{NET_MSG_TURN_BLOCK, {1}}}), {0, 0, 1}, true, 0},
+      {"block shorter than the check value", packet({{NET_MSG_TURN_BLOCK, cat({u16(1), {9}})}}), {0, 0, 1}, true,
+       255},
+      {"relay too short", packet({{NET_MSG_RELAY_BLOCK, {2, 1}}}), {0, 0, 1}, true, 0},
+      {"relay author 16", packet({{NET_MSG_RELAY_BLOCK, cat({{16}, u16(1), {1, 2}})}}), {0, 0, 1}, true, 255},
+      {"private without its sequence", packet({{NET_MSG_PRIVATE, {1}}}), {0, 0, 1}, true, 0},
+      {"progress without its byte", packet({{NET_MSG_PROGRESS, {}}}), {0, 0, 1}, true, 0},
+      {"turn state of 9 bytes", packet({{NET_MSG_TURN_STATE, Bytes(9, 0xFF)}}), {0, 0, 1}, true, 0},
+      {"missing mask of 5 bytes", packet({{NET_MSG_MISSING, Bytes(5, 0xFF)}}), {0, 0, 1}, true, 0},
+      {"a short message leaves the next one", packet({{NET_MSG_PROGRESS, {}}, {NET_MSG_PROGRESS, {7}}}), {0, 0, 1},
+       true, 7},
+      {"odd acknowledgement payload", packet({{NET_MSG_BLOCK_ACK, {1, 0, 0xAA}}}), {0, 0, 0}, true, 255},
+  };
+  for (const Case& c : cases) {
+    RawPeer b(1);
+    auto ms = machines({0}, {&b});
+    Machine& a = *ms[0];
+    g_now += 50;
+    b.send_to(a, c.datagram);
+    a.receive();
+    const NET_DRV& d = a.drv();
+    EXPECT_EQ(d.dropped.packets, c.dropped.packets) << c.name;
+    EXPECT_EQ(d.dropped.truncated, c.dropped.truncated) << c.name;
+    EXPECT_EQ(d.dropped.messages, c.dropped.messages) << c.name;
+    EXPECT_EQ(d.players[1].last_receive == g_now, c.refreshed) << c.name;
+    EXPECT_EQ(d.players[1].progress, c.progress) << c.name;
+    EXPECT_EQ(d.store.current[1].bytes, nullptr) << c.name;
+    EXPECT_EQ(d.store.next[1].bytes, nullptr) << c.name;
+    EXPECT_EQ(d.peers[1].private_acks.count, 0u) << c.name;
+  }
+}
+
+// An odd acknowledgement payload carries only its whole values: the byte left over never
+// pairs with what follows it in the packet.
+TEST_F(NetTransport, AcknowledgementsReadOnlyWholeValues) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  Machine::Use use(&a);
+  const uint8_t block[] = {1, 2};
+  net_send_command_stream(block, 2);
+  net_send_command_stream(block, 2);   // own turns 1 and 2, neither acknowledged
+  ASSERT_EQ(a.drv().out_turn, 2);
+  ASSERT_EQ(a.drv().acked_current | a.drv().acked_previous, 0u);
+  // Read as (length + 1) / 2 values, the spare 0x02 and the next message's kind 0x00
+  // would make turn 2.
+  b.send_to(a, packet({{NET_MSG_BLOCK_ACK, {5, 0, 2}}, {0x00, {}}}));
+  net_receive_all();
+  EXPECT_EQ(a.drv().acked_current, 0u);
+  EXPECT_EQ(a.drv().acked_previous, 0u);
+  b.send_to(a, packet({{NET_MSG_BLOCK_ACK, cat({u16(2), u16(1)})}}));
+  net_receive_all();
+  EXPECT_EQ(a.drv().acked_current, 1u << 1);
+  EXPECT_EQ(a.drv().acked_previous, 1u << 1);
+}
+
+TEST_F(NetTransport, PacketsFromDroppedPlayersOrForOthersAreIgnored) {
+  RawPeer b(1), c(2);
+  auto ms = machines({0}, {&b, &c});
+  Machine& a = *ms[0];
+  Machine::Use use(&a);
+  Bytes block = packet({{NET_MSG_TURN_BLOCK, cat({u16(1), {4, 4}})}});
+  // Addressed to another player: copied into the receive buffer as the session would.
+  std::copy(block.begin(), block.end(), a.drv().receive_buffer);
+  net_deliver(b.id(), c.id(), (uint32_t)block.size());
+  EXPECT_EQ(a.drv().dropped.packets, 1u);
+  net_drop_now(1, NET_DROP_LEFT);
+  b.send_to(a, block);
+  net_receive_all();
+  EXPECT_EQ(a.drv().dropped.packets, 2u);
+  EXPECT_EQ(a.drv().store.current[1].bytes, nullptr);
+}
+
+TEST_F(NetTransport, PrivateMessagesAreAcknowledgedEveryTimeAndHandedOutOnceInOrder) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  Machine::Use use(&a);
+  auto send_private = [&](uint16_t sequence, Bytes data) {
+    b.send_to(a, packet({{NET_MSG_PRIVATE, cat({u16(sequence), data})}}));
+    net_receive_all();
+  };
+  // The private acknowledgements that A's next packet carries to B.
+  auto acks = [&] {
+    net_send_all();
+    std::vector<uint16_t> out;
+    for (const Message& m : of_kind(all_messages(b), NET_MSG_PRIVATE_ACK))
+      for (size_t i = 0; i + 1 < m.payload.size(); i += 2) out.push_back(net_get_u16(&m.payload[i]));
+    return out;
+  };
+  auto take = [&] {
+    std::vector<std::pair<uint32_t, Bytes>> out;
+    uint8_t buffer[NET_PRIVATE_HANDOUT];
+    uint32_t sender, length;
+    while (net_take_private(buffer, sizeof buffer, &sender, &length)) out.push_back({sender, Bytes(buffer, buffer + length)});
+    return out;
+  };
+  using Out = std::vector<std::pair<uint32_t, Bytes>>;
+
+  send_private(1, {0, 'h', 'i'});
+  EXPECT_EQ(acks(), std::vector<uint16_t>{1});
+  EXPECT_EQ(take(), (Out{{1, {0, 'h', 'i'}}}));
+  send_private(1, {0, 'h', 'i'});
+  EXPECT_EQ(acks(), std::vector<uint16_t>{1});
+  EXPECT_EQ(take(), Out{});
+
+  send_private(3, {0, 'c'});
+  EXPECT_EQ(take(), Out{});
+  send_private(2, {0, 'b'});
+  EXPECT_EQ(acks(), (std::vector<uint16_t>{3, 2}));
+  EXPECT_EQ(take(), (Out{{1, {0, 'b'}}, {1, {0, 'c'}}}));
+
+  // The transport's own kinds are taken and consumed, never handed to the game.
+  send_private(5, {0, 'e'});
+  send_private(4, {0x90, 1});
+  EXPECT_EQ(take(), (Out{{1, {0, 'e'}}}));
+
+  // Too far ahead to hold: neither kept nor acknowledged, so the sender offers it again.
+  uint32_t dropped = a.drv().dropped.messages;
+  send_private(5 + NET_PRIVATE_WINDOW + 1, {0, 'x'});
+  EXPECT_EQ(a.drv().dropped.messages, dropped + 1);
+  EXPECT_EQ(acks(), (std::vector<uint16_t>{5, 4}));
+  EXPECT_EQ(a.drv().store.private_in, nullptr);
+
+  // The hand-out never passes its buffer.
+  Bytes long_text(6000, 'L');
+  long_text[0] = 0;
+  send_private(6, long_text);
+  Out out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].second, Bytes(long_text.begin(), long_text.begin() + NET_PRIVATE_HANDOUT));
+}
+
+TEST_F(NetTransport, KeepAliveOnlyAfterMoreThanTwoSecondsWithoutAPacket) {
+  for (uint32_t start : {100000u, 0x7FFFD000u, 0xFFFFD000u}) {
+    g_now = start;
+    RawPeer b(1);
+    auto ms = machines({0}, {&b});
+    Machine& a = *ms[0];
+    const uint32_t quiet[] = {12000, 14001};   // right after open the first comes after 10000 + 2000 ms
+    const uint32_t due[] = {12001, 14002};
+    for (int i = 0; i < 2; ++i) {
+      g_now = start + quiet[i];
+      a.send();
+      EXPECT_TRUE(b.take_all().empty()) << std::hex << start;
+      g_now = start + due[i];
+      a.send();
+      std::vector<Bytes> got = b.take_all();
+      ASSERT_EQ(got.size(), 1u) << std::hex << start;
+      EXPECT_EQ(got[0], (Bytes{0x8B, NET_MSG_KEEPALIVE, 0, 0}));
+    }
+  }
+}
+
+TEST_F(NetTransport, OwnBlocksAndPrivatesAreResentUntilAcknowledged) {
+  // Clock values past 2^31 and across the wrap are where a resend timer counted from 0 stalls.
+  for (uint32_t start : {100000u, 0x80000100u, 0xFFFFFE00u}) {
+    g_now = start;
+    RawPeer b(1), c(2);
+    auto ms = machines({0}, {&b, &c});
+    Machine& a = *ms[0];
+    Machine::Use use(&a);
+    const Bytes block = {0x12, 0x34, 7};
+    net_send_command_stream(block.data(), 3);
+    uint8_t text[] = {'o', 'k'};
+    net_send_private(1u << 1, 0, text, 2, nullptr, 0);
+    auto blocks_to = [&](RawPeer& peer) { return of_kind(all_messages(peer), NET_MSG_TURN_BLOCK).size(); };
+    auto privates_to = [&](RawPeer& peer) { return of_kind(all_messages(peer), NET_MSG_PRIVATE).size(); };
+
+    net_send_all();
+    std::vector<Message> first = all_messages(b);
+    ASSERT_EQ(of_kind(first, NET_MSG_TURN_BLOCK).size(), 1u);
+    EXPECT_EQ(of_kind(first, NET_MSG_TURN_BLOCK)[0].payload, cat({u16(1), block}));
+    ASSERT_EQ(of_kind(first, NET_MSG_PRIVATE).size(), 1u);
+    EXPECT_EQ(of_kind(first, NET_MSG_PRIVATE)[0].payload, cat({u16(1), {0, 'o', 'k'}}));
+    EXPECT_EQ(blocks_to(c), 1u);
+
+    g_now = start + 1000;
+    net_send_all();
+    EXPECT_EQ(blocks_to(b), 0u) << std::hex << start;
+    g_now = start + 1001;
+    net_send_all();
+    EXPECT_EQ(blocks_to(b), 1u) << std::hex << start;
+    EXPECT_EQ(blocks_to(c), 1u) << std::hex << start;
+
+    // B acknowledges the block and the private message; C does not.
+    b.send_to(a, packet({{NET_MSG_BLOCK_ACK, u16(1)}}));
+    net_receive_all();
+    g_now = start + 1499;
+    net_send_all();
+    EXPECT_EQ(privates_to(b), 0u) << std::hex << start;
+    g_now = start + 1500;
+    net_send_all();
+    EXPECT_EQ(privates_to(b), 1u) << std::hex << start;
+    b.send_to(a, packet({{NET_MSG_PRIVATE_ACK, u16(1)}}));
+    net_receive_all();
+    EXPECT_EQ(a.drv().private_out, nullptr);
+
+    g_now = start + 2002;
+    net_send_all();
+    EXPECT_EQ(blocks_to(b), 0u) << std::hex << start;
+    EXPECT_EQ(blocks_to(c), 1u) << std::hex << start;
+    g_now = start + 5000;
+    net_send_all();
+    EXPECT_EQ(privates_to(b), 0u) << std::hex << start;
+  }
+}
+
+TEST_F(NetTransport, RelaysAreTakenOnlyForAThirdActivePlayerAndNeverReplaceABlock) {
+  RawPeer b(1), c(2), d(3);
+  auto ms = machines({0}, {&b, &c, &d});
+  Machine& a = *ms[0];
+  Machine::Use use(&a);
+  net_drop_now(3, NET_DROP_LEFT);
+  auto relay = [&](uint8_t author, uint16_t turn, Bytes block) {
+    b.send_to(a, packet({{NET_MSG_RELAY_BLOCK, cat({{author}, u16(turn), block})}}));
+    net_receive_all();
+  };
+  auto direct = [&](uint16_t turn, Bytes block) {
+    c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(turn), block})}}));
+    net_receive_all();
+  };
+  relay(0, 1, {1, 1});    // the local player's own block
+  relay(1, 1, {1, 1});    // the relaying sender's own block
+  relay(3, 1, {1, 1});    // a dropped player
+  relay(5, 1, {1, 1});    // nobody
+  EXPECT_EQ(a.drv().dropped.messages, 4u);
+  for (int n : {0, 1, 3, 5}) EXPECT_EQ(a.drv().store.current[n].bytes, nullptr) << n;
+
+  relay(2, 1, {7, 7, 1});
+  direct(1, {7, 7, 2});
+  const NET_BLOCK& current = a.drv().store.current[2];
+  ASSERT_NE(current.bytes, nullptr);
+  EXPECT_EQ(Bytes(current.bytes, current.bytes + current.length), (Bytes{7, 7, 1}));
+
+  direct(2, {8, 8, 1});
+  relay(2, 2, {8, 8, 2});
+  const NET_BLOCK& next = a.drv().store.next[2];
+  ASSERT_NE(next.bytes, nullptr);
+  EXPECT_EQ(Bytes(next.bytes, next.bytes + next.length), (Bytes{8, 8, 1}));
+  EXPECT_EQ(a.drv().dropped.messages, 4u);
+}
+
+TEST_F(NetTransport, BlocksOutsideTheStoreWindowAreAcknowledgedButNotStored) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  for (uint16_t turn : {3, 0, 3}) b.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(turn), {1, 2}})}}));
+  a.receive();
+  EXPECT_EQ(a.drv().store.current[1].bytes, nullptr);
+  EXPECT_EQ(a.drv().store.next[1].bytes, nullptr);
+  a.send();
+  std::vector<Message> acks = of_kind(all_messages(b), NET_MSG_BLOCK_ACK);
+  ASSERT_EQ(acks.size(), 1u);
+  EXPECT_EQ(acks[0].payload, cat({u16(3), u16(0)}));
+}
+
+TEST_F(NetTransport, ReceiveBufferGrowsToExactlyTheDatagram) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  Bytes block(10000 - 6, 0x5C);
+  b.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), block})}}));
+  a.receive();
+  EXPECT_EQ(a.drv().receive_capacity, 10000);
+  ASSERT_NE(a.drv().store.current[1].bytes, nullptr);
+  EXPECT_EQ(a.drv().store.current[1].length, block.size());
+}
+
+TEST_F(NetTransport, TurnStateOfThePreviousTurnGetsThirdPlayersBlocksRelayed) {
+  RawPeer b(1), c(2);
+  auto ms = machines({0}, {&b, &c}, {3});
+  Machine& a = *ms[0];
+  {
+    Machine::Use use(&a);
+    net_drop_now(3, NET_DROP_LEFT);   // D never sends a block
+  }
+  // Turn 1 completes with the blocks of B and C, which carry A's check value.
+  ASSERT_EQ(a.frame(), 1);
+  const Bytes check(a.drv().own_current.bytes, a.drv().own_current.bytes + 2);
+  const Bytes c_block = cat({check, {0xC2}});
+  b.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), check})}}));
+  c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), c_block})}}));
+  ASSERT_TRUE(run({&a}, [&] { return a.drv().store.turn == 2; }, 100, 40));
+  ASSERT_EQ(a.drv().active, 0x7u);
+  b.take_all();
+  // B lacks blocks of all four for turn 1: A relays only C's (B has its own and A's by
+  // other ways) and, holding none of D, answers with the players it lacks (0x88).
+  uint32_t silent = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3);
+  b.send_to(a, packet({{NET_MSG_TURN_STATE, cat({u16(1), u32(silent), u32(0)})}}));
+  a.receive();
+  a.send();
+  std::vector<Message> got = all_messages(b);
+  std::vector<Message> relays = of_kind(got, NET_MSG_RELAY_BLOCK);
+  ASSERT_EQ(relays.size(), 1u);
+  EXPECT_EQ(relays[0].payload, cat({{2}, u16(1), c_block}));
+  std::vector<Message> missing = of_kind(got, NET_MSG_MISSING);
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(net_get_u16(missing[0].payload.data()), 1);
+  EXPECT_EQ(net_get_u32(missing[0].payload.data() + 2), ~0x7u);
+}
+
+TEST_F(NetTransport, SinglePlayLoopsItsBlocksAndProgressBackWithoutASocket) {
+  Machine m(0);
+  m.single_play();
+  Machine::Use use(&m);
+  EXPECT_EQ(m.drv().session, nullptr);
+  net_send_progress(20);
+  net_send_all();
+  EXPECT_EQ(m.drv().players[0].progress, 20);
+  net_send_progress(5);
+  net_send_all();
+  EXPECT_EQ(m.drv().players[0].progress, 20);
+
+  m.commands = {{}, {0xA1, 0xA2}, {}};
+  ASSERT_TRUE(run({&m}, [&] { return m.executed.size() == 3; }, 100, 40));
+  EXPECT_EQ(m.drv().players[0].progress, 255);
+  ASSERT_EQ(m.executed.size(), 3u);
+  for (const Executed& e : m.executed) EXPECT_EQ(e.slot, 0);
+  EXPECT_EQ(m.executed[0].block.size(), 2u);
+  EXPECT_EQ(Bytes(m.executed[1].block.begin() + 2, m.executed[1].block.end()), (Bytes{0xA1, 0xA2}));
+  EXPECT_EQ(m.executed[2].tick, 11u);
+  EXPECT_EQ(m.drv().dropped.packets + m.drv().dropped.messages + m.drv().dropped.truncated, 0u);
+}
+
+TEST_F(NetTransport, OpenFailsWithAReportWithoutASessionObject) {
+  Machine m(0);
+  error_report_trace_reset();
+  MPLAY_INFO info = mplay(0, {0, 1});
+  EXPECT_EQ(m.open(&info), 0);
+  EXPECT_STREQ(error_report_trace().last_tag, "NET_DRV");
+  EXPECT_STREQ(error_report_trace().last_text, "no DPlay");
+}
+
+}  // namespace

@@ -1,6 +1,0 @@
-// Stand-ins until the mines are built: no mine goes off.
-#include "world/mines.h"
-
-void mine_check_entry(int, int, UNIT*) {}
-
-int mine_check_impact(int, int, SHOT_RECORD*) { return -1; }

@@ -1,0 +1,23 @@
+// Stand-ins for the air wings and the command mode's "planes changed" operation until the
+// units and the game session provide them: they only record their calls.
+#include "world/players/players_services.h"
+
+PLAYERS_SERVICES_TRACE g_players_services_trace = {};
+
+WING* air_wing_launch(int player, int plane_kind, int wanted, int point_count, const SUPPORT_POINT* points) {
+  PLAYERS_SERVICES_TRACE& t = g_players_services_trace;
+  ++t.launches;
+  t.launch_player = player;
+  t.launch_kind = plane_kind;
+  t.launch_wanted = wanted;
+  t.launch_points = point_count;
+  t.launch_point_list = points;
+  return nullptr;
+}
+
+void air_wings_notify_side(int player) {
+  ++g_players_services_trace.side_notices;
+  g_players_services_trace.notice_player = player;
+}
+
+void command_mode_planes_changed(COMMAND_MODE*) { ++g_players_services_trace.planes_changed; }
