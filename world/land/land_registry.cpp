@@ -39,7 +39,8 @@ void free_queue(LINE_QUEUE& queue) {
     mem_free(node);
     node = next;
   }
-  queue = LINE_QUEUE{};
+  queue.first = nullptr;
+  queue.last = &queue.first;
 }
 
 void free_queues() {
