@@ -20,6 +20,11 @@ int open_clipped_records() {
 
 void close_clipped_records() { sysfile_close(&g_clipped); }
 
+void remove_clipped_records() {
+  sysfile_close(&g_clipped);
+  plat_file_delete(CLIPPED_RECORDS_PATH);
+}
+
 void reset_clipedland_handle() { g_clipped = SYSFILE_CLOSED; }
 
 int write_clipped_record(const uint8_t file_record[8]) {

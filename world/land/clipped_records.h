@@ -13,5 +13,7 @@ void close_clipped_records();
 void reset_clipedland_handle();
 // Appends the 8-byte record unchanged; 0 when the file is not open or the write fell short.
 int write_clipped_record(const uint8_t file_record[8]);
+// The session's end, after the write-back: closes and deletes the file.
+void remove_clipped_records();
 // Records that could not be written since the file was opened.
 uint32_t clipped_records_lost();

@@ -10,6 +10,7 @@
 #include "tests/world/land_fixture.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/effects/explode.h"
+#include "world/land/building_queries.h"
 #include "world/land/land_descdata.h"
 #include "world/land/remembered_records.h"
 #include "world/players/sides.h"
@@ -297,6 +298,27 @@ TEST_F(LandWalks, RecordDestroyedUnseenStaysUntilEverySideInPlayLooked) {
   EXPECT_EQ(land_record_seen(8, 8, map_object(t), 0x1, false, 0xFF), LAND_RECORD_DRAW);
   EXPECT_EQ(land_known_sides(map_object(t)), 0x7u);
   EXPECT_EQ(land_sides_seeing(-1, 3), 0u) << "an off-map point is seen by no side";
+}
+
+TEST_F(LandWalks, BuildingQueriesCheckTheMapAndTheSite) {
+  g_map.buildings[map_cell_index(3, 3)] = 5;     // bridge site 4, unused
+  g_map.buildings[map_cell_index(4, 3)] = 40;    // house site 7, unused
+  g_map.buildings[map_cell_index(5, 3)] = 240;   // no site
+  const struct {
+    int32_t x, y;
+    int impact;
+  } points[] = {{3 * 32 + 5, 3 * 32}, {4 * 32, 3 * 32 + 31}, {5 * 32, 3 * 32}, {-1, 40}, {40, -32}, {16 * 32, 0}, {0, 16 * 32}};
+  const int answers[] = {-1, -1, -1, 0, 0, 0, 0};
+  for (size_t i = 0; i < std::size(points); ++i)
+    EXPECT_EQ(building_impact_at(points[i].x, points[i].y, nullptr), answers[i]) << i;
+  EXPECT_EQ(building_impact(nullptr), 0) << "the stand-in shot lies off the map";
+  for (int x = 3; x <= 5; ++x) {
+    EXPECT_EQ(building_destroyed_at_cell(x, 3), 1);
+    EXPECT_EQ(needs_repair_at_cell(x, 3), 0);
+    EXPECT_EQ(repair_step_at_cell(x, 3), 0);
+  }
+  EXPECT_EQ(building_destroyed_at_cell(-3, 300), 1);
+  building_cell_seen(3, 3, 0xF);
 }
 
 }  // namespace

@@ -238,6 +238,8 @@ TEST_F(MapFiles, WriteBackOrdersTheRecords) {
     expected.insert(expected.end(), b.begin(), b.end());
   }
   EXPECT_EQ(fromgame("map_objects"), expected);
+  remove_clipped_records();
+  EXPECT_FALSE(fs::exists("xchng/tmpgame/clipedland"));
 }
 
 TEST_F(MapFiles, UnwritableFileIsReportedAndTheOthersWritten) {
@@ -259,6 +261,42 @@ TEST_F(MapFiles, ClippedRecordsFileThatCannotBeMadeFailsTheLoad) {
   EXPECT_EQ(load_map(), 0);
   EXPECT_EQ(last_tag(), "MAP_LOAD");
   fs::remove("xchng");
+}
+
+}  // namespace
+
+namespace {
+
+// Every map file cut short or grown: the load still answers, keeping what it read.
+TEST_F(MapFiles, DamagedLayerFilesNeverBreakTheLoad) {
+  const char* const files[] = {"map_rhombs", "map_flags", "map_landnames", "map_objects", "mis_zones", "map_mines",
+                               "map_mini",   "mis_objects"};
+  TestKind* tree = registry_.add(LAND_KIND_TREE, "tree");
+  (void)tree;
+  for (const char* name : files) {
+    for (size_t cut : {size_t(0), size_t(1), size_t(7), size_t(333)}) {
+      SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(cut));
+      MISSION_MAP map = plain_map(24, 18);
+      std::vector<MAP_FILE_RECORD> records = {record(100, 100, 3, 1), record(767, 575, 3, 2)};
+      write_mission(map, registry_names(), records);
+      Bytes bytes = read_file(std::string("XCHNG/TOGAME/") + name);
+      bytes.resize(std::min(cut, bytes.size()));
+      togame(name, bytes);
+      error_report_trace_reset();
+      ASSERT_EQ(load_map(), 1) << last_report();
+      EXPECT_EQ(reports(), 0u) << last_report();
+      load_minimap();
+    }
+  }
+  // Records whose points lie off the map, negative or past its size, are not placed.
+  Bytes wild;
+  for (const MAP_FILE_RECORD& r : {record(-40, 10, 0), record(10, -1, 0), record(24 * 32, 10, 0), record(10, 18 * 32, 0)}) {
+    const Bytes b = record_bytes(r);
+    wild.insert(wild.end(), b.begin(), b.end());
+  }
+  togame("map_objects", wild);
+  ASSERT_EQ(load_map(), 1);
+  EXPECT_EQ(g_map.free_head, 0) << "nothing was placed";
 }
 
 }  // namespace
