@@ -42,3 +42,12 @@ UNIT* unit_by_id(UNIT_ID id);
 // Every unit standing on the cell dies with the kind, flag and player (its destroyer
 // unless 12).
 void kill_units_on_cell(int x, int y, int kind, int flag, int player);
+
+// Cell tests of the units; players 0 .. 12, any other is of no side. A cell off the map
+// passes none of them.
+// No blocked quarter, not impassable, and no mine that the player's side believes in.
+int cell_passable_for(int x, int y, int player);
+// No blocked quarter and no believed mine; in mode 1 also not impassable.
+int cell_passable_in_mode(int x, int y, int player, int mode);
+// Not impassable and not all four quarters blocked.
+int cell_not_walled(int x, int y);

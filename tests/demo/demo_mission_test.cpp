@@ -150,8 +150,16 @@ TEST_P(DemoMapFiles, ObjectsAndPointsLieWhereTheMissionSays) {
   const std::vector<uint8_t> names = file("map_landnames"), objects = file("map_objects"), flags = file("map_flags"),
                              points = file("mis_objects");
   ASSERT_EQ(names.size(), 512u);
-  for (int k = 0; k < 12; ++k) EXPECT_STREQ(reinterpret_cast<const char*>(&names[16 * k]), DEMO_LAND_NAMES[k]);
-  EXPECT_EQ(names[16 * 12], 0);
+  // Every kind name once, out of registry order, and one name no kind has.
+  std::set<std::string> listed;
+  for (int k = 0; k < DEMO_LAND_NAME_COUNT; ++k) {
+    EXPECT_STREQ(reinterpret_cast<const char*>(&names[16 * k]), DEMO_LAND_NAMES[k]);
+    listed.insert(DEMO_LAND_NAMES[k]);
+  }
+  EXPECT_EQ(listed.size(), size_t(DEMO_LAND_NAME_COUNT));
+  EXPECT_NE(std::string(DEMO_LAND_NAMES[0]), "unit");
+  EXPECT_TRUE(listed.count(DEMO_UNKNOWN_LAND_NAME));
+  EXPECT_EQ(names[16 * DEMO_LAND_NAME_COUNT], 0);
   auto cell_flags = [&](int x, int y) { return u32_at(flags, 4 * (size_t(y) * n + x)); };
 
   ASSERT_EQ(objects.size() % 8, 0u);
@@ -159,7 +167,7 @@ TEST_P(DemoMapFiles, ObjectsAndPointsLieWhereTheMissionSays) {
   for (size_t at = 0; at < objects.size(); at += 8) {
     const int x = int16_t(u16_at(objects, at)), y = int16_t(u16_at(objects, at + 2));
     const uint8_t land = objects[at + 4];
-    ASSERT_LT(land, 12) << at;
+    ASSERT_LT(land, DEMO_LAND_NAME_COUNT) << at;
     ASSERT_TRUE(x >= 0 && y >= 0 && x < 32 * n && y < 32 * n) << at;
     const std::string kind = DEMO_LAND_NAMES[land];
     ++kinds[kind];
@@ -167,8 +175,8 @@ TEST_P(DemoMapFiles, ObjectsAndPointsLieWhereTheMissionSays) {
     if (kind == "dom" || kind == "most") {
       EXPECT_TRUE(x % 32 == 0 && y % 32 == 0) << kind << " off its site grid";
     }
-    if (kind == "most") {
-      EXPECT_EQ(ground, uint32_t(GROUND_WATER)) << "the bridge site is not on the river";
+    if (kind == "most" || kind == "ponton") {
+      EXPECT_EQ(ground, uint32_t(GROUND_WATER)) << kind << " is not on the river";
     } else {
       EXPECT_NE(ground, uint32_t(GROUND_WATER)) << kind << " in the river";
     }
@@ -177,7 +185,16 @@ TEST_P(DemoMapFiles, ObjectsAndPointsLieWhereTheMissionSays) {
   EXPECT_GE(kinds["dom"], 4);
   EXPECT_GE(kinds["zabor"], 8);
   EXPECT_GT(kinds["tree"], 20);
-  EXPECT_EQ(kinds["unit"], 0);
+  // One record of every kind the map file may hold, and of the unknown name.
+  for (const char* kind : {"fre", "trop", "stand", "cliff", "lay", "ponton", "unit", "vor"})
+    EXPECT_GE(kinds[kind], 1) << kind;
+  EXPECT_EQ(kinds[DEMO_UNKNOWN_LAND_NAME], 1);
+  bool on_border = false;
+  for (size_t at = 0; at < objects.size(); at += 8) {
+    const int cx = int16_t(u16_at(objects, at)) / 32, cy = int16_t(u16_at(objects, at + 2)) / 32;
+    on_border = on_border || cx < 4 || cy < 4 || cx >= n - 4 || cy >= n - 4;
+  }
+  EXPECT_TRUE(on_border) << "no record on the border rings";
 
   ASSERT_EQ(points.size(), 400u);
   for (int p = 0; p < 5; ++p) {

@@ -10,7 +10,11 @@
 namespace {
 // Ground types in the order of the groundtypes list.
 enum : uint32_t { GROUND_GRASS = 0, GROUND_ROAD, GROUND_WATER, GROUND_SAND, GROUND_FIELD, GROUND_FOREST };
-enum : uint8_t { LAND_TREE = 3, LAND_CRATER = 5, LAND_HOUSE = 7, LAND_BRIDGE = 8, LAND_FENCE = 10 };
+// Indices into DEMO_LAND_NAMES.
+enum : uint8_t {
+  LAND_TREE = 0, LAND_HOUSE, LAND_FENCE, LAND_BRIDGE, LAND_CRATER, LAND_FRE, LAND_TROP, LAND_STAND, LAND_CLIFF,
+  LAND_LAY, LAND_PONTON, LAND_UNIT, LAND_UNKNOWN,
+};
 constexpr uint32_t kImpassable = 1u << 14;
 constexpr uint32_t kCrossingCode1 = 1u << 16;
 
@@ -133,6 +137,19 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   // Two old craters in the field.
   records.push_back(object(l.n / 6 * 32 + 8, l.n / 5 * 32, LAND_CRATER, 0));
   records.push_back(object(l.n / 4 * 32, l.n / 4 * 32 + 16, LAND_CRATER, 8));
+  // Flat decorations along the road, some on the border rings; a cliff on the west border
+  // and one in the field; obstacles and small objects by the village; a pontoon section
+  // at the crossing site; the remains of a unit (never kept) and a bunker no kind knows.
+  for (int k = 0; k < 4; ++k) records.push_back(object(k * 40 + 8, l.road_y * 32 + 8, LAND_FRE, uint8_t(k)));
+  records.push_back(object((l.n - 2) * 32 + 16, (l.road_y + 1) * 32, LAND_TROP, 1));
+  records.push_back(object(l.n / 2 * 32 + 24, (l.road_y + 2) * 32 + 8, LAND_TROP, 0));
+  records.push_back(object(32, l.n / 2 * 32, LAND_CLIFF, 0));
+  records.push_back(object(l.n / 6 * 32, l.n / 6 * 32, LAND_CLIFF, 65));
+  records.push_back(object((l.village_x + 1) * 32 + 16, (l.village_y + 3) * 32, LAND_STAND, 2));
+  records.push_back(object((l.village_x - 1) * 32, (l.village_y + 2) * 32 + 16, LAND_LAY, 1));
+  records.push_back(object(l.river_centre(l.crossing_y0) * 32, l.crossing_y0 * 32, LAND_PONTON, 0));
+  records.push_back(object(l.n / 8 * 32 + 16, (l.road_y - 2) * 32 + 16, LAND_UNIT, 0));
+  records.push_back(object(l.n / 8 * 32, (l.road_y + 3) * 32, LAND_UNKNOWN, 0));
   return records;
 }
 
@@ -178,8 +195,33 @@ std::string briefing() {
 }
 }  // namespace
 
-const char* const DEMO_LAND_NAMES[12] = {"unit", "fre", "trop", "tree", "stand", "vor",
-                                         "cliff", "dom", "most", "lay", "zabor", "ponton"};
+const char* const DEMO_LAND_NAMES[DEMO_LAND_NAME_COUNT] = {"tree", "dom",   "zabor", "most", "vor",
+                                                          "fre",  "trop",  "stand", "cliff", "lay",
+                                                          "ponton", "unit", "bunker"};
+const char* const DEMO_UNKNOWN_LAND_NAME = DEMO_LAND_NAMES[LAND_UNKNOWN];
+
+void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
+  // The kinds take only their draw levels so far; default and type lines are queued and
+  // applied to the objects each kind has.
+  const struct {
+    const char* kind;
+    const char* text;
+  } lands[] = {
+      {"unit", "- remains of destroyed units\nlevel 1\n"},
+      {"fre", "level 0\n"},
+      {"trop", "level 0\n"},
+      {"tree", "- trees\nlevel 3\nexplosiontype default none\n"},
+      {"stand", "level 2\n"},
+      {"vor", "level 0\n"},
+      {"cliff", "level1 1\nlevel2 4\n"},
+      {"dom", "- houses\nlevel 4\nhp default 100 60 30 0\nhp type 1 200 120 60 0\n"},
+      {"most", "level 1\n"},
+      {"lay", "level 2\n"},
+      {"zabor", "level 2\n"},
+      {"ponton", "level 1\n"},
+  };
+  for (const auto& land : lands) files[std::string("land\\") + land.kind] = bytes_of(land.text);
+}
 
 bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, std::string& error) {
   if (size != 64 && size != 256) {

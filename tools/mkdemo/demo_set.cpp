@@ -79,6 +79,7 @@ bool data_sources(const fs::path& out, std::string& error) {
   FILES data;
   if (!demo_text_files(data, error) || !demo_picture_files(data, error) || !demo_sight_files(data, error))
     return false;
+  demo_land_files(data);
   std::vector<FZFS_SOURCE_FILE> packed;
   for (const char* name : kArchiveOnly) {
     std::string stored = name;

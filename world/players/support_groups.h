@@ -38,3 +38,15 @@ struct SUPPORT_GROUP {
 constexpr int SUPPORT_GROUP_SLOTS = 64;
 // The mission file's groups; null for a slot without a group.
 extern SUPPORT_GROUP* g_support_groups[SUPPORT_GROUP_SLOTS];
+
+// One of the 16 entry points of mis_support, where reinforcements come onto the map.
+struct ENTRY_POINT {
+  int32_t border_x;   // cell of the first spot
+  int32_t border_y;
+  int32_t count;      // spots, 0 .. 128; 0 makes the entry point unusable
+  int32_t point_x;    // a second cell, which the flag game's starts use
+  int32_t point_y;
+  uint32_t spare;
+  uint8_t zone;       // set by set_object_zone
+  uint8_t trailing[2];
+};

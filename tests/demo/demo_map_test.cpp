@@ -1,0 +1,93 @@
+// The demo missions' map read by the map loader, the land objects loaded from the demo's
+// description files, and the map written back: every record of a known kind but the
+// remains comes back unchanged.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "demo_fixture.h"
+#include "engine/files/data_paths.h"
+#include "tools/mkdemo/demo_mission.h"
+#include "world/land/land_kinds.h"
+#include "world/land/land_registry.h"
+#include "world/land/terrain_tiles.h"
+#include "world/map/map_files.h"
+#include "world/map/map_state.h"
+#include "world/map/mission_points.h"
+#include "world/map/zones.h"
+
+namespace {
+
+using namespace demo_fixture;
+
+class DemoMap : public DemoModuleTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    DemoModuleTest::SetUp();
+    fs::remove_all(demo() / "XCHNG");
+    fs::remove_all(demo() / "xchng");
+    for (const char* folder : {"XCHNG/TOGAME", "XCHNG/FROMGAME", "xchng/tmpgame"}) fs::create_directories(demo() / folder);
+    for (const auto& entry : fs::directory_iterator(demo() / mission()))
+      fs::copy_file(entry.path(), demo() / "XCHNG" / "TOGAME" / entry.path().filename());
+  }
+  void TearDown() override {
+    unload_land_objects();
+    free_map();
+    fs::remove_all(demo() / "XCHNG");
+    fs::remove_all(demo() / "xchng");
+    DemoModuleTest::TearDown();
+  }
+  const char* mission() const { return GetParam() == 64 ? DEMO_MISSION_64 : DEMO_MISSION_256; }
+  std::vector<uint8_t> togame(const char* name) const { return read_bytes(demo() / "XCHNG" / "TOGAME" / name); }
+};
+
+TEST_P(DemoMap, LoadsAndWritesBackTheMap) {
+  const int n = GetParam();
+  ASSERT_EQ(datapath_init(), 1) << last_report();
+  ASSERT_EQ(load_map(), 1) << last_report();
+  EXPECT_EQ(g_map.width, n);
+  EXPECT_EQ(g_map.height, n);
+  ASSERT_EQ(load_land_objects(), 1) << last_report();
+  EXPECT_EQ(reports(), 0u) << last_report();
+
+  // Only the tiles the map uses are held.
+  const std::vector<uint8_t> rhombs = togame("map_rhombs");
+  std::set<int> used;
+  for (size_t i = 0; i + 1 < rhombs.size(); i += 2) used.insert(u16_at(rhombs, i) & 0x7FF);
+  EXPECT_EQ(g_terrain_tile_count, used.size());
+  EXPECT_EQ(land_draw_level(LAND_KIND_TREE, 0), 3u);
+  EXPECT_EQ(land_draw_level(LAND_KIND_CLIFF, 2), 4u);
+
+  // Mission points and zones.
+  const std::vector<uint8_t> points = togame("mis_objects");
+  for (int p = 0; p < 5; ++p) {
+    EXPECT_EQ(g_mission_points[p].x, int16_t(u16_at(points, 4 * p)));
+    EXPECT_EQ(g_mission_points[p].y, int16_t(u16_at(points, 4 * p + 2)));
+  }
+  for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(&g_map_zones[z]);
+  for (int z = 1; z <= 4; ++z) EXPECT_EQ(g_map_zones[z].valid, 1u) << z;
+  EXPECT_EQ(g_map_zones[5].valid, 0u);
+
+  ASSERT_EQ(save_map(), 1) << last_report();
+  std::vector<uint8_t> expected;
+  const std::vector<uint8_t> objects = togame("map_objects");
+  size_t units = 0, unknown = 0;
+  for (size_t at = 0; at + 8 <= objects.size(); at += 8) {
+    const int kind = land_kind_find(DEMO_LAND_NAMES[objects[at + 4]]);
+    if (kind == LAND_KIND_UNIT) ++units;
+    if (kind < 0) ++unknown;
+    if (kind <= LAND_KIND_UNIT) continue;
+    expected.insert(expected.end(), objects.begin() + at, objects.begin() + at + 8);
+    expected[expected.size() - 4] = uint8_t(kind);
+  }
+  EXPECT_EQ(units, 1u);
+  EXPECT_EQ(unknown, 1u);
+  EXPECT_EQ(read_bytes(demo() / "XCHNG" / "FROMGAME" / "map_objects"), expected);
+  const std::vector<uint8_t> mines = read_bytes(demo() / "XCHNG" / "FROMGAME" / "map_mines");
+  EXPECT_EQ(mines, togame("map_mines"));
+  EXPECT_EQ(read_bytes(demo() / "XCHNG" / "FROMGAME" / "map_flags").size(), size_t(4) * n * n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DemoMap, ::testing::Values(64, 256));
+
+}  // namespace

@@ -1,0 +1,26 @@
+// What the bridges and houses give the building-layer queries: their site tables.
+#pragma once
+#include <cstdint>
+
+struct SHOT_RECORD;
+
+constexpr int BRIDGE_SITES = 32;
+constexpr int HOUSE_SITES = 200;
+
+// Whether a site of the table holds a bridge or a house.
+int bridge_site_used(int site);
+int house_site_used(int site);
+// A shot's impact on the site: the boom type it shows.
+int bridge_impact(int site, SHOT_RECORD* shot);
+int house_impact(int site, SHOT_RECORD* shot);
+// The sides of the mask see the site's cell (x, y).
+void bridge_seen(int site, int x, int y, uint32_t sides);
+void house_seen(int site, int x, int y, uint32_t sides);
+// Engineers: whether the bridge needs repair, and one repair step.
+int bridge_needs_repair(int site);
+int bridge_repair_step(int site);
+// 1 when the bridge is in its destroyed state; 1 when the house has no unit or it is dead.
+int bridge_destroyed(int site);
+int house_destroyed(int site);
+// The map view's terrain pass: the view sprites of every bridge again.
+void draw_bridges();

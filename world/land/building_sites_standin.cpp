@@ -1,0 +1,16 @@
+// Stand-in until the bridges and houses are built: no site is in use.
+#include "world/land/building_sites.h"
+#include "world/land/building_queries.h"
+
+int bridge_site_used(int) { return 0; }
+int house_site_used(int) { return 0; }
+int bridge_impact(int, SHOT_RECORD*) { return -1; }
+int house_impact(int, SHOT_RECORD*) { return -1; }
+void bridge_seen(int, int, int, uint32_t) {}
+void house_seen(int, int, int, uint32_t) {}
+int bridge_needs_repair(int) { return 0; }
+int bridge_repair_step(int) { return 0; }
+int bridge_destroyed(int) { return 1; }
+int house_destroyed(int) { return 1; }
+void draw_bridges() {}
+int write_bridge_records(SYSFILE*) { return 1; }

@@ -1,0 +1,8 @@
+// The twelve land-object kind managers: static objects that enter the registry when the
+// game module loads (registry order in land_registry.h).
+#pragma once
+#include <cstdint>
+
+// The view-sprite layer (0 .. 7) into which a kind puts its main pictures, as its "level"
+// key set it; which = 1 or 2 selects the cliffs' two levels. 0 until set.
+uint32_t land_draw_level(int kind, int which);

@@ -1,0 +1,62 @@
+// Stand-ins of the twelve kind managers until the kinds are built: they take their
+// "level" keys, cover no object index, load and draw nothing, and keep every map-file
+// record in the clipped-records file, except the remains of units, which are dropped.
+#include "world/land/land_kinds.h"
+
+#include <cstring>
+
+#include "engine/files/tokenizer.h"
+#include "world/land/clipped_records.h"
+#include "world/land/land_registry.h"
+
+namespace {
+
+class LAND_KIND_STANDIN : public LAND_BASE {
+ public:
+  LAND_KIND_STANDIN(uint32_t index) : LAND_BASE(LAND_KIND_NAMES[index], index) {}
+
+  int load_graphics() override { return 1; }
+  void unload() override {}
+  uint16_t make_code(int a, int, int) override { return (uint16_t)(index << 11 | (a & 0x7F)); }
+  int describe_record(int, int, MAP_OBJECT_RECORD*, uint8_t*) override { return 0; }
+  uint16_t put_record(int, int, uint16_t, uint32_t) override { return MAP_NO_RECORD; }
+  uint16_t place_file_record(const uint8_t file_record[8], uint32_t) override {
+    // Remains in the map file are dropped, not clipped.
+    if (index != LAND_KIND_UNIT) write_clipped_record(file_record);
+    return MAP_NO_RECORD;
+  }
+  int impact_ground(int, int, MAP_OBJECT_RECORD*, SHOT_RECORD*) override { return -1; }
+  void cell_wiped(int, int, MAP_OBJECT_RECORD*, int) override {}
+  void cell_entered(int, int, MAP_OBJECT_RECORD*, UNIT*) override {}
+  void record_event(int, int, MAP_OBJECT_RECORD*, uint32_t) override {}
+  int type_of(int) override { return -1; }
+  void index_range(int* low, int* high) override { *low = *high = 0; }
+  void draw_record(int, int, MAP_OBJECT_RECORD*) override {}
+  int parse_kind_key(const char* key, LINE_TOKENIZER* tokens) override {
+    if (index == LAND_KIND_CLIFF) {
+      // The cliffs' two levels: "level1" and "level2"; "level" alone is refused.
+      if (strncmp(key, "level", 5) != 0 || (key[5] != '1' && key[5] != '2')) return 0;
+      levels[key[5] - '0'] = (uint32_t)tokens->int_value[0];
+      return 1;
+    }
+    if (strcmp(key, "level") != 0) return 0;
+    levels[1] = (uint32_t)tokens->int_value[0];
+    return 1;
+  }
+
+  uint32_t levels[3] = {};
+};
+
+LAND_KIND_STANDIN g_unit(LAND_KIND_UNIT), g_fre(LAND_KIND_FRE), g_trop(LAND_KIND_TROP), g_tree(LAND_KIND_TREE),
+    g_stand(LAND_KIND_STAND), g_vor(LAND_KIND_VOR), g_cliff(LAND_KIND_CLIFF), g_dom(LAND_KIND_DOM),
+    g_most(LAND_KIND_MOST), g_lay(LAND_KIND_LAY), g_zabor(LAND_KIND_ZABOR), g_ponton(LAND_KIND_PONTON);
+
+LAND_KIND_STANDIN* const g_kinds[LAND_KIND_COUNT] = {&g_unit, &g_fre,  &g_trop, &g_tree, &g_stand, &g_vor,
+                                                     &g_cliff, &g_dom, &g_most, &g_lay,  &g_zabor, &g_ponton};
+
+}  // namespace
+
+uint32_t land_draw_level(int kind, int which) {
+  if (kind < 0 || kind >= LAND_KIND_COUNT || which < 0 || which > 2) return 0;
+  return g_kinds[kind]->levels[which == 0 ? 1 : which];
+}
