@@ -59,6 +59,8 @@ class LAND_BASE {
 extern LAND_BASE* g_land_registry[LAND_KIND_COUNT];
 // The manager of a record's code; null for a code whose kind is not in the registry.
 LAND_BASE* land_kind_of(uint16_t code);
+// The registry index of a kind name (exact comparison), -1 for none.
+int land_kind_find(const char* name);
 
 // Per-cell walks: the operation of every record's kind, on the records of the cell's
 // chain as it stood (CELL_RECORD_WALK), so an operation may remove records of the cell.
