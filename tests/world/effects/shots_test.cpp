@@ -257,6 +257,27 @@ TEST_F(Shots, RocketBodyCountsItsLoopAndTrailsPuffOncePerStepOrTwice) {
   EXPECT_TRUE(blits().empty()) << "a rocket without a body draws nothing";
 }
 
+TEST_F(Shots, RocketBodyIsDrawnAboveItsArcWithTheDepthOfItsGroundPoint) {
+  SHOT_ROCKET_DESC desc("rocket");
+  MemoryAnimation body(1, 32 * 2, 32, 1024);
+  desc.body = &body.desc;
+  desc.arc_height = 3;
+  desc.depth_offset = 8;
+  SHOT_RECORD* r = aimed(&desc, 600, 600, 900, 600);
+  r->steps = 10, r->step = 4, r->direction = 7, r->counter = 1;
+  int x, y;
+  shot_position(r, &x, &y);
+  const int sx = x - y, sy = (x + y) >> 1, h = 3 * 10 - 1 * 1 * 3 * 4 / 10;
+  desc.mark_area(r);
+  EXPECT_EQ(grid_cell(sx, sy - h), 0x58);
+  desc.draw(r);
+  ASSERT_EQ(blits().size(), 1u);
+  EXPECT_EQ(blits()[0].x, sx);
+  EXPECT_EQ(blits()[0].y, sy - h);
+  EXPECT_EQ(blits()[0].depth, sy + 8);
+  EXPECT_EQ(blits()[0].picture, body.files[0]->table[7 * 2 + 1]) << "group = direction, frame = counter";
+}
+
 TEST_F(Shots, HitTypeLookupAnswersAZeroedRecordWithoutHitid) {
   g_name_tables.hit_type_count = 1;
   g_name_tables.hit_types[0].range = 16;
