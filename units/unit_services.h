@@ -51,3 +51,29 @@ int cell_passable_for(int x, int y, int player);
 int cell_passable_in_mode(int x, int y, int player, int mode);
 // Not impassable and not all four quarters blocked.
 int cell_not_walled(int x, int y);
+
+struct SHOT_RECORD;
+
+// The last weapon aim check: a unit fills it before it takes and starts a shot.
+struct CURRENT_SHOT {
+  int32_t shooter_x, shooter_y;   // the shooter's pixel position
+  int32_t weapon;
+  UNIT* target;                   // null when aiming at a point
+  int32_t aim_x, aim_y;           // the aim point in map pixels
+  int32_t distance;
+  int32_t direction;              // 0 .. 31
+};
+extern CURRENT_SHOT g_current_shot;
+
+// Unit operations the shots call, taking the unit.
+// Operation 1: the muzzle's screen offset from the unit's pixel position.
+void weapon_origin(UNIT* unit, int weapon, int* screen_x, int* screen_y);
+// Operation 102: the unit takes the shot's hit and answers an explosion type or -1;
+// default_answer is passed on when the hit shows nothing else. The unit may leave the map
+// inside the call.
+int hit_by_shot(UNIT* unit, SHOT_RECORD* shot, int default_answer);
+// Operation 122: a waiting shot's wait is over; the shooter re-aims and scatters it.
+// Non-zero makes it fly, 0 drops it.
+int weapon_for_target(UNIT* unit, SHOT_RECORD* shot);
+// An impact of an air-mode shot hits the planes of every wing; the answer is not used.
+int air_explosion_hit(SHOT_RECORD* shot, int default_answer);

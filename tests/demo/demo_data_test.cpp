@@ -21,7 +21,13 @@
 #include "tools/mkdemo/demo_sight.h"
 #include "tools/mkdemo/demo_texts.h"
 #include "tools/rle/rle_codec.h"
+#include "engine/maths/random.h"
+#include "game/game_state.h"
+#include "world/descriptions/animat_desc.h"
 #include "world/descriptions/desc_collections.h"
+#include "world/descriptions/shot_desc.h"
+#include "world/effects/effect_pools.h"
+#include "world/effects/effects.h"
 #include "world/descriptions/misc_desc.h"
 #include "world/map/map_state.h"
 #include "world/descriptions/name_tables.h"
@@ -193,12 +199,79 @@ TEST_F(DemoData, NameListsAndMiscConstantsLoad) {
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
-TEST_F(DemoData, DescriptionListsLoadEmpty) {
+TEST_F(DemoData, UnitAndPlaneListsLoadEmpty) {
   mount();
-  for (KEYWORD_DESC_LIST* list : {&g_animat, &g_explosions, &g_shots, &g_units, &g_avia}) {
+  for (KEYWORD_DESC_LIST* list : {&g_units, &g_avia}) {
     ASSERT_EQ(load_desc_collection(list), 1) << list->name << ": " << last_report();
     EXPECT_EQ(list->first, nullptr) << list->name;
   }
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+// The effects' collections load in session order, every name resolves, the animation
+// files and palettes read, and a rocket salvo flies, explodes and throws fragments.
+TEST_F(DemoData, EffectCollectionsResolveAndPlay) {
+  mount();
+  pal_test_reset();
+  ASSERT_EQ(load_name_tables(), 1) << last_report();
+  for (KEYWORD_DESC_LIST* list : {&g_animat, &g_explosions, &g_shots})
+    ASSERT_EQ(load_desc_collection(list), 1) << list->name << ": " << last_report();
+  ASSERT_EQ(resolve_explosion_shots(&g_explosions), 1) << last_report();
+  ASSERT_EQ(load_animations(), 1) << last_report();
+  for (KEYWORD_DESC_LIST* list : {&g_animat, &g_explosions, &g_shots})
+    ASSERT_EQ(load_collection_graphics(list), 1) << list->name << ": " << last_report();
+  ASSERT_EQ(pal_reload_all(-1), 1) << last_report();
+  int formats[5] = {};
+  for (ANI_FILE* f = g_ani_files; f; f = f->next) {
+    ASSERT_TRUE(f->header_read) << f->name;
+    ASSERT_GE(f->format, 0);
+    ++formats[f->format];
+    EXPECT_GT(f->ticks_per_loop, 0) << f->name;
+  }
+  for (int n : formats) EXPECT_GT(n, 0) << "every colour format is shown";
+  DESC* found = nullptr;
+  ASSERT_EQ(find_desc(&g_shots, "katyusha", &found, 0, 1), 1);
+  SHOT_ROCKET_DESC* rocket = static_cast<SHOT_ROCKET_DESC*>(found);
+  ASSERT_NE(rocket->body_file(), nullptr);
+  EXPECT_NE(rocket->body_file()->frames, nullptr) << "a body's frames are loaded with its header";
+
+  g_map.width = g_map.height = MAP_SIDE;
+  map_init_cells();
+  g_map.width = g_map.height = 64;
+  memset(g_map.fog, 0x0F, sizeof g_map.fog);
+  g_game.local_side_bit = 1;
+  ASSERT_EQ(alloc_effect_pools(), 1);
+  random_set_states(0, 1);
+  for (int i = 0; i < 6; ++i) {
+    SHOT_RECORD* r = rocket->take_record(i);
+    ASSERT_NE(r, nullptr);
+    r->shooter = SHOT_NO_SHOOTER, r->target = 0, r->owner = 0;
+    r->start_x = r->start_y = 300;
+    r->target_x = uint16_t(1200 + 40 * i), r->target_y = 1000;
+    rocket->scatter_shot(r, 30, 16, 400, 0);
+  }
+  int most_effects = 0, fragments_seen = 0;
+  for (uint32_t tick = 1; tick < 200; ++tick) {
+    g_game.game_tick = tick;
+    tick_effects();
+    int used = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        for (uint16_t e = g_map.effect_heads[map_cell_index(x, y)]; e != EFFECT_NONE; e = effect_at(e)->next) ++used;
+    most_effects = std::max(most_effects, used);
+    for (uint16_t s = g_shot_pool.waiting_head; s != SHOT_NONE; s = shot_at(s)->next)
+      fragments_seen += shot_at(s)->description != rocket;
+  }
+  EXPECT_GT(most_effects, 20) << "trails and explosions";
+  EXPECT_GT(fragments_seen, 0);
+  EXPECT_EQ(g_shot_pool.waiting_head, SHOT_NONE);
+  EXPECT_EQ(g_shot_pool.flying_head, SHOT_NONE);
+  free_effect_pools();
+  g_map.width = g_map.height = 0;
+  for (KEYWORD_DESC_LIST* list : {&g_shots, &g_explosions, &g_animat}) free_collection_graphics(list);
+  for (KEYWORD_DESC_LIST* list : {&g_shots, &g_explosions, &g_animat}) free_desc_collection(list);
+  free_animations();
+  pal_unregister_all();
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 

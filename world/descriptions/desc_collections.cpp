@@ -11,6 +11,7 @@
 #include "world/descriptions/animat_desc.h"
 #include "world/descriptions/desc_reader.h"
 #include "world/descriptions/expl_desc.h"
+#include "world/descriptions/shot_desc.h"
 #include "world/map/land_unit.h"
 #include "world/map/session_services.h"
 #include "world/players/support_groups.h"
@@ -23,7 +24,7 @@ DESC* make_plain(const char* tag_format, const char* name) {
   return desc_create<T>(tag_format, name);
 }
 
-// Until their classes are built every keyword makes a plain description of its collection.
+// Until their classes are built the unit and plane keywords make plain descriptions.
 constexpr KEYWORD_DESC_LIST::KIND kUnitKinds[] = {
     {"art", "uart %s", make_plain<UNIT_DESC>},      {"para", "upara %s", make_plain<UNIT_DESC>},
     {"tank", "utank %s", make_plain<UNIT_DESC>},    {"tank2", "utank2 %s", make_plain<UNIT_DESC>},
@@ -37,12 +38,12 @@ constexpr KEYWORD_DESC_LIST::KIND kUnitKinds[] = {
 };
 constexpr KEYWORD_DESC_LIST::KIND kAviaKinds[] = {{"plane", "plane %s", make_plain<DESC>}};
 constexpr KEYWORD_DESC_LIST::KIND kShotKinds[] = {
-    {"invis", "sinv %s", make_plain<DESC>},
-    {"pixel", "spix %s", make_plain<DESC>},
-    {"rocket", "srock %s", make_plain<DESC>},
+    {"invis", "sinv %s", make_plain<SHOT_DESC>},
+    {"pixel", "spix %s", make_plain<SHOT_PIXEL_DESC>},
+    {"rocket", "srock %s", make_plain<SHOT_ROCKET_DESC>},
 };
-constexpr KEYWORD_DESC_LIST::KIND kExplosionKinds[] = {{"standart", "expl %s", make_plain<DESC>}};
-constexpr KEYWORD_DESC_LIST::KIND kAnimatKinds[] = {{"animat", "animat %s", make_plain<DESC>}};
+constexpr KEYWORD_DESC_LIST::KIND kExplosionKinds[] = {{"standart", "expl %s", make_plain<EXPL_DESC>}};
+constexpr KEYWORD_DESC_LIST::KIND kAnimatKinds[] = {{"animat", "animat %s", make_plain<ANIMAT_DESC>}};
 
 template <size_t N>
 constexpr uint32_t count_of(const KEYWORD_DESC_LIST::KIND (&)[N]) {

@@ -1,6 +1,7 @@
 // Dispatch on the building layer: 1 to 32 a bridge site, 33 to 232 a house site.
 #include "world/land/building_queries.h"
 
+#include "world/effects/effect_pools.h"
 #include "world/land/building_sites.h"
 
 namespace {
@@ -37,8 +38,8 @@ int building_impact_at(int32_t x, int32_t y, SHOT_RECORD* shot) {
 }
 
 int building_impact(SHOT_RECORD* shot) {
-  int32_t x = -1, y = -1;
-  shot_impact_point(shot, &x, &y);
+  int x = -1, y = -1;
+  if (shot) shot_position(shot, &x, &y);
   return building_impact_at(x, y, shot);
 }
 

@@ -6,8 +6,6 @@
 #include "engine/files/sysfile.h"
 #include "world/map/land_base.h"
 
-// The shot's impact point in map pixels, as the shots give it.
-void shot_impact_point(const SHOT_RECORD* shot, int32_t* x, int32_t* y);
 // building_impact at a pixel point: 0 off the map (a negative point included), -1 when no
 // building in use is there.
 int building_impact_at(int32_t x, int32_t y, SHOT_RECORD* shot);

@@ -12,7 +12,8 @@
 #include "game/game_state.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/name_tables.h"
-#include "world/effects/explode.h"
+#include "world/descriptions/expl_desc.h"
+#include "world/effects/explosions.h"
 #include "world/map/map_state.h"
 
 namespace {
@@ -121,7 +122,8 @@ void explosion_spec_fire(const EXPLOSION_SPEC* clause, int32_t x, int32_t y, int
   int32_t direction = (int32_t)((third >> 16) & 0x1F);
   int32_t dx = (int32_t)(math_sin(angle) * distance);
   int32_t dy = (int32_t)(math_cos(angle) * distance);
-  explode_at(clause->explosion, x + dx, y + dy, 0, direction, player);
+  // The explosions collection makes only explosion descriptions.
+  explode_at(static_cast<EXPL_DESC*>(clause->explosion), x + dx, y + dy, 0, direction, player);
 }
 
 void play_sound_ref_at(const SOUND_REF* ref, int32_t x, int32_t y) {

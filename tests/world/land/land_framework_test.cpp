@@ -9,7 +9,9 @@
 #include "engine/maths/random.h"
 #include "tests/world/land_fixture.h"
 #include "world/descriptions/desc_collections.h"
-#include "world/effects/explode.h"
+#include "world/descriptions/expl_desc.h"
+#include "world/descriptions/shot_desc.h"
+#include "world/effects/effect_pools.h"
 #include "world/land/building_queries.h"
 #include "world/land/land_descdata.h"
 #include "world/land/remembered_records.h"
@@ -99,18 +101,28 @@ class DescData : public ::testing::Test {
  protected:
   void SetUp() override {
     error_report_trace_reset();
-    blast_ = desc_create<DESC>("expl %s", "blast");
+    // An explosion whose one fragment starts where the explosion went off.
+    blast_ = desc_create<EXPL_DESC>("expl %s", "blast");
+    fragment_ = desc_create<SHOT_DESC>("shot %s", "fragment");
+    blast_->fragment_shot = fragment_;
+    blast_->fragment_chance = 255;
+    blast_->fragment_count = {1, 0};
     blast_->collection = &g_explosions;
     blast_->next = g_explosions.first;
     g_explosions.first = blast_;
     tokenizer_init(&tokens_);
   }
-  void TearDown() override { free_desc_collection(&g_explosions); }
+  void TearDown() override {
+    free_effect_pools();
+    free_desc_collection(&g_explosions);
+    desc_delete(fragment_);
+  }
   const LINE_TOKENIZER* line(const char* text) {
     tokenize_line(&tokens_, text);
     return &tokens_;
   }
-  DESC* blast_ = nullptr;
+  EXPL_DESC* blast_ = nullptr;
+  SHOT_DESC* fragment_ = nullptr;
   LINE_TOKENIZER tokens_;
 };
 
@@ -184,25 +196,27 @@ TEST_F(DescData, FiringDrawsFourStepsAndPlacesTheExplosion) {
   while (((random_next_state(passing) >> 16) & 0xFF) > 200) ++passing;
   while (((random_next_state(failing) >> 16) & 0xFF) <= 200) ++failing;
 
-  g_explode_trace = {};
+  g_map.width = g_map.height = MAP_SIDE;
+  map_init_cells();
+  ASSERT_EQ(alloc_effect_pools(), 1);
   random_set_states(failing, 0);
   explosion_spec_fire(&clause, 1000, 2000, 3);
-  EXPECT_EQ(g_explode_trace.calls, 0u);
+  EXPECT_EQ(g_shot_pool.waiting_head, SHOT_NONE) << "no explosion";
   EXPECT_EQ(random_sync_state(), random_next_state(failing)) << "one step only";
 
   random_set_states(passing, 0);
   explosion_spec_fire(&clause, 1000, 2000, 3);
-  uint32_t s1 = random_next_state(random_next_state(passing)), s2 = random_next_state(s1), s3 = random_next_state(s2);
-  EXPECT_EQ(random_sync_state(), s3);
+  // Probability, angle, distance and group take the first four steps; the explosion's
+  // own draws follow.
+  uint32_t s1 = random_next_state(random_next_state(passing)), s2 = random_next_state(s1);
   const double angle = double((s1 >> 16) & 0x7FFF) * 3.1415925 / 16384;
   const int distance = 10 + int((((s2 >> 16) & 0x7FFF) * 40u) >> 15);
-  ASSERT_EQ(g_explode_trace.calls, 1u);
-  EXPECT_EQ(g_explode_trace.explosion, blast_);
-  EXPECT_EQ(g_explode_trace.x, 1000 + int(math_sin(angle) * distance));
-  EXPECT_EQ(g_explode_trace.y, 2000 + int(math_cos(angle) * distance));
-  EXPECT_EQ(g_explode_trace.height, 0);
-  EXPECT_EQ(g_explode_trace.group, int((s3 >> 16) & 0x1F));
-  EXPECT_EQ(g_explode_trace.owner, 3);
+  const SHOT_RECORD* fragment = shot_at(g_shot_pool.waiting_head);
+  ASSERT_NE(fragment, nullptr) << "the explosion went off";
+  EXPECT_EQ(fragment->description, fragment_);
+  EXPECT_EQ(fragment->start_x, 1000 + int(math_sin(angle) * distance));
+  EXPECT_EQ(fragment->start_y, 2000 + int(math_cos(angle) * distance));
+  EXPECT_EQ(fragment->owner, 3);
 
   // No explosion: nothing, and no step.
   const EXPLOSION_SPEC none{nullptr, 1, 255, 0, 0};
@@ -306,12 +320,11 @@ TEST_F(LandWalks, BuildingQueriesCheckTheMapAndTheSite) {
   g_map.buildings[map_cell_index(5, 3)] = 240;   // no site
   const struct {
     int32_t x, y;
-    int impact;
   } points[] = {{3 * 32 + 5, 3 * 32}, {4 * 32, 3 * 32 + 31}, {5 * 32, 3 * 32}, {-1, 40}, {40, -32}, {16 * 32, 0}, {0, 16 * 32}};
   const int answers[] = {-1, -1, -1, 0, 0, 0, 0};
   for (size_t i = 0; i < std::size(points); ++i)
     EXPECT_EQ(building_impact_at(points[i].x, points[i].y, nullptr), answers[i]) << i;
-  EXPECT_EQ(building_impact(nullptr), 0) << "the stand-in shot lies off the map";
+  EXPECT_EQ(building_impact(nullptr), 0) << "no shot: no impact point on the map";
   for (int x = 3; x <= 5; ++x) {
     EXPECT_EQ(building_destroyed_at_cell(x, 3), 1);
     EXPECT_EQ(needs_repair_at_cell(x, 3), 0);
