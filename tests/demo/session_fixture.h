@@ -35,6 +35,7 @@ struct DRAWN {
   int32_t clip[4];
   const RLE_SPRITE* sprite;
   const uint16_t* palette;
+  uint16_t colours[32];                     // sprite: the palette's first 32 entries
 };
 struct RECORDER {
   std::vector<DRAWN> calls;
@@ -63,14 +64,15 @@ inline DRAW_INTERFACE* recording_draw() {
     if (from != to) std::memmove(to, from, size_t(n) * 2);
   };
   draw.op.fill_rect = [](int x, int y, int w, int h, uint32_t) {
-    g_recorder.calls.push_back({DRAWN::FILL, x, y, w, h, {}, nullptr, nullptr});
+    g_recorder.calls.push_back({DRAWN::FILL, x, y, w, h, {}, nullptr, nullptr, {}});
   };
   draw.op.present_rect = [](int x, int y, int w, int h) {
-    g_recorder.calls.push_back({DRAWN::PRESENT, x, y, w, h, {}, nullptr, nullptr});
+    g_recorder.calls.push_back({DRAWN::PRESENT, x, y, w, h, {}, nullptr, nullptr, {}});
   };
   draw.op.blit_sprite = [](int x, int y, const uint16_t* palette, const RLE_SPRITE* sprite) {
-    DRAWN d{DRAWN::SPRITE, x, y, sprite->width_m1 + 1, sprite->height, {}, sprite, palette};
+    DRAWN d{DRAWN::SPRITE, x, y, sprite->width_m1 + 1, sprite->height, {}, sprite, palette, {}};
     d.clip[0] = draw.clip_left, d.clip[1] = draw.clip_top, d.clip[2] = draw.clip_right, d.clip[3] = draw.clip_bottom;
+    if (palette) std::memcpy(d.colours, palette, sizeof d.colours);
     g_recorder.calls.push_back(d);
   };
   return &draw;
