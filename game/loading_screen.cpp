@@ -188,7 +188,7 @@ void present(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   top = std::max(top, 0);
   right = std::min((right | 7), d->width - 1);
   bottom = std::min(bottom, d->height - 1);
-  if (left > right || top > bottom || !d->op.present_rect) return;
+  if (left > right || top > bottom || !d->op.present_rect || !launcher_active()) return;
   PRIMARY_LOCK lock;
   if (lock.locked) d->op.present_rect(left, top, right - left + 1, bottom - top + 1);
 }

@@ -12,6 +12,8 @@
 #include "game/game_state.h"
 #include "game/loading_screen.h"
 #include "session_fixture.h"
+#include "engine/net/mplay_info_writer.h"
+#include "platform/net/net_session.h"
 #include "tools/mkdemo/demo_loadscreen.h"
 
 namespace {
@@ -238,6 +240,60 @@ TEST_F(LoadingScreen, BrokenPacksAreRefusedAndTheScreenStaysBlack) {
     loadscreen_close();
   }
   fs::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// Network play: a row per player, named and coloured from the session file; a missing
+// file leaves them nameless in the single-play colour.
+TEST_F(LoadingScreen, NetworkRowsTakeTheNamesAndColoursOfTheSessionFile) {
+  MPLAY_INFO info{};
+  for (MPLAY_ENTRY& e : info.entries) e.net_id = MPLAY_EMPTY_ID;
+  info.local_slot = 0;
+  info.entries[0] = MPLAY_ENTRY{"Anna", 5000, 0, 0, 0xF800};
+  info.entries[2] = MPLAY_ENTRY{"Boris", 5002, 1, 1, 0x07E0};
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(mplay_info_encode(info, bytes, error)) << error;
+  const fs::path file = demo_.path() / "XCHNG" / "TOGAME" / "mplay_info";
+  write_bytes(file, bytes);
+  NET_SESSION* session = net_session_create(5000, nullptr, 0, "127.0.0.1", 0);
+  ASSERT_NE(session, nullptr);
+  context_.multiplayer = 1;
+  context_.net_session = session;
+  g_game.network_play = 1;
+  ASSERT_EQ(net_open(), 1) << last_report();
+
+  const struct {
+    const char* what;
+    bool file;
+    const char* names[2];
+    uint16_t colours[2];
+  } cases[] = {
+      {"with the file", true, {"Anna", "Boris"}, {0xF800, 0x07E0}},
+      {"without it", false, {"", ""}, {LOADING_SINGLE_COLOUR, LOADING_SINGLE_COLOUR}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.file) fs::remove(file);
+    g_recorder.calls.clear();
+    loadscreen_open();
+    const LOADING_ROW* row = loadscreen_rows();
+    for (int i = 0; i < 2; ++i, row = row->next) {
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->net_index, uint32_t(i));
+      EXPECT_STREQ(row->name, c.names[i]);
+      EXPECT_EQ(row->colour, c.colours[i]);
+      EXPECT_EQ(row->y, (768 - 2 * DEMO_LOADSCREEN_ROW_HEIGHT) / 2 + i * DEMO_LOADSCREEN_ROW_HEIGHT);
+    }
+    EXPECT_EQ(row, nullptr);
+    loadscreen_close();
+  }
+  net_close();
+  net_session_release(session);
+  context_.net_session = nullptr;
 }
 
 }  // namespace
