@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/input_pump.h"
+#include "controls/selection.h"
 #include "engine/input/input.h"
+#include "engine/input/keyboard.h"
 #include "engine/net/net_session_hooks.h"
 #include "game/game_frame.h"
 #include "game/game_mode_standin.h"
@@ -305,6 +308,32 @@ TEST_F(Session, APauseCommandTakesEffectOnlyForAPlayingPlayerAndOnlyOnAChange) {
   }
   g_players[0].state = PLAYER_HUMAN;
   g_game.pause_flags = 0;
+  KorModule_Done();
+}
+
+TEST_F(Session, TheLocalPlayerItsSideAndTheModifierKeysAreTakenAtTheEndOfLoading) {
+  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
+  EXPECT_EQ(g_game.local_player, 0u);
+  EXPECT_EQ(g_game.local_side_bit, 1u << g_players[0].side);
+  EXPECT_EQ(g_selection.last_click_time, g_game.start_time - 10000) << "the next click is never a double click";
+  const struct {
+    std::vector<int> held;
+    uint8_t keys;
+  } cases[] = {
+      {{}, 0},
+      {{SCAN_LEFT_SHIFT}, 1},
+      {{SCAN_RIGHT_SHIFT}, 1},
+      {{SCAN_LEFT_ALT | 0x80}, 2},
+      {{SCAN_LEFT_CONTROL}, 4},
+      {{SCAN_LEFT_CONTROL | 0x80, SCAN_LEFT_ALT, SCAN_RIGHT_SHIFT}, 7},
+  };
+  for (const auto& c : cases) {
+    std::fill(std::begin(g_key_state), std::end(g_key_state), 0);
+    for (int scan : c.held) g_key_state[scan] = 0x80;
+    interface_input_pump();
+    EXPECT_EQ(g_game.modifier_keys, c.keys);
+  }
+  std::fill(std::begin(g_key_state), std::end(g_key_state), 0);
   KorModule_Done();
 }
 
