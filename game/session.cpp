@@ -185,7 +185,7 @@ int read_start_block() {
     g_game.tick_ms = ms >= 1 ? uint32_t(ms) : SINGLE_TICK_MS;
     g_game.ticks_per_turn = SINGLE_TICKS_PER_TURN;
   }
-  g_game.text_library = context->texts;
+  g_game.text_library = g_text_library = context->texts;
   return 1;
 }
 
