@@ -137,7 +137,7 @@ void screen_frame(int ticked) {
     wm.field_redraw_request = 1;
   }
 
-  const uint32_t due = g_game.multiplayer ? FIELD_DUE_NETWORK : FIELD_DUE_SINGLE;
+  const uint32_t due = g_game.network_play ? FIELD_DUE_NETWORK : FIELD_DUE_SINGLE;
   const bool field = !ticked || g_game.game_tick - g_field_view.last_drawn_tick > due || wm.field_redraw_request;
   if (field) {
     wm.field_redraw_request = 0;   // served by this drawing

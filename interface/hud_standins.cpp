@@ -45,7 +45,7 @@ void FIELD_VIEW::redraw_all() {
   dirty_grid_mark(&g_window_manager.screen_grid, r[0], r[1], r[2], r[3], SCREEN_TERRAIN);
 }
 
-int field_view_open() {
+int field_start() {
   DRAW_INTERFACE* draw = g_draw_interface;
   if (!draw || window_is_shown(&g_field_view)) return 0;
   FIELD_VIEW& view = g_field_view;
@@ -62,7 +62,7 @@ int field_view_open() {
   return 1;
 }
 
-void field_view_close() {
+void field_stop() {
   window_hide(&g_field_view);
   hot_region_remove(FIELD_TAG);
   g_field_view.region = nullptr;
@@ -110,6 +110,9 @@ void clear_message_lines() {
     o = next;
   }
 }
+
+void pause_mark_show() {}
+void pause_mark_hide() {}
 
 // The bottom panel and the hint line.
 

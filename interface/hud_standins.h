@@ -21,9 +21,10 @@ class FIELD_VIEW : public WINDOW {
 };
 extern FIELD_VIEW g_field_view;
 
-// Shows the field view over the whole screen at z 0 ('FILD'); 1 on success.
-int field_view_open();
-void field_view_close();
+// Starts the game field: shows the field view over the whole screen at z 0 ('FILD');
+// 1 on success. field_stop takes it down (nothing when it was never started).
+int field_start();
+void field_stop();
 // Moves the field's target camera by (dx, dy) pixels.
 void field_scroll_by(int dx, int dy);
 // Draws the field where the screen grid asks for it: a cleared field, copied with fog.
@@ -41,6 +42,10 @@ struct MESSAGE_LOG {
 extern MESSAGE_LOG g_message_log;
 void message_log_start(MESSAGE_LOG* log);   // display time from setting 59, default 10000
 void clear_message_lines();                 // hides every overlay of z 60 .. 299
+
+// The blinking pause picture.
+void pause_mark_show();
+void pause_mark_hide();
 
 // The bottom panel and the hint line.
 int bottom_panel_open();

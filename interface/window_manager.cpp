@@ -225,7 +225,7 @@ void windows_update(int ticked) {
     o->tick(ticked);
     o = next;
   }
-  if (ticked || g_game.pause_bits) {
+  if (ticked || g_game.pause_flags) {
     HINT_RECORD record{};
     int32_t x = 0, y = 0;
     cursor_position(&x, &y);

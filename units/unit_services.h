@@ -77,3 +77,23 @@ int hit_by_shot(UNIT* unit, SHOT_RECORD* shot, int default_answer);
 int weapon_for_target(UNIT* unit, SHOT_RECORD* shot);
 // An impact of an air-mode shot hits the planes of every wing; the answer is not used.
 int air_explosion_hit(SHOT_RECORD* shot, int default_answer);
+
+// Session services of the units.
+// Empties the unit table, then creates the mission's start units; 0 after a report.
+int reset_unit_table();
+// Creates the mission's start units and support groups; 0 after a report.
+int load_mission_units();
+// Puts the unit on the map at its cell (its occupancy and chains).
+void put_on_map(UNIT* unit);
+// Frees every unit; the table is empty afterwards (nothing when it already is).
+void free_units();
+// One game tick of the units: sight, the per-tick update, wrecks, path requests, arrivals.
+void update_units();
+// The movement curves "curvenew"; 0 after a report. free_move_curves accepts none loaded.
+int load_move_curves();
+void free_move_curves();
+// The air-support wings: the list emptied at the start (0 after a report), one tick of
+// every wing, every wing freed at the end.
+int reset_air_wings();
+void air_wings_tick();
+void free_air_wings();

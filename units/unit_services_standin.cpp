@@ -1,10 +1,11 @@
-// Stand-in bodies of the unit services until the units are built: the table lookup, and
-// a death that only marks the unit dead.
+// Stand-in bodies of the unit services until the units are built: the table lookup, a
+// death that only marks the unit dead, and session services over an empty table.
 #include "units/unit_services.h"
 
 #include "units/unit_shot_seam.h"
 #include "world/map/map_state.h"
 #include "world/players/sides.h"
+#include "world/players/players.h"
 
 UNIT_TABLE g_unit_table = {};
 
@@ -70,3 +71,19 @@ int weapon_for_target(UNIT* unit, SHOT_RECORD* shot) {
 int air_explosion_hit(SHOT_RECORD* shot, int default_answer) {
   return g_doubles.air_explosion_hit ? g_doubles.air_explosion_hit(shot, default_answer) : default_answer;
 }
+
+int reset_unit_table() {
+  g_unit_table = UNIT_TABLE{};
+  return load_mission_units();
+}
+
+// The stand-in table never holds units of its own making.
+int load_mission_units() { return 1; }
+void put_on_map(UNIT*) {}
+void free_units() { g_unit_table = UNIT_TABLE{}; }
+void update_units() {}
+int load_move_curves() { return 1; }
+void free_move_curves() {}
+int reset_air_wings() { return 1; }
+void air_wings_tick() {}
+void free_air_wings() {}

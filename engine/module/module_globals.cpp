@@ -4,3 +4,6 @@
 LAUNCH_PROFILE* g_module_profile = nullptr;
 LAUNCH_APP* g_module_app = nullptr;
 DEBUG_LOG* g_module_debug_log = nullptr;
+DRAW_INTERFACE* g_draw_interface = nullptr;
+SOUND_DEVICE* g_sound_device = nullptr;
+plat_texts g_text_library = nullptr;

@@ -164,7 +164,7 @@ int net_open_with(const MPLAY_INFO* info, NET_SESSION* session) {
 
 int net_open() {
   NET_MACHINE& m = net_machine();
-  if (!m.game->multiplayer) return net_open_with(nullptr, nullptr);
+  if (!m.game->network_play) return net_open_with(nullptr, nullptr);
   MPLAY_INFO info;
   if (!mplay_info_read(MPLAY_INFO_PATH, &info)) return 0;
   MODULE_CONTEXT* context = module_context();

@@ -92,7 +92,7 @@ void execute_turn() {
 void tick_done(NET_MACHINE& m) {
   ++m.session.tick_counter;
   m.block_encoded = 0;
-  if (!m.game->pause_bits) ++m.game->game_tick;
+  if (!m.game->pause_flags) ++m.game->game_tick;
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ int net_tick() {
     if (slot >= 0) handle_private_message(slot, data, length);
   }
   if (phase != per_turn - 1) {
-    if (game.multiplayer) {
+    if (game.network_play) {
       game.next_tick_time += (uint32_t)game.tick_ms;
     } else {
       // A late machine slides: half way from the due time to now, plus one tick.

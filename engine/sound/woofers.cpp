@@ -243,7 +243,7 @@ void woofers_free() {
 }
 
 void ambient_tick(int tick_flag) {
-  if (g_game.pause_bits) {
+  if (g_game.pause_flags) {
     for (int32_t i = 0; i < g_sound.channel_count; ++i)
       if (g_sound.channels[i].kind == CHANNEL_ATTACHED) stop_channel(&g_sound.channels[i]);
     return;

@@ -198,3 +198,11 @@ int plat_char_from_vk(int vk, int shift, int caps_lock) {
     if (p.vk == vk) return shift ? p.shifted : p.plain;
   return 0;
 }
+
+int plat_scan_from_vk(int vk) {
+  if (vk <= 0) return 0;
+  // First entry wins: the main-block key of a virtual key that two keys send.
+  for (const key_entry& key : KEYS)
+    if (key.vk == vk || key.sided == vk) return key.scan | key.extended << 7;
+  return 0;
+}

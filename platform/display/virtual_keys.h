@@ -42,3 +42,6 @@ int plat_scan_from_sdl_scancode(int scancode, int* extended);
 // Character a key gives on the US layout with the given shift and caps-lock state;
 // 0 for keys without one.
 int plat_char_from_vk(int vk, int shift, int caps_lock);
+// Key-state index (set-1 scan code | extended << 7) of a virtual key, as the key map
+// binds keys; the main-block key where two keys send the same virtual key; 0 when unknown.
+int plat_scan_from_vk(int vk);

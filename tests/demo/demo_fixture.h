@@ -132,7 +132,7 @@ struct LaunchResult {
 };
 
 // Runs the built launcher in folder with the given environment assignments; the
-// game module's stand-in session ends by itself after a few frames.
+// local player of the game module's session leaves by itself after a few frames.
 inline LaunchResult run_tolvar(const fs::path& folder, const std::string& environment = "") {
   const std::string q = "'" + folder.string() + "'";
   const std::string command = "cd " + q + " && env TOLVAR_AUTOQUIT_FRAMES=5 TOLVAR_REGISTRY=" + q +

@@ -38,7 +38,7 @@ class DemoMission : public DemoModuleTest {
     fs::create_directories(demo() / "XCHNG" / "TOGAME");
     for (const auto& entry : fs::directory_iterator(demo() / DEMO_MISSION_64))
       fs::copy_file(entry.path(), demo() / "XCHNG" / "TOGAME" / entry.path().filename());
-    g_game.multiplayer = 0;
+    g_game.network_play = 0;
   }
   void TearDown() override {
     phrases_free();

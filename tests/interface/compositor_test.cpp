@@ -123,13 +123,13 @@ class Compositor : public ::testing::Test {
     g_game = GAME_STATE{};
     draw->op.reset_screen_clip();
     ASSERT_EQ(hud_init(), 1);
-    ASSERT_EQ(field_view_open(), 1);
+    ASSERT_EQ(field_start(), 1);
     hud_open();
     screen_frame(0);
     field_colour = screen_at(5, 5);
   }
   void TearDown() override {
-    field_view_close();
+    field_stop();
     hud_close();
     hud_init();
     g_draw_interface = saved_draw_;
@@ -233,7 +233,7 @@ TEST_F(Compositor, FieldIsDrawnWhenDue) {
   };
   for (const FieldDueCase& c : cases) {
     SCOPED_TRACE(c.name);
-    g_game.multiplayer = c.multiplayer;
+    g_game.network_play = c.multiplayer;
     g_game.game_tick = c.game_tick;
     g_field_view.last_drawn_tick = c.last_drawn;
     wm.field_redraw_request = c.request;

@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
   // No mission is loaded here: every slot of the session plays.
   g_net_session_hooks.player_state = [](int slot) { return slot >= 0 && slot < 12 ? 1 : 0; };
   random_seed(0x5EED);
-  g_game.multiplayer = 1;
+  g_game.network_play = 1;
   g_game.tick_ms = context.net_tick_ms;
   g_game.ticks_per_turn = context.net_ticks_per_turn;
   if (!net_open()) return 1;

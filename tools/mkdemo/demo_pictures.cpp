@@ -4,6 +4,7 @@
 #include "engine/pictures/palette_writer.h"
 #include "engine/files/rs2_writer.h"
 #include "tools/mkdemo/demo_font.h"
+#include "tools/mkdemo/demo_loadscreen.h"
 #include "tools/rle/rle_codec.h"
 
 namespace {
@@ -156,5 +157,6 @@ bool demo_picture_files(std::map<std::string, std::vector<uint8_t>>& files, std:
   pack[12] = pack[13] = pack[11];
   pack[15] = pause_picture(true);
   pack[16] = pause_picture(false);
+  if (!demo_loadscreen(files["loadscr.dat"], error)) return false;
   return rs2_encode(pack, files["intrpic.dat"], error, 4);
 }

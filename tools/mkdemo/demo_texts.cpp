@@ -77,7 +77,13 @@ std::vector<std::string> demo_interface_texts() {
           "Quit",          "Briefing",     "Pause",       "Victory",    "Defeat",      "Mission time",
           "Units lost",    "Units killed", "Score",       "Rank",       "Yes",         "No",
           "Cancel",        "OK",           "Chat:",       "To all",     "To allies",   "Reinforcements",
-          "Air support",   "Under attack", "Player left", "Waiting for players", "Loading", "Ready"};
+          "Air support",   "Under attack", "Player left", "Waiting for players", "Loading", "Ready",
+          // 30 .. 48: message lines the game does not show yet.
+          "Mission started", "Objective", "Objective done", "Units arrived", "Unit lost", "Unit killed",
+          "House taken", "Bridge destroyed", "Mine", "Flag taken", "Flag lost", "Planes ready", "Planes lost",
+          "Ally", "Enemy", "Message", "Chat", "Saved", "Loaded",
+          // 49, 50: the pause command's lines.
+          "Game paused", "Game resumed"};
 }
 
 bool demo_text_files(std::map<std::string, std::vector<uint8_t>>& files, std::string& error) {

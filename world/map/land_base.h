@@ -72,3 +72,6 @@ void land_cell_wiped(int x, int y, int player);
 int building_impact(SHOT_RECORD* shot);
 // The sides of the mask see the building on the cell.
 void building_cell_seen(int x, int y, uint32_t sides);
+
+// Stamps the bridges and houses of the map into the cell flags and the building layer.
+void place_bridges_and_houses();

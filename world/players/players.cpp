@@ -212,7 +212,7 @@ int load_players() {
   memset(g_ally_masks, 0, sizeof g_ally_masks);
   memset(g_enemy_masks, 0, sizeof g_enemy_masks);
   memset(g_side_bits, 0, sizeof g_side_bits);
-  int loaded = g_game.multiplayer ? load_players_network() : load_players_single();
+  int loaded = g_game.network_play ? load_players_network() : load_players_single();
   if (!loaded) return 0;
   compute_alliances();
   return 1;

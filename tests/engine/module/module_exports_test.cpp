@@ -40,6 +40,7 @@ DRAW_INTERFACE* fake_draw() {
   draw.op.reset_screen_clip = [] {};
   draw.op.set_display_mode = [](int, int) { return g_mode_result; };
   draw.op.release_primary = [] { ++g_released; };
+  draw.op.fill_rect = [](int, int, int, int, uint32_t) {};
   return &draw;
 }
 
@@ -122,13 +123,14 @@ TEST(ModuleExports, FailingInitCallbackRefusesTheModule) {
   g_mode_result = 1;
 }
 
-TEST(ModuleExports, InitPlayDoneRoundTrip) {
+// The folder holds no mission, so the session start stops at its first loading step
+// (the demo tests run whole sessions); Done still ends what the start set up.
+TEST(ModuleExports, InitWithoutAMissionFailsAndDoneEndsTheStart) {
   Host host;
   g_released = 0;
   error_report_trace_reset();
-  ASSERT_EQ(KorModule_Init(&host.profile), 1) << error_report_trace().last_text;
-  EXPECT_EQ(error_report_trace().count, 0u) << error_report_trace().last_text;
-  EXPECT_EQ(KorModule_Play(), 1);
+  EXPECT_EQ(KorModule_Init(&host.profile), 0);
+  EXPECT_GE(error_report_trace().count, 1u);
   EXPECT_EQ(KorModule_Done(), 1);
   EXPECT_EQ(g_released, 1);
   // Done took the session's run-time callbacks off again.
@@ -162,8 +164,7 @@ TEST(ModuleExports, EveryLoadStartsFromEmptyLists) {
     plat_lresult result = 0;
     EXPECT_EQ(handle(nullptr, MSG_KEYDOWN, 0x41, 0, &result), 1) << "load " << load;
     Host host;
-    ASSERT_EQ(init(&host.profile), 1);
-    EXPECT_EQ(play(), 1);
+    EXPECT_EQ(init(&host.profile), 0) << "the folder holds no mission";
     done();
     ASSERT_TRUE(is_mapped(path));
     plat_free_library(library);

@@ -104,7 +104,7 @@ class Machine {
  public:
   explicit Machine(int slot) : slot_(slot) {
     net_.game = &game_;
-    game_.multiplayer = 1;
+    game_.network_play = 1;
     game_.tick_ms = 40;
     game_.ticks_per_turn = 4;
   }
@@ -149,7 +149,7 @@ class Machine {
     return net_open_with(info, info ? session_ : nullptr);
   }
   void single_play() {
-    game_.multiplayer = 0;
+    game_.network_play = 0;
     open(nullptr);
   }
 

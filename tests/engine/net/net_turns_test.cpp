@@ -181,11 +181,11 @@ TEST_F(NetTurns, APlayerThatLeavesIsDroppedAfterItsCountdown) {
 TEST_F(NetTurns, WhilePausedTurnsCompleteButTheGameTickStands) {
   Machine m(0);
   m.single_play();
-  m.game().pause_bits = 1;
+  m.game().pause_flags = 1;
   ASSERT_TRUE(run({&m}, [&] { return m.net().session.tick_counter == 40; }, 100, 40));
   EXPECT_EQ(m.executed.size(), 10u);
   EXPECT_EQ(m.game().game_tick, 0u);
-  m.game().pause_bits = 0;
+  m.game().pause_flags = 0;
   ASSERT_TRUE(run({&m}, [&] { return m.net().session.tick_counter == 44; }, 100, 40));
   EXPECT_EQ(m.game().game_tick, 4u);
   EXPECT_EQ(m.executed.size(), 11u);

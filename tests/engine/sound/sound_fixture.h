@@ -179,7 +179,7 @@ class SoundTest : public ::testing::Test {
     g_now = 100000;
     sound_set_clocks(fake_clock, fake_clock);
     sound_set_world(&world_);
-    g_game.pause_bits = 0;
+    g_game.pause_flags = 0;
     g_ambient_warmup = 16777215;
     error_report_trace_reset();
     if (slots_ > 0) device_ = std::make_unique<TestDevice>(slots_);

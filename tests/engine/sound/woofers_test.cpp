@@ -257,12 +257,12 @@ TEST_F(Ambient, PausingSilencesAmbientChannelsUntilTheGameGoesOn) {
   put_unit(&tank_a_, &engine_, 0);
   sound_tick(1);
   ASSERT_EQ(channels_of("engine", CHANNEL_ATTACHED).size(), 1u);
-  g_game.pause_bits = 1;
+  g_game.pause_flags = 1;
   sound_tick(0);
   EXPECT_TRUE(channels_of("engine", CHANNEL_ATTACHED).empty());
   sound_tick(1);
   EXPECT_TRUE(channels_of("engine", CHANNEL_ATTACHED).empty());
-  g_game.pause_bits = 0;
+  g_game.pause_flags = 0;
   sound_tick(1);
   EXPECT_EQ(channels_of("engine", CHANNEL_ATTACHED).size(), 1u);
 }

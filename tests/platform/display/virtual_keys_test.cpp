@@ -64,3 +64,20 @@ TEST(VirtualKeys, KeysMapToTheirNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key map binds key-state indices: a virtual key converts to the main-block key's
+// scan code, with bit 7 for the keys sent with the 0xE0 prefix.
+TEST(VirtualKeys, VirtualKeysConvertToTheKeyMapsScanCodes) {
+  const struct {
+    int vk, scan;
+  } cases[] = {
+      {KEY_ESCAPE, 0x01}, {KEY_X, 0x2D},        {KEY_P, 0x19},          {KEY_F9, 0x43},
+      {KEY_UP, 0xC8},     {KEY_RETURN, 0x1C},   {KEY_SHIFT, 0x2A},      {KEY_RIGHT_SHIFT, 0x36},
+      {KEY_CONTROL, 0x1D}, {KEY_RIGHT_CONTROL, 0x9D}, {KEY_NUMPAD_7, 0x47}, {0, 0}, {0xFF, 0}, {-5, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat_scan_from_vk(c.vk), c.scan) << std::hex << c.vk;
+}
+
+}  // namespace

@@ -241,7 +241,7 @@ TEST_F(PlayersTest, SideMasksFollowTheSideTables) {
 }
 
 TEST_F(PlayersTest, NetworkPlayTakesThePlayersFromTheSessionFileAndPlanesByNation) {
-  g_game.multiplayer = 1;
+  g_game.network_play = 1;
   write("mplay_info", session_file({{0, 1, 1}, {2, 10, 1}, {5, 0, 1}, {7, 2, 3}}));
   PlayerEntry nation0 = armed("n0", 2, 0), nation1 = armed("n1", 0, 1), nation2 = armed("n2", 3, 2);
   nation1.planes[0] = {"dropper", 2, 9, 4};
@@ -331,7 +331,7 @@ TEST_F(PlayersTest, BadFilesAreReportedAndFailTheLoad) {
     fs::remove("XCHNG/TOGAME/mis_players", ignored);
     if (!c.session.empty()) write("mplay_info", c.session);
     if (!c.players.empty()) write("mis_players", c.players);
-    g_game.multiplayer = c.network;
+    g_game.network_play = c.network;
     error_report_trace_reset();
     EXPECT_EQ(load_players(), 0) << c.what;
     EXPECT_EQ(reports(), 1u) << c.what;

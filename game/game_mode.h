@@ -1,0 +1,24 @@
+// The game mode of a session: single play ("cgame_single") or the network flag game
+// ("cgame_flags"), one object with a table of operations that the session, the frame
+// and the network call.
+#pragma once
+#include <cstdint>
+
+struct cgame {
+  virtual ~cgame() = default;
+  virtual int load_keys() = 0;            // the mode's key file
+  virtual int read_mission_desc() = 0;    // operation 3
+  virtual int on_start() = 0;             // loading step 17
+  virtual int setup_starts() = 0;         // start positions, after the screen opened
+  virtual int bind_groups() = 0;          // after the scripts' first run
+  virtual int start_view() = 0;           // the first camera position
+  virtual void tick() = 0;                // the mode's rules, every world tick
+  virtual void on_end() = 0;              // the session unloads
+  virtual const char* tag() const = 0;    // the class name, also the block's tag
+};
+
+// Creates the session's mode in a heap block tagged with its class name: the flag
+// game in network play, else single play. Null when memory runs out.
+cgame* cgame_create(int network_play);
+// Destroys and frees it; null is ignored.
+void cgame_destroy(cgame* mode);

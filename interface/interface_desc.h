@@ -1,0 +1,12 @@
+// The interface and mouse-cursor descriptions and the user palette that the session
+// loads, and the interface pictures it frees at its end.
+#pragma once
+
+// "intrpic.dat", "intr.pl" and "misc\interface"; 0 after a report.
+int load_interface_desc();
+// "misc\mouse": the cursor kinds; 0 after a report.
+int load_mouse_desc();
+// "user.pl" with the players' colours; 0 after a report.
+int load_user_palette();
+// Frees the interface pictures; nothing when none are loaded.
+void free_interface_pictures();
