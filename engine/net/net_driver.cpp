@@ -271,7 +271,14 @@ void receive_relay(uint32_t sender, const NET_MESSAGE& message) {
     ++d.dropped.messages;
     return;
   }
-  net_store_block(author, sender, net_get_u16(message.payload + 1), message.payload + 3, message.length - 3, true);
+  // Only what this machine asked for: the store turn of a player it waits for, from a peer
+  // it sent its turn state to. Anything else would let one peer speak for another.
+  uint16_t turn = net_get_u16(message.payload + 1);
+  if (turn != d.store.turn || !(d.lagging & bit(author)) || !(d.store.asked & bit(sender))) {
+    ++d.dropped.relays;
+    return;
+  }
+  net_store_block(author, sender, turn, message.payload + 3, message.length - 3, true);
 }
 
 void dispatch(uint32_t sender, const NET_MESSAGE& message) {
@@ -560,6 +567,7 @@ void net_build_packets(uint32_t p) {
     uint32_t others = ~bit(d.local);
     uint8_t* at = net_collector_add(&c, NET_MSG_TURN_STATE, 10);
     if (at) {
+      if (p != d.local) d.store.asked |= b;
       net_put_u16(at, d.store.turn);
       net_put_u32(at + 2, peer.lagging_snapshot & others);
       net_put_u32(at + 6, (peer.vote_snapshot & peer.lagging_snapshot & others) | ~d.active);

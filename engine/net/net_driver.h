@@ -89,6 +89,9 @@ struct NET_BLOCK_STORE {
   NET_BLOCK current[NET_PLAYERS];
   NET_BLOCK next[NET_PLAYERS];
   uint32_t relay_mask[NET_PLAYERS];
+  uint32_t asked;               // players sent a turn state (0x86) for the store turn: relays are taken only from them
+  uint32_t relayed_current;     // players whose current block came relayed, not yet met by their own copy
+  uint32_t relayed_previous;    // the same for the previous block
   uint16_t last_private[NET_PLAYERS];   // last delivered private sequence per sender
   NET_PRIVATE_IN* private_in;
 };
@@ -98,6 +101,8 @@ struct NET_DROP_COUNTS {
   uint32_t packets;             // wrong addressee or sender, bad checksum, empty
   uint32_t truncated;           // a header or payload ran past the packet's end
   uint32_t messages;            // too short for their kind, or refused
+  uint32_t relays;              // relays nobody asked for: not for a lagging player, not for the store turn, or from a peer not asked
+  uint32_t relay_mismatches;    // a player's own block differed from the one relayed for it
 };
 
 struct NET_DRV {

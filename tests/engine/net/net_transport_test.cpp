@@ -256,39 +256,81 @@ TEST_F(NetTransport, OwnBlocksAndPrivatesAreResentUntilAcknowledged) {
   }
 }
 
-TEST_F(NetTransport, RelaysAreTakenOnlyForAThirdActivePlayerAndNeverReplaceABlock) {
-  RawPeer b(1), c(2), d(3);
-  auto ms = machines({0}, {&b, &c, &d});
+TEST_F(NetTransport, RelaysAreTakenOnlyWhenAskedForAWaitedPlayerOfTheStoreTurn) {
+  RawPeer b(1), c(2), d(3), e(4);
+  auto ms = machines({0}, {&b, &c, &d, &e});
   Machine& a = *ms[0];
   Machine::Use use(&a);
   net_drop_now(3, NET_DROP_LEFT);
-  auto relay = [&](uint8_t author, uint16_t turn, Bytes block) {
-    b.send_to(a, packet({{NET_MSG_RELAY_BLOCK, cat({{author}, u16(turn), block})}}));
+  auto relay_from = [&](RawPeer& from, uint8_t author, uint16_t turn, Bytes block) {
+    from.send_to(a, packet({{NET_MSG_RELAY_BLOCK, cat({{author}, u16(turn), block})}}));
     net_receive_all();
   };
-  auto direct = [&](uint16_t turn, Bytes block) {
-    c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(turn), block})}}));
-    net_receive_all();
-  };
+  auto relay = [&](uint8_t author, uint16_t turn, Bytes block) { relay_from(b, author, turn, block); };
   relay(0, 1, {1, 1});    // the local player's own block
   relay(1, 1, {1, 1});    // the relaying sender's own block
   relay(3, 1, {1, 1});    // a dropped player
   relay(5, 1, {1, 1});    // nobody
   EXPECT_EQ(a.drv().dropped.messages, 4u);
-  for (int n : {0, 1, 3, 5}) EXPECT_EQ(a.drv().store.current[n].bytes, nullptr) << n;
-
+  // Unasked: nobody lags and no turn state went out.
   relay(2, 1, {7, 7, 1});
-  direct(1, {7, 7, 2});
+  EXPECT_EQ(a.drv().dropped.relays, 1u);
+  for (int n : {0, 1, 2, 3, 5}) EXPECT_EQ(a.drv().store.current[n].bytes, nullptr) << n;
+
+  // A waits for C; its turn state goes to B and E, which may then answer for C only, and
+  // only for the store turn.
+  a.drv().lagging = 1u << 2;
+  a.drv().peers[1].lagging_snapshot = a.drv().lagging;
+  a.drv().peers[4].lagging_snapshot = a.drv().lagging;
+  net_build_packets(1);
+  net_build_packets(4);
+  EXPECT_EQ(a.drv().store.asked, (1u << 1) | (1u << 4));
+  relay_from(d, 2, 1, {7, 7, 1});   // D was not asked (and is gone)
+  relay(4, 1, {7, 7, 1});           // E is not waited for
+  relay(2, 2, {7, 7, 1});           // the next turn
+  relay(2, 0, {7, 7, 1});           // a turn already run
+  EXPECT_EQ(a.drv().dropped.relays, 4u);
+  EXPECT_EQ(a.drv().dropped.messages, 4u);   // D's packet is not even read
+  EXPECT_EQ(a.drv().dropped.packets, 1u);
+  for (int n : {2, 4}) {
+    EXPECT_EQ(a.drv().store.current[n].bytes, nullptr) << n;
+    EXPECT_EQ(a.drv().store.next[n].bytes, nullptr) << n;
+  }
+  relay(2, 1, {7, 7, 1});
   const NET_BLOCK& current = a.drv().store.current[2];
   ASSERT_NE(current.bytes, nullptr);
   EXPECT_EQ(Bytes(current.bytes, current.bytes + current.length), (Bytes{7, 7, 1}));
+  relay_from(e, 2, 1, {7, 7, 9});   // a second relay never replaces the first
+  EXPECT_EQ(Bytes(current.bytes, current.bytes + current.length), (Bytes{7, 7, 1}));
 
-  direct(2, {8, 8, 1});
-  relay(2, 2, {8, 8, 2});
-  const NET_BLOCK& next = a.drv().store.next[2];
-  ASSERT_NE(next.bytes, nullptr);
-  EXPECT_EQ(Bytes(next.bytes, next.bytes + next.length), (Bytes{8, 8, 1}));
-  EXPECT_EQ(a.drv().dropped.messages, 4u);
+  // C's own copy agrees: nothing is said. Its next block stays its own.
+  error_report_trace_reset();
+  c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), {7, 7, 1}})}}));
+  net_receive_all();
+  EXPECT_EQ(error_report_trace().count, 0u);
+  EXPECT_EQ(a.drv().dropped.relay_mismatches, 0u);
+}
+
+TEST_F(NetTransport, APlayersOwnBlockThatContradictsItsRelayIsReportedAndWins) {
+  RawPeer b(1), c(2);
+  auto ms = machines({0}, {&b, &c});
+  Machine& a = *ms[0];
+  Machine::Use use(&a);
+  a.drv().lagging = 1u << 2;
+  a.drv().peers[1].lagging_snapshot = a.drv().lagging;
+  net_build_packets(1);
+  b.send_to(a, packet({{NET_MSG_RELAY_BLOCK, cat({{2}, u16(1), {7, 7, 0x66}})}}));
+  net_receive_all();
+  error_report_trace_reset();
+  c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), {7, 7, 1}})}}));
+  c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), {7, 7, 1}})}}));   // said once
+  net_receive_all();
+  EXPECT_EQ(a.drv().dropped.relay_mismatches, 1u);
+  EXPECT_EQ(error_report_trace().count, 1u);
+  EXPECT_STREQ(error_report_trace().last_tag, "NET_DRV");
+  const NET_BLOCK& current = a.drv().store.current[2];
+  ASSERT_NE(current.bytes, nullptr);
+  EXPECT_EQ(Bytes(current.bytes, current.bytes + current.length), (Bytes{7, 7, 1}));
 }
 
 TEST_F(NetTransport, BlocksOutsideTheStoreWindowAreAcknowledgedButNotStored) {

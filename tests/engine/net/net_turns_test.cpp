@@ -2,6 +2,8 @@
 // leaving players, and pauses, with machines side by side over loopback sessions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/net/net_driver.h"
 #include "tests/engine/net/net_fixture.h"
 
@@ -201,6 +203,46 @@ TEST_F(NetTurns, AOneTickTurnEncodesItsBlockOnceWhileItWaits) {
     EXPECT_EQ(a.frame(), 0);   // B's block never comes
   }
   EXPECT_EQ(a.drv().out_turn, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Three machines where A and C cannot reach each other: each learns the other's block only
+// through B's relays, which it asks for when it waits. Nobody votes, so nobody is dropped.
+TEST_F(NetTurns, AStalledTurnCompletesThroughTheRelaysAskedFor) {
+  const uint32_t opened = g_now;
+  auto ms = machines({0, 1, 2});
+  Machine& a = *ms[0];
+  Machine& b = *ms[1];
+  Machine& c = *ms[2];
+  RawPeer sink(9);   // where A's packets to C and C's to A go
+  auto cut = [&](Machine& m, Machine& away) {
+    std::vector<net_peer> peers = {{b.id(), "127.0.0.1", net_session_port(b.session())},
+                                   {away.id(), "127.0.0.1", net_session_port(sink.session())}};
+    ASSERT_EQ(net_session_set_peers(m.session(), peers.data(), 2), 1);
+  };
+  cut(a, c);
+  cut(c, a);
+  ASSERT_TRUE(run(raw(ms), [&] { return turns_done(a) >= 2 && turns_done(c) >= 2; }, 20000, 10));
+  EXPECT_TRUE(a.left.empty());
+  EXPECT_TRUE(c.left.empty());
+  EXPECT_EQ(a.drv().active, 7u);
+  EXPECT_EQ(c.drv().active, 7u);
+  EXPECT_EQ(a.drv().dropped.relays, 0u);
+  EXPECT_EQ(a.drv().dropped.relay_mismatches, 0u);
+  // Nothing of C ever reached A directly: what A ran of C came relayed.
+  EXPECT_EQ(a.drv().players[2].last_receive, opened + 10000);
+  // Every machine ran the same blocks of the turns done everywhere.
+  for (int slot : {0, 1, 2}) {
+    std::vector<Bytes> at_a = blocks_of(a, slot), at_b = blocks_of(b, slot), at_c = blocks_of(c, slot);
+    size_t n = std::min({at_a.size(), at_b.size(), at_c.size()});
+    ASSERT_GE(n, 2u);
+    at_a.resize(n), at_b.resize(n), at_c.resize(n);
+    EXPECT_EQ(at_a, at_b) << slot;
+    EXPECT_EQ(at_c, at_b) << slot;
+  }
 }
 
 }  // namespace
