@@ -64,12 +64,11 @@ void list_free(NET_U16_LIST* list) {
   *list = {};
 }
 
-// Adds a value once; a full list (as many as one message can carry) takes no more, so the
-// peer's next copy is acknowledged later.
+// Adds a value once; a full list takes no more, so the peer's next copy is acknowledged later.
 void list_add_unique(NET_U16_LIST* list, uint16_t value) {
-  for (uint32_t i = 0; i < list->count; ++i)
-    if (list->values[i] == value) return;
-  if (list->count >= NET_ACK_LIST_MAX) return;
+  uint32_t& word = list->queued[(value & 255) >> 5];
+  uint32_t mark = 1u << (value & 31);
+  if ((word & mark) || list->count >= NET_ACK_LIST_MAX) return;
   if (list->count == list->capacity) {
     uint32_t capacity = list->capacity ? list->capacity * 2 : 8;
     if (capacity > NET_ACK_LIST_MAX) capacity = NET_ACK_LIST_MAX;
@@ -80,6 +79,12 @@ void list_add_unique(NET_U16_LIST* list, uint16_t value) {
     list->capacity = capacity;
   }
   list->values[list->count++] = value;
+  word |= mark;
+}
+
+void list_clear(NET_U16_LIST* list) {
+  list->count = 0;
+  memset(list->queued, 0, sizeof list->queued);
 }
 
 void private_out_free(NET_PRIVATE_OUT* message) {
@@ -227,8 +232,9 @@ int find_active_sender(const NET_DRV& d, uint32_t id) {
 void receive_private(uint32_t sender, uint16_t sequence, const uint8_t* data, uint32_t length) {
   NET_DRV& d = drv();
   int16_t ahead = (int16_t)(uint16_t)(sequence - d.store.last_private[sender]);
-  if (ahead > NET_PRIVATE_WINDOW) {
+  if (ahead > NET_PRIVATE_WINDOW || ahead <= -NET_PRIVATE_WINDOW) {
     // Too far ahead to hold: left unacknowledged so that the sender offers it again later.
+    // Far behind: no sender still waits for it.
     ++d.dropped.messages;
     return;
   }
@@ -359,7 +365,13 @@ void net_send_command_stream(const uint8_t* bytes, uint32_t length) {
   if (bytes && length > 0) net_block_copy(&d.own_current, bytes, length, "sendcomdata");
 }
 
-void net_queue_block_ack(uint32_t sender, uint16_t turn) { list_add_unique(&drv().peers[sender].block_acks, turn); }
+void net_queue_block_ack(uint32_t sender, uint16_t turn) {
+  NET_DRV& d = drv();
+  // A sender waits only for turns around this machine's: others cost nothing and go unanswered.
+  int16_t off = (int16_t)(uint16_t)(turn - d.store.turn);
+  if (off < -NET_ACK_TURN_SPAN || off > NET_ACK_TURN_SPAN) return;
+  list_add_unique(&d.peers[sender].block_acks, turn);
+}
 
 void net_note_block_ack(uint32_t net_index, uint16_t turn) {
   NET_DRV& d = drv();
@@ -508,7 +520,7 @@ void append_list(NET_COLLECTOR* collector, uint8_t kind, NET_U16_LIST* list) {
   uint8_t* at = net_collector_add(collector, kind, list->count * 2);
   if (!at) return;
   for (uint32_t i = 0; i < list->count; ++i) net_put_u16(at + 2 * i, list->values[i]);
-  list->count = 0;
+  list_clear(list);
 }
 
 void append_block(NET_COLLECTOR* collector, uint16_t turn, const NET_BLOCK& block) {

@@ -17,7 +17,10 @@ constexpr uint32_t NET_ALL = 0xFFFFFFFF;
 constexpr int32_t NET_BUFFER_START = 4096;
 constexpr uint32_t NET_PRIVATE_HANDOUT = 4096;   // the hand-out buffer of private messages
 constexpr int NET_PRIVATE_WINDOW = 64;           // private messages held out of order per sender
-constexpr uint32_t NET_ACK_LIST_MAX = NET_MESSAGE_MAX_PAYLOAD / 2;
+// Acknowledgements are queued only for values the other side can still use: turns within
+// NET_ACK_TURN_SPAN of the store turn, private sequences within the 64-message window.
+constexpr int NET_ACK_TURN_SPAN = 2;
+constexpr uint32_t NET_ACK_LIST_MAX = 256;
 
 // Drop reasons.
 enum : uint32_t { NET_DROP_MISMATCH = 0, NET_DROP_SILENT = 1, NET_DROP_LEFT = 2 };
@@ -36,11 +39,14 @@ struct NET_BLOCK {
   uint8_t* bytes;
 };
 
-// A growing list of u16 values without duplicates (acknowledgements still to send).
+// A growing list of u16 values without duplicates (acknowledgements still to send). The
+// bit of a value's low byte marks it queued: the values queued at once span less than 256,
+// so the duplicate test is one bit.
 struct NET_U16_LIST {
   uint32_t count;
   uint32_t capacity;
   uint16_t* values;
+  uint32_t queued[8];
 };
 
 struct NET_PLAYER {

@@ -171,6 +171,11 @@ TEST_F(NetTransport, PrivateMessagesAreAcknowledgedEveryTimeAndHandedOutOnceInOr
   EXPECT_EQ(a.drv().dropped.messages, dropped + 1);
   EXPECT_EQ(acks(), (std::vector<uint16_t>{5, 4}));
   EXPECT_EQ(a.drv().store.private_in, nullptr);
+  // Far behind: nobody waits for it any more; one just inside the window is answered.
+  send_private((uint16_t)(5 - NET_PRIVATE_WINDOW), {0, 'y'});
+  EXPECT_EQ(a.drv().dropped.messages, dropped + 2);
+  send_private((uint16_t)(5 - NET_PRIVATE_WINDOW + 1), {0, 'z'});
+  EXPECT_EQ(acks(), (std::vector<uint16_t>{(uint16_t)(5 - NET_PRIVATE_WINDOW + 1)}));
 
   // The hand-out never passes its buffer.
   Bytes long_text(6000, 'L');
@@ -345,6 +350,32 @@ TEST_F(NetTransport, BlocksOutsideTheStoreWindowAreAcknowledgedButNotStored) {
   std::vector<Message> acks = of_kind(all_messages(b), NET_MSG_BLOCK_ACK);
   ASSERT_EQ(acks.size(), 1u);
   EXPECT_EQ(acks[0].payload, cat({u16(3), u16(0)}));
+}
+
+// A flood of turns far from the store turn neither stores nor queues anything, so it costs
+// as little as one block (the cost itself is measured in bench/net_ack_flood.cpp).
+TEST_F(NetTransport, FarTurnsAreNeitherStoredNorAcknowledged) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  std::vector<Message> flood;
+  for (uint16_t t = 0; t < 9000; ++t) flood.push_back({NET_MSG_TURN_BLOCK, cat({u16((uint16_t)(t + 10)), {1, 2}})});
+  b.send_to(a, packet(flood));
+  a.receive();
+  EXPECT_EQ(a.drv().peers[1].block_acks.count, 0u);
+  EXPECT_EQ(a.drv().store.current[1].bytes, nullptr);
+  EXPECT_EQ(a.drv().store.next[1].bytes, nullptr);
+  EXPECT_EQ(a.drv().dropped.messages, 0u);
+  // Every turn near the store turn, twice over and in any order, is answered once.
+  std::vector<Message> near;
+  for (int round = 0; round < 2; ++round)
+    for (uint16_t t : {3, 65535, 1, 0, 2, 4, 65534}) near.push_back({NET_MSG_TURN_BLOCK, cat({u16(t), {1, 2}})});
+  b.send_to(a, packet(near));
+  a.receive();
+  a.send();
+  std::vector<Message> acks = of_kind(all_messages(b), NET_MSG_BLOCK_ACK);
+  ASSERT_EQ(acks.size(), 1u);
+  EXPECT_EQ(acks[0].payload, cat({u16(3), u16(65535), u16(1), u16(0), u16(2)}));
 }
 
 TEST_F(NetTransport, ReceiveBufferGrowsToExactlyTheDatagram) {
