@@ -203,7 +203,7 @@ void net_close() {
 
 void net_receive_all() {
   NET_DRV& d = drv();
-  while (d.session && d.receive_buffer) {
+  for (int taken = 0; d.session && d.receive_buffer && taken < NET_RECEIVE_PER_CALL; ++taken) {
     uint32_t from = 0, to = 0, size = (uint32_t)d.receive_capacity;
     uint32_t result = net_session_receive(d.session, &from, &to, d.receive_buffer, &size);
     if (result == NET_SESSION_NO_MESSAGES) break;
@@ -214,6 +214,7 @@ void net_receive_all() {
       if (!grown) break;
       d.receive_buffer = (uint8_t*)grown;
       d.receive_capacity = (int32_t)size;
+      --taken;   // the same datagram again
       continue;
     }
     if (result != NET_SESSION_OK) break;

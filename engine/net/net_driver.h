@@ -16,6 +16,7 @@ constexpr uint32_t NET_NO_PLAYER = 0xFFFFFFFF;
 constexpr uint32_t NET_ALL = 0xFFFFFFFF;
 constexpr int32_t NET_BUFFER_START = 4096;
 constexpr uint32_t NET_PRIVATE_HANDOUT = 4096;   // the hand-out buffer of private messages
+constexpr int NET_RECEIVE_PER_CALL = 128;        // datagrams one receive call takes; the rest wait a frame
 constexpr int NET_PRIVATE_WINDOW = 64;           // private messages held out of order per sender
 // Acknowledgements are queued only for values the other side can still use: turns within
 // NET_ACK_TURN_SPAN of the store turn, private sequences within the 64-message window.
@@ -167,7 +168,8 @@ int net_open();
 int net_open_with(const MPLAY_INFO* info, NET_SESSION* session);
 // Frees every buffer, list and block; the machine can be opened again.
 void net_close();
-// Receives and delivers everything waiting.
+// Receives and delivers what is waiting, at most NET_RECEIVE_PER_CALL datagrams, so that a
+// flood cannot hold the frame.
 void net_receive_all();
 // Runs the resend and snapshot timers and sends at most one packet to every active player.
 void net_send_all();

@@ -378,6 +378,18 @@ TEST_F(NetTransport, FarTurnsAreNeitherStoredNorAcknowledged) {
   EXPECT_EQ(acks[0].payload, cat({u16(3), u16(65535), u16(1), u16(0), u16(2)}));
 }
 
+TEST_F(NetTransport, OneReceiveCallTakesABoundedNumberOfDatagrams) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  const Bytes bad = {1};   // a wrong checksum: counted, nothing else
+  for (int i = 0; i < NET_RECEIVE_PER_CALL + 20; ++i) b.send_to(a, bad);
+  a.receive();
+  EXPECT_EQ(a.drv().dropped.packets, (uint32_t)NET_RECEIVE_PER_CALL);
+  a.receive();
+  EXPECT_EQ(a.drv().dropped.packets, (uint32_t)NET_RECEIVE_PER_CALL + 20);
+}
+
 TEST_F(NetTransport, ReceiveBufferGrowsToExactlyTheDatagram) {
   RawPeer b(1);
   auto ms = machines({0}, {&b});
