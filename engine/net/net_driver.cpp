@@ -524,11 +524,18 @@ void append_list(NET_COLLECTOR* collector, uint8_t kind, NET_U16_LIST* list) {
   list_clear(list);
 }
 
-void append_block(NET_COLLECTOR* collector, uint16_t turn, const NET_BLOCK& block) {
+// A message of that payload still fits the packet being built.
+bool fits(const NET_COLLECTOR& collector, uint32_t payload_length) {
+  return (uint64_t)collector.length + NET_MESSAGE_HEADER + payload_length <= NET_PACKET_MAX;
+}
+
+bool append_block(NET_COLLECTOR* collector, uint16_t turn, const NET_BLOCK& block) {
+  if (!fits(*collector, 2 + block.length)) return false;
   uint8_t* at = net_collector_add(collector, NET_MSG_TURN_BLOCK, 2 + block.length);
-  if (!at) return;
+  if (!at) return false;
   net_put_u16(at, turn);
   memcpy(at + 2, block.bytes, block.length);
+  return true;
 }
 
 void append_mask_message(NET_COLLECTOR* collector, uint16_t turn, uint32_t mask) {
@@ -589,43 +596,45 @@ void net_build_packets(uint32_t p) {
     peer.vote_snapshot = 0;
   }
   // The time a block actually went out starts its resend timer.
-  if ((d.send_previous & b) && d.own_previous.bytes) {
-    append_block(&c, (uint16_t)(d.out_turn - 1), d.own_previous);
+  if ((d.send_previous & b) && d.own_previous.bytes && append_block(&c, (uint16_t)(d.out_turn - 1), d.own_previous)) {
     d.send_previous &= ~b;
     d.previous_sent[p] = now;
   }
-  if ((d.send_current & b) && d.own_current.bytes) {
-    append_block(&c, d.out_turn, d.own_current);
+  if ((d.send_current & b) && d.own_current.bytes && append_block(&c, d.out_turn, d.own_current)) {
     d.send_current &= ~b;
     d.current_sent[p] = now;
   }
   for (NET_PRIVATE_OUT* out = d.private_out; out; out = out->next) {
-    if (!(out->send_now & b)) continue;
+    if (!(out->send_now & b) || !fits(c, 2 + out->length)) continue;
     uint8_t* at = net_collector_add(&c, NET_MSG_PRIVATE, 2 + out->length);
     if (!at) continue;
     net_put_u16(at, out->sequence[p]);
     memcpy(at + 2, out->data, out->length);
     out->send_now &= ~b;
   }
-  if (d.send_missing & b) {
+  if ((d.send_missing & b) && fits(c, 6)) {
     append_mask_message(&c, (uint16_t)(d.store.turn - 1), ~held_previous_mask(d));
     d.send_missing &= ~b;
   }
-  if (d.send_inactive & b) {
+  if ((d.send_inactive & b) && fits(c, 6)) {
     append_mask_message(&c, d.store.turn, ~d.active);
     d.send_inactive &= ~b;
   }
+  uint32_t relays_left = 0;
   for (uint32_t j = 0; j < NET_PLAYERS; ++j) {
     const NET_BLOCK& block = d.store.previous[j];
     if (!(d.store.relay_mask[p] & bit(j)) || !block.bytes) continue;
-    uint8_t* at = net_collector_add(&c, NET_MSG_RELAY_BLOCK, 3 + block.length);
-    if (!at) continue;
+    uint8_t* at = fits(c, 3 + block.length) ? net_collector_add(&c, NET_MSG_RELAY_BLOCK, 3 + block.length) : nullptr;
+    if (!at) {
+      relays_left |= bit(j);
+      continue;
+    }
     at[0] = (uint8_t)j;
     net_put_u16(at + 1, (uint16_t)(d.store.turn - 1));
     memcpy(at + 3, block.bytes, block.length);
   }
-  d.store.relay_mask[p] = 0;
-  if (peer.progress_to_send != -2) {
+  d.store.relay_mask[p] = relays_left;
+  if (peer.progress_to_send != -2 && fits(c, 1)) {
     uint8_t* at = net_collector_add(&c, NET_MSG_PROGRESS, 1);
     if (at) at[0] = (uint8_t)peer.progress_to_send;
     peer.progress_to_send = -2;

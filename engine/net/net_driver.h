@@ -16,6 +16,7 @@ constexpr uint32_t NET_NO_PLAYER = 0xFFFFFFFF;
 constexpr uint32_t NET_ALL = 0xFFFFFFFF;
 constexpr int32_t NET_BUFFER_START = 4096;
 constexpr uint32_t NET_PRIVATE_HANDOUT = 4096;   // the hand-out buffer of private messages
+constexpr uint32_t NET_PACKET_MAX = 65507;        // a built packet fits one UDP datagram over IPv4
 constexpr int NET_RECEIVE_PER_CALL = 128;        // datagrams one receive call takes; the rest wait a frame
 constexpr int NET_PRIVATE_WINDOW = 64;           // private messages held out of order per sender
 // Acknowledgements are queued only for values the other side can still use: turns within
@@ -189,7 +190,8 @@ uint32_t net_player_reported_lagging(uint32_t net_index);
 
 // Handles the packet of length bytes in the receive buffer.
 void net_deliver(uint32_t from_id, uint32_t to_id, uint32_t length);
-// Builds and sends the packet for one player.
+// Builds and sends the packet for one player: at most NET_PACKET_MAX bytes; what does not
+// fit stays due and goes with a later packet.
 void net_build_packets(uint32_t net_index);
 // Hands out the next deliverable private message: copies at most capacity bytes into
 // buffer; 1 with the sender's net index and the length copied, 0 when none is due.

@@ -378,6 +378,35 @@ TEST_F(NetTransport, FarTurnsAreNeitherStoredNorAcknowledged) {
   EXPECT_EQ(acks[0].payload, cat({u16(3), u16(65535), u16(1), u16(0), u16(2)}));
 }
 
+// More than one datagram's worth of private messages goes out over several packets, none
+// longer than a datagram, each message whole and once.
+TEST_F(NetTransport, PacketsNeverPassTheDatagramLimit) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  Machine::Use use(&a);
+  Bytes text(4000, 'p');
+  for (int i = 0; i < 20; ++i) {
+    text[0] = (uint8_t)i;
+    net_send_private(1u << 1, 0, text.data(), (uint32_t)text.size(), nullptr, 0);
+  }
+  std::vector<uint16_t> sequences;
+  for (int call = 0; call < 2; ++call) {
+    net_send_all();
+    std::vector<Bytes> datagrams = b.take_all();
+    ASSERT_EQ(datagrams.size(), 1u) << call;
+    EXPECT_LE(datagrams[0].size(), NET_PACKET_MAX);
+    for (const Message& m : messages_of(datagrams[0]))
+      if (m.kind == NET_MSG_PRIVATE) {
+        EXPECT_EQ(m.payload.size(), 2 + 1 + text.size());
+        sequences.push_back(net_get_u16(m.payload.data()));
+      }
+  }
+  std::vector<uint16_t> expected;
+  for (uint16_t q = 1; q <= 20; ++q) expected.push_back(q);
+  EXPECT_EQ(sequences, expected);
+}
+
 TEST_F(NetTransport, OneReceiveCallTakesABoundedNumberOfDatagrams) {
   RawPeer b(1);
   auto ms = machines({0}, {&b});
