@@ -122,6 +122,13 @@ int net_open_with(const MPLAY_INFO* info, NET_SESSION* session) {
     report_error("NET_DRV", "no DPlay");
     return 0;
   }
+  // Packets are addressed by these ids: a session speaking for another player would drop
+  // everything as sent to someone else and stall without a word.
+  if (info && net_session_local_id(session) != info->entries[info->local_slot].net_id) {
+    report_error("NET_DRV", "The network session is player %u, but mplay_info gives the local slot %u the id %u\n",
+                 net_session_local_id(session), info->local_slot, info->entries[info->local_slot].net_id);
+    return 0;
+  }
   uint32_t now = net_clock();
   for (int32_t& slot : m.session.net_to_slot) slot = -1;
   for (int32_t& index : m.session.slot_to_net) index = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/module/error_report.h"
 #include "engine/net/net_driver.h"
@@ -494,6 +495,18 @@ TEST_F(NetTransport, OpenFailsWithAReportWithoutASessionObject) {
   EXPECT_EQ(m.open(&info), 0);
   EXPECT_STREQ(error_report_trace().last_tag, "NET_DRV");
   EXPECT_STREQ(error_report_trace().last_text, "no DPlay");
+}
+
+TEST_F(NetTransport, OpenRefusesASessionThatIsNotTheLocalSlotsPlayer) {
+  Machine m(0);
+  m.bind();   // the session is player kIdBase + 0
+  error_report_trace_reset();
+  MPLAY_INFO info = mplay(1, {0, 1});   // but the file says the local player is slot 1
+  EXPECT_EQ(m.open(&info), 0);
+  EXPECT_STREQ(error_report_trace().last_tag, "NET_DRV");
+  EXPECT_NE(strstr(error_report_trace().last_text, "local slot 1"), nullptr) << error_report_trace().last_text;
+  info = mplay(0, {0, 1});
+  EXPECT_EQ(m.open(&info), 1);
 }
 
 }  // namespace
