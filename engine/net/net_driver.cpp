@@ -22,7 +22,7 @@ constexpr uint32_t kSnapshotMs = 500;
 constexpr uint32_t kKeepAliveMs = 2000;
 constexpr uint32_t kSnapshotBackdateMs = 100000;
 
-NET_MACHINE g_own_machine = {{}, {}, &g_game, 0};
+NET_MACHINE g_own_machine = {{}, {}, &g_game, 0, {}};
 NET_MACHINE* g_machine = &g_own_machine;
 uint32_t (*g_clock)() = plat_time_ms;
 
@@ -171,6 +171,7 @@ int net_open_with(const MPLAY_INFO* info, NET_SESSION* session) {
   net_store_reset();
   m.session.tick_counter = 0;
   m.block_encoded = 0;
+  net_turn_log_open(&m.turn_log);
   return 1;
 }
 
@@ -200,6 +201,7 @@ void net_close() {
     list_free(&peer.private_acks);
   }
   net_collector_free(&d.collector);
+  net_turn_log_close(&m.turn_log);
   net_store_free();
   d = NET_DRV{};
   for (NET_PLAYER& player : d.players) player = {NET_NO_PLAYER, 0, 0, 0, -1, 0};

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/net/net_packets.h"
+#include "engine/net/net_turn_log.h"
 
 struct NET_SESSION;
 struct GAME_STATE;
@@ -151,6 +152,7 @@ struct NET_MACHINE {
   NET_DRV drv;
   GAME_STATE* game;              // the module's g_game unless a test gives its own
   uint32_t block_encoded;        // 1 once this tick's turn block is encoded (a one-tick turn may wait)
+  NET_TURN_LOG turn_log;
 };
 
 // The machine every operation below works on (the module's own unless a test chose one).

@@ -79,11 +79,15 @@ void execute_turn() {
       if (net_get_u16(d.store.current[n].bytes) != check) net_drop_now(n, NET_DROP_MISMATCH);
     }
   }
+  net_turn_log_begin(&m.turn_log);
   for (uint32_t n = 0; n < NET_PLAYERS; ++n) {
     const NET_BLOCK& block = d.store.current[n];
     int32_t slot = m.session.net_to_slot[n];
-    if ((d.active & bit(n)) && block.bytes && slot >= 0) cmd_stream_execute(slot, block.bytes, block.length);
+    if (!(d.active & bit(n)) || !block.bytes || slot < 0) continue;
+    net_turn_log_block(&m.turn_log, slot, block.bytes, block.length);
+    cmd_stream_execute(slot, block.bytes, block.length);
   }
+  net_turn_log_end(&m.turn_log, d.store.turn);
   for (uint32_t n = 0; n < NET_PLAYERS; ++n) {
     NET_PLAYER& player = d.players[n];
     if (player.drop_countdown <= 0) continue;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "engine/net/net_driver.h"
 #include "tests/engine/net/net_fixture.h"
@@ -243,6 +246,59 @@ TEST_F(NetTurns, AStalledTurnCompletesThroughTheRelaysAskedFor) {
     EXPECT_EQ(at_a, at_b) << slot;
     EXPECT_EQ(at_c, at_b) << slot;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::string out;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    fclose(f);
+  }
+  return out;
+}
+
+// Each machine traces the turns it ran to the file it was opened with: machines of one
+// game write the same lines, and a machine opened without the variable writes nothing.
+TEST_F(NetTurns, TheTurnTraceIsTheSameOnEveryMachine) {
+  const std::string dir = ::testing::TempDir();
+  const std::string path_a = dir + "turnlog_a.txt", path_b = dir + "turnlog_b.txt";
+  remove(path_a.c_str());
+  remove(path_b.c_str());
+  std::vector<std::unique_ptr<Machine>> ms;
+  {
+    ms.push_back(std::make_unique<Machine>(0));
+    ms.push_back(std::make_unique<Machine>(1));
+    ms.push_back(std::make_unique<Machine>(2));
+    for (auto& m : ms) m->bind();
+    connect(raw(ms), {});
+    const char* paths[] = {path_a.c_str(), path_b.c_str(), ""};
+    for (int i = 0; i < 3; ++i) {
+      setenv("TOLVAR_TURN_LOG", paths[i], 1);
+      MPLAY_INFO info = mplay((uint32_t)i, {0, 1, 2});
+      ASSERT_EQ(ms[i]->open(&info), 1);
+    }
+    unsetenv("TOLVAR_TURN_LOG");
+  }
+  ms[1]->commands = {{0x42}, {}, {0x43, 0x44}};
+  ASSERT_TRUE(run(raw(ms), [&] { return turns_done(*ms[0]) >= 4 && turns_done(*ms[1]) >= 4; }));
+  ms[0]->open(nullptr);   // closes the trace
+  ms[1]->open(nullptr);
+  std::string a = read_text(path_a), b = read_text(path_b);
+  EXPECT_EQ(a.substr(0, a.find("turn 4 ")), b.substr(0, b.find("turn 4 ")));
+  EXPECT_EQ(a.rfind("turn 1 players 0,1,2 hash ", 0), 0u) << a;
+  EXPECT_NE(a.find("\nturn 3 players 0,1,2 hash "), std::string::npos) << a;
+  // The hash covers the blocks: turns with other commands hash differently.
+  std::string line1 = a.substr(0, a.find('\n')), line2 = a.substr(a.find('\n') + 1);
+  line2 = line2.substr(0, line2.find('\n'));
+  EXPECT_NE(line1.substr(line1.size() - 16), line2.substr(line2.size() - 16));
+  remove(path_a.c_str());
+  remove(path_b.c_str());
 }
 
 }  // namespace
