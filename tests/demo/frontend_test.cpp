@@ -137,6 +137,47 @@ TEST(FrontEndSave, GunzipTakesOnlyWholeStreams) {
   EXPECT_FALSE(fe_gunzip(plain, out, error)) << "plain bytes are no gzip stream";
 }
 
+// The mission is read whole before XCHNG\TOGAME changes: a file that cannot be read
+// leaves an earlier game's files in place; a missing folder and a file get their own words.
+TEST(FrontEndFiles, AMissionIsReadWholeBeforeTheExchangeFolderChanges) {
+  TempFolder root("femission");
+  const FE_EXCHANGE exchange = fe_exchange(root.dir());
+  std::string error;
+  ASSERT_TRUE(fe_make_exchange(exchange, error)) << error;
+  write_bytes(root.path() / "XCHNG" / "TOGAME" / "old.txt", {'o', 'l', 'd'});
+  fs::create_directories(root.path() / "mission");
+  fs::create_directories(root.path() / "empty");
+  write_bytes(root.path() / "mission" / "a.txt", {'a'});
+  write_bytes(root.path() / "plain.txt", {'p'});
+  fs::create_symlink(root.path() / "nowhere", root.path() / "mission" / "b.txt");
+
+  const struct {
+    const char* mission;
+    const char* says;
+  } cases[] = {
+      {"mission", "cannot read "},
+      {"missing", " does not exist"},
+      {"plain.txt", " is a file, not a folder"},
+      {"empty", " holds no files"},
+  };
+  for (const auto& c : cases) {
+    std::vector<FE_FILE> files;
+    error.clear();
+    EXPECT_FALSE(fe_read_mission(fe_join(root.dir(), c.mission), files, error)) << c.mission;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.mission << ": " << error;
+    EXPECT_TRUE(files.empty()) << c.mission;
+  }
+  EXPECT_EQ(folder_files(root.path() / "XCHNG" / "TOGAME").size(), 1u);
+
+  fs::remove(root.path() / "mission" / "b.txt");
+  std::vector<FE_FILE> files;
+  ASSERT_TRUE(fe_read_mission(fe_join(root.dir(), "mission"), files, error)) << error;
+  ASSERT_TRUE(fe_replace_togame(exchange, files, error)) << error;
+  const auto now = folder_files(root.path() / "XCHNG" / "TOGAME");
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now.begin()->first, "a.txt");
+}
+
 TEST(FrontEndResults, RowsWithNamesArePrinted) {
   MODULE_CONTEXT context{};
   context.result_code = 1;
@@ -305,10 +346,17 @@ TEST(FrontEndNetwork, APeerThatNeverAnswersEndsTheWaitWithAMessage) {
   ASSERT_TRUE(demo.ok());
   const auto [port0, port1] = free_ports();
   network_profile(demo, 0, port0, port1, 1);
+  // What an earlier game left in the exchange folder stays when the wait fails.
+  const fs::path togame = demo.path() / "XCHNG" / "TOGAME";
+  fs::create_directories(togame);
+  write_bytes(togame / "mplay_info", std::vector<uint8_t>(488, 7));
+  write_bytes(togame / "earlier.txt", {'e'});
+  const auto before = folder_files(togame);
   const LaunchResult result = run_tolvar(demo.path());
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.err.find("no answer from player(s) 1 within 1 seconds"), std::string::npos) << result.err;
   EXPECT_EQ(result.out.find("starting the game module"), std::string::npos) << result.out;
+  EXPECT_EQ(folder_files(togame), before);
 }
 
 TEST(FrontEndNetwork, TwoLaunchersOnLoopbackReachTheGameWithMatchingPlayerTables) {
