@@ -91,6 +91,42 @@ TEST(FrontEndConfig, PlayerLines) {
   }
 }
 
+// Profile lines that would otherwise be dropped or misread are refused, naming the key.
+TEST(FrontEndConfig, SectionsThatWouldBeMisreadAreRefusedByKey) {
+  const std::string players =
+      "Player0=Anna,russian,0,0x001F,127.0.0.1:5000\nPlayer1=Boris,german,1,0xF800,127.0.0.1:5001\n";
+  const struct {
+    std::string section;
+    const char* says;   // "" when accepted
+  } cases[] = {
+      {"Multiplayer=1\nLocalSlot=0\n" + players, ""},
+      {"Multiplayer=0\n", ""},
+      {"Multiplayer=yes\nLocalSlot=0\n" + players, "Multiplayer must be 0 or 1, not \"yes\""},
+      {"Multiplayer=1\nLocalSlot=0\n" + players + "Player12=Cy,allied,2,0,127.0.0.1:5002\n", "Player12: only Player0"},
+      {"Multiplayer=1\nLocalSlot=0\n" + players + "player007=Cy,allied,2,0,127.0.0.1:5002\n", "player007: only"},
+      {"Multiplayer=1\nLocalSlot=1\n" + players + "Player2=Cy,allied,2,0,127.0.0.1:5001\n",
+       "Player2: the address is the local player's own (Player1)"},
+      {"Multiplayer=1\nLocalSlot=0\n" + players + "Player2=Cy,allied,2,0,127.0.0.1:5001\n",
+       "Player2: the same address as Player1"},
+      // Another section's keys are not the front end's.
+      {"Multiplayer=1\nLocalSlot=0\n" + players + "[Other]\nPlayer12=x\n", ""},
+  };
+  TempFolder root("feconfig");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    const std::string ini = root.write("PolTest.ini", std::vector<uint8_t>(c.section.begin(), c.section.end()));
+    const std::string text = "[FrontEnd]\nMission=m\n" + c.section;
+    write_bytes(ini, std::vector<uint8_t>(text.begin(), text.end()));
+    FE_CONFIG config;
+    std::string error;
+    const bool ok = fe_read_config(ini.c_str(), config, error);
+    EXPECT_EQ(ok, std::string(c.says).empty()) << error;
+    if (!ok) {
+      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+  }
+}
+
 TEST(FrontEndSave, SplitChecksEveryPart) {
   const std::string body_rest = "clock and the rest";
   const struct {
