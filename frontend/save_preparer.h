@@ -20,9 +20,11 @@ struct FE_SAVE {
   std::vector<uint8_t> body;       // starts with the magic and the version
 };
 
-// Unpacks a whole gzip stream (at most FE_SAVE_MAX_BYTES); false with the reason
-// for anything that is not one complete, intact gzip stream.
-bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, std::string& error);
+// Unpacks a whole gzip stream of at most limit bytes, checked while inflating so that
+// memory stays near the limit; false with the reason for anything that is not exactly
+// one complete, intact gzip stream (bytes after it, or a second member, are refused).
+bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, std::string& error,
+               size_t limit = FE_SAVE_MAX_BYTES);
 // Splits unpacked save bytes: in the network form the 20-byte head must be there
 // and name only players 0..11, at least one; the menu block must fit; the body
 // must begin with the magic and version 256. False with the reason otherwise.

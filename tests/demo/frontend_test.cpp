@@ -171,6 +171,34 @@ TEST(FrontEndSave, GunzipTakesOnlyWholeStreams) {
   damaged[packed.size() / 2] ^= 0x55;
   EXPECT_FALSE(fe_gunzip(damaged, out, error));
   EXPECT_FALSE(fe_gunzip(plain, out, error)) << "plain bytes are no gzip stream";
+  // Exactly one stream: bytes after it, or a second member, are refused.
+  std::vector<uint8_t> trailing = packed;
+  trailing.push_back(0);
+  error.clear();
+  EXPECT_FALSE(fe_gunzip(trailing, out, error));
+  EXPECT_EQ(error, "bytes follow its gzip stream");
+  std::vector<uint8_t> two = packed;
+  const std::vector<uint8_t> second = gzip({1, 2, 3});
+  two.insert(two.end(), second.begin(), second.end());
+  EXPECT_FALSE(fe_gunzip(two, out, error));
+}
+
+// A small stream that unpacks past the limit is refused while it inflates: memory stays
+// at the limit, never the whole unpacked size.
+TEST(FrontEndSave, AGzipBombIsRefusedNearTheLimit) {
+  const std::vector<uint8_t> bomb = gzip(std::vector<uint8_t>(16 << 20, 0));
+  ASSERT_LT(bomb.size(), 100000u);
+  const size_t limit = 1 << 20;
+  std::vector<uint8_t> out;
+  std::string error;
+  EXPECT_FALSE(fe_gunzip(bomb, out, error, limit));
+  EXPECT_EQ(error, "it unpacks to more than the front end accepts");
+  EXPECT_LE(out.capacity(), limit);
+  // At the limit exactly it still unpacks.
+  const std::vector<uint8_t> fits = gzip(std::vector<uint8_t>(limit, 0));
+  EXPECT_TRUE(fe_gunzip(fits, out, error, limit)) << error;
+  EXPECT_EQ(out.size(), limit);
+  EXPECT_LE(out.capacity(), limit);
 }
 
 // The mission is read whole before XCHNG\TOGAME changes: a file that cannot be read
