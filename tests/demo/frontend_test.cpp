@@ -248,17 +248,46 @@ TEST(FrontEndResults, RowsWithNamesArePrinted) {
   context.outcome = 128;
   context.elapsed_seconds = 75;
   snprintf(context.players[2].name, 32, "Ally");
+  context.players[2].side = 1;   // the nation word
   context.players[2].kills[0] = 3;
   context.players[2].score = 450;
   context.players[2].rank = 2;
   memset(context.players[5].name, 'x', 32);   // not terminated: printed cut at 32
   const std::string text = fe_results_text(context);
-  EXPECT_NE(text.find("code 1, outcome 128, detail 0, 75 seconds"), std::string::npos) << text;
-  EXPECT_NE(text.find("player 2 \"Ally\""), std::string::npos) << text;
-  EXPECT_NE(text.find("kills 3/0/0/0/0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Mission results: victory (code 1), outcome 128 (none set by the mission), detail 0; "
+                      "played 1 min 15 s\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("player 2 \"Ally\" (german, colour 0x0000): kills tanks 3, guns 0, soldiers 0, planes 0, cars 0;"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("score 450, rank 2"), std::string::npos) << text;
   EXPECT_NE(text.find("player 5 \"" + std::string(32, 'x') + "\""), std::string::npos) << text;
   EXPECT_EQ(text.find("player 0 "), std::string::npos) << text;
+}
+
+TEST(FrontEndResults, CodesAndOutcomesAreNamed) {
+  const struct {
+    int32_t code, outcome, detail;
+    uint32_t seconds;
+    const char* says;
+  } cases[] = {
+      {0, 0, 0, 0, "Mission results: the game ended before any result was written (code 0); played 0 min 00 s"},
+      {2, 130, 0, 61, "defeat (code 2), outcome 130 (none: no result for the local player), detail 0; played 1 min 01 s"},
+      {3, 129, 4, 3600, "without a victory or a defeat (code 3), outcome 129 (set by the mission), detail 4; played 60 min"},
+      {4, 130, 0, 5, "left to load a saved game (code 4), outcome 130 (none: the mission was left)"},
+      {5, 130, 0, 5, "left through the in-game menu (code 5)"},
+      {9, 1, 2, 5, "unknown result (code 9)"},
+  };
+  for (const auto& c : cases) {
+    MODULE_CONTEXT context{};
+    context.result_code = c.code;
+    context.outcome = c.outcome;
+    context.detail = c.detail;
+    context.elapsed_seconds = c.seconds;
+    const std::string text = fe_results_text(context);
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  }
 }
 
 TEST(FrontEndRun, SinglePlayGoesThroughTheGameModuleAndBack) {
@@ -267,7 +296,7 @@ TEST(FrontEndRun, SinglePlayGoesThroughTheGameModuleAndBack) {
   const LaunchResult run = run_tolvar(demo.path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("starting the game module (single play, new mission)"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Mission results: code "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Mission results: "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Front end: done"), std::string::npos) << run.out;
   // The mission's files, and nothing else, went into the exchange folder.
   const auto mission = folder_files(demo.path() / DEMO_MISSION_64);
@@ -297,10 +326,12 @@ TEST(FrontEndRun, AGameThatAsksForASaveIsStartedAgainFromIt) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string& out = run.out;
     EXPECT_NE(out.find("Results module: start kind 0, multiplayer 0"), std::string::npos) << out;
-    const size_t first = out.find("Mission results: code 4, outcome 130, detail 0, 75 seconds played");
+    const size_t first = out.find(
+        "Mission results: left to load a saved game (code 4), outcome 130 (none: the mission was left), detail 0; "
+        "played 1 min 15 s");
     ASSERT_NE(first, std::string::npos) << out;
-    EXPECT_NE(out.find("player 0 \"Commander\": colour 0x3B9E, nation 0, kills 3/0/0/0/0, losses 0/0/0/0/1 "
-                       "(tank/gun/sold/avia/car), score 450, rank 2",
+    EXPECT_NE(out.find("player 0 \"Commander\" (russian, colour 0x3B9E): kills tanks 3, guns 0, soldiers 0, planes 0, "
+                       "cars 0; losses tanks 0, guns 0, soldiers 0, planes 0, cars 1; score 450, rank 2",
                        first),
               std::string::npos)
         << out;
@@ -315,7 +346,7 @@ TEST(FrontEndRun, AGameThatAsksForASaveIsStartedAgainFromIt) {
     const size_t again = out.find("starting the game module (single play, saved game)", first);
     ASSERT_NE(again, std::string::npos) << out;
     EXPECT_NE(out.find("Results module: start kind 1, multiplayer 0", again), std::string::npos) << out;
-    const size_t second = out.find("Mission results: code 1, outcome 128, detail 7, 30 seconds played", again);
+    const size_t second = out.find("Mission results: victory (code 1), outcome 128 (none set by the mission), detail 7; played 0 min 30 s", again);
     ASSERT_NE(second, std::string::npos) << out;
     EXPECT_NE(out.find("player 0 \"Commander\"", second), std::string::npos) << out;
     EXPECT_EQ(out.find("player 2 ", second), std::string::npos) << "a row of the first game was left: " << out;
@@ -438,7 +469,7 @@ TEST(FrontEndNetwork, TwoLaunchersOnLoopbackReachTheGameWithMatchingPlayerTables
     EXPECT_NE(result.out.find("every player answered"), std::string::npos) << result.out << result.err;
     EXPECT_NE(result.out.find("starting the game module (network play, new mission)"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("Mission results: code "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Mission results: "), std::string::npos) << result.out;
     EXPECT_EQ(result.err, "") << "the game module's start reported an error";
   }
   const std::vector<uint8_t> a = read_bytes(first.path() / "XCHNG" / "TOGAME" / "mplay_info");
