@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "demo_fixture.h"
@@ -481,6 +483,86 @@ TEST(FrontEndNetwork, TwoLaunchersOnLoopbackReachTheGameWithMatchingPlayerTables
   EXPECT_TRUE(std::equal(a.begin() + 4, a.end(), b.begin() + 4)) << "the player tables differ";
   EXPECT_STREQ(reinterpret_cast<const char*>(&a[8 + 40]), "Boris");
   EXPECT_EQ(u32_at(a, 40 + 80), 0xFFFFFFFFu) << "slot 2 is empty";
+}
+
+// One start of three launchers through a relay with that seed; "" when every one of them
+// played with the same player table, else what went wrong.
+std::string lossy_start(const DemoFolder (&demos)[3], int seed) {
+  const std::string relay = bin_dir() + "/netproc_relay";
+  const char* const names[3] = {"Anna,russian,0,0x001F", "Boris,german,1,0xF800", "Cyril,allied,2,0x07E0"};
+  TempFolder work("lobbyrelay");
+  int ports[3];
+  NET_SESSION* held[3];
+  for (int i = 0; i < 3; ++i) {
+    held[i] = net_session_create(uint32_t(i + 1), nullptr, 0, "127.0.0.1", 0);
+    if (!held[i]) return "no free port";
+    ports[i] = net_session_port(held[i]);
+  }
+  for (NET_SESSION* h : held) net_session_release(h);
+  for (int i = 0; i < 3; ++i) {
+    const std::string line = std::to_string(ports[i]) + "\n";
+    write_bytes(work.path() / ("peer" + std::to_string(i) + ".port"), std::vector<uint8_t>(line.begin(), line.end()));
+  }
+  const std::string start = "'" + relay + "' 3 '" + work.str() + "' " + std::to_string(seed) + " 10 50 >'" +
+                            work.str() + "/relay.log' 2>&1 &";
+  if (std::system(start.c_str()) != 0) return "the relay did not start";
+  std::string relay_ports;
+  for (int tries = 0; tries < 1000 && relay_ports.find('\n') == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (fs::exists(work.path() / "relay.ports")) relay_ports = read_text(work.path() / "relay.ports");
+  }
+  int through[3] = {};
+  if (sscanf(relay_ports.c_str(), "%d %d %d", &through[0], &through[1], &through[2]) != 3) return "no relay ports";
+  for (int i = 0; i < 3; ++i) {
+    const fs::path profile = demos[i].path() / "PolTest.ini";
+    set_frontend_key(profile, "Multiplayer", "1");
+    set_frontend_key(profile, "LocalSlot", std::to_string(i));
+    set_frontend_key(profile, "WaitSeconds", "10");
+    // The local line gives the port to bind; the others where the relay stands for each.
+    for (int k = 0; k < 3; ++k)
+      set_frontend_key(profile, "Player" + std::to_string(k),
+                       std::string(names[k]) + ",127.0.0.1:" + std::to_string(k == i ? ports[k] : through[k]));
+  }
+  LaunchResult results[3];
+  std::thread others[2] = {std::thread([&] { results[1] = run_tolvar(demos[1].path()); }),
+                           std::thread([&] { results[2] = run_tolvar(demos[2].path()); })};
+  results[0] = run_tolvar(demos[0].path());
+  for (std::thread& t : others) t.join();
+  write_bytes(work.path() / "stop", {});
+  for (int tries = 0; tries < 500 && read_text(work.path() / "relay.log").find("relay forwarded") == std::string::npos;
+       ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  int played = 0;
+  for (const LaunchResult& r : results) played += r.out.find("every player answered") != std::string::npos;
+  if (played != 3) {
+    std::string text = "seed " + std::to_string(seed) + ": " + std::to_string(played) + " of 3 played\n";
+    for (const LaunchResult& r : results) text += r.out + r.err + "---\n";
+    return text + read_text(work.path() / "relay.log");
+  }
+  const std::vector<uint8_t> a = read_bytes(demos[0].path() / "XCHNG" / "TOGAME" / "mplay_info");
+  for (int i = 1; i < 3; ++i) {
+    const std::vector<uint8_t> b = read_bytes(demos[i].path() / "XCHNG" / "TOGAME" / "mplay_info");
+    if (a.size() != 488 || b.size() != 488 || !std::equal(a.begin() + 4, a.end(), b.begin() + 4))
+      return "seed " + std::to_string(seed) + ": the player tables differ";
+  }
+  return "";
+}
+
+// Three launchers wait for each other through a relay that drops half of the datagrams
+// and duplicates or reorders some more: for every seed all three reach the same verdict
+// (here: all play, with the same player table). Four starts run side by side.
+TEST(FrontEndNetwork, ThreeLaunchersThroughALossyRelayDecideAlike) {
+  ASSERT_TRUE(fs::exists(bin_dir() + "/netproc_relay"));
+  constexpr int kGroups = 4, kSeeds = 20;
+  std::vector<std::string> failures(kSeeds);
+  std::vector<std::thread> groups;
+  for (int g = 0; g < kGroups; ++g)
+    groups.emplace_back([&failures, g] {
+      DemoFolder demos[3];
+      for (int seed = 1 + g; seed <= kSeeds; seed += kGroups) failures[seed - 1] = lossy_start(demos, seed);
+    });
+  for (std::thread& t : groups) t.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
 }
 
 }  // namespace
