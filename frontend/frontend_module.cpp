@@ -105,11 +105,14 @@ int start_saved(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHA
   if (network && !config.multiplayer)
     return refuse(profile, "Cannot load " + path + ": a network save needs Multiplayer=1 and the Player lines");
   std::string error;
-  if (!fe_prepare_save(path, network, exchange, error)) return refuse(profile, "Cannot load the save: " + error);
+  // Checked whole first, written only once every player has confirmed.
+  FE_SAVE save;
+  if (!fe_read_save(path, network, save, error)) return refuse(profile, "Cannot load the save: " + error);
   std::vector<uint8_t> mplay_info;
-  if (network && (!open_network(profile->context, config, mplay_info, error) ||
-                  !write_mplay_info(exchange, mplay_info, error)))
+  if (network && !open_network(profile->context, config, mplay_info, error))
     return refuse(profile, "Network play: " + error);
+  if (!fe_write_save(save, exchange, error)) return refuse(profile, "Cannot load the save: " + error);
+  if (network && !write_mplay_info(exchange, mplay_info, error)) return refuse(profile, "Network play: " + error);
   say("save " + path + " prepared as " + fe_join(exchange.root, "game.sav"));
   return start_game(profile, config, network, 1);
 }

@@ -124,17 +124,20 @@ bool fe_save_is_network(const std::string& path, bool multiplayer) {
   return multiplayer;
 }
 
-bool fe_prepare_save(const std::string& path, bool network, const FE_EXCHANGE& exchange, std::string& error) {
+bool fe_read_save(const std::string& path, bool network, FE_SAVE& save, std::string& error) {
   std::vector<uint8_t> packed, bytes;
   if (!fe_read_file(path, packed)) {
     error = "cannot read " + path;
     return false;
   }
-  FE_SAVE save;
   if (!fe_gunzip(packed, bytes, error) || !fe_split_save(bytes, network, save, error)) {
     error = path + " is not a save game: " + error;
     return false;
   }
+  return true;
+}
+
+bool fe_write_save(const FE_SAVE& save, const FE_EXCHANGE& exchange, std::string& error) {
   if (!fe_make_exchange(exchange, error)) return false;
   const std::string menu = fe_join(exchange.root, "menu.sav");
   const std::string body = fe_join(exchange.root, "game.sav");
@@ -145,4 +148,9 @@ bool fe_prepare_save(const std::string& path, bool network, const FE_EXCHANGE& e
     return false;
   }
   return true;
+}
+
+bool fe_prepare_save(const std::string& path, bool network, const FE_EXCHANGE& exchange, std::string& error) {
+  FE_SAVE save;
+  return fe_read_save(path, network, save, error) && fe_write_save(save, exchange, error);
 }

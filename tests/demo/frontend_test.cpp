@@ -456,6 +456,25 @@ TEST(FrontEndNetwork, APeerThatNeverAnswersEndsTheWaitWithAMessage) {
   EXPECT_EQ(folder_files(togame), before);
 }
 
+// A network save is checked before the wait and written only after it: a wait that fails
+// leaves an earlier game's save and player file alone.
+TEST(FrontEndNetwork, AFailedWaitLeavesTheEarlierSaveAndPlayerFile) {
+  DemoFolder demo;
+  ASSERT_TRUE(demo.ok());
+  const auto [port0, port1] = free_ports();
+  network_profile(demo, 0, port0, port1, 1);
+  set_frontend_key(demo.path() / "PolTest.ini", "LoadGame", "saves\\net.sms");
+  write_bytes(demo.path() / "saves" / "net.sms", gzip(save_bytes(true, "menu", FE_SAVE_MAGIC, 256, "body")));
+  fs::create_directories(demo.path() / "XCHNG" / "TOGAME");
+  write_bytes(demo.path() / "XCHNG" / "game.sav", {'o', 'l', 'd'});
+  write_bytes(demo.path() / "XCHNG" / "TOGAME" / "mplay_info", std::vector<uint8_t>(488, 7));
+  const LaunchResult result = run_tolvar(demo.path());
+  EXPECT_NE(result.err.find("no answer from player(s) 1 within 1 seconds"), std::string::npos) << result.err;
+  EXPECT_EQ(read_text(demo.path() / "XCHNG" / "game.sav"), "old");
+  EXPECT_FALSE(fs::exists(demo.path() / "XCHNG" / "menu.sav"));
+  EXPECT_TRUE(read_bytes(demo.path() / "XCHNG" / "TOGAME" / "mplay_info") == std::vector<uint8_t>(488, 7));
+}
+
 TEST(FrontEndNetwork, TwoLaunchersOnLoopbackReachTheGameWithMatchingPlayerTables) {
   DemoFolder first, second;
   ASSERT_TRUE(first.ok() && second.ok());
