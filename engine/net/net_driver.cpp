@@ -291,7 +291,7 @@ void receive_relay(uint32_t sender, const NET_MESSAGE& message) {
   // it sent its turn state to. Anything else would let one peer speak for another.
   uint16_t turn = net_get_u16(message.payload + 1);
   if (turn != d.store.turn || !(d.lagging & bit(author)) || !(d.store.asked & bit(sender))) {
-    ++d.dropped.relays;
+    ++d.relays.refused;
     return;
   }
   net_store_block(author, sender, turn, message.payload + 3, message.length - 3, true);
@@ -372,6 +372,12 @@ void net_send_command_stream(const uint8_t* bytes, uint32_t length) {
   d.send_current = d.active;
   // While the local player is on its way out its blocks carry only the check value.
   if (d.players[d.local].drop_countdown >= 0 && length > 2) length = 2;
+  // A block no packet could carry would stall every machine: its commands are lost, but
+  // every machine (this one through its loopback) runs the same check value.
+  if (length > NET_BLOCK_MAX) {
+    report_error("NET_DRV", "The command block of %u bytes is too long to send; its commands are dropped\n", length);
+    length = 2;
+  }
   if (bytes && length > 0) net_block_copy(&d.own_current, bytes, length, "sendcomdata");
 }
 

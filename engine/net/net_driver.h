@@ -18,6 +18,9 @@ constexpr uint32_t NET_ALL = 0xFFFFFFFF;
 constexpr int32_t NET_BUFFER_START = 4096;
 constexpr uint32_t NET_PRIVATE_HANDOUT = 4096;   // the hand-out buffer of private messages
 constexpr uint32_t NET_PACKET_MAX = 65507;        // a built packet fits one UDP datagram over IPv4
+// The longest block that still goes out whole, with its relay header and the
+// acknowledgements beside it; a longer one keeps only its check value.
+constexpr uint32_t NET_BLOCK_MAX = NET_PACKET_MAX - 2048;
 constexpr int NET_RECEIVE_PER_CALL = 128;        // datagrams one receive call takes; the rest wait a frame
 constexpr int NET_PRIVATE_WINDOW = 64;           // private messages held out of order per sender
 // Acknowledgements are queued only for values the other side can still use: turns within
@@ -110,8 +113,12 @@ struct NET_DROP_COUNTS {
   uint32_t packets;             // wrong addressee or sender, bad checksum, empty
   uint32_t truncated;           // a header or payload ran past the packet's end
   uint32_t messages;            // too short for their kind, or refused
-  uint32_t relays;              // relays nobody asked for: not for a lagging player, not for the store turn, or from a peer not asked
-  uint32_t relay_mismatches;    // a player's own block differed from the one relayed for it
+};
+
+// Relays of other players' blocks that were refused or contradicted.
+struct NET_RELAY_COUNTS {
+  uint32_t refused;             // nobody asked: not for a lagging player, not for the store turn, or from a peer not asked
+  uint32_t mismatches;          // a player's own block differed from the one relayed for it
 };
 
 struct NET_DRV {
@@ -143,6 +150,7 @@ struct NET_DRV {
   int32_t receive_capacity;
   NET_COLLECTOR collector;
   NET_DROP_COUNTS dropped;
+  NET_RELAY_COUNTS relays;
 };
 
 // Everything one machine keeps for the network: the session numbering, the driver and the

@@ -177,7 +177,7 @@ void check_relayed(NET_BLOCK* held, uint32_t* relayed_mask, uint32_t player, uin
   if (!(*relayed_mask & bit(player))) return;
   *relayed_mask &= ~bit(player);
   if (same_block(*held, bytes, length)) return;
-  ++d.dropped.relay_mismatches;
+  ++d.relays.mismatches;
   report_error("NET_DRV", "The block of turn %u relayed for player %u differs from its own\n", turn, player);
   if (replace) net_block_copy(held, bytes, length, "r_compack");
 }

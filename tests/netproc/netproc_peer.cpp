@@ -342,8 +342,8 @@ int main(int argc, char** argv) {
     printf("hostile sent relays %u far floods %u stranger datagrams %u\n", attacker.relays, attacker.far_floods,
            attacker.stranger_datagrams);
   else
-    printf("refused relays %u mismatches %u messages %u packets %u\n", net_machine().drv.dropped.relays,
-           net_machine().drv.dropped.relay_mismatches, net_machine().drv.dropped.messages,
+    printf("refused relays %u mismatches %u messages %u packets %u\n", net_machine().drv.relays.refused,
+           net_machine().drv.relays.mismatches, net_machine().drv.dropped.messages,
            net_machine().drv.dropped.packets);
   fflush(stdout);
   net_close();

@@ -280,7 +280,7 @@ TEST_F(NetTransport, RelaysAreTakenOnlyWhenAskedForAWaitedPlayerOfTheStoreTurn) 
   EXPECT_EQ(a.drv().dropped.messages, 4u);
   // Unasked: nobody lags and no turn state went out.
   relay(2, 1, {7, 7, 1});
-  EXPECT_EQ(a.drv().dropped.relays, 1u);
+  EXPECT_EQ(a.drv().relays.refused, 1u);
   for (int n : {0, 1, 2, 3, 5}) EXPECT_EQ(a.drv().store.current[n].bytes, nullptr) << n;
 
   // A waits for C; its turn state goes to B and E, which may then answer for C only, and
@@ -295,7 +295,7 @@ TEST_F(NetTransport, RelaysAreTakenOnlyWhenAskedForAWaitedPlayerOfTheStoreTurn) 
   relay(4, 1, {7, 7, 1});           // E is not waited for
   relay(2, 2, {7, 7, 1});           // the next turn
   relay(2, 0, {7, 7, 1});           // a turn already run
-  EXPECT_EQ(a.drv().dropped.relays, 4u);
+  EXPECT_EQ(a.drv().relays.refused, 4u);
   EXPECT_EQ(a.drv().dropped.messages, 4u);   // D's packet is not even read
   EXPECT_EQ(a.drv().dropped.packets, 1u);
   for (int n : {2, 4}) {
@@ -314,7 +314,7 @@ TEST_F(NetTransport, RelaysAreTakenOnlyWhenAskedForAWaitedPlayerOfTheStoreTurn) 
   c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), {7, 7, 1}})}}));
   net_receive_all();
   EXPECT_EQ(error_report_trace().count, 0u);
-  EXPECT_EQ(a.drv().dropped.relay_mismatches, 0u);
+  EXPECT_EQ(a.drv().relays.mismatches, 0u);
 }
 
 TEST_F(NetTransport, APlayersOwnBlockThatContradictsItsRelayIsReportedAndWins) {
@@ -331,7 +331,7 @@ TEST_F(NetTransport, APlayersOwnBlockThatContradictsItsRelayIsReportedAndWins) {
   c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), {7, 7, 1}})}}));
   c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), {7, 7, 1}})}}));   // said once
   net_receive_all();
-  EXPECT_EQ(a.drv().dropped.relay_mismatches, 1u);
+  EXPECT_EQ(a.drv().relays.mismatches, 1u);
   EXPECT_EQ(error_report_trace().count, 1u);
   EXPECT_STREQ(error_report_trace().last_tag, "NET_DRV");
   const NET_BLOCK& current = a.drv().store.current[2];
@@ -406,6 +406,28 @@ TEST_F(NetTransport, PacketsNeverPassTheDatagramLimit) {
   std::vector<uint16_t> expected;
   for (uint16_t q = 1; q <= 20; ++q) expected.push_back(q);
   EXPECT_EQ(sequences, expected);
+}
+
+TEST_F(NetTransport, ABlockNoPacketCouldCarryKeepsOnlyItsCheckValue) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  Machine::Use use(&a);
+  error_report_trace_reset();
+  Bytes block(NET_BLOCK_MAX, 0x11);
+  net_send_command_stream(block.data(), (uint32_t)block.size());
+  EXPECT_EQ(a.drv().own_current.length, NET_BLOCK_MAX);
+  EXPECT_EQ(error_report_trace().count, 0u);
+  block.push_back(0x11);
+  net_send_command_stream(block.data(), (uint32_t)block.size());
+  EXPECT_EQ(a.drv().own_current.length, 2u);
+  EXPECT_EQ(error_report_trace().count, 1u);
+  EXPECT_STREQ(error_report_trace().last_tag, "NET_DRV");
+  // Both go out, each within a datagram.
+  for (int call = 0; call < 2; ++call) {
+    net_send_all();
+    for (const Bytes& p : b.take_all()) EXPECT_LE(p.size(), NET_PACKET_MAX);
+  }
 }
 
 TEST_F(NetTransport, OneReceiveCallTakesABoundedNumberOfDatagrams) {

@@ -233,8 +233,8 @@ TEST_F(NetTurns, AStalledTurnCompletesThroughTheRelaysAskedFor) {
   EXPECT_TRUE(c.left.empty());
   EXPECT_EQ(a.drv().active, 7u);
   EXPECT_EQ(c.drv().active, 7u);
-  EXPECT_EQ(a.drv().dropped.relays, 0u);
-  EXPECT_EQ(a.drv().dropped.relay_mismatches, 0u);
+  EXPECT_EQ(a.drv().relays.refused, 0u);
+  EXPECT_EQ(a.drv().relays.mismatches, 0u);
   // Nothing of C ever reached A directly: what A ran of C came relayed.
   EXPECT_EQ(a.drv().players[2].last_receive, opened + 10000);
   // Every machine ran the same blocks of the turns done everywhere.
