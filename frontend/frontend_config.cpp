@@ -2,6 +2,8 @@
 #include "frontend/frontend_config.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <vector>
 
 #include "frontend/frontend_files.h"
@@ -47,6 +49,68 @@ bool parse_nation(const std::string& text, int& nation) {
   long value = 0;
   if (!parse_int(text, 0, 10, value) || (value > 2 && value != 10)) return false;
   nation = int(value);
+  return true;
+}
+
+// The keys of the section as the file spells them (the profile reader offers no listing).
+std::vector<std::string> section_keys(const char* ini_path) {
+  std::vector<std::string> keys;
+  std::vector<uint8_t> bytes;
+  if (!fe_read_file(ini_path, bytes)) return keys;
+  const std::string text(bytes.begin(), bytes.end());
+  bool inside = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = trim(text.substr(at, end - at));
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line = trim(line.substr(0, line.size() - 1));
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      const size_t close = line.find(']');
+      inside = close != std::string::npos && strcasecmp(trim(line.substr(1, close - 1)).c_str(), kSection) == 0;
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (inside && equals != std::string::npos) keys.push_back(trim(line.substr(0, equals)));
+  }
+  return keys;
+}
+
+// A "Player<n>" key for n outside 0..11: such a line would be dropped without a word.
+bool check_player_keys(const char* ini_path, std::string& error) {
+  for (const std::string& key : section_keys(ini_path)) {
+    if (key.size() <= 6 || strncasecmp(key.c_str(), "Player", 6) != 0) continue;
+    // Only the plain spelling is looked up: "Player7", never "Player07".
+    bool known = false;
+    for (int slot = 0; slot < FE_SLOTS && !known; ++slot) known = key.substr(6) == std::to_string(slot);
+    if (known) continue;
+    error = key + ": only Player0 to Player11 exist (at most 12 players)";
+    return false;
+  }
+  return true;
+}
+
+// Two lines reaching one endpoint: the local one would wait for itself, two others
+// could not be told apart.
+bool check_addresses(const FE_CONFIG& config, std::string& error) {
+  for (int a = 0; a < FE_SLOTS; ++a) {
+    for (int b = a + 1; b < FE_SLOTS; ++b) {
+      const FE_PLAYER& x = config.players[a];
+      const FE_PLAYER& y = config.players[b];
+      if (!x.present || !y.present || x.port != y.port || strcasecmp(x.address.c_str(), y.address.c_str()) != 0)
+        continue;
+      const int local = a == config.local_slot ? a : b == config.local_slot ? b : -1;
+      const int other = local == a ? b : a;
+      if (local >= 0)
+        error = "Player" + std::to_string(other) + ": the address is the local player's own (Player" +
+                std::to_string(local) + "), so the front end would wait for itself";
+      else
+        error = "Player" + std::to_string(b) + ": the same address as Player" + std::to_string(a);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -110,7 +174,13 @@ bool fe_read_config(const char* ini_path, FE_CONFIG& config, std::string& error)
   const std::string load_game = read_string("LoadGame", ini_path);
   if (!mission.empty()) config.mission = fe_join(config.base, mission);
   if (!load_game.empty()) config.load_game = fe_join(config.base, load_game);
-  config.multiplayer = plat_profile_get_int(kSection, "Multiplayer", 0, ini_path) != 0;
+  const std::string multiplayer = read_string("Multiplayer", ini_path);
+  long multiplayer_value = 0;
+  if (!multiplayer.empty() && !parse_int(multiplayer, 0, 1, multiplayer_value)) {
+    error = "Multiplayer must be 0 or 1, not \"" + multiplayer + "\"";
+    return false;
+  }
+  config.multiplayer = int(multiplayer_value);
   config.local_slot = plat_profile_get_int(kSection, "LocalSlot", 0, ini_path);
   config.tick_length = plat_profile_get_int(kSection, "TickLength", 40, ini_path);
   config.ticks_per_turn = plat_profile_get_int(kSection, "TicksPerTurn", 4, ini_path);
@@ -128,6 +198,7 @@ bool fe_read_config(const char* ini_path, FE_CONFIG& config, std::string& error)
     return false;
   }
   if (!config.multiplayer) return true;
+  if (!check_player_keys(ini_path, error)) return false;
   for (int slot = 0; slot < FE_SLOTS; ++slot) {
     const std::string key = "Player" + std::to_string(slot);
     const std::string line = read_string(key.c_str(), ini_path);
@@ -141,5 +212,5 @@ bool fe_read_config(const char* ini_path, FE_CONFIG& config, std::string& error)
     error = "LocalSlot " + std::to_string(config.local_slot) + " names no Player line";
     return false;
   }
-  return true;
+  return check_addresses(config, error);
 }

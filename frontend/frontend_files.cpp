@@ -2,6 +2,8 @@
 #include "frontend/frontend_files.h"
 
 #include <algorithm>
+#include <cstring>
+#include <strings.h>
 
 #include "platform/system/files.h"
 
@@ -96,21 +98,62 @@ bool fe_make_exchange(const FE_EXCHANGE& exchange, std::string& error) {
   return true;
 }
 
-bool fe_copy_mission(const std::string& mission, const FE_EXCHANGE& exchange, std::string& error) {
+namespace {
+
+// What stands at a path: 0 nothing, 1 a folder, 2 something else (a file).
+int path_kind(const std::string& path) {
+  if (!plat_file_exists(path.c_str())) return 0;
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.pop_back();
+  const std::string name = trimmed.substr(fe_folder_of(trimmed).size());
+  if (name.empty() || name == "." || name == "..") return 1;
+  plat_find_data data;
+  plat_find* find = plat_find_first(fe_join(fe_folder_of(trimmed), "*").c_str(), &data);
+  int kind = 2;
+  if (find) {
+    do {
+      if (strcasecmp(data.name, name.c_str()) == 0) {
+        kind = data.is_directory ? 1 : 2;
+        if (strcmp(data.name, name.c_str()) == 0) break;
+      }
+    } while (plat_find_next(find, &data));
+    plat_find_close(find);
+  }
+  return kind;
+}
+
+}  // namespace
+
+bool fe_read_mission(const std::string& mission, std::vector<FE_FILE>& files, std::string& error) {
+  files.clear();
+  const int kind = path_kind(mission);
+  if (kind != 1) {
+    error = kind == 0 ? "the mission folder " + mission + " does not exist"
+                      : "the mission " + mission + " is a file, not a folder";
+    return false;
+  }
   const std::vector<std::string> names = fe_list_files(mission);
   if (names.empty()) {
     error = "the mission folder " + mission + " holds no files";
     return false;
   }
-  for (const std::string& old : fe_list_files(exchange.togame)) plat_file_delete(fe_join(exchange.togame, old).c_str());
   for (const std::string& name : names) {
-    std::vector<uint8_t> bytes;
-    if (!fe_read_file(fe_join(mission, name), bytes)) {
+    FE_FILE file{name, {}};
+    if (!fe_read_file(fe_join(mission, name), file.bytes)) {
       error = "cannot read " + fe_join(mission, name);
+      files.clear();
       return false;
     }
-    if (!fe_write_file(fe_join(exchange.togame, name), bytes)) {
-      error = "cannot write " + fe_join(exchange.togame, name);
+    files.push_back(std::move(file));
+  }
+  return true;
+}
+
+bool fe_replace_togame(const FE_EXCHANGE& exchange, const std::vector<FE_FILE>& files, std::string& error) {
+  for (const std::string& old : fe_list_files(exchange.togame)) plat_file_delete(fe_join(exchange.togame, old).c_str());
+  for (const FE_FILE& file : files) {
+    if (!fe_write_file(fe_join(exchange.togame, file.name), file.bytes)) {
+      error = "cannot write " + fe_join(exchange.togame, file.name);
       return false;
     }
   }

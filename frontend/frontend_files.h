@@ -31,6 +31,15 @@ struct FE_EXCHANGE {
 FE_EXCHANGE fe_exchange(const std::string& base);
 // Creates the three folders; false with the reason when one cannot be made.
 bool fe_make_exchange(const FE_EXCHANGE& exchange, std::string& error);
-// Empties XCHNG\TOGAME and copies every file of the mission folder into it.
-// False with the reason when the mission folder holds no file or a copy fails.
-bool fe_copy_mission(const std::string& mission, const FE_EXCHANGE& exchange, std::string& error);
+// A file's name and bytes, read whole.
+struct FE_FILE {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+// Reads every file of the mission folder. False with the reason when the folder is
+// missing, is a file, holds no file, or a file cannot be read.
+bool fe_read_mission(const std::string& mission, std::vector<FE_FILE>& files, std::string& error);
+// Replaces the files of XCHNG\TOGAME by the given ones: the old ones go only once
+// everything is in hand. False with the reason when a write fails.
+bool fe_replace_togame(const FE_EXCHANGE& exchange, const std::vector<FE_FILE>& files, std::string& error);
+

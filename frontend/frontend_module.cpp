@@ -41,23 +41,27 @@ int refuse(LAUNCH_PROFILE* profile, const std::string& text) {
   return 1;
 }
 
-// Replaces the context's network session by a new one for the configured players.
-bool open_network(MODULE_CONTEXT* context, const FE_CONFIG& config, const FE_EXCHANGE& exchange, std::string& error) {
+// Replaces the context's network session by a new one for the configured players,
+// once every player has confirmed. The "mplay_info" bytes go to mplay_info.
+bool open_network(MODULE_CONTEXT* context, const FE_CONFIG& config, std::vector<uint8_t>& mplay_info,
+                  std::string& error) {
   net_session_release(context->net_session);   // a session of an earlier game holds the port
   context->net_session = nullptr;
+  if (!fe_mplay_info_bytes(config, mplay_info, error)) return false;
   say("waiting for the other players (at most " + std::to_string(config.wait_seconds) + " seconds)");
   NET_SESSION* session = fe_open_network(config, error);
   if (!session) return false;
-  std::vector<uint8_t> mplay_info;
-  if (!fe_mplay_info_bytes(config, mplay_info, error) || !fe_make_exchange(exchange, error) ||
-      !fe_write_file(fe_join(exchange.togame, "mplay_info"), mplay_info)) {
-    if (error.empty()) error = "cannot write " + fe_join(exchange.togame, "mplay_info");
-    net_session_release(session);
-    return false;
-  }
   context->net_session = session;
   say("every player answered; local slot " + std::to_string(config.local_slot));
   return true;
+}
+
+// Writes the network players' file into XCHNG\TOGAME beside what is there.
+bool write_mplay_info(const FE_EXCHANGE& exchange, const std::vector<uint8_t>& mplay_info, std::string& error) {
+  if (!fe_make_exchange(exchange, error)) return false;
+  if (fe_write_file(fe_join(exchange.togame, "mplay_info"), mplay_info)) return true;
+  error = "cannot write " + fe_join(exchange.togame, "mplay_info");
+  return false;
 }
 
 int start_game(LAUNCH_PROFILE* profile, const FE_CONFIG& config, bool network, int start_kind) {
@@ -80,10 +84,17 @@ int start_game(LAUNCH_PROFILE* profile, const FE_CONFIG& config, bool network, i
 
 int start_mission(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHANGE& exchange) {
   std::string error;
-  if (!fe_make_exchange(exchange, error) || !fe_copy_mission(config.mission, exchange, error))
+  // The whole mission is read first, and the exchange folder changes only once every
+  // player has confirmed: a failed read or wait leaves an earlier game's files whole.
+  std::vector<FE_FILE> files;
+  if (!fe_read_mission(config.mission, files, error)) return refuse(profile, "Cannot prepare the mission: " + error);
+  if (config.multiplayer) {
+    FE_FILE info{"mplay_info", {}};
+    if (!open_network(profile->context, config, info.bytes, error)) return refuse(profile, "Network play: " + error);
+    files.push_back(std::move(info));
+  }
+  if (!fe_make_exchange(exchange, error) || !fe_replace_togame(exchange, files, error))
     return refuse(profile, "Cannot prepare the mission: " + error);
-  if (config.multiplayer && !open_network(profile->context, config, exchange, error))
-    return refuse(profile, "Network play: " + error);
   say("mission " + config.mission + " copied to " + exchange.togame);
   return start_game(profile, config, config.multiplayer != 0, 0);
 }
@@ -94,9 +105,14 @@ int start_saved(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHA
   if (network && !config.multiplayer)
     return refuse(profile, "Cannot load " + path + ": a network save needs Multiplayer=1 and the Player lines");
   std::string error;
-  if (!fe_prepare_save(path, network, exchange, error)) return refuse(profile, "Cannot load the save: " + error);
-  if (network && !open_network(profile->context, config, exchange, error))
+  // Checked whole first, written only once every player has confirmed.
+  FE_SAVE save;
+  if (!fe_read_save(path, network, save, error)) return refuse(profile, "Cannot load the save: " + error);
+  std::vector<uint8_t> mplay_info;
+  if (network && !open_network(profile->context, config, mplay_info, error))
     return refuse(profile, "Network play: " + error);
+  if (!fe_write_save(save, exchange, error)) return refuse(profile, "Cannot load the save: " + error);
+  if (network && !write_mplay_info(exchange, mplay_info, error)) return refuse(profile, "Network play: " + error);
   say("save " + path + " prepared as " + fe_join(exchange.root, "game.sav"));
   return start_game(profile, config, network, 1);
 }

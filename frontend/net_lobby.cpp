@@ -13,6 +13,10 @@ namespace {
 constexpr uint8_t kHelloTag[4] = {'T', 'F', 'E', 'H'};
 constexpr uint32_t kHelloBytes = 11;
 constexpr uint32_t kResendMs = 100;
+constexpr int kReceivePerPass = 128;
+// How long a machine that plays keeps answering a player that has not said it plays: every
+// other player was ready when it decided, so one answer of the twenty is enough.
+constexpr uint32_t kLingerMs = 2000;
 
 uint8_t packet_checksum(const uint8_t* data, uint32_t size) {
   uint32_t sum = 0;
@@ -54,20 +58,21 @@ bool fe_mplay_info_bytes(const FE_CONFIG& config, std::vector<uint8_t>& out, std
   return mplay_info_encode(info, out, error);
 }
 
-std::vector<uint8_t> fe_hello_packet(int slot, bool ready, uint32_t crc) {
+std::vector<uint8_t> fe_hello_packet(int slot, FE_LOBBY_STATE state, uint32_t crc) {
   std::vector<uint8_t> packet(kHelloBytes, 0);
   memcpy(&packet[1], kHelloTag, 4);
   packet[5] = uint8_t(slot);
-  packet[6] = ready ? 1 : 0;
+  packet[6] = uint8_t(state);
   for (int i = 0; i < 4; ++i) packet[7 + i] = uint8_t(crc >> (8 * i));
   packet[0] = uint8_t(packet_checksum(packet.data(), kHelloBytes) + 1);
   return packet;
 }
 
-bool fe_read_hello(const uint8_t* data, uint32_t size, int& slot, bool& ready, uint32_t& crc) {
-  if (size != kHelloBytes || memcmp(data + 1, kHelloTag, 4) != 0 || data[5] >= FE_SLOTS || data[6] > 1) return false;
+bool fe_read_hello(const uint8_t* data, uint32_t size, int& slot, FE_LOBBY_STATE& state, uint32_t& crc) {
+  if (size != kHelloBytes || memcmp(data + 1, kHelloTag, 4) != 0 || data[5] >= FE_SLOTS || data[6] > FE_LOBBY_PLAYING)
+    return false;
   slot = data[5];
-  ready = data[6] == 1;
+  state = FE_LOBBY_STATE(data[6]);
   crc = uint32_t(data[7]) | uint32_t(data[8]) << 8 | uint32_t(data[9]) << 16 | uint32_t(data[10]) << 24;
   return true;
 }
@@ -91,49 +96,67 @@ NET_SESSION* fe_open_network(const FE_CONFIG& config, std::string& error) {
     return nullptr;
   }
 
-  bool heard[FE_SLOTS] = {}, peer_ready[FE_SLOTS] = {};
+  bool heard[FE_SLOTS] = {};
+  FE_LOBBY_STATE peer_state[FE_SLOTS] = {};
   const uint32_t local_id = fe_net_id(config.local_slot);
   const uint32_t start = plat_time_ms();
   uint32_t last_send = start - kResendMs;
   std::vector<uint8_t> buffer(NET_SESSION_MAX_DATAGRAM);
+  FE_LOBBY_STATE state = FE_LOBBY_WAITING;
+  uint32_t playing_since = 0;
   for (;;) {
-    bool ready = true, done = true;
+    bool heard_all = true, all_ready = true, any_playing = false, all_playing = true;
     bool missing[FE_SLOTS] = {};
     for (const net_peer& peer : peers) {
       const int slot = int(peer.player_id) - 1;
-      ready = ready && heard[slot];
-      done = done && peer_ready[slot];
+      heard_all = heard_all && heard[slot];
+      all_ready = all_ready && peer_state[slot] >= FE_LOBBY_READY;
+      any_playing = any_playing || peer_state[slot] == FE_LOBBY_PLAYING;
+      all_playing = all_playing && peer_state[slot] == FE_LOBBY_PLAYING;
       missing[slot] = !heard[slot];
     }
-    done = done && ready;
+    // A player that plays saw everybody ready: so does this machine, then.
+    if (state < FE_LOBBY_READY && heard_all) state = FE_LOBBY_READY;
     const uint32_t now = plat_time_ms();
-    if (done || int32_t(now - last_send) >= int32_t(kResendMs)) {
-      const std::vector<uint8_t> hello = fe_hello_packet(config.local_slot, ready, crc);
-      // The last answer goes out three times so a peer still waiting hears it.
-      for (int repeat = 0; repeat < (done ? 3 : 1); ++repeat)
+    if (state != FE_LOBBY_PLAYING && ((heard_all && all_ready) || any_playing)) {
+      state = FE_LOBBY_PLAYING;
+      playing_since = now;
+    }
+    const bool leave = state == FE_LOBBY_PLAYING && all_playing;
+    const bool out_of_time = int32_t(now - start) > config.wait_seconds * 1000 ||
+                             (state == FE_LOBBY_PLAYING && int32_t(now - playing_since) > int32_t(kLingerMs));
+    if (leave || int32_t(now - last_send) >= int32_t(kResendMs)) {
+      const std::vector<uint8_t> hello = fe_hello_packet(config.local_slot, state, crc);
+      // The last answer goes out three times: a player that missed the others' still
+      // hears that this one plays.
+      for (int repeat = 0; repeat < (leave ? 3 : 1); ++repeat)
         for (const net_peer& peer : peers)
           net_session_send(session, local_id, peer.player_id, hello.data(), uint32_t(hello.size()));
       last_send = now;
     }
-    if (done) return session;
-    if (int32_t(now - start) > config.wait_seconds * 1000) {
+    // Every player said it plays; or the wait (or the time to answer) is over after this
+    // machine decided to play.
+    if (leave || (out_of_time && state == FE_LOBBY_PLAYING)) return session;
+    if (out_of_time) {
       error = "no answer from player(s) " + slot_list(missing) + " within " + std::to_string(config.wait_seconds) +
               " seconds";
       if (slot_list(missing).empty()) error = "the players did not all confirm within the wait";
       net_session_release(session);
       return nullptr;
     }
-    for (;;) {
+    // A bounded share per pass: a peer that floods cannot hold the wait past its end.
+    for (int taken = 0; taken < kReceivePerPass; ++taken) {
       uint32_t from = 0, to = 0, size = uint32_t(buffer.size());
       if (net_session_receive(session, &from, &to, buffer.data(), &size) != NET_SESSION_OK) break;
       const int from_slot = int(from) - 1;
       if (from_slot < 0 || from_slot >= FE_SLOTS) continue;
       int slot = 0;
-      bool peer_says_ready = false;
+      FE_LOBBY_STATE said = FE_LOBBY_WAITING;
       uint32_t peer_crc = 0;
-      if (!fe_read_hello(buffer.data(), size, slot, peer_says_ready, peer_crc)) {
-        // Not a hello: that peer's game already runs, so it has heard this machine.
-        heard[from_slot] = peer_ready[from_slot] = true;
+      if (!fe_read_hello(buffer.data(), size, slot, said, peer_crc)) {
+        // Not a hello: that peer's game already runs, so it has decided to play.
+        heard[from_slot] = true;
+        peer_state[from_slot] = FE_LOBBY_PLAYING;
         continue;
       }
       if (slot != from_slot) continue;
@@ -143,7 +166,7 @@ NET_SESSION* fe_open_network(const FE_CONFIG& config, std::string& error) {
         return nullptr;
       }
       heard[slot] = true;
-      peer_ready[slot] = peer_ready[slot] || peer_says_ready;
+      if (said > peer_state[slot]) peer_state[slot] = said;
     }
     plat_sleep_ms(5);
   }

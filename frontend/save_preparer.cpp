@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "frontend/frontend_files.h"
@@ -26,7 +27,7 @@ bool ends_with_nocase(const std::string& text, const char* suffix) {
 }
 }  // namespace
 
-bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, std::string& error) {
+bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, std::string& error, size_t limit) {
   if (packed.size() < 18 || packed[0] != 0x1F || packed[1] != 0x8B) {
     error = "it is not a gzip stream";
     return false;
@@ -46,20 +47,32 @@ bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, st
     stream.avail_out = sizeof chunk;
     result = inflate(&stream, Z_NO_FLUSH);
     if (result != Z_OK && result != Z_STREAM_END) break;
-    out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
-    if (out.size() > FE_SAVE_MAX_BYTES) {
+    const size_t produced = sizeof chunk - stream.avail_out;
+    if (produced > limit - out.size()) {
       result = Z_MEM_ERROR;
       break;
     }
+    // Grown by hand: doubling could take twice the limit just before the refusal.
+    if (out.size() + produced > out.capacity())
+      out.reserve(std::min(limit, std::max(out.capacity() * 2, out.size() + produced)));
+    out.insert(out.end(), chunk, chunk + produced);
     if (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
       result = Z_BUF_ERROR;   // the input ended inside the stream
       break;
     }
   }
+  const uInt left = stream.avail_in;
   inflateEnd(&stream);
   if (result != Z_STREAM_END) {
+    out.clear();
+    out.shrink_to_fit();
     error = result == Z_MEM_ERROR ? "it unpacks to more than the front end accepts"
                                   : "its gzip stream is damaged or cut short";
+    return false;
+  }
+  if (left != 0) {
+    out.clear();
+    error = "bytes follow its gzip stream";
     return false;
   }
   return true;
@@ -111,17 +124,20 @@ bool fe_save_is_network(const std::string& path, bool multiplayer) {
   return multiplayer;
 }
 
-bool fe_prepare_save(const std::string& path, bool network, const FE_EXCHANGE& exchange, std::string& error) {
+bool fe_read_save(const std::string& path, bool network, FE_SAVE& save, std::string& error) {
   std::vector<uint8_t> packed, bytes;
   if (!fe_read_file(path, packed)) {
     error = "cannot read " + path;
     return false;
   }
-  FE_SAVE save;
   if (!fe_gunzip(packed, bytes, error) || !fe_split_save(bytes, network, save, error)) {
     error = path + " is not a save game: " + error;
     return false;
   }
+  return true;
+}
+
+bool fe_write_save(const FE_SAVE& save, const FE_EXCHANGE& exchange, std::string& error) {
   if (!fe_make_exchange(exchange, error)) return false;
   const std::string menu = fe_join(exchange.root, "menu.sav");
   const std::string body = fe_join(exchange.root, "game.sav");
@@ -132,4 +148,9 @@ bool fe_prepare_save(const std::string& path, bool network, const FE_EXCHANGE& e
     return false;
   }
   return true;
+}
+
+bool fe_prepare_save(const std::string& path, bool network, const FE_EXCHANGE& exchange, std::string& error) {
+  FE_SAVE save;
+  return fe_read_save(path, network, save, error) && fe_write_save(save, exchange, error);
 }

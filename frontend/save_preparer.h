@@ -20,9 +20,11 @@ struct FE_SAVE {
   std::vector<uint8_t> body;       // starts with the magic and the version
 };
 
-// Unpacks a whole gzip stream (at most FE_SAVE_MAX_BYTES); false with the reason
-// for anything that is not one complete, intact gzip stream.
-bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, std::string& error);
+// Unpacks a whole gzip stream of at most limit bytes, checked while inflating so that
+// memory stays near the limit; false with the reason for anything that is not exactly
+// one complete, intact gzip stream (bytes after it, or a second member, are refused).
+bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, std::string& error,
+               size_t limit = FE_SAVE_MAX_BYTES);
 // Splits unpacked save bytes: in the network form the 20-byte head must be there
 // and name only players 0..11, at least one; the menu block must fit; the body
 // must begin with the magic and version 256. False with the reason otherwise.
@@ -30,7 +32,11 @@ bool fe_split_save(const std::vector<uint8_t>& bytes, bool network, FE_SAVE& sav
 // Whether a save file name is of the network form (".sms"); the single form is
 // ".sss"; any other name takes the form from the multiplayer setting.
 bool fe_save_is_network(const std::string& path, bool multiplayer);
-// Reads and checks the save, then creates the exchange folders and writes its
-// menu block and body under XCHNG. Nothing is created or written unless the whole
-// file checked out; XCHNG\TOGAME is never written. False with the reason.
+// Reads and checks the whole save; nothing is written. False with the reason.
+bool fe_read_save(const std::string& path, bool network, FE_SAVE& save, std::string& error);
+// Creates the exchange folders and writes the save's menu block and body under XCHNG;
+// XCHNG\TOGAME is never written. False with the reason.
+bool fe_write_save(const FE_SAVE& save, const FE_EXCHANGE& exchange, std::string& error);
+// Reads and checks the save, then writes it: nothing is created or written unless the
+// whole file checked out.
 bool fe_prepare_save(const std::string& path, bool network, const FE_EXCHANGE& exchange, std::string& error);

@@ -10,7 +10,19 @@ source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=$(cd "$1" && pwd)
 run_dir="$build_dir/run"
 
+# The profile is the user's to edit: an existing one is kept (delete it to get the
+# default back); everything else is written afresh.
+profile="$run_dir/PolTest.ini"
+saved=
+if [ -f "$profile" ]; then
+  saved=$(mktemp)
+  cp "$profile" "$saved"
+fi
 "$build_dir/bin/mkdemo" --source "$source_dir" "$run_dir"
+if [ -n "$saved" ]; then
+  mv "$saved" "$profile"
+  echo "play.sh: keeping $profile (delete it to get the default profile back)"
+fi
 
 cd "$run_dir"
 # No argument: the launcher reads .\PolTest.ini from here.

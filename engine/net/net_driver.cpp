@@ -22,7 +22,7 @@ constexpr uint32_t kSnapshotMs = 500;
 constexpr uint32_t kKeepAliveMs = 2000;
 constexpr uint32_t kSnapshotBackdateMs = 100000;
 
-NET_MACHINE g_own_machine = {{}, {}, &g_game, 0};
+NET_MACHINE g_own_machine = {{}, {}, &g_game, 0, {}};
 NET_MACHINE* g_machine = &g_own_machine;
 uint32_t (*g_clock)() = plat_time_ms;
 
@@ -64,12 +64,11 @@ void list_free(NET_U16_LIST* list) {
   *list = {};
 }
 
-// Adds a value once; a full list (as many as one message can carry) takes no more, so the
-// peer's next copy is acknowledged later.
+// Adds a value once; a full list takes no more, so the peer's next copy is acknowledged later.
 void list_add_unique(NET_U16_LIST* list, uint16_t value) {
-  for (uint32_t i = 0; i < list->count; ++i)
-    if (list->values[i] == value) return;
-  if (list->count >= NET_ACK_LIST_MAX) return;
+  uint32_t& word = list->queued[(value & 255) >> 5];
+  uint32_t mark = 1u << (value & 31);
+  if ((word & mark) || list->count >= NET_ACK_LIST_MAX) return;
   if (list->count == list->capacity) {
     uint32_t capacity = list->capacity ? list->capacity * 2 : 8;
     if (capacity > NET_ACK_LIST_MAX) capacity = NET_ACK_LIST_MAX;
@@ -80,6 +79,12 @@ void list_add_unique(NET_U16_LIST* list, uint16_t value) {
     list->capacity = capacity;
   }
   list->values[list->count++] = value;
+  word |= mark;
+}
+
+void list_clear(NET_U16_LIST* list) {
+  list->count = 0;
+  memset(list->queued, 0, sizeof list->queued);
 }
 
 void private_out_free(NET_PRIVATE_OUT* message) {
@@ -115,6 +120,13 @@ int net_open_with(const MPLAY_INFO* info, NET_SESSION* session) {
   }
   if (info && !session) {
     report_error("NET_DRV", "no DPlay");
+    return 0;
+  }
+  // Packets are addressed by these ids: a session speaking for another player would drop
+  // everything as sent to someone else and stall without a word.
+  if (info && net_session_local_id(session) != info->entries[info->local_slot].net_id) {
+    report_error("NET_DRV", "The network session is player %u, but mplay_info gives the local slot %u the id %u\n",
+                 net_session_local_id(session), info->local_slot, info->entries[info->local_slot].net_id);
     return 0;
   }
   uint32_t now = net_clock();
@@ -159,6 +171,7 @@ int net_open_with(const MPLAY_INFO* info, NET_SESSION* session) {
   net_store_reset();
   m.session.tick_counter = 0;
   m.block_encoded = 0;
+  net_turn_log_open(&m.turn_log);
   return 1;
 }
 
@@ -188,6 +201,7 @@ void net_close() {
     list_free(&peer.private_acks);
   }
   net_collector_free(&d.collector);
+  net_turn_log_close(&m.turn_log);
   net_store_free();
   d = NET_DRV{};
   for (NET_PLAYER& player : d.players) player = {NET_NO_PLAYER, 0, 0, 0, -1, 0};
@@ -198,7 +212,7 @@ void net_close() {
 
 void net_receive_all() {
   NET_DRV& d = drv();
-  while (d.session && d.receive_buffer) {
+  for (int taken = 0; d.session && d.receive_buffer && taken < NET_RECEIVE_PER_CALL; ++taken) {
     uint32_t from = 0, to = 0, size = (uint32_t)d.receive_capacity;
     uint32_t result = net_session_receive(d.session, &from, &to, d.receive_buffer, &size);
     if (result == NET_SESSION_NO_MESSAGES) break;
@@ -209,6 +223,7 @@ void net_receive_all() {
       if (!grown) break;
       d.receive_buffer = (uint8_t*)grown;
       d.receive_capacity = (int32_t)size;
+      --taken;   // the same datagram again
       continue;
     }
     if (result != NET_SESSION_OK) break;
@@ -227,8 +242,9 @@ int find_active_sender(const NET_DRV& d, uint32_t id) {
 void receive_private(uint32_t sender, uint16_t sequence, const uint8_t* data, uint32_t length) {
   NET_DRV& d = drv();
   int16_t ahead = (int16_t)(uint16_t)(sequence - d.store.last_private[sender]);
-  if (ahead > NET_PRIVATE_WINDOW) {
+  if (ahead > NET_PRIVATE_WINDOW || ahead <= -NET_PRIVATE_WINDOW) {
     // Too far ahead to hold: left unacknowledged so that the sender offers it again later.
+    // Far behind: no sender still waits for it.
     ++d.dropped.messages;
     return;
   }
@@ -271,7 +287,14 @@ void receive_relay(uint32_t sender, const NET_MESSAGE& message) {
     ++d.dropped.messages;
     return;
   }
-  net_store_block(author, sender, net_get_u16(message.payload + 1), message.payload + 3, message.length - 3, true);
+  // Only what this machine asked for: the store turn of a player it waits for, from a peer
+  // it sent its turn state to. Anything else would let one peer speak for another.
+  uint16_t turn = net_get_u16(message.payload + 1);
+  if (turn != d.store.turn || !(d.lagging & bit(author)) || !(d.store.asked & bit(sender))) {
+    ++d.relays.refused;
+    return;
+  }
+  net_store_block(author, sender, turn, message.payload + 3, message.length - 3, true);
 }
 
 void dispatch(uint32_t sender, const NET_MESSAGE& message) {
@@ -349,10 +372,22 @@ void net_send_command_stream(const uint8_t* bytes, uint32_t length) {
   d.send_current = d.active;
   // While the local player is on its way out its blocks carry only the check value.
   if (d.players[d.local].drop_countdown >= 0 && length > 2) length = 2;
+  // A block no packet could carry would stall every machine: its commands are lost, but
+  // every machine (this one through its loopback) runs the same check value.
+  if (length > NET_BLOCK_MAX) {
+    report_error("NET_DRV", "The command block of %u bytes is too long to send; its commands are dropped\n", length);
+    length = 2;
+  }
   if (bytes && length > 0) net_block_copy(&d.own_current, bytes, length, "sendcomdata");
 }
 
-void net_queue_block_ack(uint32_t sender, uint16_t turn) { list_add_unique(&drv().peers[sender].block_acks, turn); }
+void net_queue_block_ack(uint32_t sender, uint16_t turn) {
+  NET_DRV& d = drv();
+  // A sender waits only for turns around this machine's: others cost nothing and go unanswered.
+  int16_t off = (int16_t)(uint16_t)(turn - d.store.turn);
+  if (off < -NET_ACK_TURN_SPAN || off > NET_ACK_TURN_SPAN) return;
+  list_add_unique(&d.peers[sender].block_acks, turn);
+}
 
 void net_note_block_ack(uint32_t net_index, uint16_t turn) {
   NET_DRV& d = drv();
@@ -501,14 +536,21 @@ void append_list(NET_COLLECTOR* collector, uint8_t kind, NET_U16_LIST* list) {
   uint8_t* at = net_collector_add(collector, kind, list->count * 2);
   if (!at) return;
   for (uint32_t i = 0; i < list->count; ++i) net_put_u16(at + 2 * i, list->values[i]);
-  list->count = 0;
+  list_clear(list);
 }
 
-void append_block(NET_COLLECTOR* collector, uint16_t turn, const NET_BLOCK& block) {
+// A message of that payload still fits the packet being built.
+bool fits(const NET_COLLECTOR& collector, uint32_t payload_length) {
+  return (uint64_t)collector.length + NET_MESSAGE_HEADER + payload_length <= NET_PACKET_MAX;
+}
+
+bool append_block(NET_COLLECTOR* collector, uint16_t turn, const NET_BLOCK& block) {
+  if (!fits(*collector, 2 + block.length)) return false;
   uint8_t* at = net_collector_add(collector, NET_MSG_TURN_BLOCK, 2 + block.length);
-  if (!at) return;
+  if (!at) return false;
   net_put_u16(at, turn);
   memcpy(at + 2, block.bytes, block.length);
+  return true;
 }
 
 void append_mask_message(NET_COLLECTOR* collector, uint16_t turn, uint32_t mask) {
@@ -560,6 +602,7 @@ void net_build_packets(uint32_t p) {
     uint32_t others = ~bit(d.local);
     uint8_t* at = net_collector_add(&c, NET_MSG_TURN_STATE, 10);
     if (at) {
+      if (p != d.local) d.store.asked |= b;
       net_put_u16(at, d.store.turn);
       net_put_u32(at + 2, peer.lagging_snapshot & others);
       net_put_u32(at + 6, (peer.vote_snapshot & peer.lagging_snapshot & others) | ~d.active);
@@ -568,43 +611,45 @@ void net_build_packets(uint32_t p) {
     peer.vote_snapshot = 0;
   }
   // The time a block actually went out starts its resend timer.
-  if ((d.send_previous & b) && d.own_previous.bytes) {
-    append_block(&c, (uint16_t)(d.out_turn - 1), d.own_previous);
+  if ((d.send_previous & b) && d.own_previous.bytes && append_block(&c, (uint16_t)(d.out_turn - 1), d.own_previous)) {
     d.send_previous &= ~b;
     d.previous_sent[p] = now;
   }
-  if ((d.send_current & b) && d.own_current.bytes) {
-    append_block(&c, d.out_turn, d.own_current);
+  if ((d.send_current & b) && d.own_current.bytes && append_block(&c, d.out_turn, d.own_current)) {
     d.send_current &= ~b;
     d.current_sent[p] = now;
   }
   for (NET_PRIVATE_OUT* out = d.private_out; out; out = out->next) {
-    if (!(out->send_now & b)) continue;
+    if (!(out->send_now & b) || !fits(c, 2 + out->length)) continue;
     uint8_t* at = net_collector_add(&c, NET_MSG_PRIVATE, 2 + out->length);
     if (!at) continue;
     net_put_u16(at, out->sequence[p]);
     memcpy(at + 2, out->data, out->length);
     out->send_now &= ~b;
   }
-  if (d.send_missing & b) {
+  if ((d.send_missing & b) && fits(c, 6)) {
     append_mask_message(&c, (uint16_t)(d.store.turn - 1), ~held_previous_mask(d));
     d.send_missing &= ~b;
   }
-  if (d.send_inactive & b) {
+  if ((d.send_inactive & b) && fits(c, 6)) {
     append_mask_message(&c, d.store.turn, ~d.active);
     d.send_inactive &= ~b;
   }
+  uint32_t relays_left = 0;
   for (uint32_t j = 0; j < NET_PLAYERS; ++j) {
     const NET_BLOCK& block = d.store.previous[j];
     if (!(d.store.relay_mask[p] & bit(j)) || !block.bytes) continue;
-    uint8_t* at = net_collector_add(&c, NET_MSG_RELAY_BLOCK, 3 + block.length);
-    if (!at) continue;
+    uint8_t* at = fits(c, 3 + block.length) ? net_collector_add(&c, NET_MSG_RELAY_BLOCK, 3 + block.length) : nullptr;
+    if (!at) {
+      relays_left |= bit(j);
+      continue;
+    }
     at[0] = (uint8_t)j;
     net_put_u16(at + 1, (uint16_t)(d.store.turn - 1));
     memcpy(at + 3, block.bytes, block.length);
   }
-  d.store.relay_mask[p] = 0;
-  if (peer.progress_to_send != -2) {
+  d.store.relay_mask[p] = relays_left;
+  if (peer.progress_to_send != -2 && fits(c, 1)) {
     uint8_t* at = net_collector_add(&c, NET_MSG_PROGRESS, 1);
     if (at) at[0] = (uint8_t)peer.progress_to_send;
     peer.progress_to_send = -2;

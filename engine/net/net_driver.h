@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/net/net_packets.h"
+#include "engine/net/net_turn_log.h"
 
 struct NET_SESSION;
 struct GAME_STATE;
@@ -16,8 +17,16 @@ constexpr uint32_t NET_NO_PLAYER = 0xFFFFFFFF;
 constexpr uint32_t NET_ALL = 0xFFFFFFFF;
 constexpr int32_t NET_BUFFER_START = 4096;
 constexpr uint32_t NET_PRIVATE_HANDOUT = 4096;   // the hand-out buffer of private messages
+constexpr uint32_t NET_PACKET_MAX = 65507;        // a built packet fits one UDP datagram over IPv4
+// The longest block that still goes out whole, with its relay header and the
+// acknowledgements beside it; a longer one keeps only its check value.
+constexpr uint32_t NET_BLOCK_MAX = NET_PACKET_MAX - 2048;
+constexpr int NET_RECEIVE_PER_CALL = 128;        // datagrams one receive call takes; the rest wait a frame
 constexpr int NET_PRIVATE_WINDOW = 64;           // private messages held out of order per sender
-constexpr uint32_t NET_ACK_LIST_MAX = NET_MESSAGE_MAX_PAYLOAD / 2;
+// Acknowledgements are queued only for values the other side can still use: turns within
+// NET_ACK_TURN_SPAN of the store turn, private sequences within the 64-message window.
+constexpr int NET_ACK_TURN_SPAN = 2;
+constexpr uint32_t NET_ACK_LIST_MAX = 256;
 
 // Drop reasons.
 enum : uint32_t { NET_DROP_MISMATCH = 0, NET_DROP_SILENT = 1, NET_DROP_LEFT = 2 };
@@ -36,11 +45,14 @@ struct NET_BLOCK {
   uint8_t* bytes;
 };
 
-// A growing list of u16 values without duplicates (acknowledgements still to send).
+// A growing list of u16 values without duplicates (acknowledgements still to send). The
+// bit of a value's low byte marks it queued: the values queued at once span less than 256,
+// so the duplicate test is one bit.
 struct NET_U16_LIST {
   uint32_t count;
   uint32_t capacity;
   uint16_t* values;
+  uint32_t queued[8];
 };
 
 struct NET_PLAYER {
@@ -89,6 +101,9 @@ struct NET_BLOCK_STORE {
   NET_BLOCK current[NET_PLAYERS];
   NET_BLOCK next[NET_PLAYERS];
   uint32_t relay_mask[NET_PLAYERS];
+  uint32_t asked;               // players sent a turn state (0x86) for the store turn: relays are taken only from them
+  uint32_t relayed_current;     // players whose current block came relayed, not yet met by their own copy
+  uint32_t relayed_previous;    // the same for the previous block
   uint16_t last_private[NET_PLAYERS];   // last delivered private sequence per sender
   NET_PRIVATE_IN* private_in;
 };
@@ -98,6 +113,12 @@ struct NET_DROP_COUNTS {
   uint32_t packets;             // wrong addressee or sender, bad checksum, empty
   uint32_t truncated;           // a header or payload ran past the packet's end
   uint32_t messages;            // too short for their kind, or refused
+};
+
+// Relays of other players' blocks that were refused or contradicted.
+struct NET_RELAY_COUNTS {
+  uint32_t refused;             // nobody asked: not for a lagging player, not for the store turn, or from a peer not asked
+  uint32_t mismatches;          // a player's own block differed from the one relayed for it
 };
 
 struct NET_DRV {
@@ -129,6 +150,7 @@ struct NET_DRV {
   int32_t receive_capacity;
   NET_COLLECTOR collector;
   NET_DROP_COUNTS dropped;
+  NET_RELAY_COUNTS relays;
 };
 
 // Everything one machine keeps for the network: the session numbering, the driver and the
@@ -138,6 +160,7 @@ struct NET_MACHINE {
   NET_DRV drv;
   GAME_STATE* game;              // the module's g_game unless a test gives its own
   uint32_t block_encoded;        // 1 once this tick's turn block is encoded (a one-tick turn may wait)
+  NET_TURN_LOG turn_log;
 };
 
 // The machine every operation below works on (the module's own unless a test chose one).
@@ -156,7 +179,8 @@ int net_open();
 int net_open_with(const MPLAY_INFO* info, NET_SESSION* session);
 // Frees every buffer, list and block; the machine can be opened again.
 void net_close();
-// Receives and delivers everything waiting.
+// Receives and delivers what is waiting, at most NET_RECEIVE_PER_CALL datagrams, so that a
+// flood cannot hold the frame.
 void net_receive_all();
 // Runs the resend and snapshot timers and sends at most one packet to every active player.
 void net_send_all();
@@ -176,7 +200,8 @@ uint32_t net_player_reported_lagging(uint32_t net_index);
 
 // Handles the packet of length bytes in the receive buffer.
 void net_deliver(uint32_t from_id, uint32_t to_id, uint32_t length);
-// Builds and sends the packet for one player.
+// Builds and sends the packet for one player: at most NET_PACKET_MAX bytes; what does not
+// fit stays due and goes with a later packet.
 void net_build_packets(uint32_t net_index);
 // Hands out the next deliverable private message: copies at most capacity bytes into
 // buffer; 1 with the sender's net index and the length copied, 0 when none is due.

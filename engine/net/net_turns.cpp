@@ -2,6 +2,7 @@
 // players, the agreement on drops and the drops themselves.
 #include <cstring>
 
+#include "engine/module/error_report.h"
 #include "engine/module/memory.h"
 #include "engine/net/net_driver.h"
 #include "engine/net/net_session_calls.h"
@@ -58,6 +59,9 @@ void advance_store() {
     store.relay_mask[n] = 0;
     d.players[n].reported_mask = 0;
   }
+  store.asked = 0;
+  store.relayed_previous = store.relayed_current;
+  store.relayed_current = 0;
   d.send_missing = d.send_inactive;
   d.send_inactive = 0;
 }
@@ -75,11 +79,15 @@ void execute_turn() {
       if (net_get_u16(d.store.current[n].bytes) != check) net_drop_now(n, NET_DROP_MISMATCH);
     }
   }
+  net_turn_log_begin(&m.turn_log);
   for (uint32_t n = 0; n < NET_PLAYERS; ++n) {
     const NET_BLOCK& block = d.store.current[n];
     int32_t slot = m.session.net_to_slot[n];
-    if ((d.active & bit(n)) && block.bytes && slot >= 0) cmd_stream_execute(slot, block.bytes, block.length);
+    if (!(d.active & bit(n)) || !block.bytes || slot < 0) continue;
+    net_turn_log_block(&m.turn_log, slot, block.bytes, block.length);
+    cmd_stream_execute(slot, block.bytes, block.length);
   }
+  net_turn_log_end(&m.turn_log, d.store.turn);
   for (uint32_t n = 0; n < NET_PLAYERS; ++n) {
     NET_PLAYER& player = d.players[n];
     if (player.drop_countdown <= 0) continue;
@@ -155,6 +163,27 @@ void net_player_left(int slot) {
   net_drop_player(n, NET_DROP_LEFT, (uint32_t)slot == m.session.local_slot ? 2 : 3);
 }
 
+namespace {
+
+bool same_block(const NET_BLOCK& block, const uint8_t* bytes, uint32_t length) {
+  return block.bytes && block.length == length && memcmp(block.bytes, bytes, length) == 0;
+}
+
+// A player's own block met the copy relayed for it: a difference means a peer spoke for it.
+// Before the turn ran the author's copy takes its place.
+void check_relayed(NET_BLOCK* held, uint32_t* relayed_mask, uint32_t player, uint16_t turn, const uint8_t* bytes,
+                   uint32_t length, bool replace) {
+  NET_DRV& d = drv();
+  if (!(*relayed_mask & bit(player))) return;
+  *relayed_mask &= ~bit(player);
+  if (same_block(*held, bytes, length)) return;
+  ++d.relays.mismatches;
+  report_error("NET_DRV", "The block of turn %u relayed for player %u differs from its own\n", turn, player);
+  if (replace) net_block_copy(held, bytes, length, "r_compack");
+}
+
+}  // namespace
+
 void net_store_block(uint32_t player, uint32_t sender, uint16_t turn, const uint8_t* bytes, uint32_t length,
                      bool relayed) {
   NET_DRV& d = drv();
@@ -165,11 +194,19 @@ void net_store_block(uint32_t player, uint32_t sender, uint16_t turn, const uint
     return;
   }
   if (!relayed) net_queue_block_ack(sender, turn);
+  bool leaving = d.players[player].drop_countdown >= 0;
+  if (!relayed && !leaving && turn == (uint16_t)(store.turn - 1))
+    check_relayed(&store.previous[player], &store.relayed_previous, player, turn, bytes, length, false);
   if (turn == store.turn) {
     if (!relayed) net_note_block_ack(sender, (uint16_t)(turn - 1));
-    if (store.current[player].bytes) return;   // a block held is never replaced
-    bool leaving = d.players[player].drop_countdown >= 0;
+    if (store.current[player].bytes) {
+      // A block held is never replaced, except a relayed copy its author contradicts.
+      if (!relayed && !leaving)
+        check_relayed(&store.current[player], &store.relayed_current, player, turn, bytes, length, true);
+      return;
+    }
     net_block_copy(&store.current[player], bytes, leaving ? 2 : length, "r_compack");
+    if (relayed && store.current[player].bytes) store.relayed_current |= bit(player);
     if (player != d.local || !store.current[player].bytes) return;
     // A player on its way out never holds up the turn: it gets the local check value.
     for (uint32_t n = 0; n < NET_PLAYERS; ++n) {

@@ -64,7 +64,11 @@ int plat_message_box(plat_hwnd owner, const char* text, const char* caption, uin
   }
   SDL_MessageBoxData box{};
   box.flags = sdl_icon(flags) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-  box.window = plat_window_sdl(owner);
+  // On X11 a box with a parent is placed over it, and over the launcher's small window
+  // near a corner it starts partly off the screen: there it goes to the screen's centre.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver && SDL_strcmp(driver, "x11") == 0;
+  box.window = x11 ? nullptr : plat_window_sdl(owner);
   box.title = caption;
   box.message = text;
   box.numbuttons = buttons.count;

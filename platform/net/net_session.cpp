@@ -204,7 +204,7 @@ uint32_t net_session_send(NET_SESSION* session, uint32_t from_id, uint32_t to_id
 
 uint32_t net_session_receive(NET_SESSION* session, uint32_t* from_id, uint32_t* to_id, void* buffer, uint32_t* size) {
   if (!session || !size || (*size > 0 && !buffer)) return NET_SESSION_FAILED;
-  for (;;) {
+  for (int discarded = 0;;) {
     // Look at the waiting datagram without taking it: its true length and source.
     sockaddr_storage source{};
     socklen_t source_length = sizeof source;
@@ -213,13 +213,18 @@ uint32_t net_session_receive(NET_SESSION* session, uint32_t* from_id, uint32_t* 
     if (length < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return NET_SESSION_NO_MESSAGES;
-      if (errno == ECONNREFUSED) continue;   // a stale port-unreachable notice: nothing to take
+      // A stale port-unreachable notice: nothing to take.
+      if (errno == ECONNREFUSED) {
+        if (++discarded >= NET_SESSION_DISCARDS_PER_CALL) return NET_SESSION_NO_MESSAGES;
+        continue;
+      }
       return NET_SESSION_FAILED;
     }
     const SESSION_PEER* peer = peer_by_address(session, source);
-    if (!peer) {
+    if (!peer || (uint64_t)length > NET_SESSION_MAX_DATAGRAM) {
       char discard;
       recv(session->socket_fd, &discard, 0, MSG_DONTWAIT);
+      if (++discarded >= NET_SESSION_DISCARDS_PER_CALL) return NET_SESSION_NO_MESSAGES;
       continue;
     }
     if ((uint64_t)length > *size) {

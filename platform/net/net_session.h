@@ -15,8 +15,12 @@ struct net_peer {
 struct NET_SESSION;
 
 constexpr int NET_SESSION_MAX_PEERS = 16;
-// The largest datagram a session can deliver: every receive buffer up to this is enough.
-constexpr uint32_t NET_SESSION_MAX_DATAGRAM = 65535;
+// The largest datagram a session sends or delivers (what UDP over IPv4 carries): every
+// receive buffer up to this is enough. Longer ones that arrive are discarded.
+constexpr uint32_t NET_SESSION_MAX_DATAGRAM = 65507;
+// Datagrams from strangers (or too long) that one receive call discards before it answers
+// NET_SESSION_NO_MESSAGES, so that a flood cannot hold the caller.
+constexpr int NET_SESSION_DISCARDS_PER_CALL = 128;
 
 // Results of send and receive; the two special answers keep the numbers the game's
 // transport expects.
@@ -50,7 +54,8 @@ uint32_t net_session_send(NET_SESSION* session, uint32_t from_id, uint32_t to_id
 // peer's id (from the source address only), *to_id the local id.
 // NET_SESSION_NO_MESSAGES: nothing is waiting. NET_SESSION_BUFFER_TOO_SMALL: *size
 // receives the length needed and the datagram stays queued. NET_SESSION_FAILED on a
-// socket error. Datagrams from addresses outside the table are discarded on the way.
+// socket error. Datagrams from addresses outside the table, and longer ones than
+// NET_SESSION_MAX_DATAGRAM, are discarded on the way (at most NET_SESSION_DISCARDS_PER_CALL).
 uint32_t net_session_receive(NET_SESSION* session, uint32_t* from_id, uint32_t* to_id, void* buffer, uint32_t* size);
 
 // Closes the socket and frees the session; null is ignored.

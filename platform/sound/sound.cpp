@@ -4,7 +4,11 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -91,6 +95,39 @@ void audio_callback(void* user, Uint8* stream, int len) {
   mix_output(device, reinterpret_cast<int16_t*>(stream), frames);
 }
 
+// The audio libraries under SDL print their own errors, dozens of lines on a machine
+// without a sound card: they are held back while SDL looks for a device, and one line
+// says that sound is off instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+std::atomic<int> said_sound_off{0};
+
+void say_sound_off() {
+  if (said_sound_off.exchange(1)) return;
+  std::fprintf(stderr, "Sound: no audio device could be opened (%s); sound is off\n", SDL_GetError());
+  std::fflush(stderr);
+}
+
 // Opens the SDL output in the device's current format, paused unless the primary plays.
 bool open_output(plat_sound* device) {
   SDL_AudioSpec want{};
@@ -102,8 +139,15 @@ bool open_output(plat_sound* device) {
   want.userdata = device;
   SDL_AudioSpec have{};
   // No allowed changes: SDL converts to whatever the hardware takes.
-  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (id == 0) return false;
+  SDL_AudioDeviceID id;
+  {
+    QuietStderr quiet;
+    id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
+  if (id == 0) {
+    say_sound_off();
+    return false;
+  }
   device->sdl_device = id;
   if (device->running) SDL_PauseAudioDevice(id, 0);
   return true;
@@ -164,7 +208,15 @@ int32_t plat_sound_create(plat_sound** device) {
   if (device == nullptr) return SOUND_ERROR;
   *device = nullptr;
   if (fail_create.load()) return SOUND_NO_DEVICE;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SOUND_NO_DEVICE;
+  int started;
+  {
+    QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (started != 0) {
+    say_sound_off();
+    return SOUND_NO_DEVICE;
+  }
   auto* created = new (std::nothrow) plat_sound;
   if (created == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

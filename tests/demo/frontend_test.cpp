@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "demo_fixture.h"
@@ -91,6 +93,42 @@ TEST(FrontEndConfig, PlayerLines) {
   }
 }
 
+// Profile lines that would otherwise be dropped or misread are refused, naming the key.
+TEST(FrontEndConfig, SectionsThatWouldBeMisreadAreRefusedByKey) {
+  const std::string players =
+      "Player0=Anna,russian,0,0x001F,127.0.0.1:5000\nPlayer1=Boris,german,1,0xF800,127.0.0.1:5001\n";
+  const struct {
+    std::string section;
+    const char* says;   // "" when accepted
+  } cases[] = {
+      {"Multiplayer=1\nLocalSlot=0\n" + players, ""},
+      {"Multiplayer=0\n", ""},
+      {"Multiplayer=yes\nLocalSlot=0\n" + players, "Multiplayer must be 0 or 1, not \"yes\""},
+      {"Multiplayer=1\nLocalSlot=0\n" + players + "Player12=Cy,allied,2,0,127.0.0.1:5002\n", "Player12: only Player0"},
+      {"Multiplayer=1\nLocalSlot=0\n" + players + "player007=Cy,allied,2,0,127.0.0.1:5002\n", "player007: only"},
+      {"Multiplayer=1\nLocalSlot=1\n" + players + "Player2=Cy,allied,2,0,127.0.0.1:5001\n",
+       "Player2: the address is the local player's own (Player1)"},
+      {"Multiplayer=1\nLocalSlot=0\n" + players + "Player2=Cy,allied,2,0,127.0.0.1:5001\n",
+       "Player2: the same address as Player1"},
+      // Another section's keys are not the front end's.
+      {"Multiplayer=1\nLocalSlot=0\n" + players + "[Other]\nPlayer12=x\n", ""},
+  };
+  TempFolder root("feconfig");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    const std::string ini = root.write("PolTest.ini", std::vector<uint8_t>(c.section.begin(), c.section.end()));
+    const std::string text = "[FrontEnd]\nMission=m\n" + c.section;
+    write_bytes(ini, std::vector<uint8_t>(text.begin(), text.end()));
+    FE_CONFIG config;
+    std::string error;
+    const bool ok = fe_read_config(ini.c_str(), config, error);
+    EXPECT_EQ(ok, std::string(c.says).empty()) << error;
+    if (!ok) {
+      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+  }
+}
+
 TEST(FrontEndSave, SplitChecksEveryPart) {
   const std::string body_rest = "clock and the rest";
   const struct {
@@ -135,6 +173,75 @@ TEST(FrontEndSave, GunzipTakesOnlyWholeStreams) {
   damaged[packed.size() / 2] ^= 0x55;
   EXPECT_FALSE(fe_gunzip(damaged, out, error));
   EXPECT_FALSE(fe_gunzip(plain, out, error)) << "plain bytes are no gzip stream";
+  // Exactly one stream: bytes after it, or a second member, are refused.
+  std::vector<uint8_t> trailing = packed;
+  trailing.push_back(0);
+  error.clear();
+  EXPECT_FALSE(fe_gunzip(trailing, out, error));
+  EXPECT_EQ(error, "bytes follow its gzip stream");
+  std::vector<uint8_t> two = packed;
+  const std::vector<uint8_t> second = gzip({1, 2, 3});
+  two.insert(two.end(), second.begin(), second.end());
+  EXPECT_FALSE(fe_gunzip(two, out, error));
+}
+
+// A small stream that unpacks past the limit is refused while it inflates: memory stays
+// at the limit, never the whole unpacked size.
+TEST(FrontEndSave, AGzipBombIsRefusedNearTheLimit) {
+  const std::vector<uint8_t> bomb = gzip(std::vector<uint8_t>(16 << 20, 0));
+  ASSERT_LT(bomb.size(), 100000u);
+  const size_t limit = 1 << 20;
+  std::vector<uint8_t> out;
+  std::string error;
+  EXPECT_FALSE(fe_gunzip(bomb, out, error, limit));
+  EXPECT_EQ(error, "it unpacks to more than the front end accepts");
+  EXPECT_LE(out.capacity(), limit);
+  // At the limit exactly it still unpacks.
+  const std::vector<uint8_t> fits = gzip(std::vector<uint8_t>(limit, 0));
+  EXPECT_TRUE(fe_gunzip(fits, out, error, limit)) << error;
+  EXPECT_EQ(out.size(), limit);
+  EXPECT_LE(out.capacity(), limit);
+}
+
+// The mission is read whole before XCHNG\TOGAME changes: a file that cannot be read
+// leaves an earlier game's files in place; a missing folder and a file get their own words.
+TEST(FrontEndFiles, AMissionIsReadWholeBeforeTheExchangeFolderChanges) {
+  TempFolder root("femission");
+  const FE_EXCHANGE exchange = fe_exchange(root.dir());
+  std::string error;
+  ASSERT_TRUE(fe_make_exchange(exchange, error)) << error;
+  write_bytes(root.path() / "XCHNG" / "TOGAME" / "old.txt", {'o', 'l', 'd'});
+  fs::create_directories(root.path() / "mission");
+  fs::create_directories(root.path() / "empty");
+  write_bytes(root.path() / "mission" / "a.txt", {'a'});
+  write_bytes(root.path() / "plain.txt", {'p'});
+  fs::create_symlink(root.path() / "nowhere", root.path() / "mission" / "b.txt");
+
+  const struct {
+    const char* mission;
+    const char* says;
+  } cases[] = {
+      {"mission", "cannot read "},
+      {"missing", " does not exist"},
+      {"plain.txt", " is a file, not a folder"},
+      {"empty", " holds no files"},
+  };
+  for (const auto& c : cases) {
+    std::vector<FE_FILE> files;
+    error.clear();
+    EXPECT_FALSE(fe_read_mission(fe_join(root.dir(), c.mission), files, error)) << c.mission;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.mission << ": " << error;
+    EXPECT_TRUE(files.empty()) << c.mission;
+  }
+  EXPECT_EQ(folder_files(root.path() / "XCHNG" / "TOGAME").size(), 1u);
+
+  fs::remove(root.path() / "mission" / "b.txt");
+  std::vector<FE_FILE> files;
+  ASSERT_TRUE(fe_read_mission(fe_join(root.dir(), "mission"), files, error)) << error;
+  ASSERT_TRUE(fe_replace_togame(exchange, files, error)) << error;
+  const auto now = folder_files(root.path() / "XCHNG" / "TOGAME");
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now.begin()->first, "a.txt");
 }
 
 TEST(FrontEndResults, RowsWithNamesArePrinted) {
@@ -143,17 +250,46 @@ TEST(FrontEndResults, RowsWithNamesArePrinted) {
   context.outcome = 128;
   context.elapsed_seconds = 75;
   snprintf(context.players[2].name, 32, "Ally");
+  context.players[2].side = 1;   // the nation word
   context.players[2].kills[0] = 3;
   context.players[2].score = 450;
   context.players[2].rank = 2;
   memset(context.players[5].name, 'x', 32);   // not terminated: printed cut at 32
   const std::string text = fe_results_text(context);
-  EXPECT_NE(text.find("code 1, outcome 128, detail 0, 75 seconds"), std::string::npos) << text;
-  EXPECT_NE(text.find("player 2 \"Ally\""), std::string::npos) << text;
-  EXPECT_NE(text.find("kills 3/0/0/0/0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Mission results: victory (code 1), outcome 128 (none set by the mission), detail 0; "
+                      "played 1 min 15 s\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("player 2 \"Ally\" (german, colour 0x0000): kills tanks 3, guns 0, soldiers 0, planes 0, cars 0;"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("score 450, rank 2"), std::string::npos) << text;
   EXPECT_NE(text.find("player 5 \"" + std::string(32, 'x') + "\""), std::string::npos) << text;
   EXPECT_EQ(text.find("player 0 "), std::string::npos) << text;
+}
+
+TEST(FrontEndResults, CodesAndOutcomesAreNamed) {
+  const struct {
+    int32_t code, outcome, detail;
+    uint32_t seconds;
+    const char* says;
+  } cases[] = {
+      {0, 0, 0, 0, "Mission results: the game ended before any result was written (code 0); played 0 min 00 s"},
+      {2, 130, 0, 61, "defeat (code 2), outcome 130 (none: no result for the local player), detail 0; played 1 min 01 s"},
+      {3, 129, 4, 3600, "without a victory or a defeat (code 3), outcome 129 (set by the mission), detail 4; played 60 min"},
+      {4, 130, 0, 5, "left to load a saved game (code 4), outcome 130 (none: the mission was left)"},
+      {5, 130, 0, 5, "left through the in-game menu (code 5)"},
+      {9, 1, 2, 5, "unknown result (code 9)"},
+  };
+  for (const auto& c : cases) {
+    MODULE_CONTEXT context{};
+    context.result_code = c.code;
+    context.outcome = c.outcome;
+    context.detail = c.detail;
+    context.elapsed_seconds = c.seconds;
+    const std::string text = fe_results_text(context);
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  }
 }
 
 TEST(FrontEndRun, SinglePlayGoesThroughTheGameModuleAndBack) {
@@ -162,7 +298,7 @@ TEST(FrontEndRun, SinglePlayGoesThroughTheGameModuleAndBack) {
   const LaunchResult run = run_tolvar(demo.path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("starting the game module (single play, new mission)"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Mission results: code "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Mission results: "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Front end: done"), std::string::npos) << run.out;
   // The mission's files, and nothing else, went into the exchange folder.
   const auto mission = folder_files(demo.path() / DEMO_MISSION_64);
@@ -192,10 +328,12 @@ TEST(FrontEndRun, AGameThatAsksForASaveIsStartedAgainFromIt) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string& out = run.out;
     EXPECT_NE(out.find("Results module: start kind 0, multiplayer 0"), std::string::npos) << out;
-    const size_t first = out.find("Mission results: code 4, outcome 130, detail 0, 75 seconds played");
+    const size_t first = out.find(
+        "Mission results: left to load a saved game (code 4), outcome 130 (none: the mission was left), detail 0; "
+        "played 1 min 15 s");
     ASSERT_NE(first, std::string::npos) << out;
-    EXPECT_NE(out.find("player 0 \"Commander\": colour 0x3B9E, nation 0, kills 3/0/0/0/0, losses 0/0/0/0/1 "
-                       "(tank/gun/sold/avia/car), score 450, rank 2",
+    EXPECT_NE(out.find("player 0 \"Commander\" (russian, colour 0x3B9E): kills tanks 3, guns 0, soldiers 0, planes 0, "
+                       "cars 0; losses tanks 0, guns 0, soldiers 0, planes 0, cars 1; score 450, rank 2",
                        first),
               std::string::npos)
         << out;
@@ -210,7 +348,7 @@ TEST(FrontEndRun, AGameThatAsksForASaveIsStartedAgainFromIt) {
     const size_t again = out.find("starting the game module (single play, saved game)", first);
     ASSERT_NE(again, std::string::npos) << out;
     EXPECT_NE(out.find("Results module: start kind 1, multiplayer 0", again), std::string::npos) << out;
-    const size_t second = out.find("Mission results: code 1, outcome 128, detail 7, 30 seconds played", again);
+    const size_t second = out.find("Mission results: victory (code 1), outcome 128 (none set by the mission), detail 7; played 0 min 30 s", again);
     ASSERT_NE(second, std::string::npos) << out;
     EXPECT_NE(out.find("player 0 \"Commander\"", second), std::string::npos) << out;
     EXPECT_EQ(out.find("player 2 ", second), std::string::npos) << "a row of the first game was left: " << out;
@@ -305,10 +443,36 @@ TEST(FrontEndNetwork, APeerThatNeverAnswersEndsTheWaitWithAMessage) {
   ASSERT_TRUE(demo.ok());
   const auto [port0, port1] = free_ports();
   network_profile(demo, 0, port0, port1, 1);
+  // What an earlier game left in the exchange folder stays when the wait fails.
+  const fs::path togame = demo.path() / "XCHNG" / "TOGAME";
+  fs::create_directories(togame);
+  write_bytes(togame / "mplay_info", std::vector<uint8_t>(488, 7));
+  write_bytes(togame / "earlier.txt", {'e'});
+  const auto before = folder_files(togame);
   const LaunchResult result = run_tolvar(demo.path());
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.err.find("no answer from player(s) 1 within 1 seconds"), std::string::npos) << result.err;
   EXPECT_EQ(result.out.find("starting the game module"), std::string::npos) << result.out;
+  EXPECT_EQ(folder_files(togame), before);
+}
+
+// A network save is checked before the wait and written only after it: a wait that fails
+// leaves an earlier game's save and player file alone.
+TEST(FrontEndNetwork, AFailedWaitLeavesTheEarlierSaveAndPlayerFile) {
+  DemoFolder demo;
+  ASSERT_TRUE(demo.ok());
+  const auto [port0, port1] = free_ports();
+  network_profile(demo, 0, port0, port1, 1);
+  set_frontend_key(demo.path() / "PolTest.ini", "LoadGame", "saves\\net.sms");
+  write_bytes(demo.path() / "saves" / "net.sms", gzip(save_bytes(true, "menu", FE_SAVE_MAGIC, 256, "body")));
+  fs::create_directories(demo.path() / "XCHNG" / "TOGAME");
+  write_bytes(demo.path() / "XCHNG" / "game.sav", {'o', 'l', 'd'});
+  write_bytes(demo.path() / "XCHNG" / "TOGAME" / "mplay_info", std::vector<uint8_t>(488, 7));
+  const LaunchResult result = run_tolvar(demo.path());
+  EXPECT_NE(result.err.find("no answer from player(s) 1 within 1 seconds"), std::string::npos) << result.err;
+  EXPECT_EQ(read_text(demo.path() / "XCHNG" / "game.sav"), "old");
+  EXPECT_FALSE(fs::exists(demo.path() / "XCHNG" / "menu.sav"));
+  EXPECT_TRUE(read_bytes(demo.path() / "XCHNG" / "TOGAME" / "mplay_info") == std::vector<uint8_t>(488, 7));
 }
 
 TEST(FrontEndNetwork, TwoLaunchersOnLoopbackReachTheGameWithMatchingPlayerTables) {
@@ -326,7 +490,7 @@ TEST(FrontEndNetwork, TwoLaunchersOnLoopbackReachTheGameWithMatchingPlayerTables
     EXPECT_NE(result.out.find("every player answered"), std::string::npos) << result.out << result.err;
     EXPECT_NE(result.out.find("starting the game module (network play, new mission)"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("Mission results: code "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Mission results: "), std::string::npos) << result.out;
     EXPECT_EQ(result.err, "") << "the game module's start reported an error";
   }
   const std::vector<uint8_t> a = read_bytes(first.path() / "XCHNG" / "TOGAME" / "mplay_info");
@@ -338,6 +502,86 @@ TEST(FrontEndNetwork, TwoLaunchersOnLoopbackReachTheGameWithMatchingPlayerTables
   EXPECT_TRUE(std::equal(a.begin() + 4, a.end(), b.begin() + 4)) << "the player tables differ";
   EXPECT_STREQ(reinterpret_cast<const char*>(&a[8 + 40]), "Boris");
   EXPECT_EQ(u32_at(a, 40 + 80), 0xFFFFFFFFu) << "slot 2 is empty";
+}
+
+// One start of three launchers through a relay with that seed; "" when every one of them
+// played with the same player table, else what went wrong.
+std::string lossy_start(const DemoFolder (&demos)[3], int seed) {
+  const std::string relay = bin_dir() + "/netproc_relay";
+  const char* const names[3] = {"Anna,russian,0,0x001F", "Boris,german,1,0xF800", "Cyril,allied,2,0x07E0"};
+  TempFolder work("lobbyrelay");
+  int ports[3];
+  NET_SESSION* held[3];
+  for (int i = 0; i < 3; ++i) {
+    held[i] = net_session_create(uint32_t(i + 1), nullptr, 0, "127.0.0.1", 0);
+    if (!held[i]) return "no free port";
+    ports[i] = net_session_port(held[i]);
+  }
+  for (NET_SESSION* h : held) net_session_release(h);
+  for (int i = 0; i < 3; ++i) {
+    const std::string line = std::to_string(ports[i]) + "\n";
+    write_bytes(work.path() / ("peer" + std::to_string(i) + ".port"), std::vector<uint8_t>(line.begin(), line.end()));
+  }
+  const std::string start = "'" + relay + "' 3 '" + work.str() + "' " + std::to_string(seed) + " 10 50 >'" +
+                            work.str() + "/relay.log' 2>&1 &";
+  if (std::system(start.c_str()) != 0) return "the relay did not start";
+  std::string relay_ports;
+  for (int tries = 0; tries < 1000 && relay_ports.find('\n') == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (fs::exists(work.path() / "relay.ports")) relay_ports = read_text(work.path() / "relay.ports");
+  }
+  int through[3] = {};
+  if (sscanf(relay_ports.c_str(), "%d %d %d", &through[0], &through[1], &through[2]) != 3) return "no relay ports";
+  for (int i = 0; i < 3; ++i) {
+    const fs::path profile = demos[i].path() / "PolTest.ini";
+    set_frontend_key(profile, "Multiplayer", "1");
+    set_frontend_key(profile, "LocalSlot", std::to_string(i));
+    set_frontend_key(profile, "WaitSeconds", "10");
+    // The local line gives the port to bind; the others where the relay stands for each.
+    for (int k = 0; k < 3; ++k)
+      set_frontend_key(profile, "Player" + std::to_string(k),
+                       std::string(names[k]) + ",127.0.0.1:" + std::to_string(k == i ? ports[k] : through[k]));
+  }
+  LaunchResult results[3];
+  std::thread others[2] = {std::thread([&] { results[1] = run_tolvar(demos[1].path()); }),
+                           std::thread([&] { results[2] = run_tolvar(demos[2].path()); })};
+  results[0] = run_tolvar(demos[0].path());
+  for (std::thread& t : others) t.join();
+  write_bytes(work.path() / "stop", {});
+  for (int tries = 0; tries < 500 && read_text(work.path() / "relay.log").find("relay forwarded") == std::string::npos;
+       ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  int played = 0;
+  for (const LaunchResult& r : results) played += r.out.find("every player answered") != std::string::npos;
+  if (played != 3) {
+    std::string text = "seed " + std::to_string(seed) + ": " + std::to_string(played) + " of 3 played\n";
+    for (const LaunchResult& r : results) text += r.out + r.err + "---\n";
+    return text + read_text(work.path() / "relay.log");
+  }
+  const std::vector<uint8_t> a = read_bytes(demos[0].path() / "XCHNG" / "TOGAME" / "mplay_info");
+  for (int i = 1; i < 3; ++i) {
+    const std::vector<uint8_t> b = read_bytes(demos[i].path() / "XCHNG" / "TOGAME" / "mplay_info");
+    if (a.size() != 488 || b.size() != 488 || !std::equal(a.begin() + 4, a.end(), b.begin() + 4))
+      return "seed " + std::to_string(seed) + ": the player tables differ";
+  }
+  return "";
+}
+
+// Three launchers wait for each other through a relay that drops half of the datagrams
+// and duplicates or reorders some more: for every seed all three reach the same verdict
+// (here: all play, with the same player table). Four starts run side by side.
+TEST(FrontEndNetwork, ThreeLaunchersThroughALossyRelayDecideAlike) {
+  ASSERT_TRUE(fs::exists(bin_dir() + "/netproc_relay"));
+  constexpr int kGroups = 4, kSeeds = 20;
+  std::vector<std::string> failures(kSeeds);
+  std::vector<std::thread> groups;
+  for (int g = 0; g < kGroups; ++g)
+    groups.emplace_back([&failures, g] {
+      DemoFolder demos[3];
+      for (int seed = 1 + g; seed <= kSeeds; seed += kGroups) failures[seed - 1] = lossy_start(demos, seed);
+    });
+  for (std::thread& t : groups) t.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
 }
 
 }  // namespace

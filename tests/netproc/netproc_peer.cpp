@@ -2,7 +2,10 @@
 // mplay_info and session, plays turns of generated command blocks and private messages
 // through the relay, and prints a running hash of everything it executed.
 //
-// usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE
+// usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE [hostile]
+// A hostile peer plays its own turns honestly but also sends every other player relays
+// nobody asked for (forged blocks for a third player), floods of blocks for far turns,
+// and, from a socket nobody knows, floods of one-byte datagrams straight to their ports.
 // FOLDER holds the port files: the peer writes "peer<SLOT>.port", reads "relay.ports"
 // (the relay's port for every player) and stops once "stop" appears. SCALE speeds up the
 // transport's clock so that its resend timers and time-outs pass quickly.
@@ -155,6 +158,65 @@ bool wait_for_relay(const std::string& folder, std::vector<int>* ports) {
   return true;
 }
 
+// A packet of the given messages (kind, payload) with its checksum.
+std::vector<uint8_t> build_packet(const std::vector<std::pair<uint8_t, std::vector<uint8_t>>>& messages) {
+  std::vector<uint8_t> out{0};
+  for (const auto& [kind, payload] : messages) {
+    out.push_back(kind);
+    out.push_back((uint8_t)payload.size());
+    out.push_back((uint8_t)(payload.size() >> 8));
+    out.insert(out.end(), payload.begin(), payload.end());
+  }
+  out[0] = net_packet_checksum(out.data(), (uint32_t)out.size());
+  return out;
+}
+
+// What a hostile peer sends besides its honest traffic, once per call.
+struct Hostile {
+  NET_SESSION* own = nullptr;        // its game session: packets the others read as its own
+  NET_SESSION* stranger = nullptr;   // a socket nobody knows, aimed at the others' own ports
+  uint32_t relays = 0, far_floods = 0, stranger_datagrams = 0;
+
+  void attack(uint32_t frame) {
+    const NET_DRV& d = net_machine().drv;
+    uint16_t turn = d.store.turn;
+    uint8_t check[2] = {0, 0};
+    if (d.own_current.bytes) memcpy(check, d.own_current.bytes, 2);
+    for (int victim = 0; victim < g_players; ++victim) {
+      if (victim == g_slot) continue;
+      uint32_t to = kIdBase + (uint32_t)victim;
+      // Forged relays for every third player, of the turns around the store turn, with the
+      // right check value and commands of its own.
+      std::vector<std::pair<uint8_t, std::vector<uint8_t>>> forged;
+      for (int author = 0; author < g_players; ++author) {
+        if (author == g_slot || author == victim) continue;
+        for (int delta = -1; delta <= 1; ++delta) {
+          uint16_t t = (uint16_t)(turn + delta);
+          forged.push_back({NET_MSG_RELAY_BLOCK, {(uint8_t)author, (uint8_t)t, (uint8_t)(t >> 8), check[0], check[1],
+                                                  0xBA, 0xD0, (uint8_t)frame}});
+          ++relays;
+        }
+      }
+      std::vector<uint8_t> packet = build_packet(forged);
+      net_session_send(own, kIdBase + (uint32_t)g_slot, to, packet.data(), (uint32_t)packet.size());
+      // Every 16th frame a datagram full of blocks for distinct far turns.
+      if (frame % 16 == 0) {
+        std::vector<std::pair<uint8_t, std::vector<uint8_t>>> far;
+        for (uint32_t i = 0; i < 9000; ++i) {
+          uint16_t t = (uint16_t)(turn + 100 + i);
+          far.push_back({NET_MSG_TURN_BLOCK, {(uint8_t)t, (uint8_t)(t >> 8), check[0], check[1]}});
+        }
+        packet = build_packet(far);
+        net_session_send(own, kIdBase + (uint32_t)g_slot, to, packet.data(), (uint32_t)packet.size());
+        ++far_floods;
+      }
+      uint8_t byte = 0;
+      for (int i = 0; i < 64; ++i)
+        if (net_session_send(stranger, 0, to, &byte, 1) == NET_SESSION_OK) ++stranger_datagrams;
+    }
+  }
+};
+
 void print_summary() {
   printf("done %u hash %016llx\n", g_turns, (unsigned long long)g_hash);
   for (int n = 0; n < g_players; ++n)
@@ -166,10 +228,11 @@ void print_summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    fprintf(stderr, "usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE\n");
+  if (argc != 6 && !(argc == 7 && strcmp(argv[6], "hostile") == 0)) {
+    fprintf(stderr, "usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE [hostile]\n");
     return 2;
   }
+  const bool hostile = argc == 7;
   g_slot = atoi(argv[1]);
   g_players = atoi(argv[2]);
   std::string folder = argv[3];
@@ -195,6 +258,25 @@ int main(int argc, char** argv) {
   for (int n = 0; n < g_players; ++n)
     if (n != g_slot) peers.push_back({kIdBase + (uint32_t)n, "127.0.0.1", relay_ports[n]});
   if (!net_session_set_peers(session, peers.data(), (int)peers.size()) || !write_mplay_info()) return 1;
+  Hostile attacker;
+  if (hostile) {
+    // The stranger aims at every other peer's own socket, past the relay.
+    std::vector<net_peer> targets;
+    std::vector<std::string> addresses;
+    for (int n = 0; n < g_players; ++n) {
+      if (n == g_slot) continue;
+      std::string text;
+      if (!read_file(folder + "/peer" + std::to_string(n) + ".port", &text)) {
+        uint32_t wait_start = plat_time_ms();
+        while (!read_file(folder + "/peer" + std::to_string(n) + ".port", &text) && plat_time_ms() - wait_start < 20000)
+          plat_sleep_ms(10);
+      }
+      targets.push_back({kIdBase + (uint32_t)n, "127.0.0.1", atoi(text.c_str())});
+    }
+    attacker.own = session;
+    attacker.stranger = net_session_create(0, targets.data(), (int)targets.size(), "127.0.0.1", 0);
+    if (!attacker.stranger) return 1;
+  }
 
   MODULE_CONTEXT context{};
   LAUNCH_PROFILE profile{};
@@ -226,6 +308,7 @@ int main(int argc, char** argv) {
   for (uint32_t frame = 0;; ++frame) {
     g_game.frame_time = net_clock();
     net_tick();
+    if (hostile && !summary_printed) attacker.attack(frame);
     // Chat to everybody now and then, through the first third of the game.
     if (g_executed_turns >= next_chat_turn && next_chat_turn <= g_turns / 3) {
       char text[48];
@@ -255,7 +338,16 @@ int main(int argc, char** argv) {
     }
     plat_sleep_ms(1);
   }
+  if (hostile)
+    printf("hostile sent relays %u far floods %u stranger datagrams %u\n", attacker.relays, attacker.far_floods,
+           attacker.stranger_datagrams);
+  else
+    printf("refused relays %u mismatches %u messages %u packets %u\n", net_machine().drv.relays.refused,
+           net_machine().drv.relays.mismatches, net_machine().drv.dropped.messages,
+           net_machine().drv.dropped.packets);
+  fflush(stdout);
   net_close();
   net_session_release(session);
+  net_session_release(attacker.stranger);
   return summary_printed ? 0 : 4;
 }

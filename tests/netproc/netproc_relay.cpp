@@ -3,7 +3,8 @@
 // that k still knows its sender by address. A seeded share of datagrams is dropped,
 // duplicated or held back behind the next one on its route.
 //
-// usage: netproc_relay PLAYERS FOLDER SEED PERCENT
+// usage: netproc_relay PLAYERS FOLDER SEED PERCENT [DROP_PERCENT]
+// With DROP_PERCENT, that share is dropped and PERCENT splits into duplicates and reorders.
 // Writes "relay.ports" into FOLDER once it reads every "peer<i>.port"; ends when "stop"
 // appears, printing what it did.
 #include <cstdint>
@@ -65,8 +66,8 @@ bool write_file(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    fprintf(stderr, "usage: netproc_relay PLAYERS FOLDER SEED PERCENT\n");
+  if (argc != 5 && argc != 6) {
+    fprintf(stderr, "usage: netproc_relay PLAYERS FOLDER SEED PERCENT [DROP_PERCENT]\n");
     return 2;
   }
   const int players = atoi(argv[1]);
@@ -102,9 +103,16 @@ int main(int argc, char** argv) {
   if (!write_file(folder + "/relay.ports", ports)) return 1;
 
   // The share of faults splits into drops (2/5), duplicates (3/10) and reorders (3/10).
-  const uint32_t drop_below = 32768 * percent * 4 / 1000;
-  const uint32_t duplicate_below = drop_below + 32768 * percent * 3 / 1000;
-  const uint32_t reorder_below = duplicate_below + 32768 * percent * 3 / 1000;
+  uint32_t drop_below = 32768 * percent * 4 / 1000;
+  uint32_t duplicate_below = drop_below + 32768 * percent * 3 / 1000;
+  uint32_t reorder_below = duplicate_below + 32768 * percent * 3 / 1000;
+  if (argc == 6) {
+    const uint32_t drop_percent = (uint32_t)atoi(argv[5]);
+    if (drop_percent + percent > 100) return 2;
+    drop_below = 32768 * drop_percent / 100;
+    duplicate_below = drop_below + 32768 * percent / 200;
+    reorder_below = duplicate_below + 32768 * percent / 200;
+  }
   std::vector<Held> held(players * players);
   Counts counts;
   Bytes buffer(NET_SESSION_MAX_DATAGRAM);

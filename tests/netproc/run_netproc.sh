@@ -2,10 +2,19 @@
 # Runs PLAYERS peer processes through the faulty relay for TURNS turns and checks that
 # every surviving peer executed the same blocks and received the same private messages;
 # with VICTIM >= 0 that peer is killed at KILL_TURN and the others must drop it as silent.
+# With HOSTILE >= 0 that peer also sends unasked relays and floods (netproc_peer's hostile
+# mode): nobody may be dropped, every peer must end with the hash of a fault-free run of
+# the same players, and the honest ones must have refused the relays.
 #
-# usage: run_netproc.sh BIN_DIR PLAYERS TURNS VICTIM KILL_TURN SEED PERCENT SCALE
+# usage: run_netproc.sh BIN_DIR PLAYERS TURNS VICTIM KILL_TURN SEED PERCENT SCALE [HOSTILE]
 set -u
-bin=$1 players=$2 turns=$3 victim=$4 kill_turn=$5 seed=$6 percent=$7 scale=$8
+bin=$1 players=$2 turns=$3 victim=$4 kill_turn=$5 seed=$6 percent=$7 scale=$8 hostile=${9:--1}
+reference=
+if (( hostile >= 0 )); then
+  reference=$(bash "$0" "$bin" "$players" "$turns" -1 0 "$seed" 0 "$scale" | grep -m1 '^peer 0: done ' | sed 's/^peer 0: //')
+  [ -n "$reference" ] || { echo "FAIL: no fault-free reference run"; exit 1; }
+  echo "reference: $reference"
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/netproc.XXXXXX")
 pids=()
 relay_pid=
@@ -39,7 +48,9 @@ wait_for_line() {
 relay_pid=$!
 for ((i = 0; i < players; i++)); do
   mkdir -p "$work/p$i"
-  (cd "$work/p$i" && exec "$bin/netproc_peer" "$i" "$players" "$work" "$turns" "$scale") > "$work/peer$i.log" 2>&1 &
+  mode=()
+  (( i == hostile )) && mode=(hostile)
+  (cd "$work/p$i" && exec "$bin/netproc_peer" "$i" "$players" "$work" "$turns" "$scale" "${mode[@]}") > "$work/peer$i.log" 2>&1 &
   pids+=($!)
 done
 
@@ -66,8 +77,15 @@ for ((i = 0; i < players; i++)); do
   (( i == victim )) && continue
   done_line=$(grep '^done ' "$work/peer$i.log")
   echo "peer $i: $done_line"
-  [ -z "$first" ] && first=$done_line
+  [ -z "$first" ] && first=${reference:-$done_line}
   [ "$done_line" = "$first" ] || fail "peer $i executed other blocks: '$done_line' against '$first'"
+  if (( hostile >= 0 && i != hostile )); then
+    refused=$(grep '^refused relays ' "$work/peer$i.log" | cut -d' ' -f3)
+    mismatches=$(grep '^refused relays ' "$work/peer$i.log" | cut -d' ' -f5)
+    echo "peer $i: $(grep '^refused relays ' "$work/peer$i.log")"
+    (( ${refused:-0} > 0 )) || fail "peer $i refused no relay of the hostile peer"
+    (( ${mismatches:-1} == 0 )) || fail "peer $i took a forged relay"
+  fi
   for ((k = 0; k < players; k++)); do
     (( k == i )) && continue
     sent=$(grep '^privates sent ' "$work/peer$k.log" | sed 's/^privates sent //')

@@ -54,6 +54,26 @@ TEST(NetSession, SenderIsTakenFromTheSourceAddressAndStrangersAreDropped) {
   EXPECT_EQ(receive(a.s).result, NET_SESSION_NO_MESSAGES);
 }
 
+// A stranger's flood is discarded a bounded share per call: the caller gets its frame back,
+// and the peer's datagram behind the flood comes with a later call.
+TEST(NetSession, AStrangersFloodIsDiscardedABoundedShareAtATime) {
+  Session a(1, "127.0.0.1"), b(2, "127.0.0.1"), stranger(3, "127.0.0.1");
+  net_peer a_peers[] = {{2, "127.0.0.1", b.port()}};
+  net_peer to_a[] = {{1, "127.0.0.1", a.port()}};
+  ASSERT_EQ(net_session_set_peers(a.s, a_peers, 1), 1);
+  ASSERT_EQ(net_session_set_peers(b.s, to_a, 1), 1);
+  ASSERT_EQ(net_session_set_peers(stranger.s, to_a, 1), 1);
+  const int flood = NET_SESSION_DISCARDS_PER_CALL + 20;
+  uint8_t byte = 0;
+  for (int i = 0; i < flood; ++i) ASSERT_EQ(net_session_send(stranger.s, 3, 1, &byte, 1), NET_SESSION_OK);
+  Bytes hello = {'h', 'i'};
+  ASSERT_EQ(net_session_send(b.s, 2, 1, hello.data(), 2), NET_SESSION_OK);
+  EXPECT_EQ(receive(a.s).result, NET_SESSION_NO_MESSAGES);
+  Received r = receive(a.s);
+  EXPECT_EQ(r.result, NET_SESSION_OK);
+  EXPECT_EQ(r.data, hello);
+}
+
 TEST(NetSession, ShortBufferAsksForTheSizeAndKeepsTheDatagram) {
   Session a(1, "127.0.0.1"), b(2, "127.0.0.1");
   net_peer a_peers[] = {{2, "127.0.0.1", b.port()}};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/module/error_report.h"
 #include "engine/net/net_driver.h"
@@ -171,6 +172,11 @@ TEST_F(NetTransport, PrivateMessagesAreAcknowledgedEveryTimeAndHandedOutOnceInOr
   EXPECT_EQ(a.drv().dropped.messages, dropped + 1);
   EXPECT_EQ(acks(), (std::vector<uint16_t>{5, 4}));
   EXPECT_EQ(a.drv().store.private_in, nullptr);
+  // Far behind: nobody waits for it any more; one just inside the window is answered.
+  send_private((uint16_t)(5 - NET_PRIVATE_WINDOW), {0, 'y'});
+  EXPECT_EQ(a.drv().dropped.messages, dropped + 2);
+  send_private((uint16_t)(5 - NET_PRIVATE_WINDOW + 1), {0, 'z'});
+  EXPECT_EQ(acks(), (std::vector<uint16_t>{(uint16_t)(5 - NET_PRIVATE_WINDOW + 1)}));
 
   // The hand-out never passes its buffer.
   Bytes long_text(6000, 'L');
@@ -256,39 +262,81 @@ TEST_F(NetTransport, OwnBlocksAndPrivatesAreResentUntilAcknowledged) {
   }
 }
 
-TEST_F(NetTransport, RelaysAreTakenOnlyForAThirdActivePlayerAndNeverReplaceABlock) {
-  RawPeer b(1), c(2), d(3);
-  auto ms = machines({0}, {&b, &c, &d});
+TEST_F(NetTransport, RelaysAreTakenOnlyWhenAskedForAWaitedPlayerOfTheStoreTurn) {
+  RawPeer b(1), c(2), d(3), e(4);
+  auto ms = machines({0}, {&b, &c, &d, &e});
   Machine& a = *ms[0];
   Machine::Use use(&a);
   net_drop_now(3, NET_DROP_LEFT);
-  auto relay = [&](uint8_t author, uint16_t turn, Bytes block) {
-    b.send_to(a, packet({{NET_MSG_RELAY_BLOCK, cat({{author}, u16(turn), block})}}));
+  auto relay_from = [&](RawPeer& from, uint8_t author, uint16_t turn, Bytes block) {
+    from.send_to(a, packet({{NET_MSG_RELAY_BLOCK, cat({{author}, u16(turn), block})}}));
     net_receive_all();
   };
-  auto direct = [&](uint16_t turn, Bytes block) {
-    c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(turn), block})}}));
-    net_receive_all();
-  };
+  auto relay = [&](uint8_t author, uint16_t turn, Bytes block) { relay_from(b, author, turn, block); };
   relay(0, 1, {1, 1});    // the local player's own block
   relay(1, 1, {1, 1});    // the relaying sender's own block
   relay(3, 1, {1, 1});    // a dropped player
   relay(5, 1, {1, 1});    // nobody
   EXPECT_EQ(a.drv().dropped.messages, 4u);
-  for (int n : {0, 1, 3, 5}) EXPECT_EQ(a.drv().store.current[n].bytes, nullptr) << n;
-
+  // Unasked: nobody lags and no turn state went out.
   relay(2, 1, {7, 7, 1});
-  direct(1, {7, 7, 2});
+  EXPECT_EQ(a.drv().relays.refused, 1u);
+  for (int n : {0, 1, 2, 3, 5}) EXPECT_EQ(a.drv().store.current[n].bytes, nullptr) << n;
+
+  // A waits for C; its turn state goes to B and E, which may then answer for C only, and
+  // only for the store turn.
+  a.drv().lagging = 1u << 2;
+  a.drv().peers[1].lagging_snapshot = a.drv().lagging;
+  a.drv().peers[4].lagging_snapshot = a.drv().lagging;
+  net_build_packets(1);
+  net_build_packets(4);
+  EXPECT_EQ(a.drv().store.asked, (1u << 1) | (1u << 4));
+  relay_from(d, 2, 1, {7, 7, 1});   // D was not asked (and is gone)
+  relay(4, 1, {7, 7, 1});           // E is not waited for
+  relay(2, 2, {7, 7, 1});           // the next turn
+  relay(2, 0, {7, 7, 1});           // a turn already run
+  EXPECT_EQ(a.drv().relays.refused, 4u);
+  EXPECT_EQ(a.drv().dropped.messages, 4u);   // D's packet is not even read
+  EXPECT_EQ(a.drv().dropped.packets, 1u);
+  for (int n : {2, 4}) {
+    EXPECT_EQ(a.drv().store.current[n].bytes, nullptr) << n;
+    EXPECT_EQ(a.drv().store.next[n].bytes, nullptr) << n;
+  }
+  relay(2, 1, {7, 7, 1});
   const NET_BLOCK& current = a.drv().store.current[2];
   ASSERT_NE(current.bytes, nullptr);
   EXPECT_EQ(Bytes(current.bytes, current.bytes + current.length), (Bytes{7, 7, 1}));
+  relay_from(e, 2, 1, {7, 7, 9});   // a second relay never replaces the first
+  EXPECT_EQ(Bytes(current.bytes, current.bytes + current.length), (Bytes{7, 7, 1}));
 
-  direct(2, {8, 8, 1});
-  relay(2, 2, {8, 8, 2});
-  const NET_BLOCK& next = a.drv().store.next[2];
-  ASSERT_NE(next.bytes, nullptr);
-  EXPECT_EQ(Bytes(next.bytes, next.bytes + next.length), (Bytes{8, 8, 1}));
-  EXPECT_EQ(a.drv().dropped.messages, 4u);
+  // C's own copy agrees: nothing is said. Its next block stays its own.
+  error_report_trace_reset();
+  c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), {7, 7, 1}})}}));
+  net_receive_all();
+  EXPECT_EQ(error_report_trace().count, 0u);
+  EXPECT_EQ(a.drv().relays.mismatches, 0u);
+}
+
+TEST_F(NetTransport, APlayersOwnBlockThatContradictsItsRelayIsReportedAndWins) {
+  RawPeer b(1), c(2);
+  auto ms = machines({0}, {&b, &c});
+  Machine& a = *ms[0];
+  Machine::Use use(&a);
+  a.drv().lagging = 1u << 2;
+  a.drv().peers[1].lagging_snapshot = a.drv().lagging;
+  net_build_packets(1);
+  b.send_to(a, packet({{NET_MSG_RELAY_BLOCK, cat({{2}, u16(1), {7, 7, 0x66}})}}));
+  net_receive_all();
+  error_report_trace_reset();
+  c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), {7, 7, 1}})}}));
+  c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), {7, 7, 1}})}}));   // said once
+  net_receive_all();
+  EXPECT_EQ(a.drv().relays.mismatches, 1u);
+  EXPECT_EQ(error_report_trace().count, 1u);
+  EXPECT_STREQ(error_report_trace().last_tag, "NET_DRV");
+  const NET_BLOCK& current = a.drv().store.current[2];
+  ASSERT_NE(current.bytes, nullptr);
+  EXPECT_EQ(Bytes(current.bytes, current.bytes + current.length), (Bytes{7, 7, 1}));
 }
 
 TEST_F(NetTransport, BlocksOutsideTheStoreWindowAreAcknowledgedButNotStored) {
@@ -303,6 +351,95 @@ TEST_F(NetTransport, BlocksOutsideTheStoreWindowAreAcknowledgedButNotStored) {
   std::vector<Message> acks = of_kind(all_messages(b), NET_MSG_BLOCK_ACK);
   ASSERT_EQ(acks.size(), 1u);
   EXPECT_EQ(acks[0].payload, cat({u16(3), u16(0)}));
+}
+
+// A flood of turns far from the store turn neither stores nor queues anything, so it costs
+// as little as one block (the cost itself is measured in bench/net_ack_flood.cpp).
+TEST_F(NetTransport, FarTurnsAreNeitherStoredNorAcknowledged) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  std::vector<Message> flood;
+  for (uint16_t t = 0; t < 9000; ++t) flood.push_back({NET_MSG_TURN_BLOCK, cat({u16((uint16_t)(t + 10)), {1, 2}})});
+  b.send_to(a, packet(flood));
+  a.receive();
+  EXPECT_EQ(a.drv().peers[1].block_acks.count, 0u);
+  EXPECT_EQ(a.drv().store.current[1].bytes, nullptr);
+  EXPECT_EQ(a.drv().store.next[1].bytes, nullptr);
+  EXPECT_EQ(a.drv().dropped.messages, 0u);
+  // Every turn near the store turn, twice over and in any order, is answered once.
+  std::vector<Message> near;
+  for (int round = 0; round < 2; ++round)
+    for (uint16_t t : {3, 65535, 1, 0, 2, 4, 65534}) near.push_back({NET_MSG_TURN_BLOCK, cat({u16(t), {1, 2}})});
+  b.send_to(a, packet(near));
+  a.receive();
+  a.send();
+  std::vector<Message> acks = of_kind(all_messages(b), NET_MSG_BLOCK_ACK);
+  ASSERT_EQ(acks.size(), 1u);
+  EXPECT_EQ(acks[0].payload, cat({u16(3), u16(65535), u16(1), u16(0), u16(2)}));
+}
+
+// More than one datagram's worth of private messages goes out over several packets, none
+// longer than a datagram, each message whole and once.
+TEST_F(NetTransport, PacketsNeverPassTheDatagramLimit) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  Machine::Use use(&a);
+  Bytes text(4000, 'p');
+  for (int i = 0; i < 20; ++i) {
+    text[0] = (uint8_t)i;
+    net_send_private(1u << 1, 0, text.data(), (uint32_t)text.size(), nullptr, 0);
+  }
+  std::vector<uint16_t> sequences;
+  for (int call = 0; call < 2; ++call) {
+    net_send_all();
+    std::vector<Bytes> datagrams = b.take_all();
+    ASSERT_EQ(datagrams.size(), 1u) << call;
+    EXPECT_LE(datagrams[0].size(), NET_PACKET_MAX);
+    for (const Message& m : messages_of(datagrams[0]))
+      if (m.kind == NET_MSG_PRIVATE) {
+        EXPECT_EQ(m.payload.size(), 2 + 1 + text.size());
+        sequences.push_back(net_get_u16(m.payload.data()));
+      }
+  }
+  std::vector<uint16_t> expected;
+  for (uint16_t q = 1; q <= 20; ++q) expected.push_back(q);
+  EXPECT_EQ(sequences, expected);
+}
+
+TEST_F(NetTransport, ABlockNoPacketCouldCarryKeepsOnlyItsCheckValue) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  Machine::Use use(&a);
+  error_report_trace_reset();
+  Bytes block(NET_BLOCK_MAX, 0x11);
+  net_send_command_stream(block.data(), (uint32_t)block.size());
+  EXPECT_EQ(a.drv().own_current.length, NET_BLOCK_MAX);
+  EXPECT_EQ(error_report_trace().count, 0u);
+  block.push_back(0x11);
+  net_send_command_stream(block.data(), (uint32_t)block.size());
+  EXPECT_EQ(a.drv().own_current.length, 2u);
+  EXPECT_EQ(error_report_trace().count, 1u);
+  EXPECT_STREQ(error_report_trace().last_tag, "NET_DRV");
+  // Both go out, each within a datagram.
+  for (int call = 0; call < 2; ++call) {
+    net_send_all();
+    for (const Bytes& p : b.take_all()) EXPECT_LE(p.size(), NET_PACKET_MAX);
+  }
+}
+
+TEST_F(NetTransport, OneReceiveCallTakesABoundedNumberOfDatagrams) {
+  RawPeer b(1);
+  auto ms = machines({0}, {&b});
+  Machine& a = *ms[0];
+  const Bytes bad = {1};   // a wrong checksum: counted, nothing else
+  for (int i = 0; i < NET_RECEIVE_PER_CALL + 20; ++i) b.send_to(a, bad);
+  a.receive();
+  EXPECT_EQ(a.drv().dropped.packets, (uint32_t)NET_RECEIVE_PER_CALL);
+  a.receive();
+  EXPECT_EQ(a.drv().dropped.packets, (uint32_t)NET_RECEIVE_PER_CALL + 20);
 }
 
 TEST_F(NetTransport, ReceiveBufferGrowsToExactlyTheDatagram) {
@@ -380,6 +517,18 @@ TEST_F(NetTransport, OpenFailsWithAReportWithoutASessionObject) {
   EXPECT_EQ(m.open(&info), 0);
   EXPECT_STREQ(error_report_trace().last_tag, "NET_DRV");
   EXPECT_STREQ(error_report_trace().last_text, "no DPlay");
+}
+
+TEST_F(NetTransport, OpenRefusesASessionThatIsNotTheLocalSlotsPlayer) {
+  Machine m(0);
+  m.bind();   // the session is player kIdBase + 0
+  error_report_trace_reset();
+  MPLAY_INFO info = mplay(1, {0, 1});   // but the file says the local player is slot 1
+  EXPECT_EQ(m.open(&info), 0);
+  EXPECT_STREQ(error_report_trace().last_tag, "NET_DRV");
+  EXPECT_NE(strstr(error_report_trace().last_text, "local slot 1"), nullptr) << error_report_trace().last_text;
+  info = mplay(0, {0, 1});
+  EXPECT_EQ(m.open(&info), 1);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // leaving players, and pauses, with machines side by side over loopback sessions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "engine/net/net_driver.h"
 #include "tests/engine/net/net_fixture.h"
 
@@ -201,6 +206,99 @@ TEST_F(NetTurns, AOneTickTurnEncodesItsBlockOnceWhileItWaits) {
     EXPECT_EQ(a.frame(), 0);   // B's block never comes
   }
   EXPECT_EQ(a.drv().out_turn, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Three machines where A and C cannot reach each other: each learns the other's block only
+// through B's relays, which it asks for when it waits. Nobody votes, so nobody is dropped.
+TEST_F(NetTurns, AStalledTurnCompletesThroughTheRelaysAskedFor) {
+  const uint32_t opened = g_now;
+  auto ms = machines({0, 1, 2});
+  Machine& a = *ms[0];
+  Machine& b = *ms[1];
+  Machine& c = *ms[2];
+  RawPeer sink(9);   // where A's packets to C and C's to A go
+  auto cut = [&](Machine& m, Machine& away) {
+    std::vector<net_peer> peers = {{b.id(), "127.0.0.1", net_session_port(b.session())},
+                                   {away.id(), "127.0.0.1", net_session_port(sink.session())}};
+    ASSERT_EQ(net_session_set_peers(m.session(), peers.data(), 2), 1);
+  };
+  cut(a, c);
+  cut(c, a);
+  ASSERT_TRUE(run(raw(ms), [&] { return turns_done(a) >= 2 && turns_done(c) >= 2; }, 20000, 10));
+  EXPECT_TRUE(a.left.empty());
+  EXPECT_TRUE(c.left.empty());
+  EXPECT_EQ(a.drv().active, 7u);
+  EXPECT_EQ(c.drv().active, 7u);
+  EXPECT_EQ(a.drv().relays.refused, 0u);
+  EXPECT_EQ(a.drv().relays.mismatches, 0u);
+  // Nothing of C ever reached A directly: what A ran of C came relayed.
+  EXPECT_EQ(a.drv().players[2].last_receive, opened + 10000);
+  // Every machine ran the same blocks of the turns done everywhere.
+  for (int slot : {0, 1, 2}) {
+    std::vector<Bytes> at_a = blocks_of(a, slot), at_b = blocks_of(b, slot), at_c = blocks_of(c, slot);
+    size_t n = std::min({at_a.size(), at_b.size(), at_c.size()});
+    ASSERT_GE(n, 2u);
+    at_a.resize(n), at_b.resize(n), at_c.resize(n);
+    EXPECT_EQ(at_a, at_b) << slot;
+    EXPECT_EQ(at_c, at_b) << slot;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::string out;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    fclose(f);
+  }
+  return out;
+}
+
+// Each machine traces the turns it ran to the file it was opened with: machines of one
+// game write the same lines, and a machine opened without the variable writes nothing.
+TEST_F(NetTurns, TheTurnTraceIsTheSameOnEveryMachine) {
+  const std::string dir = ::testing::TempDir();
+  const std::string path_a = dir + "turnlog_a.txt", path_b = dir + "turnlog_b.txt";
+  remove(path_a.c_str());
+  remove(path_b.c_str());
+  std::vector<std::unique_ptr<Machine>> ms;
+  {
+    ms.push_back(std::make_unique<Machine>(0));
+    ms.push_back(std::make_unique<Machine>(1));
+    ms.push_back(std::make_unique<Machine>(2));
+    for (auto& m : ms) m->bind();
+    connect(raw(ms), {});
+    const char* paths[] = {path_a.c_str(), path_b.c_str(), ""};
+    for (int i = 0; i < 3; ++i) {
+      setenv("TOLVAR_TURN_LOG", paths[i], 1);
+      MPLAY_INFO info = mplay((uint32_t)i, {0, 1, 2});
+      ASSERT_EQ(ms[i]->open(&info), 1);
+    }
+    unsetenv("TOLVAR_TURN_LOG");
+  }
+  ms[1]->commands = {{0x42}, {}, {0x43, 0x44}};
+  ASSERT_TRUE(run(raw(ms), [&] { return turns_done(*ms[0]) >= 4 && turns_done(*ms[1]) >= 4; }));
+  ms[0]->open(nullptr);   // closes the trace
+  ms[1]->open(nullptr);
+  std::string a = read_text(path_a), b = read_text(path_b);
+  EXPECT_EQ(a.substr(0, a.find("turn 4 ")), b.substr(0, b.find("turn 4 ")));
+  EXPECT_EQ(a.rfind("turn 1 players 0,1,2 hash ", 0), 0u) << a;
+  EXPECT_NE(a.find("\nturn 3 players 0,1,2 hash "), std::string::npos) << a;
+  // The hash covers the blocks: turns with other commands hash differently.
+  std::string line1 = a.substr(0, a.find('\n')), line2 = a.substr(a.find('\n') + 1);
+  line2 = line2.substr(0, line2.find('\n'));
+  EXPECT_NE(line1.substr(line1.size() - 16), line2.substr(line2.size() - 16));
+  remove(path_a.c_str());
+  remove(path_b.c_str());
 }
 
 }  // namespace
