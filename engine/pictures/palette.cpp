@@ -11,6 +11,7 @@
 #include "engine/module/error_report.h"
 #include "engine/files/loaders.h"
 #include "engine/module/memory.h"
+#include "interface/resources/user_palette.h"
 #include "renderer/draw_interface.h"
 
 extern DRAW_INTERFACE* g_draw_interface;   // the renderer, taken from the module context
@@ -37,7 +38,7 @@ struct READER_NAME {
   PAL_READER reader;
 };
 constexpr const char* RS2_READER_ID = "rs2";
-const READER_NAME READERS[] = {{RS2_READER_ID, pal_read_rs2_record}};
+const READER_NAME READERS[] = {{RS2_READER_ID, pal_read_rs2_record}, {"user", user_palette_generate}};
 
 PALETTE_ENTRY* g_registry = nullptr;
 bool g_active = false;
