@@ -1,6 +1,7 @@
 // Stand-in for the game session until it is built: runs the start steps of a new
 // mission whose code exists (start block, random seed, data paths, key map and
-// interface texts, sound with the CD music, the in-game screen under a test window),
+// interface texts, sound with the CD music, the interface's descriptions and pictures,
+// the in-game screen under a test window),
 // plays frames until Escape, and undoes the steps in reverse at its end.
 #include <cstdlib>
 #include <vector>
@@ -17,12 +18,18 @@
 #include "engine/module/static_registration.h"
 #include "engine/files/vfs.h"
 #include "game/game_state.h"
+#include "engine/pictures/palette.h"
+#include "interface/cursor/cursor.h"
+#include "interface/resources/interface_desc.h"
+#include "interface/resources/user_palette.h"
 #include "interface/windows/compositor.h"
 #include "interface/windows/hud_standins.h"
 #include "interface/windows/screen_setup.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/virtual_keys.h"
 #include "renderer/draw_interface.h"
+#include "world/descriptions/animat_desc.h"
+#include "world/descriptions/desc_collections.h"
 
 DRAW_INTERFACE* g_draw_interface = nullptr;
 plat_texts g_text_library = nullptr;
@@ -44,6 +51,7 @@ enum START_STAGE : int {
   STAGE_DATA_PATHS,   // the file layer holds mounts
   STAGE_KEYMAP,       // the interface texts are loaded
   STAGE_SOUND,        // bank, channels and CD player started
+  STAGE_INTERFACE,    // animations, cursor and interface descriptions, palettes
   STAGE_SCREEN,       // field view, hud and test window
 };
 
@@ -192,6 +200,22 @@ void close_screen() {
   field_view_close();
 }
 
+// The interface's loading steps: animations, the cursor and interface descriptions,
+// the user palette, then every palette loaded.
+int load_interface() {
+  cursor_reset();
+  return load_desc_collection(&g_animat) && load_mouse_desc() && load_interface_desc() && load_user_palette() &&
+         load_animations() && pal_reload_all(PAL_RELOAD_ALL);
+}
+
+void unload_interface() {
+  free_interface_pictures();
+  free_animations();
+  free_desc_collection(&g_animat);
+  pal_unregister_all();
+  cursor_reset();
+}
+
 // A new mission's start steps in order; the first that fails ends the start with 0
 // (it reported why). g_stage is raised before a step whose failure can leave part
 // of it behind, so that the end takes that part down too.
@@ -203,6 +227,8 @@ int start_new_mission() {
   g_stage = STAGE_KEYMAP;       // the texts load before key.map is looked for
   if (!keymap_load()) return 0;
   if (!sound_init()) return 0;  // a failed sound start frees what it started
+  g_stage = STAGE_INTERFACE;
+  if (!load_interface()) return 0;
   g_stage = STAGE_SCREEN;
   return open_screen();
 }
@@ -210,6 +236,7 @@ int start_new_mission() {
 // Undoes the start steps that ran, in reverse.
 void session_unload() {
   if (g_stage >= STAGE_SCREEN) close_screen();
+  if (g_stage >= STAGE_INTERFACE) unload_interface();
   if (g_stage >= STAGE_SOUND) sound_done();
   if (g_stage >= STAGE_KEYMAP) keymap_free();
   if (g_stage >= STAGE_DATA_PATHS) vfs_shutdown();

@@ -48,7 +48,7 @@ void PICTURE_BUTTON::delete_control(int flags) {
 
 void PICTURE_BUTTON::attach(intptr_t mask_picture) {
   const RLE_SPRITE* shape = reinterpret_cast<const RLE_SPRITE*>(mask_picture);
-  if (panel && panel->mask && shape && g_draw_interface) {
+  if (panel && panel->mask && shape && g_draw_interface && g_draw_interface->op.blit_sprite_mask_to) {
     panel_set_clip(panel, panel->left, panel->top, panel->right, panel->bottom);
     g_draw_interface->op.blit_sprite_mask_to(x, y, shape, id, &panel->target, panel->mask);
   }

@@ -21,6 +21,7 @@
 #include "tools/mkdemo/demo_sight.h"
 #include "tools/mkdemo/demo_texts.h"
 #include "tools/rle/rle_codec.h"
+#include "world/descriptions/animat_desc.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/misc_desc.h"
 #include "world/map/map_state.h"
@@ -193,12 +194,18 @@ TEST_F(DemoData, NameListsAndMiscConstantsLoad) {
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
-TEST_F(DemoData, DescriptionListsLoadEmpty) {
+TEST_F(DemoData, DescriptionListsLoadWithTheCursorAnimationsOnly) {
   mount();
-  for (KEYWORD_DESC_LIST* list : {&g_animat, &g_explosions, &g_shots, &g_units, &g_avia}) {
+  for (KEYWORD_DESC_LIST* list : {&g_explosions, &g_shots, &g_units, &g_avia}) {
     ASSERT_EQ(load_desc_collection(list), 1) << list->name << ": " << last_report();
     EXPECT_EQ(list->first, nullptr) << list->name;
   }
+  ASSERT_EQ(load_desc_collection(&g_animat), 1) << last_report();
+  std::vector<std::string> names;
+  for (DESC* d = g_animat.first; d; d = d->next) names.push_back(d->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"cur_cross", "cur_scroll", "cur_arrow"}));
+  free_desc_collection(&g_animat);
+  free_animations();
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 

@@ -40,6 +40,7 @@ DRAW_INTERFACE* fake_draw() {
   draw.op.reset_screen_clip = [] {};
   draw.op.set_display_mode = [](int, int) { return 1; };
   draw.op.release_primary = [] {};
+  draw.op.blit_sprite_mask_to = [](int, int, const RLE_SPRITE*, uint32_t, const BLIT_TARGET*, uint8_t*) {};
   return &draw;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/files/fzfs_format.h"
 #include "tools/mkdemo/demo_audio.h"
+#include "tools/mkdemo/demo_interface.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_pictures.h"
 #include "tools/mkdemo/demo_sight.h"
@@ -77,7 +78,8 @@ bool profile_and_texts(const fs::path& out, const fs::path& source, std::string&
 // that the folder's copy, mounted first, must win.
 bool data_sources(const fs::path& out, std::string& error) {
   FILES data;
-  if (!demo_text_files(data, error) || !demo_picture_files(data, error) || !demo_sight_files(data, error))
+  if (!demo_text_files(data, error) || !demo_picture_files(data, error) || !demo_sight_files(data, error) ||
+      !demo_interface_files(data, error))
     return false;
   std::vector<FZFS_SOURCE_FILE> packed;
   for (const char* name : kArchiveOnly) {

@@ -34,9 +34,14 @@ struct ANI_FILE {
 class ANIMAT_DESC : public DESC {
  public:
   using DESC::DESC;
+  int parse_line(LINE_TOKENIZER* tokens) override;   // animat_parse_line
   int32_t file_count = 0;
   ANI_FILE* files[ANIMAT_MAX_FILES] = {};
 };
 
 // Requests the frames of every file of the animation description.
 void load_animat_frames(DESC* animation);
+// Reads every file's header, palette, frames and timing; 0 on the first failure.
+int load_animations();
+// Frees every file record, leaving the list empty.
+void free_animations();

@@ -42,7 +42,7 @@ constexpr KEYWORD_DESC_LIST::KIND kShotKinds[] = {
     {"rocket", "srock %s", make_plain<DESC>},
 };
 constexpr KEYWORD_DESC_LIST::KIND kExplosionKinds[] = {{"standart", "expl %s", make_plain<DESC>}};
-constexpr KEYWORD_DESC_LIST::KIND kAnimatKinds[] = {{"animat", "animat %s", make_plain<DESC>}};
+constexpr KEYWORD_DESC_LIST::KIND kAnimatKinds[] = {{"animat", "animat %s", make_plain<ANIMAT_DESC>}};
 
 template <size_t N>
 constexpr uint32_t count_of(const KEYWORD_DESC_LIST::KIND (&)[N]) {
