@@ -47,7 +47,8 @@ inline DRAW_INTERFACE* renderer() {
     window_class.procedure = plat_def_window_proc;
     window_class.class_name = "ToolkitTest";
     plat_register_class(&window_class);
-    plat_hwnd window = plat_create_window("ToolkitTest", "toolkit", WINDOW_STYLE_POPUP, 0, 0, 200, 200, nullptr, nullptr);
+    static plat_hwnd window = nullptr;   // kept for the process, as the launcher keeps its own
+    window = plat_create_window("ToolkitTest", "toolkit", WINDOW_STYLE_POPUP, 0, 0, 200, 200, nullptr, nullptr);
     DRAW_INTERFACE* d = init();
     if (!window || !d->op.open_display(window, 0) || !d->op.set_display_mode(WIDTH, HEIGHT))
       return (DRAW_INTERFACE*)nullptr;
@@ -100,6 +101,11 @@ class Toolkit : public ::testing::Test {
     g_game = GAME_STATE{};
   }
   virtual std::string interface_desc() { return ""; }
+  // The file layer lists a folder when it mounts it: files written later need this.
+  void remount() {
+    vfs_reset();
+    ASSERT_EQ(vfs_mount_dir(data_.path().string().c_str()), 1);
+  }
 
   // The pack, the interface palette and every palette loaded.
   void load_interface() {
