@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/files/loaders.h"
 #include "engine/files/tokenizer.h"
 #include "engine/module/error_report.h"
 #include "engine/pictures/palette.h"
@@ -124,8 +125,22 @@ int interface_desc_line(const LINE_TOKENIZER* tokens, const char* line) {
   return invalid(line);
 }
 
+namespace {
+
+// The palette file holds its 256 colours: the registry reads it later, at a reload.
+int palette_file_fits() {
+  VFS_OPEN_FILE file;
+  if (!file_open_checked(PALETTE_NAME, &file.handle, 0)) return 0;
+  if (vfs_size(&file.handle) >= sizeof g_interface_palette) return 1;
+  report_error(TAG, "%s holds fewer than 256 colours\n", PALETTE_NAME);
+  return 0;
+}
+
+}  // namespace
+
 int load_interface_desc() {
   if (!interface_pack_load(&g_interface_pack, PACK_NAME, kPackUses, sizeof kPackUses / sizeof kPackUses[0])) return 0;
+  if (!palette_file_fits()) return 0;
   pal_unregister(g_interface_palette);   // a second session registers it again
   if (!pal_register(PAL_KIND_INTERFACE, PALETTE_NAME, g_interface_palette)) return 0;
   DESC_READER_SCOPE scope;

@@ -167,6 +167,13 @@ TEST_F(InterfaceDesc, TheInterfaceLoadNeedsItsPackAndItsFile) {
   EXPECT_EQ(load_interface_desc(), 0);
   EXPECT_STREQ(error_report_trace().last_tag, "I_GRAPH");
   EXPECT_EQ(interface_font(INTR_CLOCK_FONT), nullptr);
+  // A short interface palette is refused at the load, not at the later reload.
+  data_.write("intrpic.dat", interface_fixture::rs2(interface_fixture::interface_records()));
+  data_.write("intr.pl", std::string(510, '\0'));
+  remount();
+  error_report_trace_reset();
+  EXPECT_EQ(load_interface_desc(), 0);
+  EXPECT_STREQ(error_report_trace().last_text, "intr.pl holds fewer than 256 colours\n");
 }
 
 }  // namespace
