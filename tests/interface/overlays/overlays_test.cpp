@@ -52,23 +52,30 @@ class Box : public OVERLAY {};
 
 TEST_F(Overlays, AnOverlayPaintsOnlyOverCellsAboutToBeCopiedAndDarkensFoggedOnesFirst) {
   load_interface();
-  const std::vector<uint8_t> sprite = interface_fixture::solid_sprite(32, 8, 1);
+  const std::vector<uint8_t> sprite = interface_fixture::solid_sprite(24, 8, 1);
   Box box;
   overlay_set_picture(&box, 64, 80, reinterpret_cast<const RLE_SPRITE*>(sprite.data()), g_interface_palette);
   EXPECT_EQ(box.left, 64);
   EXPECT_EQ(box.right, 95);
   overlay_show(&box, 50);
   dirty_grid_clear(&g_window_manager.screen_grid);
-  draw->op.fill_rect(0, 0, toolkit_fixture::WIDTH, toolkit_fixture::HEIGHT, 0);
+  constexpr uint16_t GROUND = 0xFFFF;
+  draw->op.fill_rect(0, 0, toolkit_fixture::WIDTH, toolkit_fixture::HEIGHT, GROUND);
+  std::memset(draw->fog_map, 0, sizeof draw->fog_map);   // unseen: fog darkens
   screen_cell(4, 10) = SCREEN_PLAIN;     // copied as it is
   screen_cell(5, 10) = SCREEN_FOGGED;    // copied through the fog: darkened first
-  std::memset(draw->fog_map, 0x80, sizeof draw->fog_map);
   box.draw_screen();
   // Both painted cells are copied as painted and redrawn next frame; the field's
   // other cells are left alone.
   EXPECT_EQ(screen_cell(4, 10), 0x22);
   EXPECT_EQ(screen_cell(5, 10), 0x22);
   EXPECT_EQ(screen_cell(3, 10), 0);
+  const uint16_t* frame = draw->frame + draw->ring_origin / 2;
+  auto at = [&](int x, int y) { return frame[y * (draw->pitch / 2) + x]; };
+  EXPECT_EQ(at(70, 81), g_interface_palette[1]);   // plain cell: painted
+  EXPECT_EQ(at(82, 81), g_interface_palette[1]);   // fogged cell: painted after the fog
+  EXPECT_NE(at(90, 81), GROUND);                   // the fogged cell's ground: darkened
+  EXPECT_EQ(at(50, 81), GROUND);                   // not marked: untouched
   overlay_hide(&box);
   // Nothing marked: nothing painted, nothing marked.
   overlay_show(&box, 50);
@@ -76,6 +83,7 @@ TEST_F(Overlays, AnOverlayPaintsOnlyOverCellsAboutToBeCopiedAndDarkensFoggedOnes
   box.draw_screen();
   EXPECT_EQ(screen_cell(4, 10), 0);
   overlay_hide(&box);
+  std::memset(draw->fog_map, 0x80, sizeof draw->fog_map);
 }
 
 class ClipPanel : public PANEL {
