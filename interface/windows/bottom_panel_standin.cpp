@@ -50,6 +50,7 @@ STANDIN_PANEL g_panel;
 }  // namespace
 
 int bottom_panel_open() {
+  bottom_panel_close();   // opened again (a loaded game): one panel
   uint32_t entries = 0;
   const int32_t* table = pack_rect_table(&g_interface_pack, INTR_PANEL_RECTS, &entries);
   if (!table || entries <= RECT_BUTTON) return 0;   // no interface pack: no panel
