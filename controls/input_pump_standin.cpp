@@ -6,7 +6,7 @@
 #include "engine/input/keyboard.h"
 #include "engine/input/keymap.h"
 #include "game/game_state.h"
-#include "interface/window_manager.h"
+#include "interface/windows/window_manager.h"
 #include "platform/display/virtual_keys.h"
 #include "world/players/players.h"
 

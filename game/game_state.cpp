@@ -5,8 +5,9 @@
 #include "engine/input/interface_texts.h"
 #include "engine/net/net_driver.h"
 #include "engine/sound/cd_music.h"
-#include "interface/hud_standins.h"
-#include "world/players/phrases_services.h"
+#include "interface/overlays/clock_overlay.h"
+#include "interface/text/message_log.h"
+#include "interface/windows/hud_standins.h"
 #include "world/players/players.h"
 
 GAME_STATE g_game = {};
@@ -50,7 +51,7 @@ void set_game_paused_by_player(int player, int on) {
   g_game.pause_flags ^= PAUSE_BY_PLAYER;
   if (on) pause_mark_show();
   else pause_mark_hide();
-  g_message_log.args[0] = player;
+  message_log_set_int(&g_message_log, 0, player);
   const char* text = interface_text(on ? TEXT_PAUSED : TEXT_RESUMED);
   show_game_message(&g_message_log, -1, -1, "%s", text ? text : "");
 }

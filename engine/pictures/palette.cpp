@@ -11,6 +11,7 @@
 #include "engine/module/error_report.h"
 #include "engine/files/loaders.h"
 #include "engine/module/memory.h"
+#include "interface/resources/user_palette.h"
 #include "renderer/draw_interface.h"
 #include "world/descriptions/animat_desc.h"
 
@@ -38,7 +39,9 @@ struct READER_NAME {
   PAL_READER reader;
 };
 constexpr const char* RS2_READER_ID = "rs2";
-const READER_NAME READERS[] = {{RS2_READER_ID, pal_read_rs2_record}, {ANI_COLOR_READER_ID, color_palette_generate}};
+const READER_NAME READERS[] = {{RS2_READER_ID, pal_read_rs2_record},
+                              {ANI_COLOR_READER_ID, color_palette_generate},
+                              {"user", user_palette_generate}};
 
 PALETTE_ENTRY* g_registry = nullptr;
 bool g_active = false;

@@ -205,6 +205,14 @@ TEST_F(DemoData, UnitAndPlaneListsLoadEmpty) {
     ASSERT_EQ(load_desc_collection(list), 1) << list->name << ": " << last_report();
     EXPECT_EQ(list->first, nullptr) << list->name;
   }
+  ASSERT_EQ(load_desc_collection(&g_animat), 1) << last_report();
+  std::vector<std::string> names;
+  for (DESC* d = g_animat.first; d; d = d->next) names.push_back(d->name);
+  // The effects' animations, then the cursors' appended to the list; newest first.
+  EXPECT_EQ(names, (std::vector<std::string>{"cur_cross", "cur_scroll", "cur_arrow", "rocket", "burning", "shade",
+                                             "cloud", "smoke", "blast", "muzzle"}));
+  free_desc_collection(&g_animat);
+  free_animations();
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 

@@ -58,6 +58,7 @@ inline DRAW_INTERFACE* recording_draw() {
   };
   draw.op.set_display_mode = [](int, int) { return g_recorder.mode_result; };
   draw.op.release_primary = [] { ++g_recorder.released; };
+  draw.op.blit_sprite_mask_to = [](int, int, const RLE_SPRITE*, uint32_t, const BLIT_TARGET*, uint8_t*) {};
   draw.op.lock_primary = [] { return ++g_recorder.locks, 1; };
   draw.op.unlock_primary = [] {};
   draw.op.convert_pixels_keyed = [](const uint16_t* from, uint16_t* to, int n) {

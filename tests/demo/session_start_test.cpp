@@ -21,6 +21,11 @@
 #include "platform/system/profile.h"
 #include "platform/sound/sound.h"
 #include "renderer/draw_interface.h"
+#include "engine/input/input.h"
+#include "interface/cursor/cursor.h"
+#include "interface/resources/interface_desc.h"
+#include "interface/text/message_log.h"
+#include "interface/windows/window_manager.h"
 #include "tools/mkdemo/demo_audio.h"
 #include "tools/mkdemo/demo_texts.h"
 
@@ -173,6 +178,37 @@ TEST(SessionStartRun, TheLauncherRunsTheDemoWithoutAReport) {
   EXPECT_NE(run.out.find("starting the game module (single play, new mission)"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Front end: done"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
+}
+
+// Lines of the message log that are shown.
+int message_lines() {
+  int n = 0;
+  for (OVERLAY* o = g_window_manager.bottom_overlay; o; o = o->above) n += dynamic_cast<MESSAGE_LINE*>(o) != nullptr;
+  return n;
+}
+
+TEST_F(SessionStart, TheInterfaceLoadsAndTheStandInPanelAnswersItsButton) {
+  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
+  EXPECT_EQ(reports(), 0u) << last_report();
+  // Every named cursor kind is bound; the pack and the panel are there.
+  for (int kind = 0; kind < CURSOR_KINDS; ++kind)
+    EXPECT_EQ(g_cursor.animations[kind] != nullptr, kind != CURSOR_UNNAMED) << kind;
+  EXPECT_NE(interface_font(INTR_MESSAGE_FONT), nullptr);
+  ASSERT_NE(window_find_by_id(make_tag("PANL")), nullptr);
+  EXPECT_EQ(window_find_by_id(make_tag("PANL"))->z, 10);
+  EXPECT_EQ(message_lines(), 1);   // the welcome line
+  // The button's notification, read in the first game frame after the loading wait,
+  // shows the second line.
+  input_event_push(INPUT_ID_CONTROL, make_tag("PANL"), 1, 0);
+  for (int play = 0; play < 5 && message_lines() < 2; ++play) {
+    g_now += 1001;
+    EXPECT_EQ(KorModule_Play(), 1);
+  }
+  EXPECT_EQ(message_lines(), 2);
+  KorModule_Done();
+  EXPECT_EQ(message_lines(), 0);
+  EXPECT_EQ(window_find_by_id(make_tag("PANL")), nullptr);
+  expect_nothing_left();
 }
 
 }  // namespace

@@ -15,15 +15,29 @@
 #include "game/game_frame.h"
 #include "game/game_mode_standin.h"
 #include "game/game_state.h"
-#include "interface/hud_standins.h"
+#include "interface/windows/hud_standins.h"
 #include "platform/display/keyboard.h"
 #include "platform/display/virtual_keys.h"
 #include "session_fixture.h"
 #include "tools/mkdemo/demo_loadscreen.h"
-#include "world/players/phrases_services.h"
+#include "interface/text/message_log.h"
+#include "interface/windows/window_manager.h"
 #include "world/players/players.h"
 
 namespace {
+
+// The texts of the message lines shown, oldest first.
+std::vector<std::string> message_lines() {
+  std::vector<std::string> lines;
+  for (OVERLAY* o = g_window_manager.bottom_overlay; o; o = o->above) {
+    const MESSAGE_LINE* line = dynamic_cast<MESSAGE_LINE*>(o);
+    if (!line) continue;
+    std::string text;
+    for (const MSG_CHUNK* c = line->chunks(); c; c = c->next) text += c->text;
+    lines.push_back(text);
+  }
+  return lines;
+}
 
 using namespace session_fixture;
 
@@ -298,18 +312,15 @@ TEST_F(Session, APauseCommandTakesEffectOnlyForAPlayingPlayerAndOnlyOnAChange) {
     SCOPED_TRACE(c.what);
     if (c.player >= 0 && c.player < PLAYER_RECORDS) g_players[c.player].state = c.state;
     g_game.pause_flags = c.paused_before | PAUSE_BY_RESULT;
-    const uint32_t messages = g_game_message_trace.count;
+    clear_message_lines();
     set_game_paused_by_player(c.player, c.on);
     EXPECT_EQ(g_game.pause_flags, c.paused_after | PAUSE_BY_RESULT) << "only bit 0 changes";
     if (!c.message) {
-      EXPECT_EQ(g_game_message_trace.count, messages);
+      EXPECT_TRUE(message_lines().empty());
       continue;
     }
-    ASSERT_EQ(g_game_message_trace.count, messages + 1);
-    const auto& line = g_game_message_trace.lines[messages % GAME_MESSAGE_TRACE::KEPT];
-    EXPECT_STREQ(line.text, c.message);
-    EXPECT_EQ(line.map_x, -1);
-    EXPECT_EQ(g_message_log.args[0], c.player);
+    EXPECT_EQ(message_lines(), std::vector<std::string>{c.message});
+    EXPECT_EQ(g_message_log.args[0].value, c.player);
   }
   g_players[0].state = PLAYER_HUMAN;
   g_game.pause_flags = 0;

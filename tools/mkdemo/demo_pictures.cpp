@@ -5,6 +5,7 @@
 #include "engine/files/rs2_writer.h"
 #include "tools/mkdemo/demo_font.h"
 #include "tools/mkdemo/demo_loadscreen.h"
+#include "tools/mkdemo/demo_interface.h"
 #include "tools/rle/rle_codec.h"
 
 namespace {
@@ -151,12 +152,14 @@ bool demo_picture_files(std::map<std::string, std::vector<uint8_t>>& files, std:
   files["mappic.rs2"] = demo_terrain_tiles();
 
   // The interface pack: fonts at 11 (interface), 12 (messages, chat), 13 (small),
-  // 14 (clock, double size), the pause mark at 15 and 16; the panels' records stay empty.
+  // 14 (clock, double size), the pause mark at 15 and 16; the stand-in bottom panel's
+  // rectangle table at 0 and its button at 17 to 19.
   std::vector<std::vector<uint8_t>> pack(17);
   if (!demo_font(1, pack[11], error) || !demo_font(2, pack[14], error)) return false;
   pack[12] = pack[13] = pack[11];
   pack[15] = pause_picture(true);
   pack[16] = pause_picture(false);
   if (!demo_loadscreen(files["loadscr.dat"], error)) return false;
+  if (!demo_interface_records(pack, error)) return false;
   return rs2_encode(pack, files["intrpic.dat"], error, 4);
 }

@@ -10,6 +10,7 @@
 #include "engine/files/fzfs_format.h"
 #include "tools/mkdemo/demo_audio.h"
 #include "tools/mkdemo/demo_effects.h"
+#include "tools/mkdemo/demo_interface.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_pictures.h"
 #include "tools/mkdemo/demo_sight.h"
@@ -79,7 +80,7 @@ bool profile_and_texts(const fs::path& out, const fs::path& source, std::string&
 bool data_sources(const fs::path& out, std::string& error) {
   FILES data;
   if (!demo_text_files(data, error) || !demo_picture_files(data, error) || !demo_sight_files(data, error) ||
-      !demo_effect_files(data, error))
+      !demo_effect_files(data, error) || !demo_interface_files(data, error))
     return false;
   demo_land_files(data);
   std::vector<FZFS_SOURCE_FILE> packed;

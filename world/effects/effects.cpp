@@ -4,7 +4,7 @@
 
 #include "engine/maths/dirty_grid.h"
 #include "game/game_state.h"
-#include "interface/window_manager.h"
+#include "interface/windows/window_manager.h"
 #include "world/descriptions/animat_desc.h"
 #include "world/map/map_state.h"
 #include "world/view/row_draw_list.h"

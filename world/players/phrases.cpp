@@ -9,8 +9,8 @@
 #include "engine/sound/sound_bank.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/files/sysfile.h"
-#include "interface/hud_standins.h"
-#include "world/players/phrases_services.h"
+#include "interface/windows/hud_standins.h"
+#include "interface/text/message_log.h"
 
 PHRASE g_phrases[PHRASE_COUNT];
 

@@ -19,6 +19,7 @@
 #include "platform/system/texts.h"
 #include "renderer/draw_interface.h"
 #include "tests/common/test_files.h"
+#include "tests/interface/interface_fixture.h"
 
 MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile);
 MODULE_EXPORT int KorModule_Play();
@@ -61,6 +62,7 @@ class SessionFolder {
     std::vector<uint8_t> texts;
     EXPECT_TRUE(interface_texts_encode({"Start", "Quit"}, texts, error)) << error;
     folder_.write("data/intrtext.dat", std::string(texts.begin(), texts.end()));
+    interface_fixture::write_interface_data(folder_, "data/", "", "");
     std::filesystem::current_path(folder_.path());
     const char* source = std::getenv("TOLVAR_SOURCE_DIR");
     texts_ = plat_load_text_library((std::string(source ? source : ".") + "/data/texts/english.txt").c_str());

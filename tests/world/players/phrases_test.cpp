@@ -9,7 +9,9 @@
 
 #include "engine/module/error_report.h"
 #include "world/players/phrases.h"
-#include "world/players/phrases_services.h"
+#include "interface/text/message_log.h"
+#include "interface/windows/hud_standins.h"
+#include "interface/windows/window_manager.h"
 #include "tests/world/world_fixture.h"
 
 namespace {
@@ -45,10 +47,12 @@ class PhrasesTest : public ::testing::Test {
     fs::current_path(folder_.path());
     fs::create_directories("XCHNG/TOGAME");
     error_report_trace_reset();
-    g_game_message_trace = {};
+    g_window_manager.screen_height = 768;
+    g_minimap_pings = {};
     init_phrase_table();
   }
   void TearDown() override {
+    clear_message_lines();
     phrases_free();
     fs::current_path(previous_);
   }
@@ -56,21 +60,29 @@ class PhrasesTest : public ::testing::Test {
     std::ofstream out("XCHNG/TOGAME/mis_phrases", std::ios::binary | std::ios::trunc);
     out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
   }
-  // The messages shown since the last call.
+  // The message lines shown since the last call, oldest first; the first ping goes
+  // with the first line.
   std::vector<Shown> shown() {
     std::vector<Shown> out;
-    const GAME_MESSAGE_TRACE& t = g_game_message_trace;
-    for (uint32_t i = taken_; i < t.count; ++i) {
-      const GAME_MESSAGE_TRACE::LINE& line = t.lines[i % GAME_MESSAGE_TRACE::KEPT];
-      out.push_back({line.map_x, line.map_y, line.text});
+    for (OVERLAY* o = g_window_manager.bottom_overlay; o; o = o->above) {
+      const MESSAGE_LINE* line = dynamic_cast<const MESSAGE_LINE*>(o);
+      if (!line) continue;
+      std::string text;
+      for (const MSG_CHUNK* c = line->chunks(); c; c = c->next) text += c->text;
+      out.push_back({-1, -1, text});
     }
-    taken_ = t.count;
+    if (g_minimap_pings.count > pings_ && !out.empty()) {
+      out[0].x = g_minimap_pings.last_x;
+      out[0].y = g_minimap_pings.last_y;
+    }
+    pings_ = g_minimap_pings.count;
+    clear_message_lines();
     return out;
   }
 
   world_fixture::TempDir folder_;
   fs::path previous_;
-  uint32_t taken_ = 0;
+  uint32_t pings_ = 0;
 };
 
 TEST_F(PhrasesTest, RecordsAreReadAndALaterNumberReplacesAnEarlierOne) {
@@ -94,7 +106,8 @@ TEST_F(PhrasesTest, RecordsAreReadAndALaterNumberReplacesAnEarlierOne) {
   EXPECT_EQ(shown(), (std::vector<Shown>{{100, 200, "Again %s %n"}, {-1, -1, "x"}}));
   // An empty first line: the later lines without a mark.
   show_phrase(10, 5, 6);
-  EXPECT_EQ(shown(), (std::vector<Shown>{{-1, -1, "b"}, {-1, -1, "c"}, {-1, -1, longest}}));
+  // A line's runs of plain text are cut at 127 characters.
+  EXPECT_EQ(shown(), (std::vector<Shown>{{-1, -1, "b"}, {-1, -1, "c"}, {-1, -1, longest.substr(0, 127)}}));
   for (int phrase : {4, 64, -1}) {
     show_phrase(phrase, 1, 1);
     EXPECT_TRUE(shown().empty()) << phrase;

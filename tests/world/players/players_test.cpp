@@ -13,7 +13,7 @@
 #include "engine/module/error_report.h"
 #include "engine/net/mplay_info_writer.h"
 #include "game/game_state.h"
-#include "interface/hud_standins.h"
+#include "interface/windows/hud_standins.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/players/players.h"
 #include "world/players/players_services.h"

@@ -1,7 +1,7 @@
 // Least working forms of the session's windows and services that the toolkit calls:
-// a field view that draws a cleared field, empty bottom panel and hint line, the
-// order mode, no screen waves and a cursor without a picture.
-#include "interface/hud_standins.h"
+// a field view that draws a cleared field, an empty hint line, the order mode, no
+// screen waves and no minimap.
+#include "interface/windows/hud_standins.h"
 
 #include <cstring>
 
@@ -10,13 +10,12 @@
 #include "engine/module/module_globals.h"
 #include "engine/module/settings.h"
 #include "game/game_state.h"
-#include "interface/compositor.h"
-#include "interface/window_manager.h"
+#include "interface/windows/compositor.h"
+#include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 
 FIELD_VIEW g_field_view;
 int32_t g_map_fill_area[4];
-MESSAGE_LOG g_message_log;
 HINT_RECORD g_hint_line_last;
 ORDER_MODE g_order_mode;
 
@@ -25,10 +24,6 @@ namespace {
 constexpr uint32_t FIELD_TAG = make_tag("FILD");
 constexpr uint32_t FIELD_REGION_FLAGS = 0x1FF | REGION_OPAQUE;
 constexpr uint32_t FIELD_COLOUR = 0x2945;   // the cleared field: a dark grey-blue in 565
-constexpr uint32_t TEXT_MESSAGE_TIME = 59;
-constexpr int32_t MESSAGE_LINE_Z_FIRST = 60, MESSAGE_LINE_Z_LAST = 299;
-
-CURSOR_REQUEST g_cursor_request;
 
 void view_rect(int32_t rect[4]) {
   rect_set(rect, g_field_view.left, g_field_view.top, g_field_view.left + g_field_view.view_width - 1,
@@ -97,27 +92,8 @@ void draw_map_view() {
 
 void walk_visible_cells() {}
 
-// The message log.
-
-void message_log_start(MESSAGE_LOG* log) {
-  log->display_time = setting_get_int(str_load_format(TEXT_MESSAGE_TIME), 10000);
-}
-
-void clear_message_lines() {
-  for (OVERLAY* o = g_window_manager.bottom_overlay; o;) {
-    OVERLAY* next = o->above;
-    if (o->z >= MESSAGE_LINE_Z_FIRST && o->z <= MESSAGE_LINE_Z_LAST) overlay_hide(o);
-    o = next;
-  }
-}
-
-void pause_mark_show() {}
-void pause_mark_hide() {}
-
 // The bottom panel and the hint line.
 
-int bottom_panel_open() { return 1; }
-void bottom_panel_close() {}
 void hint_line_open() { g_hint_line_last = HINT_RECORD{}; }
 void hint_line_close() {}
 void hint_line_set(const HINT_RECORD* record) {
@@ -146,44 +122,12 @@ int set_command_mode(COMMAND_MODE* mode) {
 int load_screen_waves() { return 1; }
 void update_screen_waves() {}
 
-// The mouse cursor: the platform's own cursor shows; the game's has no picture yet.
+// The minimap.
 
-void cursor_position(int32_t* x, int32_t* y) {
-  *x = g_pointer_x;
-  *y = g_pointer_y;
+MINIMAP* g_minimap = nullptr;
+MINIMAP_PINGS g_minimap_pings;
+void minimap_add_ping(MINIMAP*, int32_t map_x, int32_t map_y, int32_t) {
+  ++g_minimap_pings.count;
+  g_minimap_pings.last_x = map_x;
+  g_minimap_pings.last_y = map_y;
 }
-
-void cursor_set(const CURSOR_REQUEST* request) { g_cursor_request = *request; }
-
-int cursor_rect(int32_t rect[4]) {
-  rect_set(rect, 0, 0, -1, -1);
-  return 0;
-}
-
-void cursor_paint_frame(const int32_t*) {}
-void cursor_paint_surface(const int32_t*, const BLIT_TARGET*, int32_t, int32_t) {}
-void cursor_restore_surface(const int32_t*, const BLIT_TARGET*, int32_t, int32_t) {}
-
-void draw_mouse_cursor() {
-  int32_t x, y;
-  cursor_position(&x, &y);
-  CURSOR_REQUEST request;
-  windows_cursor(x, y, &request);
-  cursor_set(&request);
-}
-
-// The base overlay: nothing to paint until overlays draw themselves.
-
-void OVERLAY::tick(int) {}
-void OVERLAY::draw_screen() {}
-void OVERLAY::draw_window(WINDOW*) {}
-void OVERLAY::invalidate() {
-  const int32_t rect[4] = {left, top, right, bottom};
-  screen_invalidate_rect(SCREEN_FOGGED | SCREEN_RESTORE, rect);
-  windows_invalidate_rect(WINDOW_REDRAW, rect, z);
-}
-void OVERLAY::on_shown() { invalidate(); }
-void OVERLAY::on_hidden() { invalidate(); }
-int OVERLAY::dirty_flags() { return SCREEN_PLAIN | SCREEN_DRAWN; }
-void OVERLAY::paint_screen() {}
-void OVERLAY::paint_window(WINDOW*) {}

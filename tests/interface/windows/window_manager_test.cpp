@@ -11,9 +11,9 @@
 #include "tests/engine/file_fixture.h"
 #include "engine/input/keyboard.h"
 #include "engine/module/module_globals.h"
-#include "interface/hud_standins.h"
-#include "interface/screen_setup.h"
-#include "interface/window_manager.h"
+#include "interface/windows/hud_standins.h"
+#include "interface/windows/screen_setup.h"
+#include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 
 namespace {

@@ -1,11 +1,10 @@
 // Stand-ins for the game session's windows and services that the toolkit calls
-// (field view, bottom panel, hint line, message log, command modes, screen waves,
-// mouse cursor), in their least working form until their own code exists.
+// (field view, bottom panel, hint line, command modes, screen waves, minimap), in
+// their least working form until their own code exists.
 #pragma once
 #include <cstdint>
-#include "interface/window.h"
+#include "interface/windows/window.h"
 
-struct BLIT_TARGET;
 
 // The game field window: the map view's camera and size.
 class FIELD_VIEW : public WINDOW {
@@ -33,21 +32,8 @@ void draw_map_view();
 extern int32_t g_map_fill_area[4];
 void walk_visible_cells();
 
-// The message log: the ten message arguments, the display time, the z counter.
-struct MESSAGE_LOG {
-  int32_t args[10];
-  int32_t display_time;
-  int32_t line_z;
-};
-extern MESSAGE_LOG g_message_log;
-void message_log_start(MESSAGE_LOG* log);   // display time from setting 59, default 10000
-void clear_message_lines();                 // hides every overlay of z 60 .. 299
-
-// The blinking pause picture.
-void pause_mark_show();
-void pause_mark_hide();
-
-// The bottom panel and the hint line.
+// The bottom panel (a stand-in panel with a welcome line and one button) and the
+// hint line.
 int bottom_panel_open();
 void bottom_panel_close();
 void hint_line_open();
@@ -74,14 +60,12 @@ int set_command_mode(COMMAND_MODE* mode);
 int load_screen_waves();
 void update_screen_waves();
 
-// The mouse cursor: where it was last drawn, its picture's rectangle (0 when it has
-// none), and its painting into the frame layer and into window surfaces.
-void cursor_position(int32_t* x, int32_t* y);
-void cursor_set(const CURSOR_REQUEST* request);
-int cursor_rect(int32_t rect[4]);
-void cursor_paint_frame(const int32_t rect[4]);
-void cursor_paint_surface(const int32_t rect[4], const BLIT_TARGET* surface, int32_t surface_left,
-                          int32_t surface_top);
-void cursor_restore_surface(const int32_t rect[4], const BLIT_TARGET* surface, int32_t surface_left,
-                            int32_t surface_top);
-void draw_mouse_cursor();
+// The minimap: a ping only counts until it is built; the last point is kept.
+class MINIMAP;
+extern MINIMAP* g_minimap;
+void minimap_add_ping(MINIMAP* minimap, int32_t map_x, int32_t map_y, int32_t kind);
+struct MINIMAP_PINGS {
+  uint32_t count;
+  int32_t last_x, last_y;
+};
+extern MINIMAP_PINGS g_minimap_pings;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class WINDOW;
+struct RLE_SPRITE;
 
 // Overlay operations, in slot order.
 class OVERLAY {
@@ -31,3 +32,11 @@ class OVERLAY {
   const uint16_t* palette = nullptr;
   int32_t z = 0;
 };
+
+// Stores picture, palette and position; the rectangle becomes the picture's box
+// (its whole width) widened to cells. Marks nothing: the overlay is shown afterwards.
+void overlay_set_picture(OVERLAY* overlay, int32_t x, int32_t y, const RLE_SPRITE* picture, const uint16_t* palette);
+// Another picture at the same position, the old and the new area marked.
+void overlay_swap_picture(OVERLAY* overlay, const RLE_SPRITE* picture, const uint16_t* palette);
+// Moves position and rectangle, both areas marked.
+void overlay_move(OVERLAY* overlay, int32_t dx, int32_t dy);

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 #include "engine/maths/dirty_grid.h"
-#include "interface/overlay.h"
-#include "interface/window.h"
+#include "interface/overlays/overlay.h"
+#include "interface/windows/window.h"
 
 struct INPUT_EVENT;
 

@@ -1,5 +1,5 @@
 // The window and overlay lists, the focus and the routing of events to windows.
-#include "interface/window_manager.h"
+#include "interface/windows/window_manager.h"
 
 #include <cassert>
 #include <cmath>
@@ -9,7 +9,8 @@
 #include "engine/input/keyboard.h"
 #include "engine/maths/math.h"
 #include "game/game_state.h"
-#include "interface/hud_standins.h"
+#include "interface/cursor/cursor.h"
+#include "interface/windows/hud_standins.h"
 
 WINDOW_MANAGER g_window_manager;
 

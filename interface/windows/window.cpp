@@ -1,8 +1,8 @@
 // The base window's operation bodies and the capture of its input region.
-#include "interface/window.h"
+#include "interface/windows/window.h"
 
 #include "engine/input/input.h"
-#include "interface/window_manager.h"
+#include "interface/windows/window_manager.h"
 #include "platform/display/window.h"
 
 namespace {

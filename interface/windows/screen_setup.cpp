@@ -1,15 +1,16 @@
 // Setting up and taking down the in-game screen: the grids, the lists and the
 // session's standing windows.
-#include "interface/screen_setup.h"
+#include "interface/windows/screen_setup.h"
 
 #include <algorithm>
 
 #include "common/heap_string.h"
 #include "engine/module/module_globals.h"
 #include "engine/module/settings.h"
-#include "interface/compositor.h"
-#include "interface/hud_standins.h"
-#include "interface/window_manager.h"
+#include "interface/windows/compositor.h"
+#include "interface/text/message_log.h"
+#include "interface/windows/hud_standins.h"
+#include "interface/windows/window_manager.h"
 #include "platform/display/window.h"
 #include "renderer/draw_interface.h"
 

@@ -1,14 +1,15 @@
 // The screen frame: invalidation through the two grids, the field when it is due,
 // and the copy of marked cells, windows and cursor to the display.
-#include "interface/compositor.h"
+#include "interface/windows/compositor.h"
 
 #include <algorithm>
 
 #include "engine/module/error_report.h"
 #include "engine/module/module_globals.h"
 #include "game/game_state.h"
-#include "interface/hud_standins.h"
-#include "interface/window_manager.h"
+#include "interface/cursor/cursor.h"
+#include "interface/windows/hud_standins.h"
+#include "interface/windows/window_manager.h"
 #include "platform/display/display.h"
 #include "renderer/draw_interface.h"
 

@@ -1,0 +1,61 @@
+// The interface's resources: the picture pack intrpic.dat with its palette intr.pl,
+// the sounds and animations that misc\interface names.
+#pragma once
+#include <cstdint>
+
+#include "engine/sound/sound_ref.h"
+#include "interface/resources/interface_pack.h"
+
+class DESC;
+struct LINE_TOKENIZER;
+
+// Records of intrpic.dat that the toolkit reads.
+enum : uint32_t {
+  INTR_PANEL_RECTS = 0,       // the stand-in bottom panel's rectangle table
+  INTR_MESSAGE_FONT = 12,
+  INTR_CLOCK_FONT = 14,
+  INTR_PAUSE_PICTURE = 15,    // and 16, the mark's dim phase
+  INTR_PANEL_BUTTON = 17,     // 17 to 19: the stand-in panel's button pictures
+};
+
+constexpr int INTERFACE_NATIONS = 3;
+constexpr int INTERFACE_PLANE_SLOTS = 12;   // nation x 4 + plane kind
+constexpr int INTERFACE_MAPACK = 16;
+
+// What misc\interface fills; cleared when the module loads.
+struct INTERFACE_SOUNDS {
+  SOUND_REF click;
+  SOUND_REF under_attack[INTERFACE_NATIONS];
+  SOUND_REF chat_message[INTERFACE_NATIONS];
+  SOUND_REF aviation[INTERFACE_NATIONS];
+  SOUND_REF planes_selected[INTERFACE_PLANE_SLOTS];
+  SOUND_REF planes_go[INTERFACE_PLANE_SLOTS];
+  SOUND_REF spy_next_waypoint[INTERFACE_NATIONS];
+  SOUND_REF check_game;
+  SOUND_REF check_interface;
+  SOUND_REF menu_open;
+  SOUND_REF menu_close;
+};
+
+extern INTERFACE_PACK g_interface_pack;
+extern uint16_t g_interface_palette[256];
+extern INTERFACE_SOUNDS g_interface_sounds;
+extern int32_t g_mapack[INTERFACE_MAPACK];   // draw-list ids for the order code
+extern DESC* g_miniani;                      // the minimap's animation
+extern DESC* g_mapacklevel;
+extern int32_t g_under_attack_interval;      // seconds, default 10
+
+// Loads intrpic.dat (with the records the toolkit uses checked), registers intr.pl
+// as the interface palette and reads misc\interface. 0 on the first error, reported.
+int load_interface_desc();
+// Takes one tokenized line of misc\interface; 0 when it is invalid (reported).
+int interface_desc_line(const LINE_TOKENIZER* tokens, const char* line);
+// Frees the pack.
+void free_interface_pictures();
+
+// The toolkit's records, null when the pack is not loaded.
+const RLE_SPRITE* interface_picture(uint32_t record);
+const FONT* interface_font(uint32_t record);
+
+// Plays the click sound of buttons and widgets.
+void play_click_sound();

@@ -1,0 +1,199 @@
+// The demo's interface data.
+#include "tools/mkdemo/demo_interface.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/pictures/palette_writer.h"
+#include "tools/mkdemo/demo_font.h"
+#include "tools/mkdemo/demo_pictures.h"
+#include "tools/rle/rle_codec.h"
+#include "world/descriptions/desc_list_writer.h"
+
+namespace {
+
+typedef std::map<std::string, std::vector<uint8_t>> FILES;
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void put_i32(std::vector<uint8_t>& out, int32_t v) { put_u32(out, uint32_t(v)); }
+
+// Panel rectangles in panel pixels: the panel, then its button.
+constexpr int32_t kPanelRects[][4] = {{0, 0, 287, 63}, {200, 16, 263, 47}};
+constexpr int BUTTON_W = 64, BUTTON_H = 32;
+
+// A framed button with a word in it; the look changes with the state.
+std::vector<uint8_t> button_picture(int look) {
+  RleImage image;
+  image.width = BUTTON_W;
+  image.height = BUTTON_H;
+  image.index.assign(size_t(BUTTON_W) * BUTTON_H, 0);
+  const uint8_t fill = look == 1 ? DEMO_STONE + 4 : look == 2 ? DEMO_STONE + 10 : DEMO_STONE + 7;
+  const uint8_t light = look == 1 ? DEMO_GREY + 4 : DEMO_GREY + 15, dark = look == 1 ? DEMO_GREY + 15 : DEMO_GREY + 2;
+  for (int y = 0; y < BUTTON_H; ++y)
+    for (int x = 0; x < BUTTON_W; ++x) {
+      uint8_t c = fill;
+      if (x < 2 || y < 2) c = light;
+      if (x >= BUTTON_W - 2 || y >= BUTTON_H - 2) c = dark;
+      image.index[size_t(y) * BUTTON_W + x] = c;
+    }
+  const char* word = "SHOW";
+  const int shift = look == 1 ? 1 : 0;
+  for (int k = 0; word[k]; ++k) {
+    const uint8_t* rows = demo_glyph_rows(uint8_t(word[k]));
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 5; ++x)
+        if (rows[y] & (0x10 >> x)) image.index[size_t(12 + y + shift) * BUTTON_W + 20 + k * 6 + x + shift] = DEMO_GREY + 15;
+  }
+  image.transparent = -1;
+  return rle_encode(image, RLE_TAG_OPAQUE);
+}
+
+// The cursors' colours: 1 outline, 2 to 9 a ramp from yellow to white.
+std::vector<uint16_t> cursor_colours() {
+  std::vector<uint16_t> c(256, 0);
+  c[1] = rgb565(16, 16, 16);
+  for (int i = 0; i < 8; ++i) c[2 + i] = rgb565(255, 200 + i * 7, 40 + i * 30);
+  return c;
+}
+
+struct FRAME {
+  int width, height, dx, dy;
+  std::vector<uint8_t> index;
+};
+
+// An arrow with its tip at the hot spot; shade picks the fill colour.
+FRAME arrow(int shade, bool hand) {
+  FRAME f{20, 28, 0, 0, std::vector<uint8_t>(20 * 28, 0)};
+  for (int y = 0; y < 28; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const bool body = y < 20 ? x <= y * 2 / 3 : (x >= 5 && x <= 8 && y < 27);
+      const bool edge = body && (x == 0 || (y < 20 && x == y * 2 / 3) || y == 19 || y == 26 || x == 5 || x == 8);
+      if (body) f.index[size_t(y) * 20 + x] = edge ? 1 : uint8_t(2 + (hand ? 7 - shade : shade));
+    }
+  return f;
+}
+
+// An arrow pointing in direction d (0 towards +x, then in eighths of a turn towards +y).
+FRAME scroll_arrow(int d, int shade) {
+  FRAME f{25, 25, -12, -12, std::vector<uint8_t>(25 * 25, 0)};
+  const double pi = 3.14159265358979, a = d * pi / 4;
+  const double cx = std::cos(a), sy = std::sin(a);
+  for (int y = 0; y < 25; ++y)
+    for (int x = 0; x < 25; ++x) {
+      const double u = (x - 12) * cx + (y - 12) * sy, v = -(x - 12) * sy + (y - 12) * cx;
+      const bool head = u >= 0 && u <= 11 && std::abs(v) <= (11 - u) * 0.8;
+      const bool shaft = u < 0 && u >= -10 && std::abs(v) <= 2.5;
+      if (head || shaft) f.index[size_t(y) * 25 + x] = uint8_t(2 + shade);
+    }
+  return f;
+}
+
+// A cross-hair for every other kind.
+FRAME cross(int shade) {
+  FRAME f{21, 21, -10, -10, std::vector<uint8_t>(21 * 21, 0)};
+  for (int i = 0; i < 21; ++i)
+    if (i < 8 || i > 12) {
+      f.index[size_t(10) * 21 + i] = uint8_t(2 + shade);
+      f.index[size_t(i) * 21 + 10] = uint8_t(2 + shade);
+    }
+  for (int i = 7; i <= 13; ++i) f.index[size_t(7) * 21 + i] = f.index[size_t(13) * 21 + i] = 1;
+  return f;
+}
+
+bool ani_file(const std::vector<FRAME>& frames, std::vector<uint8_t>& out, std::string& error) {
+  std::vector<std::vector<uint8_t>> coded;
+  for (const FRAME& f : frames) {
+    RleImage image;
+    image.width = f.width;
+    image.height = f.height;
+    image.dx = int16_t(f.dx);
+    image.dy = int16_t(f.dy);
+    image.index = f.index;
+    image.transparent = 0;
+    coded.push_back(rle_encode(image, RLE_TAG_OPAQUE));
+    if (coded.back().empty()) {
+      error = "cursor frame does not encode";
+      return false;
+    }
+  }
+  out.clear();
+  put_u32(out, 0xB5000000u);   // colour format 0
+  put_u32(out, uint32_t(coded.size()));
+  uint32_t offset = 8 + 4 * uint32_t(coded.size());
+  for (const auto& c : coded) {
+    put_u32(out, offset);
+    offset += uint32_t(c.size());
+  }
+  for (const auto& c : coded) out.insert(out.end(), c.begin(), c.end());
+  return true;
+}
+
+const char* const kOtherKinds[] = {"field", "gaubfire", "katyafire", "attackunit", "pickup", "pricep", "goin",
+                                   "reload", "move", "attackpoint", "unload", "amove", "rotate", "avia", "build",
+                                   "giveunits"};
+
+}  // namespace
+
+bool demo_interface_records(std::vector<std::vector<uint8_t>>& pack, std::string& error) {
+  if (pack.size() < 20) pack.resize(20);
+  pack[0].clear();
+  for (const auto& r : kPanelRects)
+    for (int32_t v : r) put_i32(pack[0], v);
+  for (int look = 0; look < 3; ++look) {
+    pack[17 + size_t(look)] = button_picture(look);
+    if (pack[17 + size_t(look)].empty()) {
+      error = "button picture does not encode";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool demo_interface_files(FILES& files, std::string& error) {
+  // Cursor animations: an arrow in two variants, a scroll arrow per direction, a cross-hair.
+  std::vector<FRAME> arrow0, arrow1, scroll, crosshair;
+  for (int s = 0; s < 4; ++s) {
+    arrow0.push_back(arrow(s * 2, false));
+    arrow1.push_back(arrow(s * 2, true));
+  }
+  for (int d = 0; d < 8; ++d)
+    for (int s = 0; s < 2; ++s) scroll.push_back(scroll_arrow(d, s * 6));
+  for (int s = 0; s < 2; ++s) crosshair.push_back(cross(s * 7));
+  const struct {
+    const char* name;
+    const std::vector<FRAME>* frames;
+  } anis[] = {{"cur_arrow0", &arrow0}, {"cur_arrow1", &arrow1}, {"cur_scroll", &scroll}, {"cur_cross", &crosshair}};
+  const std::vector<uint8_t> colours = palette_encode(cursor_colours());
+  for (const auto& a : anis) {
+    if (!ani_file(*a.frames, files[std::string(a.name) + ".ani"], error)) return false;
+    files[std::string(a.name) + ".col"] = colours;
+  }
+  files["animat\\cur_arrow"] = bytes_of("- the interface cursor: plain and over buttons\ncur_arrow0 1 0.25\ncur_arrow1 1 0.25\n");
+  files["animat\\cur_scroll"] = bytes_of("- edge scrolling: one group per direction\ncur_scroll 8 0.5\n");
+  files["animat\\cur_cross"] = bytes_of("- every other cursor kind\ncur_cross 1 0.5\n");
+  // Appended to whatever the animat list already names.
+  std::string list;
+  if (!desc_list_encode("animat", {{"animat", "cur_arrow"}, {"animat", "cur_scroll"}, {"animat", "cur_cross"}}, list,
+                        error))
+    return false;
+  std::vector<uint8_t>& animat = files["animat\\animat"];
+  animat.insert(animat.end(), list.begin(), list.end());
+
+  std::string mouse = "- cursor kinds and their animations\nmouse interface cur_arrow\nmouse scroll cur_scroll\n";
+  for (const char* kind : kOtherKinds) mouse += std::string("mouse ") + kind + " cur_cross\n";
+  files["misc\\mouse"] = bytes_of(mouse);
+  files["misc\\interface"] = bytes_of(
+      "- the interface's sounds and animations\n"
+      "clicksound click 0.5\n"
+      "sayunderattack russian radio\nsayunderattack german radio\nsayunderattack allied radio\n"
+      "saychatmessage russian none\nsayaviation allied none\n"
+      "sayplanes_sel russian 0 radio\nsayplanes_go german 3 none\nsayspy_nextwp russian none\n"
+      "snd_checkgamesound click\nsnd_checkinterfacesound click\nsnd_menuopen click\nsnd_menuclose click\n"
+      "miniani cur_cross\nmapacklevel cur_cross\nunderattackinterval 10\n"
+      "mapack fl_lay fl_shadow fl_tank fl_gun fl_select fl_smoke\n");
+  return true;
+}
