@@ -300,7 +300,8 @@ BENCHMARK(AlphaBlitDepth);
 
 // The background layer covered with lit diamonds, as the map view's terrain pass
 // does after a full redraw: rows of diamonds 16 pixels apart, every other row
-// shifted by half a diamond, with corner levels that vary from cell to cell.
+// shifted by half a diamond, with corner levels that vary widely from cell to
+// cell (a rough case: the level changes every pixel or two).
 void TerrainScreen(benchmark::State& state) {
   Renderer& r = renderer();
   RatioTimer timer(state, screen_copy_seconds());
@@ -316,6 +317,35 @@ void TerrainScreen(benchmark::State& state) {
   count_pixels(state, SCREEN_PIXELS);
 }
 BENCHMARK(TerrainScreen);
+
+// Corner level of the map point at screen pixel (x, y): gentle hills, as the map's
+// corner heights are; neighbouring diamonds share their corners.
+int hill_level(int x, int y) {
+  double h = 15.5 + 9.0 * std::sin(x / 170.0) * std::cos(y / 110.0) + 5.0 * std::sin((x + 2 * y) / 90.0);
+  return std::clamp(int(h), 0, 31);
+}
+
+void draw_smooth_terrain(Renderer& r) {
+  for (int j = 0; j <= SCREEN_HEIGHT / 16; ++j) {
+    for (int i = 0; i <= SCREEN_WIDTH / 64; ++i) {
+      int x = 64 * i + 32 * (j & 1), y = 16 * j - 16;
+      r.draw->op.draw_rhomb_back(x, y, hill_level(x - 32, y + 16), hill_level(x + 32, y + 16), hill_level(x, y),
+                                 hill_level(x, y + 32), r.tile);
+    }
+  }
+}
+
+// The same screen over a landscape of gentle hills, as the frame scene draws it.
+void TerrainScreenHills(benchmark::State& state) {
+  Renderer& r = renderer();
+  RatioTimer timer(state, screen_copy_seconds());
+  for (auto _ : state) {
+    draw_smooth_terrain(r);
+    benchmark::ClobberMemory();
+  }
+  count_pixels(state, SCREEN_PIXELS);
+}
+BENCHMARK(TerrainScreenHills);
 
 void ApplyFogScreen(benchmark::State& state) {
   Renderer& r = renderer();
@@ -448,14 +478,7 @@ struct FrameScene {
 [[gnu::noinline]] void draw_frame_scene(Renderer& r, const FrameScene& scene, bool terrain) {
   DRAW_OPERATIONS& op = r.draw->op;
   op.reset_depth();
-  if (terrain) {
-    for (int j = 0; j <= SCREEN_HEIGHT / 16; ++j) {
-      for (int i = 0; i <= SCREEN_WIDTH / 64; ++i) {
-        int x = 64 * i + 32 * (j & 1), y = 16 * j - 16;
-        op.draw_rhomb_back(x, y, (i + j) & 31, (i * 3) & 31, (j * 5) & 31, (i + 2 * j) & 31, r.tile);
-      }
-    }
-  }
+  if (terrain) draw_smooth_terrain(r);
   op.restore_from_back(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   for (int i = 0; i < UNITS; ++i) {
     const int x = scene.unit_x[i], y = scene.unit_y[i];

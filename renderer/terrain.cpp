@@ -2,6 +2,7 @@
 #include "renderer/terrain.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "renderer/pixels.h"
 #include "renderer/ring.h"
@@ -59,21 +60,105 @@ void diamond_walk(int x, int y, uint16_t* layer, const uint8_t* tile, const Corn
   }
 }
 
-}  // namespace
+// One lit row, the plain way: the level and the dither worked out at every pixel.
+void lit_row_plain(const RhombRow& row) {
+  int32_t level = row.level + row.first * row.level_step;
+  uint32_t dither = g_dither_phase ^ ((row.first & 1) ? 0x20u : 0u);
+  for (int32_t k = 0; k < row.count; ++k, level += row.level_step, dither ^= 0x20) {
+    row.pixels[k] = g_draw.terrain_palette[uint32_t(level >> 8) ^ dither][row.tile[k]];
+  }
+}
 
-uint32_t rhomb_dither_phase() { return g_dither_phase; }
+// ceil(distance / (4 * s)) for s from 1 to 31 and distance from 1 to 256: the
+// pixels a level stepping by 4 s (in 1/256) takes to cross its next whole level,
+// looked up instead of divided per span.
+struct SpanTable {
+  uint8_t pixels[32][257];
+  constexpr SpanTable() : pixels{} {
+    for (int s = 1; s < 32; ++s) {
+      for (int d = 1; d <= 256; ++d) pixels[s][d] = uint8_t((d + 4 * s - 1) / (4 * s));
+    }
+  }
+};
+constexpr SpanTable SPANS{};
 
-void draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
+// Pixels from one with level (in 1/256) on, stepping by step (a multiple of 4
+// below 128 either way), that share its whole level: the span drawn from the same
+// two palette rows.
+int32_t level_span(int32_t level, int32_t step, int32_t most) {
+  const int32_t fraction = level & 255;
+  int32_t span = most;
+  if (step > 0) span = SPANS.pixels[step >> 2][256 - fraction];
+  if (step < 0) span = SPANS.pixels[-step >> 2][fraction + 1];
+  return std::min(most, span);
+}
+
+// One lit row, fast. Where the level changes slowly, spans of one whole level are
+// drawn from two fixed palette rows (the level's and its dither partner's); where
+// it changes every pixel or two, the rows are chosen once per pair instead. Pixels
+// are stored four or two at a time.
+void lit_row(const RhombRow& row) {
+  const uint32_t dither = g_dither_phase ^ ((row.first & 1) ? 0x20u : 0u);
+  const int32_t step = row.level_step;
+  int32_t level = row.level + row.first * step;
+  uint16_t* out = row.pixels;
+  const uint8_t* tile = row.tile;
+  const uint16_t(*palette)[256] = g_draw.terrain_palette;
+  int32_t k = 0;
+  if (step > 32 || step < -32) {
+    for (; k + 1 < row.count; k += 2) {
+      const uint16_t* first = palette[uint32_t(level >> 8) ^ dither];
+      const uint16_t* second = palette[uint32_t((level + step) >> 8) ^ dither ^ 0x20];
+      level += 2 * step;
+      const uint32_t pair = uint32_t(first[tile[k]]) | uint32_t(second[tile[k + 1]]) << 16;
+      std::memcpy(out + k, &pair, 4);
+    }
+    if (k < row.count) out[k] = palette[uint32_t(level >> 8) ^ dither][tile[k]];
+    return;
+  }
+  while (k < row.count) {
+    const int32_t end = k + level_span(level, step, row.count - k);
+    const uint32_t n = uint32_t(level >> 8);
+    level += (end - k) * step;
+    // Pixel k takes the row of its parity; the pair's second pixel the partner.
+    const uint32_t own = n ^ dither ^ ((k & 1) ? 0x20u : 0u);
+    const uint16_t* first = palette[own];
+    const uint16_t* second = palette[own ^ 0x20];
+    for (; k + 3 < end; k += 4) {
+      const uint64_t four = uint64_t(first[tile[k]]) | uint64_t(second[tile[k + 1]]) << 16 |
+                            uint64_t(first[tile[k + 2]]) << 32 | uint64_t(second[tile[k + 3]]) << 48;
+      std::memcpy(out + k, &four, 8);
+    }
+    if (k + 1 < end) {
+      const uint32_t pair = uint32_t(first[tile[k]]) | uint32_t(second[tile[k + 1]]) << 16;
+      std::memcpy(out + k, &pair, 4);
+      k += 2;
+    }
+    if (k < end) {
+      out[k] = first[tile[k]];
+      ++k;
+    }
+  }
+}
+
+template <void (*Row)(const RhombRow&)>
+void draw_rhomb_back_with(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
   // Levels beyond 0..31 would pick rows outside the 64-row palette.
   Corners corners{left & 31, right & 31, top & 31, bottom & 31};
-  diamond_walk(x, y, g_draw.background, tile, corners, true, [](const RhombRow& row) {
-    int32_t level = row.level + row.first * row.level_step;
-    uint32_t dither = g_dither_phase ^ ((row.first & 1) ? 0x20u : 0u);
-    for (int32_t k = 0; k < row.count; ++k, level += row.level_step, dither ^= 0x20) {
-      row.pixels[k] = g_draw.terrain_palette[uint32_t(level >> 8) ^ dither][row.tile[k]];
-    }
-  });
+  diamond_walk(x, y, g_draw.background, tile, corners, true, Row);
 }
+
+}  // namespace
+
+void draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
+  draw_rhomb_back_with<lit_row>(x, y, left, right, top, bottom, tile);
+}
+
+void plain::draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
+  draw_rhomb_back_with<lit_row_plain>(x, y, left, right, top, bottom, tile);
+}
+
+uint32_t rhomb_dither_phase() { return g_dither_phase; }
 
 void blend_rhomb(int x, int y, uint32_t colour) {
   uint16_t keep = g_draw.not_low_bits[0];
