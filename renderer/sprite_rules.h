@@ -7,6 +7,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -123,7 +124,10 @@ struct LightRule {
 template <class Inner>
 struct DepthTested : Inner {
   static constexpr bool uses_depth = true;
-  static constexpr FastPaths fast{};
+  // Literal runs of the opaque rules draw their colours as they are: eight pixels
+  // at a time with SSE2 (the depth pairs compared in 16-bit lanes).
+  static constexpr bool copies_literals = std::is_same_v<Inner, OpaqueRule> || std::is_same_v<Inner, BlendRule>;
+  static constexpr FastPaths fast{.literal_runs = copies_literals};
   using Value = typename Inner::Value;
   uint32_t key;
   void put(uint16_t* p, uint16_t* depth, Value v, int32_t, int32_t) const {
@@ -133,6 +137,34 @@ struct DepthTested : Inner {
   void put_half(uint16_t* p, uint16_t* depth, Value v, int32_t, int32_t) const {
     uint16_t beneath = *p;
     *p = depth_pair(depth) < key ? Inner::pixel_half(beneath, v) : beneath;
+  }
+  void literal(uint16_t* p, uint16_t* depth, const uint8_t* data, int32_t n, int32_t x, int32_t y) const {
+    int32_t k = 0;
+#ifdef __SSE2__
+    if constexpr (copies_literals) {
+      // pair < key: the word below D, or equal to it with the left neighbour below
+      // D; unsigned 16-bit compares made signed by flipping the top bit.
+      const __m128i top = _mm_set1_epi16(int16_t(0x8000));
+      const __m128i word = _mm_set1_epi16(int16_t(key & 0xFFFF));
+      const __m128i flipped = _mm_xor_si128(word, top);
+      const uint16_t* palette = Inner::palette;
+      for (; k + 8 <= n; k += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + k));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + k - 1));
+        const __m128i below = _mm_cmplt_epi16(_mm_xor_si128(w, top), flipped);
+        const __m128i tie = _mm_and_si128(_mm_cmpeq_epi16(w, word), _mm_cmplt_epi16(_mm_xor_si128(left, top), flipped));
+        const __m128i shown = _mm_or_si128(below, tie);
+        const __m128i c = _mm_setr_epi16(int16_t(palette[data[k]]), int16_t(palette[data[k + 1]]),
+                                         int16_t(palette[data[k + 2]]), int16_t(palette[data[k + 3]]),
+                                         int16_t(palette[data[k + 4]]), int16_t(palette[data[k + 5]]),
+                                         int16_t(palette[data[k + 6]]), int16_t(palette[data[k + 7]]));
+        __m128i* pixels = reinterpret_cast<__m128i*>(p + k);
+        const __m128i beneath = _mm_loadu_si128(pixels);
+        _mm_storeu_si128(pixels, _mm_or_si128(_mm_and_si128(shown, c), _mm_andnot_si128(shown, beneath)));
+      }
+    }
+#endif
+    for (; k < n; ++k) put(p + k, depth + k, Inner::value(data[k]), x + k, y);
   }
 };
 

@@ -116,6 +116,34 @@ TEST_F(FastPaths, ShadowsShadeAndFlagAsThePlainBody) {
   }
 }
 
+TEST_F(FastPaths, DepthTestedOpaqueBlitsDrawAsThePlainBody) {
+  std::vector<uint16_t> palette = test_palette();
+  for (int round = 0; round < 16; ++round) {
+    random_layers();
+    random_origin();
+    random_clip();
+    const int d = round == 0 ? -64 : round == 1 ? 959 : random(-64, 959);
+    // Ties: some words hold the sprite's own depth word.
+    const uint16_t D = uint16_t((d + 0x440) * 32);
+    for (size_t i = 0; i < LAYER_BYTES / 2; i += 1 + rng() % 5) draw->depth[i] = D;
+    const int width = random(3, 100), height = random(1, 40);
+    RleImage image = test_picture(width, height, int16_t(-random(0, 50)), int16_t(-random(0, 20)), round % 3,
+                                  uint32_t(round + 7));
+    TestSprite opaque = make_sprite(rle_encode(image, RLE_TAG_OPAQUE));
+    TestSprite blend = make_sprite(rle_encode(image, RLE_TAG_BLEND));
+    for (int spot = 0; spot < 6; ++spot) {
+      int x = random(draw->clip_left - 60, draw->clip_right + 60);
+      int y = random(draw->clip_top - 30, draw->clip_bottom + 30);
+      std::string what = "round " + std::to_string(round) + " at " + std::to_string(x) + ", " + std::to_string(y);
+      expect_same(what + " slot 31", [&] { draw->op.blit_sprite_depth(x, y, d, palette.data(), opaque.sprite()); },
+                  [&] { plain::blit_sprite_depth(x, y, d, palette.data(), opaque.sprite()); });
+      expect_same(what + " slot 32",
+                  [&] { draw->op.blit_sprite_blend_depth(x, y, d, palette.data(), blend.sprite()); },
+                  [&] { plain::blit_sprite_blend_depth(x, y, d, palette.data(), blend.sprite()); });
+    }
+  }
+}
+
 // Fog maps of uniform stretches (seen, unseen) and edges, as the game writes them.
 void random_fog_map(DRAW_INTERFACE* draw, std::mt19937& rng) {
   const uint8_t values[] = {0, 0, 0, 0x80, 0x80, 0x80, 0x40, 0x20, 0x60, 0x7F, 0x01};
