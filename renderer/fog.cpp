@@ -1,6 +1,7 @@
 // Fog of war: per-cell darkening by bilinearly interpolated fog levels.
 #include "renderer/fog.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #ifdef __SSE2__
@@ -106,18 +107,30 @@ void halve_pixels(uint16_t* dst, const uint16_t* src, int32_t n, const PixelForm
 #endif
 }
 
+// Mixed cells handled together, eight at a time (SSE2), after the uniform runs.
+struct MixedCells {
+  uint16_t cx[SCREEN_CELL_COLUMNS * SCREEN_CELL_ROWS];
+  uint16_t cy[SCREEN_CELL_COLUMNS * SCREEN_CELL_ROWS];
+  int count = 0;
+  void add(int x, int y) {
+    cx[count] = uint16_t(x);
+    cy[count] = uint16_t(y);
+    ++count;
+  }
+};
+
 // A row of cells, fast: runs of neighbouring uniform cells are taken whole, pixel
 // row by pixel row (a copy for seen runs, nothing when the row is its own
-// destination; a halving for unseen runs); mixed cells go cell by cell.
+// destination; a halving for unseen runs); mixed cells are left to `mixed`.
 template <class Out>
-void fog_cell_row(int cx0, int cx1, int cy, const PixelFormat& format, Out&& out) {
+void fog_cell_row(int cx0, int cx1, int cy, const PixelFormat& format, Out&& out, MixedCells& mixed) {
   CellKind kinds[SCREEN_CELL_COLUMNS + 1];
   for (int cx = cx0; cx <= cx1; ++cx) kinds[cx] = cell_kind(cell_corners(cx, cy));
   const int32_t y0 = cy * CELL_H;
   for (int cx = cx0; cx <= cx1;) {
     const CellKind kind = kinds[cx];
     if (kind == CELL_MIXED) {
-      fog_mixed_cell(cell_corners(cx, cy), cx * CELL_W, y0, format, out);
+      mixed.add(cx, cy);
       ++cx;
       continue;
     }
@@ -137,6 +150,130 @@ void fog_cell_row(int cx0, int cx1, int cy, const PixelFormat& format, Out&& out
   }
 }
 
+#ifdef __SSE2__
+// Columns of an 8 x 8 block of 16-bit values become its rows (and back).
+void transpose8(__m128i r[8]) {
+  const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
+  const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
+  const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+  const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+  const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+  const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+  r[0] = _mm_unpacklo_epi64(u0, u4);
+  r[1] = _mm_unpackhi_epi64(u0, u4);
+  r[2] = _mm_unpacklo_epi64(u1, u5);
+  r[3] = _mm_unpackhi_epi64(u1, u5);
+  r[4] = _mm_unpacklo_epi64(u2, u6);
+  r[5] = _mm_unpackhi_epi64(u2, u6);
+  r[6] = _mm_unpacklo_epi64(u3, u7);
+  r[7] = _mm_unpackhi_epi64(u3, u7);
+}
+
+// One channel of the spread working, per channel: with v the channel's value,
+// t := v x n + carry; the channel := t >> 5 and the carry := t AND 31. In the
+// 565 and 555 layouts no channel's product reaches the next one, so this is
+// the spread multiplication bit for bit.
+struct FogChannel {
+  int shift;
+  __m128i max;
+  __m128i carry = _mm_setzero_si128();
+  __m128i scale(__m128i p, __m128i n) {
+    const __m128i v = _mm_and_si128(_mm_srli_epi16(p, shift), max);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(v, n), carry);
+    carry = _mm_and_si128(t, _mm_set1_epi16(31));
+    return _mm_slli_epi16(_mm_srli_epi16(t, 5), shift);
+  }
+};
+
+// Whether the channels lie as the eight-cell working assumes: 565 or 555, and
+// the record's spread layout the one made from these masks.
+bool lanes_fit(const PixelFormat& format) {
+  const bool layout = (format.red == 0xF800 && format.green == 0x07E0 && format.blue == 0x001F) ||
+                      (format.red == 0x7C00 && format.green == 0x03E0 && format.blue == 0x001F);
+  return layout && g_draw.spread_mask == format.spread_mask;
+}
+
+// Eight mixed cells at once, one per 16-bit lane (the last cell repeated when
+// fewer are left): each row's 16 pixels of the eight cells are turned so that a
+// vector holds one pixel of every cell, worked pixel by pixel with each lane's
+// own level, slope and carry, and turned back.
+template <class Out>
+void fog_mixed_eight(const MixedCells& cells, int first, const PixelFormat& format, Out&& out) {
+  alignas(16) int16_t start[8], slope[8], slope_step[8], row_step[8];
+  int32_t x[8], y0[8];
+  for (int i = 0; i < 8; ++i) {
+    const int cell = std::min(first + i, cells.count - 1);
+    const CellCorners c = cell_corners(cells.cx[cell], cells.cy[cell]);
+    x[i] = cells.cx[cell] * CELL_W;
+    y0[i] = cells.cy[cell] * CELL_H;
+    start[i] = int16_t(32 * (c.tl + 127));
+    slope[i] = int16_t(2 * (c.tr - c.tl));
+    slope_step[i] = int16_t((c.br + c.tl - c.tr - c.bl) >> 2);
+    row_step[i] = int16_t(4 * (c.bl - c.tl));
+  }
+  __m128i row_start = _mm_load_si128(reinterpret_cast<const __m128i*>(start));
+  __m128i h = _mm_load_si128(reinterpret_cast<const __m128i*>(slope));
+  const __m128i h_step = _mm_load_si128(reinterpret_cast<const __m128i*>(slope_step));
+  const __m128i a_step = _mm_load_si128(reinterpret_cast<const __m128i*>(row_step));
+  const bool is565 = format.green == 0x07E0;
+  FogChannel red{is565 ? 11 : 10, _mm_set1_epi16(31)};
+  FogChannel green{5, _mm_set1_epi16(is565 ? 63 : 31)};
+  FogChannel blue{0, _mm_set1_epi16(31)};
+  for (int32_t j = 0; j < CELL_H; ++j) {
+    const uint16_t* src[8];
+    uint16_t* dst[8];
+    alignas(16) int16_t restart[8];
+    for (int i = 0; i < 8; ++i) {
+      const int32_t y = y0[i] + j;
+      src[i] = g_draw.frame + ring_index(x[i], y);
+      dst[i] = out(x[i], y);
+      restart[i] = int16_t(j > 0 && y == g_draw.ring_rows ? 0 : -1);   // a cell split at the wrap
+    }
+    const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(restart));
+    red.carry = _mm_and_si128(red.carry, keep);
+    green.carry = _mm_and_si128(green.carry, keep);
+    blue.carry = _mm_and_si128(blue.carry, keep);
+    __m128i half[2][8];
+    for (int i = 0; i < 8; ++i) {
+      half[0][i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[i]));
+      half[1][i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[i] + 8));
+    }
+    transpose8(half[0]);
+    transpose8(half[1]);
+    __m128i level = row_start;
+    for (int k = 0; k < CELL_W; ++k, level = _mm_add_epi16(level, h)) {
+      __m128i& p = half[k >> 3][k & 7];
+      const __m128i n = _mm_srai_epi16(level, 8);
+      p = _mm_or_si128(_mm_or_si128(red.scale(p, n), green.scale(p, n)), blue.scale(p, n));
+    }
+    transpose8(half[0]);
+    transpose8(half[1]);
+    for (int i = 0; i < 8; ++i) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[i]), half[0][i]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[i] + 8), half[1][i]);
+    }
+    row_start = _mm_add_epi16(row_start, a_step);
+    h = _mm_add_epi16(h, h_step);
+  }
+}
+#endif
+
+// The mixed cells: eight at a time where the lanes fit the format, else one by one.
+template <class Out>
+void fog_mixed_cells(const MixedCells& cells, const PixelFormat& format, Out&& out) {
+  int i = 0;
+#ifdef __SSE2__
+  if (lanes_fit(format)) {
+    for (; i < cells.count; i += 8) fog_mixed_eight(cells, i, format, out);
+  }
+#endif
+  for (; i < cells.count; ++i) {
+    fog_mixed_cell(cell_corners(cells.cx[i], cells.cy[i]), cells.cx[i] * CELL_W, cells.cy[i] * CELL_H, format, out);
+  }
+}
+
 // Whole cells on the screen: the rectangles the fog operations trust their callers for.
 [[maybe_unused]] bool whole_cells_on_screen(int left, int top, int right, int bottom) {
   return rect_on_screen(left, top, int64_t(right) - left + 1, int64_t(bottom) - top + 1) && left % CELL_W == 0 &&
@@ -146,13 +283,16 @@ void fog_cell_row(int cx0, int cx1, int cy, const PixelFormat& format, Out&& out
 template <bool fast, class Out>
 void fog_rect(int left, int top, int right, int bottom, Out&& out) {
   const PixelFormat format = PixelFormat::current();
+  static MixedCells mixed;   // one screen's worth: too large for the stack
+  mixed.count = 0;
   for (int cy = top / CELL_H; cy <= bottom / CELL_H; ++cy) {
     if constexpr (fast) {
-      fog_cell_row(left / CELL_W, right / CELL_W, cy, format, out);
+      fog_cell_row(left / CELL_W, right / CELL_W, cy, format, out, mixed);
     } else {
       for (int cx = left / CELL_W; cx <= right / CELL_W; ++cx) fog_cell(cx, cy, format, out);
     }
   }
+  if constexpr (fast) fog_mixed_cells(mixed, format, out);
 }
 
 uint16_t* frame_out(int32_t x, int32_t y) { return g_draw.frame + ring_index(x, y); }
