@@ -318,11 +318,12 @@ void TerrainScreen(benchmark::State& state) {
 }
 BENCHMARK(TerrainScreen);
 
-// Corner level of the map point at screen pixel (x, y): gentle hills, as the map's
-// corner heights are; neighbouring diamonds share their corners.
+// Corner level of the map point at screen pixel (x, y): level ground broken by
+// gentle hills that rise a level or two per cell, as the map's corner heights do;
+// neighbouring diamonds share their corners.
 int hill_level(int x, int y) {
-  double h = 15.5 + 9.0 * std::sin(x / 170.0) * std::cos(y / 110.0) + 5.0 * std::sin((x + 2 * y) / 90.0);
-  return std::clamp(int(h), 0, 31);
+  double h = 6.0 * std::sin(x / 300.0) * std::cos(y / 200.0) + 3.0 * std::sin((x + 2 * y) / 260.0);
+  return std::clamp(12 + int(std::max(0.0, h)), 0, 31);
 }
 
 void draw_smooth_terrain(Renderer& r) {

@@ -152,7 +152,7 @@ void fog_cell_row(int cx0, int cx1, int cy, const PixelFormat& format, Out&& out
 
 #ifdef __SSE2__
 // Columns of an 8 x 8 block of 16-bit values become its rows (and back).
-void transpose8(__m128i r[8]) {
+[[gnu::always_inline]] inline void transpose8(__m128i r[8]) {
   const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
   const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
   const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);

@@ -145,7 +145,7 @@ template <void (*Row)(const RhombRow&)>
 void draw_rhomb_back_with(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
   // Levels beyond 0..31 would pick rows outside the 64-row palette.
   Corners corners{left & 31, right & 31, top & 31, bottom & 31};
-  diamond_walk(x, y, g_draw.background, tile, corners, true, Row);
+  diamond_walk(x, y, g_draw.background, tile, corners, true, [](const RhombRow& row) { Row(row); });
 }
 
 }  // namespace
