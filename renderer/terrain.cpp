@@ -60,6 +60,30 @@ void diamond_walk(int x, int y, uint16_t* layer, const uint8_t* tile, const Corn
   }
 }
 
+// The same walk for a dithered diamond that lies wholly inside the clip: no row is
+// cut or skipped, so each row's address follows from the one above (the ring's
+// wrap taken once, where the screen row reaches it).
+template <class Fn>
+void whole_diamond_walk(int x, int y, uint16_t* layer, const uint8_t* tile, const Corners& corners, Fn&& fn) {
+  int32_t index = ring_index(x, y);
+  int32_t screen_row = y;
+  auto row = [&](int32_t offset, int32_t width, int32_t tile_offset, int32_t level) {
+    if (screen_row == g_draw.ring_rows && screen_row != y) index -= RING_PIXELS;
+    toggle_phase();
+    fn(RhombRow{layer + index + offset, tile + tile_offset, 0, width, level, corners.step()});
+    index += SCREEN_WIDTH;
+    ++screen_row;
+  };
+  for (int32_t r = 0; r < 16; ++r) row(-1 - 2 * r, 3 + 4 * r, 2 * r * r + r, corners.upper(r));
+  toggle_phase();
+  for (int32_t s = 0; s < 16; ++s) row(-30 + 2 * s, 61 - 4 * s, 528 + 61 * s - 2 * s * (s - 1), corners.lower(s));
+}
+
+bool diamond_inside_clip(int x, int y) {
+  return x - 31 >= g_draw.clip_left && x + 31 <= g_draw.clip_right && y >= g_draw.clip_top &&
+         y + 31 <= g_draw.clip_bottom;
+}
+
 // One lit row, the plain way: the level and the dither worked out at every pixel.
 void lit_row_plain(const RhombRow& row) {
   int32_t level = row.level + row.first * row.level_step;
@@ -141,21 +165,26 @@ void lit_row(const RhombRow& row) {
   }
 }
 
-template <void (*Row)(const RhombRow&)>
+template <void (*Row)(const RhombRow&), bool whole_walk>
 void draw_rhomb_back_with(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
   // Levels beyond 0..31 would pick rows outside the 64-row palette.
   Corners corners{left & 31, right & 31, top & 31, bottom & 31};
-  diamond_walk(x, y, g_draw.background, tile, corners, true, [](const RhombRow& row) { Row(row); });
+  auto draw_row = [](const RhombRow& row) { Row(row); };
+  if (whole_walk && diamond_inside_clip(x, y)) {
+    whole_diamond_walk(x, y, g_draw.background, tile, corners, draw_row);
+  } else {
+    diamond_walk(x, y, g_draw.background, tile, corners, true, draw_row);
+  }
 }
 
 }  // namespace
 
 void draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
-  draw_rhomb_back_with<lit_row>(x, y, left, right, top, bottom, tile);
+  draw_rhomb_back_with<lit_row, true>(x, y, left, right, top, bottom, tile);
 }
 
 void plain::draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
-  draw_rhomb_back_with<lit_row_plain>(x, y, left, right, top, bottom, tile);
+  draw_rhomb_back_with<lit_row_plain, false>(x, y, left, right, top, bottom, tile);
 }
 
 uint32_t rhomb_dither_phase() { return g_dither_phase; }

@@ -201,7 +201,11 @@ TEST_F(FastPaths, TerrainDiamondsLightAndDitherAsThePlainBody) {
     if (round % 4 == 0) random_clip();
     else set_clip(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
     const int x = random(draw->clip_left - 40, draw->clip_right + 40);
-    const int y = random(draw->clip_top - 40, draw->clip_bottom + 10);
+    int y = random(draw->clip_top - 40, draw->clip_bottom + 10);
+    // Every fifth diamond straddles the ring's wrap row.
+    if (round % 5 == 1 && draw->ring_rows > 32 && draw->ring_rows < SCREEN_HEIGHT - 1) {
+      y = draw->ring_rows - random(1, 31);
+    }
     // Corner levels from equal (one span per row) to as far apart as they go.
     const int base = random(0, 31), spread = random(0, 3) == 0 ? 0 : random(1, 31);
     const int left = (base + random(0, spread)) % 32, right = (base + random(0, spread)) % 32;
