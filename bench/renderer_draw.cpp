@@ -1,11 +1,16 @@
 // Speed of the renderer's hottest drawing paths against a plain memcpy of the same
 // bytes: sprite blits of each pixel rule with and without the depth test, a screen
-// of terrain diamonds, fog in place and on the way to the screen, and a present.
-// Every figure counts screen pixels (items) and their bytes, so items_per_second of
-// a line divided by that of its baseline (Memcpy for the full-screen passes,
-// MemcpySpriteBoxes for the blits) is its speed relative to a plain copy.
+// of terrain diamonds, fog in place and on the way to the screen, a present, and
+// the whole frame the map view draws (terrain, 200 units with their shadows, a
+// sight map, the fogged present). Every line reports x_memcpy: its time per
+// iteration over that of a memcpy of its baseline bytes, measured in the same run
+// (the full screen for the screen passes and the frame, the sprite boxes for the
+// blits); lower is faster, and 1 is as fast as a plain copy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -96,11 +101,16 @@ struct Renderer {
       for (int b = 0; b < 256; ++b) draw->terrain_palette[y][b] = uint16_t(y << 10 | b);
     }
     for (int k = 0; k < 1024; ++k) tile[k] = uint8_t(k * 7 + 3);
+    mixed_fog_map();
+    target = BLIT_TARGET{image.data(), SCREEN_WIDTH, 0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1};
+  }
+
+  // A fog map of mostly mixed cells: every cell takes the per-pixel path.
+  void mixed_fog_map() {
     const uint8_t fog_values[] = {0, 0x40, 0x80, 0x60, 0x20, 0x80, 0x40, 0x80};
     for (int r = 0; r < FOG_ROWS; ++r) {
       for (int c = 0; c < FOG_COLUMNS; ++c) draw->fog_map[r][c] = fog_values[(r * 3 + c * 5) % 8];
     }
-    target = BLIT_TARGET{image.data(), SCREEN_WIDTH, 0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1};
   }
 
   void lock_fake_surface() {
@@ -120,9 +130,56 @@ void count_pixels(benchmark::State& state, int64_t pixels_per_iteration) {
   state.SetBytesProcessed(state.iterations() * pixels_per_iteration * 2);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Seconds per call of copy(), the fastest mean of seven batches of about 20 ms:
+// the baseline a line is divided by, measured in the same run as the line.
+template <class Copy>
+double seconds_per_copy(Copy&& copy) {
+  double best = 1e9;
+  for (int batch = 0; batch < 7; ++batch) {
+    int64_t calls = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    do {
+      copy();
+      benchmark::ClobberMemory();
+      ++calls;
+      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < 0.02);
+    best = std::min(best, elapsed / double(calls));
+  }
+  return best;
+}
+
+// Times the benchmark's loop and reports it as a multiple of the baseline copy.
+class RatioTimer {
+ public:
+  RatioTimer(benchmark::State& state, double baseline) : state_(state), baseline_(baseline), start_(Clock::now()) {}
+  ~RatioTimer() {
+    double per_iteration = std::chrono::duration<double>(Clock::now() - start_).count() / double(state_.iterations());
+    state_.counters["x_memcpy"] = per_iteration / baseline_;
+  }
+
+ private:
+  benchmark::State& state_;
+  double baseline_;
+  Clock::time_point start_;
+};
+
+// A memcpy of the full 16-bit screen between two buffers of its size.
+double screen_copy_seconds() {
+  static const double seconds = [] {
+    std::vector<uint16_t> from(size_t(SCREEN_PIXELS), 0x1234), to(size_t(SCREEN_PIXELS), 0);
+    return seconds_per_copy([&] { std::memcpy(to.data(), from.data(), size_t(SCREEN_PIXELS) * 2); });
+  }();
+  return seconds;
+}
+
 // The baseline of the full-screen passes: the bytes of a full screen copied with memcpy.
 void Memcpy(benchmark::State& state) {
   std::vector<uint16_t> from(size_t(SCREEN_PIXELS), 0x1234), to(size_t(SCREEN_PIXELS), 0);
+  RatioTimer timer(state, screen_copy_seconds());
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), size_t(SCREEN_PIXELS) * 2);
     benchmark::DoNotOptimize(to.data());
@@ -140,17 +197,30 @@ int spot_y(int i) { return (40 + (i / 8) * 120) % (SCREEN_HEIGHT - 40); }
 
 // The baseline of the sprite blits: the rows of the 48 sprite boxes (96 x 72)
 // copied with memcpy from the background layer to the same places of the frame.
+void copy_sprite_boxes(Renderer& r) {
+  for (int i = 0; i < SPOTS; ++i) {
+    for (int row = 0; row < 72; ++row) {
+      int y = spot_y(i) - 36 + row;
+      int32_t index = r.draw->ring_origin / 2 + y * SCREEN_WIDTH + spot_x(i) - 48;
+      if (y >= r.draw->ring_rows) index -= SCREEN_WIDTH * SCREEN_HEIGHT;
+      std::memcpy(r.draw->frame + index, r.draw->background + index, 96 * 2);
+    }
+  }
+}
+
+double sprite_boxes_seconds() {
+  static const double seconds = [] {
+    Renderer& r = renderer();
+    return seconds_per_copy([&] { copy_sprite_boxes(r); });
+  }();
+  return seconds;
+}
+
 void MemcpySpriteBoxes(benchmark::State& state) {
   Renderer& r = renderer();
+  RatioTimer timer(state, sprite_boxes_seconds());
   for (auto _ : state) {
-    for (int i = 0; i < SPOTS; ++i) {
-      for (int row = 0; row < 72; ++row) {
-        int y = spot_y(i) - 36 + row;
-        int32_t index = r.draw->ring_origin / 2 + y * SCREEN_WIDTH + spot_x(i) - 48;
-        if (y >= r.draw->ring_rows) index -= SCREEN_WIDTH * SCREEN_HEIGHT;
-        std::memcpy(r.draw->frame + index, r.draw->background + index, 96 * 2);
-      }
-    }
+    copy_sprite_boxes(r);
     benchmark::ClobberMemory();
   }
   count_pixels(state, SPOTS * 96 * 72);
@@ -161,6 +231,7 @@ template <class Draw>
 void blit_run(benchmark::State& state, uint8_t format, Draw&& draw_at) {
   Renderer& r = renderer();
   BenchSprite s = make_sprite(format);
+  RatioTimer timer(state, sprite_boxes_seconds());
   for (auto _ : state) {
     for (int i = 0; i < SPOTS; ++i) draw_at(r, spot_x(i), spot_y(i), s.sprite());
     benchmark::ClobberMemory();
@@ -229,9 +300,11 @@ BENCHMARK(AlphaBlitDepth);
 
 // The background layer covered with lit diamonds, as the map view's terrain pass
 // does after a full redraw: rows of diamonds 16 pixels apart, every other row
-// shifted by half a diamond, with corner levels that vary from cell to cell.
+// shifted by half a diamond, with corner levels that vary widely from cell to
+// cell (a rough case: the level changes every pixel or two).
 void TerrainScreen(benchmark::State& state) {
   Renderer& r = renderer();
+  RatioTimer timer(state, screen_copy_seconds());
   for (auto _ : state) {
     for (int j = 0; j <= SCREEN_HEIGHT / 16; ++j) {
       for (int i = 0; i <= SCREEN_WIDTH / 64; ++i) {
@@ -245,8 +318,40 @@ void TerrainScreen(benchmark::State& state) {
 }
 BENCHMARK(TerrainScreen);
 
+// Corner level of the map point at screen pixel (x, y): level ground broken by
+// gentle hills that rise a level or two per cell, as the map's corner heights do;
+// neighbouring diamonds share their corners.
+int hill_level(int x, int y) {
+  double h = 6.0 * std::sin(x / 300.0) * std::cos(y / 200.0) + 3.0 * std::sin((x + 2 * y) / 260.0);
+  return std::clamp(12 + int(std::max(0.0, h)), 0, 31);
+}
+
+void draw_smooth_terrain(Renderer& r) {
+  for (int j = 0; j <= SCREEN_HEIGHT / 16; ++j) {
+    for (int i = 0; i <= SCREEN_WIDTH / 64; ++i) {
+      int x = 64 * i + 32 * (j & 1), y = 16 * j - 16;
+      r.draw->op.draw_rhomb_back(x, y, hill_level(x - 32, y + 16), hill_level(x + 32, y + 16), hill_level(x, y),
+                                 hill_level(x, y + 32), r.tile);
+    }
+  }
+}
+
+// The same screen over a landscape of gentle hills, as the frame scene draws it.
+void TerrainScreenHills(benchmark::State& state) {
+  Renderer& r = renderer();
+  RatioTimer timer(state, screen_copy_seconds());
+  for (auto _ : state) {
+    draw_smooth_terrain(r);
+    benchmark::ClobberMemory();
+  }
+  count_pixels(state, SCREEN_PIXELS);
+}
+BENCHMARK(TerrainScreenHills);
+
 void ApplyFogScreen(benchmark::State& state) {
   Renderer& r = renderer();
+  r.mixed_fog_map();
+  RatioTimer timer(state, screen_copy_seconds());
   for (auto _ : state) {
     r.draw->op.apply_fog(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
     benchmark::ClobberMemory();
@@ -257,7 +362,9 @@ BENCHMARK(ApplyFogScreen);
 
 void PresentFoggedScreen(benchmark::State& state) {
   Renderer& r = renderer();
+  r.mixed_fog_map();
   r.lock_fake_surface();
+  RatioTimer timer(state, screen_copy_seconds());
   for (auto _ : state) {
     r.draw->op.present_fogged(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
     benchmark::ClobberMemory();
@@ -270,6 +377,7 @@ BENCHMARK(PresentFoggedScreen);
 void PresentScreen(benchmark::State& state) {
   Renderer& r = renderer();
   r.lock_fake_surface();
+  RatioTimer timer(state, screen_copy_seconds());
   for (auto _ : state) {
     r.draw->op.present_rect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     benchmark::ClobberMemory();
@@ -278,6 +386,154 @@ void PresentScreen(benchmark::State& state) {
   count_pixels(state, SCREEN_PIXELS);
 }
 BENCHMARK(PresentScreen);
+
+// --- The frame the map view draws ---
+
+// A unit picture as the game's are: 40 x 40, about 40 % transparent around a
+// rounded body of noisy indices, so nearly every run is a literal; a tenth of the
+// body translucent in the 0xA2 form. The shadow is the same outline.
+RleImage unit_body_picture() {
+  RleImage image;
+  image.width = 40;
+  image.height = 40;
+  image.dx = -20;
+  image.dy = -20;
+  image.transparent = 0;
+  uint32_t seed = 91;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      double u = (x - 19.5) / 20.0, v = (y - 19.5) / 20.0;
+      bool inside = std::pow(std::fabs(u), 2.6) + std::pow(std::fabs(v), 2.6) < 0.72;
+      seed = seed * 1103515245u + 12345u;
+      image.index.push_back(inside ? uint8_t(1 + (seed >> 24) % 255) : 0);
+      image.mask.push_back(uint8_t(inside && y >= 30 && y < 34));
+    }
+  }
+  return image;
+}
+
+BenchSprite encode(const RleImage& image, uint8_t format) {
+  BenchSprite s;
+  s.bytes = rle_encode(image, format);
+  if (s.bytes.empty()) std::abort();
+  return s;
+}
+
+// A sight map of three circles: seen inside, an edge value at the rim, unseen
+// outside, so that about one cell in seven has corners that differ.
+void sight_map(DRAW_INTERFACE* draw) {
+  struct Circle {
+    double x, y, r;
+  };
+  const Circle circles[] = {{16, 30, 11}, {40, 62, 13}, {54, 22, 9}};
+  for (int r = 0; r < FOG_ROWS; ++r) {
+    for (int c = 0; c < FOG_COLUMNS; ++c) {
+      // Corners are 16 x 8 pixels apart: rows count twice in the circle's metric.
+      double cx = c - 8, cy = (r - 8) / 2.0;
+      uint8_t value = 0;
+      for (const Circle& k : circles) {
+        double d = std::hypot(cx - k.x, cy - k.y);
+        if (d < k.r) value = 0x80;
+        else if (d < k.r + 2 && value < 0x40) value = 0x40;
+      }
+      draw->fog_map[r][c] = value;
+    }
+  }
+}
+
+double mixed_cell_share(const DRAW_INTERFACE* draw) {
+  int mixed = 0;
+  for (int cy = 0; cy < SCREEN_CELL_ROWS; ++cy) {
+    for (int cx = 0; cx < SCREEN_CELL_COLUMNS; ++cx) {
+      const uint8_t* a = draw->fog_map[8 + cy] + 8 + cx;
+      const uint8_t* b = draw->fog_map[9 + cy] + 8 + cx;
+      mixed += !(a[0] == a[1] && a[0] == b[0] && a[0] == b[1] && (a[0] == 0 || a[0] == 0x80));
+    }
+  }
+  return double(mixed) / (SCREEN_CELL_ROWS * SCREEN_CELL_COLUMNS);
+}
+
+constexpr int UNITS = 200;
+
+struct FrameScene {
+  BenchSprite body = encode(unit_body_picture(), RLE_TAG_BLEND);
+  BenchSprite shadow = [] {
+    RleImage image = unit_body_picture();
+    for (size_t i = 0; i < image.index.size(); ++i) image.mask[i] = image.index[i] != 0;
+    return encode(image, RLE_TAG_SHADOW);
+  }();
+  int unit_x[UNITS], unit_y[UNITS];
+
+  FrameScene() {
+    uint32_t seed = 5;
+    for (int i = 0; i < UNITS; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      unit_x[i] = 24 + int((seed >> 8) % uint32_t(SCREEN_WIDTH - 48)) / 2 * 2;
+      seed = seed * 1103515245u + 12345u;
+      unit_y[i] = 24 + int((seed >> 8) % uint32_t(SCREEN_HEIGHT - 48));
+    }
+  }
+};
+
+// Not inlined, so that callgrind can count the instructions of one frame.
+[[gnu::noinline]] void draw_frame_scene(Renderer& r, const FrameScene& scene, bool terrain) {
+  DRAW_OPERATIONS& op = r.draw->op;
+  op.reset_depth();
+  if (terrain) draw_smooth_terrain(r);
+  op.restore_from_back(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  for (int i = 0; i < UNITS; ++i) {
+    const int x = scene.unit_x[i], y = scene.unit_y[i];
+    op.blit_shadow(x + 5, y + 4, 4, scene.shadow.sprite());
+    op.blit_sprite_blend_depth(x, y, y, r.palette, scene.body.sprite());
+    op.clear_depth_flag(x - 24, y - 24, 48, 48);
+  }
+  op.present_fogged(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+}
+
+void frame_run(benchmark::State& state, bool terrain) {
+  Renderer& r = renderer();
+  static FrameScene scene;
+  sight_map(r.draw);
+  r.lock_fake_surface();
+  {
+    RatioTimer timer(state, screen_copy_seconds());
+    for (auto _ : state) {
+      draw_frame_scene(r, scene, terrain);
+      benchmark::ClobberMemory();
+    }
+  }
+  r.unlock_fake_surface();
+  state.counters["mixed_cells"] = mixed_cell_share(r.draw);
+  count_pixels(state, SCREEN_PIXELS);
+}
+
+// A full redraw: terrain over the whole view, then everything above it.
+void FrameFullRedraw(benchmark::State& state) { frame_run(state, true); }
+// A scrolling frame: the background is kept (its new strips are small), the rest is drawn.
+void FrameScrolling(benchmark::State& state) { frame_run(state, false); }
+BENCHMARK(FrameFullRedraw);
+BENCHMARK(FrameScrolling);
+
+// Screens of uniform cells through present_fogged: each is to be measured against
+// PresentScreen, the plain copy to the screen.
+void fogged_uniform(benchmark::State& state, uint8_t value) {
+  Renderer& r = renderer();
+  std::memset(r.draw->fog_map, value, sizeof r.draw->fog_map);
+  r.lock_fake_surface();
+  {
+    RatioTimer timer(state, screen_copy_seconds());
+    for (auto _ : state) {
+      r.draw->op.present_fogged(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+      benchmark::ClobberMemory();
+    }
+  }
+  r.unlock_fake_surface();
+  count_pixels(state, SCREEN_PIXELS);
+}
+void PresentFoggedAllSeen(benchmark::State& state) { fogged_uniform(state, 0x80); }
+void PresentFoggedAllUnseen(benchmark::State& state) { fogged_uniform(state, 0); }
+BENCHMARK(PresentFoggedAllSeen);
+BENCHMARK(PresentFoggedAllUnseen);
 
 }  // namespace
 

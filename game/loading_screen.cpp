@@ -70,7 +70,7 @@ bool pack_sound(void* pack, uint32_t count, char* reason, size_t reason_size) {
     }
   char why[96] = "";
   for (uint32_t r : {REC_BACKGROUND, REC_ROW, REC_LIGHT, REC_BAR, REC_DONE})
-    if (!sprite_validate(rs2_record(pack, r), rs2_record_size(pack, r), why, sizeof why)) {
+    if (!sprite_validate(rs2_record(pack, r), rs2_record_size(pack, r), RowCoding::indexed, why, sizeof why)) {
       snprintf(reason, reason_size, "picture %u: %s", r, why);
       return false;
     }

@@ -9,3 +9,10 @@ void apply_fog(int left, int top, int right, int bottom);
 // 47: the same darkening written to the primary surface, the frame layer left as it
 // is; locks the surface when it is not locked, nothing when the lock fails.
 void present_fogged(int left, int top, int right, int bottom);
+
+// The plain bodies, cell by cell and pixel by pixel: the reference the tests hold
+// the fast ones to, bit for bit.
+namespace plain {
+void apply_fog(int left, int top, int right, int bottom);
+void present_fogged(int left, int top, int right, int bottom);
+}  // namespace plain

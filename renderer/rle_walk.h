@@ -9,14 +9,7 @@
 #include <cstring>
 #include "renderer/draw_interface.h"
 #include "renderer/ring.h"
-
-// How a row's code bytes are read.
-enum class RowCoding {
-  indexed,   // 0xA1: literal runs of indices, repeat runs (index 0 transparent)
-  blend,     // 0xA2: opaque and 50 % literal runs, opaque repeats, skips
-  shadow,    // 0xA3: shaded runs and skips, no data
-  direct,    // 0xA1 layout with 16-bit colours; a repeat of the colour key is transparent
-};
+#include "renderer/row_coding.h"
 
 // Where a sprite lands: pixels of type P in rows `pitch` apart, addressed through
 // the layers' ring or straight down a memory image, and an inclusive clip.
@@ -74,9 +67,22 @@ inline uint32_t depth_pair(const uint16_t* word) {
 inline uint16_t sprite_depth_word(int d) { return uint16_t((uint32_t(d) + 0x440u) * 32u); }
 inline uint32_t depth_key(uint16_t word) { return uint32_t(word) << 16 | word; }
 
-namespace rle_detail {
+// The fast paths a pixel rule offers the skeleton, each named in the rule's own
+// declaration (`static constexpr FastPaths fast{...}`); a path left out is drawn
+// pixel by pixel through put / put_half.
+struct FastPaths {
+  bool fill_repeats = false;   // fill(p, depth, v, n, x, y): a repeat run of n pixels at once
+  bool literal_runs = false;   // literal(p, depth, data, n, x, y): an opaque literal run of n pixels
+                               // from its first visible datum (for the shadow coding: a shaded run)
+};
 
-enum RunKind { RUN_LITERAL, RUN_REPEAT, RUN_SKIP };
+// A rule with every fast path turned off: the plain body the tests compare with.
+template <class Rule>
+struct Plain : Rule {
+  static constexpr FastPaths fast{};
+};
+
+namespace rle_detail {
 
 struct Run {
   RunKind kind;
@@ -85,34 +91,17 @@ struct Run {
   const uint8_t* data;  // the run's data bytes
 };
 
-// Decodes one code byte and moves c past the run's data.
+// Decodes one code byte through the shared table and moves c past the run's data;
+// a repeat of the transparent datum becomes a skip.
 template <RowCoding coding>
 inline Run next_run(const uint8_t*& c) {
-  uint32_t code = *c++;
-  Run run{RUN_LITERAL, false, 0, c};
-  if constexpr (coding == RowCoding::indexed || coding == RowCoding::direct) {
-    constexpr int datum = coding == RowCoding::direct ? 2 : 1;
-    if (code & 0x80) {
-      run.count = code & 0x7F;
-      run.kind = RUN_REPEAT;
-      c += datum;
-      bool key = coding == RowCoding::direct ? read_u16(run.data) == COLOUR_KEY : run.data[0] == 0;
-      if (key) run.kind = RUN_SKIP;
-    } else {
-      run.count = code;
-      c += run.count * datum;
-    }
-  } else if constexpr (coding == RowCoding::blend) {
-    run.count = code & 0x3F;
-    switch (code >> 6) {
-      case 0: c += run.count; break;
-      case 1: run.half = true; c += run.count; break;
-      case 2: run.kind = RUN_REPEAT; c += 1; break;
-      default: run.kind = RUN_SKIP; break;
-    }
-  } else {
-    run.count = code & 0x7F;
-    if (code & 0x80) run.kind = RUN_SKIP;   // shaded runs stay "literal" without data
+  const RowCode code = row_code(coding, *c++);
+  Run run{code.kind, code.half, code.count, c};
+  c += code.data_bytes;
+  if constexpr (coding == RowCoding::indexed) {
+    if (run.kind == RUN_REPEAT && run.data[0] == 0) run.kind = RUN_SKIP;
+  } else if constexpr (coding == RowCoding::direct) {
+    if (run.kind == RUN_REPEAT && read_u16(run.data) == COLOUR_KEY) run.kind = RUN_SKIP;
   }
   return run;
 }
@@ -129,12 +118,6 @@ inline uint32_t literal_datum(const uint8_t* data, int32_t k) {
   }
 }
 
-// A rule may fill a repeat run as a block (fill); otherwise each pixel is put.
-template <class Rule, class P>
-concept FillsRuns = requires(const Rule& rule, P* p, uint16_t* depth, typename Rule::Value v) {
-  rule.fill(p, depth, v, int32_t(0), int32_t(0), int32_t(0));
-};
-
 // The visible pixels [from, to) of one run, the pixel rule chosen once per run: a
 // literal's data from its first visible datum on, a repeat's one value resolved once.
 template <class P, class Rule>
@@ -147,7 +130,7 @@ inline void draw_run(P* line, uint16_t* depth_line, const Run& run, int32_t star
   const int32_t n = to - from;
   if (run.kind == RUN_REPEAT) {
     const typename Rule::Value v = rule.value(literal_datum<coding>(run.data, 0));
-    if constexpr (FillsRuns<Rule, P>) {
+    if constexpr (Rule::fast.fill_repeats) {
       rule.fill(p, depth, v, n, from, row);
     } else {
       for (int32_t k = 0; k < n; ++k) rule.put(p + k, Rule::uses_depth ? depth + k : nullptr, v, from + k, row);
@@ -163,6 +146,11 @@ inline void draw_run(P* line, uint16_t* depth_line, const Run& run, int32_t star
       }
       return;
     }
+  }
+  if constexpr (Rule::fast.literal_runs) {
+    constexpr int32_t datum = coding == RowCoding::direct ? 2 : coding == RowCoding::shadow ? 0 : 1;
+    rule.literal(p, depth, run.data + datum * first, n, from, row);
+    return;
   }
   for (int32_t k = 0; k < n; ++k) {
     rule.put(p + k, Rule::uses_depth ? depth + k : nullptr, rule.value(literal_datum<coding>(run.data, first + k)),
@@ -201,8 +189,7 @@ inline void draw_row(P* line, uint16_t* depth_line, const uint8_t* c, const uint
 // (`coding`), whether it reads the depth layer (`uses_depth`) and the type of a
 // resolved datum (`Value`); value(datum) resolves a datum (a palette look-up),
 // put(P* p, uint16_t* depth, Value v, x, y) applies the pixel rule to one pixel,
-// put_half the 50 % rule (0xA2 coding), and an optional fill(p, depth, v, n, x, y)
-// a repeat run of n pixels at once.
+// put_half the 50 % rule (0xA2 coding); `fast` names the rule's run-wide paths.
 template <class P, class Rule>
 void rle_draw(const Canvas<P>& canvas, int32_t x, int32_t y, const RLE_SPRITE* sprite, const Rule& rule) {
   int32_t clip_left = canvas.clip_left, clip_top = canvas.clip_top;

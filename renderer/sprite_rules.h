@@ -1,11 +1,16 @@
 // The pixel rules of the sprite operations, for the drawing skeleton of rle_walk.h:
 // each names its row coding, whether it needs the depth layer, how a datum is
-// resolved, and what it does to one drawn pixel (and, where it can, to a whole
-// repeat run at once). Every rule is a type of its own, so each operation is
-// compiled with its rule, coding and depth mode fixed and no per-pixel choice left.
+// resolved, and what it does to one drawn pixel; its `fast` line names the
+// run-wide paths it offers (FastPaths, rle_walk.h), so a reader sees which
+// operation takes which path. Every rule is a type of its own, so each operation
+// is compiled with its rule, coding and depth mode fixed and no per-pixel choice left.
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include "renderer/pixels.h"
 #include "renderer/rle_walk.h"
 
@@ -13,6 +18,7 @@
 struct OpaqueRule {
   static constexpr RowCoding coding = RowCoding::indexed;
   static constexpr bool uses_depth = false;
+  static constexpr FastPaths fast{.fill_repeats = true};
   using Value = uint16_t;
   const uint16_t* palette;
   Value value(uint32_t index) const { return palette[index]; }
@@ -25,6 +31,7 @@ struct OpaqueRule {
 struct BlendRule {
   static constexpr RowCoding coding = RowCoding::blend;
   static constexpr bool uses_depth = false;
+  static constexpr FastPaths fast{.fill_repeats = true};
   using Value = uint16_t;
   const uint16_t* palette;
   PixelFormat format = PixelFormat::current();
@@ -40,6 +47,7 @@ struct BlendRule {
 struct DirectRule {
   static constexpr RowCoding coding = RowCoding::direct;
   static constexpr bool uses_depth = false;
+  static constexpr FastPaths fast{.fill_repeats = true};
   using Value = uint16_t;
   Value value(uint32_t colour) const { return uint16_t(colour); }
   void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = c; }
@@ -50,6 +58,7 @@ struct DirectRule {
 struct FadedRule {
   static constexpr RowCoding coding = RowCoding::indexed;
   static constexpr bool uses_depth = false;
+  static constexpr FastPaths fast{};
   using Value = uint16_t;
   const uint16_t* palette;
   uint32_t level;
@@ -65,6 +74,7 @@ struct FadedRule {
 struct AlphaRule {
   static constexpr RowCoding coding = RowCoding::indexed;
   static constexpr bool uses_depth = false;
+  static constexpr FastPaths fast{.fill_repeats = true};
   using Value = uint32_t;
   const uint32_t* palette;
   PixelFormat format = PixelFormat::current();
@@ -86,6 +96,7 @@ struct AlphaRule {
 struct AddRule {
   static constexpr RowCoding coding = RowCoding::indexed;
   static constexpr bool uses_depth = false;
+  static constexpr FastPaths fast{};
   using Value = uint16_t;
   const uint16_t* palette;
   PixelFormat format = PixelFormat::current();
@@ -98,6 +109,7 @@ struct AddRule {
 struct LightRule {
   static constexpr RowCoding coding = RowCoding::indexed;
   static constexpr bool uses_depth = false;
+  static constexpr FastPaths fast{};
   using Value = uint32_t;
   PixelFormat format = PixelFormat::current();
   Value value(uint32_t byte) const { return byte & 0x1F; }
@@ -107,10 +119,15 @@ struct LightRule {
 
 // Drawn only where the depth word (then the left neighbour's on a tie) lies below
 // the sprite's. The inner rule's colour is worked out and then kept or dropped, so
-// the loop has no branch to take; every pixel of a repeat run is tested.
+// the loop has no branch to take; every pixel of a repeat run is tested, so the
+// inner rule's block fill is not taken (and no repeat is skipped whole).
 template <class Inner>
 struct DepthTested : Inner {
   static constexpr bool uses_depth = true;
+  // Literal runs of the opaque rules draw their colours as they are: eight pixels
+  // at a time with SSE2 (the depth pairs compared in 16-bit lanes).
+  static constexpr bool copies_literals = std::is_same_v<Inner, OpaqueRule> || std::is_same_v<Inner, BlendRule>;
+  static constexpr FastPaths fast{.literal_runs = copies_literals};
   using Value = typename Inner::Value;
   uint32_t key;
   void put(uint16_t* p, uint16_t* depth, Value v, int32_t, int32_t) const {
@@ -121,8 +138,33 @@ struct DepthTested : Inner {
     uint16_t beneath = *p;
     *p = depth_pair(depth) < key ? Inner::pixel_half(beneath, v) : beneath;
   }
-  void fill(uint16_t* p, uint16_t* depth, Value v, int32_t n, int32_t x, int32_t y) const {
-    for (int32_t k = 0; k < n; ++k) put(p + k, depth + k, v, x + k, y);
+  void literal(uint16_t* p, uint16_t* depth, const uint8_t* data, int32_t n, int32_t x, int32_t y) const {
+    int32_t k = 0;
+#ifdef __SSE2__
+    if constexpr (copies_literals) {
+      // pair < key: the word below D, or equal to it with the left neighbour below
+      // D; unsigned 16-bit compares made signed by flipping the top bit.
+      const __m128i top = _mm_set1_epi16(int16_t(0x8000));
+      const __m128i word = _mm_set1_epi16(int16_t(key & 0xFFFF));
+      const __m128i flipped = _mm_xor_si128(word, top);
+      const uint16_t* palette = Inner::palette;
+      for (; k + 8 <= n; k += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + k));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + k - 1));
+        const __m128i below = _mm_cmplt_epi16(_mm_xor_si128(w, top), flipped);
+        const __m128i tie = _mm_and_si128(_mm_cmpeq_epi16(w, word), _mm_cmplt_epi16(_mm_xor_si128(left, top), flipped));
+        const __m128i shown = _mm_or_si128(below, tie);
+        const __m128i c = _mm_setr_epi16(int16_t(palette[data[k]]), int16_t(palette[data[k + 1]]),
+                                         int16_t(palette[data[k + 2]]), int16_t(palette[data[k + 3]]),
+                                         int16_t(palette[data[k + 4]]), int16_t(palette[data[k + 5]]),
+                                         int16_t(palette[data[k + 6]]), int16_t(palette[data[k + 7]]));
+        __m128i* pixels = reinterpret_cast<__m128i*>(p + k);
+        const __m128i beneath = _mm_loadu_si128(pixels);
+        _mm_storeu_si128(pixels, _mm_or_si128(_mm_and_si128(shown, c), _mm_andnot_si128(shown, beneath)));
+      }
+    }
+#endif
+    for (; k < n; ++k) put(p + k, depth + k, Inner::value(data[k]), x + k, y);
   }
 };
 
@@ -130,6 +172,7 @@ struct DepthTested : Inner {
 template <class Inner>
 struct CheckerTested : Inner {
   static constexpr bool uses_depth = true;
+  static constexpr FastPaths fast{};
   using Value = typename Inner::Value;
   uint32_t key;
   int32_t phase;   // the ring origin's column
@@ -144,15 +187,13 @@ struct CheckerTested : Inner {
     uint16_t beneath = *p;
     *p = shown(depth, x, y) ? Inner::pixel_half(beneath, v) : beneath;
   }
-  void fill(uint16_t* p, uint16_t* depth, Value v, int32_t n, int32_t x, int32_t y) const {
-    for (int32_t k = 0; k < n; ++k) put(p + k, depth + k, v, x + k, y);
-  }
 };
 
 // Shades ground pixels not yet flagged and flags them, so each is shaded once.
 struct ShadowRule {
   static constexpr RowCoding coding = RowCoding::shadow;
   static constexpr bool uses_depth = true;
+  static constexpr FastPaths fast{.literal_runs = true};
   using Value = uint32_t;
   uint16_t flag;
   PixelFormat format = PixelFormat::current();
@@ -162,6 +203,28 @@ struct ShadowRule {
     *depth = uint16_t(*depth | flag);
     *p = format.shadowed(*p);
   }
+  // A shaded run: with SSE2 eight pixels at a time (guard mask, flag, tint, blend),
+  // the rest one by one.
+  void literal(uint16_t* p, uint16_t* depth, const uint8_t*, int32_t n, int32_t x, int32_t y) const {
+    int32_t k = 0;
+#ifdef __SSE2__
+    const __m128i guard = _mm_set1_epi16(int16_t(0x8007));
+    const __m128i flags = _mm_set1_epi16(int16_t(flag));
+    const __m128i keep = _mm_set1_epi16(int16_t(format.not_low_bits));
+    const __m128i tint = _mm_set1_epi16(int16_t(format.shadow_tint));
+    for (; k + 8 <= n; k += 8) {
+      __m128i* pixels = reinterpret_cast<__m128i*>(p + k);
+      __m128i* words = reinterpret_cast<__m128i*>(depth + k);
+      const __m128i w = _mm_loadu_si128(words);
+      const __m128i open = _mm_cmpeq_epi16(_mm_and_si128(w, guard), _mm_setzero_si128());
+      const __m128i beneath = _mm_loadu_si128(pixels);
+      const __m128i shaded = _mm_add_epi16(_mm_srli_epi16(_mm_and_si128(beneath, keep), 1), tint);
+      _mm_storeu_si128(words, _mm_or_si128(w, _mm_and_si128(open, flags)));
+      _mm_storeu_si128(pixels, _mm_or_si128(_mm_and_si128(open, shaded), _mm_andnot_si128(open, beneath)));
+    }
+#endif
+    for (; k < n; ++k) put(p + k, depth + k, 0, x + k, y);
+  }
 };
 
 // Background objects: depth := flags 0-1 kept OR the sprite's word; drawn in shadow
@@ -170,6 +233,7 @@ template <RowCoding row_coding>
 struct ObjectBackRule {
   static constexpr RowCoding coding = row_coding;
   static constexpr bool uses_depth = true;
+  static constexpr FastPaths fast{};
   using Value = uint16_t;
   const uint16_t* palette;
   uint16_t word;
@@ -189,6 +253,7 @@ struct ObjectBackRule {
 // Background 0xA2 object: depth := the sprite's word, colours as they are.
 struct ObjectBlendBackRule : BlendRule {
   static constexpr bool uses_depth = true;
+  static constexpr FastPaths fast{.fill_repeats = true};
   uint16_t word;
   void put(uint16_t* p, uint16_t* depth, Value c, int32_t x, int32_t y) const {
     *depth = word;

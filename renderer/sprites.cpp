@@ -65,6 +65,22 @@ void blit_shadow_back(int x, int y, int flag, const RLE_SPRITE* sprite) {
   draw_back(x, y, sprite, ShadowRule{uint16_t(flag)});
 }
 
+void plain::blit_sprite_depth(int x, int y, int d, const uint16_t* palette, const RLE_SPRITE* sprite) {
+  draw_frame(x, y, sprite, Plain<DepthTested<OpaqueRule>>{{{palette}, key_for(d)}});
+}
+
+void plain::blit_sprite_blend_depth(int x, int y, int d, const uint16_t* palette, const RLE_SPRITE* sprite) {
+  draw_frame(x, y, sprite, Plain<DepthTested<BlendRule>>{{{palette}, key_for(d)}});
+}
+
+void plain::blit_shadow(int x, int y, int flag, const RLE_SPRITE* sprite) {
+  draw_frame(x, y, sprite, Plain<ShadowRule>{{uint16_t(flag)}});
+}
+
+void plain::blit_shadow_back(int x, int y, int flag, const RLE_SPRITE* sprite) {
+  draw_back(x, y, sprite, Plain<ShadowRule>{{uint16_t(flag)}});
+}
+
 void blit_object_back(int x, int y, int d, const uint16_t* palette, const RLE_SPRITE* sprite) {
   draw_back(x, y, sprite, ObjectBackRule<RowCoding::indexed>{palette, sprite_depth_word(d)});
 }

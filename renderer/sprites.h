@@ -34,3 +34,12 @@ void blit_object_blend_back_fixed0(int x, int y, int d, const RLE_SPRITE* sprite
 void blit_sprite_blend_back(int x, int y, const uint16_t* palette, const RLE_SPRITE* sprite);   // 21
 void blit_sprite_blend_back_fixed1(int x, int y, const RLE_SPRITE* sprite);                     // 16
 void blit_sprite_blend_back_fixed2(int x, int y, const RLE_SPRITE* sprite);                     // 17
+
+// The plain bodies of the operations with fast paths, pixel by pixel: the
+// reference the tests hold the fast ones to, bit for bit.
+namespace plain {
+void blit_sprite_depth(int x, int y, int d, const uint16_t* palette, const RLE_SPRITE* sprite);
+void blit_sprite_blend_depth(int x, int y, int d, const uint16_t* palette, const RLE_SPRITE* sprite);
+void blit_shadow(int x, int y, int flag, const RLE_SPRITE* sprite);
+void blit_shadow_back(int x, int y, int flag, const RLE_SPRITE* sprite);
+}  // namespace plain

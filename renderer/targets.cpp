@@ -13,6 +13,7 @@ namespace {
 struct ImageShadowRule {
   static constexpr RowCoding coding = RowCoding::shadow;
   static constexpr bool uses_depth = false;
+  static constexpr FastPaths fast{};
   using Value = uint32_t;
   PixelFormat format = PixelFormat::current();
   Value value(uint32_t) const { return 0; }
@@ -23,6 +24,7 @@ struct ImageShadowRule {
 struct MaskRule {
   static constexpr RowCoding coding = RowCoding::indexed;
   static constexpr bool uses_depth = false;
+  static constexpr FastPaths fast{.fill_repeats = true};
   using Value = uint8_t;
   uint8_t stamp;
   Value value(uint32_t) const { return stamp; }

@@ -2,6 +2,7 @@
 #include "renderer/terrain.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "renderer/pixels.h"
 #include "renderer/ring.h"
@@ -59,21 +60,134 @@ void diamond_walk(int x, int y, uint16_t* layer, const uint8_t* tile, const Corn
   }
 }
 
-}  // namespace
+// The same walk for a dithered diamond that lies wholly inside the clip: no row is
+// cut or skipped, so each row's address follows from the one above (the ring's
+// wrap taken once, where the screen row reaches it).
+template <class Fn>
+void whole_diamond_walk(int x, int y, uint16_t* layer, const uint8_t* tile, const Corners& corners, Fn&& fn) {
+  int32_t index = ring_index(x, y);
+  int32_t screen_row = y;
+  auto row = [&](int32_t offset, int32_t width, int32_t tile_offset, int32_t level) {
+    if (screen_row == g_draw.ring_rows && screen_row != y) index -= RING_PIXELS;
+    toggle_phase();
+    fn(RhombRow{layer + index + offset, tile + tile_offset, 0, width, level, corners.step()});
+    index += SCREEN_WIDTH;
+    ++screen_row;
+  };
+  for (int32_t r = 0; r < 16; ++r) row(-1 - 2 * r, 3 + 4 * r, 2 * r * r + r, corners.upper(r));
+  toggle_phase();
+  for (int32_t s = 0; s < 16; ++s) row(-30 + 2 * s, 61 - 4 * s, 528 + 61 * s - 2 * s * (s - 1), corners.lower(s));
+}
 
-uint32_t rhomb_dither_phase() { return g_dither_phase; }
+bool diamond_inside_clip(int x, int y) {
+  return x - 31 >= g_draw.clip_left && x + 31 <= g_draw.clip_right && y >= g_draw.clip_top &&
+         y + 31 <= g_draw.clip_bottom;
+}
 
-void draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
+// One lit row, the plain way: the level and the dither worked out at every pixel.
+void lit_row_plain(const RhombRow& row) {
+  int32_t level = row.level + row.first * row.level_step;
+  uint32_t dither = g_dither_phase ^ ((row.first & 1) ? 0x20u : 0u);
+  for (int32_t k = 0; k < row.count; ++k, level += row.level_step, dither ^= 0x20) {
+    row.pixels[k] = g_draw.terrain_palette[uint32_t(level >> 8) ^ dither][row.tile[k]];
+  }
+}
+
+// ceil(distance / (4 * s)) for s from 1 to 31 and distance from 1 to 256: the
+// pixels a level stepping by 4 s (in 1/256) takes to cross its next whole level,
+// looked up instead of divided per span.
+struct SpanTable {
+  uint8_t pixels[32][257];
+  constexpr SpanTable() : pixels{} {
+    for (int s = 1; s < 32; ++s) {
+      for (int d = 1; d <= 256; ++d) pixels[s][d] = uint8_t((d + 4 * s - 1) / (4 * s));
+    }
+  }
+};
+constexpr SpanTable SPANS{};
+
+// Pixels from one with level (in 1/256) on, stepping by step (a multiple of 4
+// below 128 either way), that share its whole level: the span drawn from the same
+// two palette rows.
+int32_t level_span(int32_t level, int32_t step, int32_t most) {
+  const int32_t fraction = level & 255;
+  int32_t span = most;
+  if (step > 0) span = SPANS.pixels[step >> 2][256 - fraction];
+  if (step < 0) span = SPANS.pixels[-step >> 2][fraction + 1];
+  return std::min(most, span);
+}
+
+// One lit row, fast. Where the level changes slowly, spans of one whole level are
+// drawn from two fixed palette rows (the level's and its dither partner's); where
+// it changes every pixel or two, the rows are chosen once per pair instead. Pixels
+// are stored four or two at a time.
+void lit_row(const RhombRow& row) {
+  const uint32_t dither = g_dither_phase ^ ((row.first & 1) ? 0x20u : 0u);
+  const int32_t step = row.level_step;
+  int32_t level = row.level + row.first * step;
+  uint16_t* out = row.pixels;
+  const uint8_t* tile = row.tile;
+  const uint16_t(*palette)[256] = g_draw.terrain_palette;
+  int32_t k = 0;
+  if (step > 32 || step < -32) {
+    for (; k + 1 < row.count; k += 2) {
+      const uint16_t* first = palette[uint32_t(level >> 8) ^ dither];
+      const uint16_t* second = palette[uint32_t((level + step) >> 8) ^ dither ^ 0x20];
+      level += 2 * step;
+      const uint32_t pair = uint32_t(first[tile[k]]) | uint32_t(second[tile[k + 1]]) << 16;
+      std::memcpy(out + k, &pair, 4);
+    }
+    if (k < row.count) out[k] = palette[uint32_t(level >> 8) ^ dither][tile[k]];
+    return;
+  }
+  while (k < row.count) {
+    const int32_t end = k + level_span(level, step, row.count - k);
+    const uint32_t n = uint32_t(level >> 8);
+    level += (end - k) * step;
+    // Pixel k takes the row of its parity; the pair's second pixel the partner.
+    const uint32_t own = n ^ dither ^ ((k & 1) ? 0x20u : 0u);
+    const uint16_t* first = palette[own];
+    const uint16_t* second = palette[own ^ 0x20];
+    for (; k + 3 < end; k += 4) {
+      const uint64_t four = uint64_t(first[tile[k]]) | uint64_t(second[tile[k + 1]]) << 16 |
+                            uint64_t(first[tile[k + 2]]) << 32 | uint64_t(second[tile[k + 3]]) << 48;
+      std::memcpy(out + k, &four, 8);
+    }
+    if (k + 1 < end) {
+      const uint32_t pair = uint32_t(first[tile[k]]) | uint32_t(second[tile[k + 1]]) << 16;
+      std::memcpy(out + k, &pair, 4);
+      k += 2;
+    }
+    if (k < end) {
+      out[k] = first[tile[k]];
+      ++k;
+    }
+  }
+}
+
+template <void (*Row)(const RhombRow&), bool whole_walk>
+void draw_rhomb_back_with(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
   // Levels beyond 0..31 would pick rows outside the 64-row palette.
   Corners corners{left & 31, right & 31, top & 31, bottom & 31};
-  diamond_walk(x, y, g_draw.background, tile, corners, true, [](const RhombRow& row) {
-    int32_t level = row.level + row.first * row.level_step;
-    uint32_t dither = g_dither_phase ^ ((row.first & 1) ? 0x20u : 0u);
-    for (int32_t k = 0; k < row.count; ++k, level += row.level_step, dither ^= 0x20) {
-      row.pixels[k] = g_draw.terrain_palette[uint32_t(level >> 8) ^ dither][row.tile[k]];
-    }
-  });
+  auto draw_row = [](const RhombRow& row) { Row(row); };
+  if (whole_walk && diamond_inside_clip(x, y)) {
+    whole_diamond_walk(x, y, g_draw.background, tile, corners, draw_row);
+  } else {
+    diamond_walk(x, y, g_draw.background, tile, corners, true, draw_row);
+  }
 }
+
+}  // namespace
+
+void draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
+  draw_rhomb_back_with<lit_row, true>(x, y, left, right, top, bottom, tile);
+}
+
+void plain::draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
+  draw_rhomb_back_with<lit_row_plain, false>(x, y, left, right, top, bottom, tile);
+}
+
+uint32_t rhomb_dither_phase() { return g_dither_phase; }
 
 void blend_rhomb(int x, int y, uint32_t colour) {
   uint16_t keep = g_draw.not_low_bits[0];

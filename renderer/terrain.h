@@ -18,3 +18,9 @@ void mask_rhomb(int x, int y, int left, int right, int top, int bottom, const ui
 
 // The dither phase the four diamond operations carry from call to call (0 or 0x20).
 uint32_t rhomb_dither_phase();
+
+// The plain body of slot 14, level and dither worked out at every pixel: the
+// reference the tests hold the fast one to, bit for bit.
+namespace plain {
+void draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile);
+}  // namespace plain

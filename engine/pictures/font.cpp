@@ -42,7 +42,8 @@ int font_check(const void* record, size_t size, char* reason, size_t reason_size
     char sprite[64] = "";
     if (offset < FONT_HEADER_SIZE || offset >= size)
       snprintf(why, sizeof why, "glyph %d lies outside the font", c);
-    else if (!sprite_validate(base + offset, size - offset, sprite, sizeof sprite))
+    // Glyphs are drawn with blit_sprite, which reads the 0xA1 coding whatever their tag.
+    else if (!sprite_validate(base + offset, size - offset, RowCoding::indexed, sprite, sizeof sprite))
       snprintf(why, sizeof why, "glyph %d: %s", c, sprite);
   }
   if (reason && reason_size) snprintf(reason, reason_size, "%s", why);

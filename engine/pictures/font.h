@@ -19,7 +19,8 @@ struct FONT {
 enum : int { FONT_ALIGN_LEFT = 0, FONT_ALIGN_RIGHT = 1, FONT_ALIGN_CENTRE = 2 };
 
 // Checks a font record of size bytes from a file: the offset table fits, and every
-// glyph offset points behind it to a sound sprite inside the record. 1 when the font
+// glyph offset points behind it to a sprite inside the record, sound in the 0xA1
+// coding the glyphs are drawn with (whatever their tags say). 1 when the font
 // may be drawn, else 0 with a short text in reason (when given) for the loader to report.
 int font_check(const void* record, size_t size, char* reason, size_t reason_size);
 

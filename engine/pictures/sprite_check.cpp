@@ -1,13 +1,16 @@
-// Load-time check of run-length sprites: header, rows, codes and widths.
+// Load-time check of run-length sprites: header, rows, codes and widths in the
+// coding the sprite will be drawn with.
 #include "engine/pictures/sprite_check.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
+
+#include "renderer/draw_interface.h"
 
 namespace {
 
 constexpr size_t HEADER_BYTES = 9;
-enum : uint8_t { TAG_OPAQUE = 0xA1, TAG_BLEND = 0xA2, TAG_SHADOW = 0xA3, TAG_ALPHA = 0xA9 };
 
 uint32_t u16_at(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 
@@ -21,35 +24,11 @@ int fail(char* reason, size_t reason_size, const char* format, ...) {
   return 0;
 }
 
-// Pixels and data bytes of code c in the row coding of the tag; pixels 0 marks an
-// undefined code.
-struct CodeRun {
-  uint32_t pixels;
-  uint32_t data_bytes;
-};
-
-CodeRun code_run(uint8_t tag, uint8_t c) {
-  switch (tag) {
-    case TAG_BLEND: {
-      uint32_t n = c & 0x3F;
-      uint32_t kind = c >> 6;   // opaque literal, 50 % literal, repeat, skip
-      return CodeRun{n, kind <= 1 ? n : kind == 2 ? 1u : 0u};
-    }
-    case TAG_SHADOW:
-      return CodeRun{uint32_t(c & 0x7F), 0};
-    default:   // 0xA1 coding, also for 0xA9
-      return c & 0x80 ? CodeRun{uint32_t(c & 0x7F), 1} : CodeRun{c, c};
-  }
-}
-
 }  // namespace
 
-int sprite_validate(const uint8_t* data, size_t size, char* reason, size_t reason_size, size_t* used) {
+int sprite_validate(const uint8_t* data, size_t size, RowCoding coding, char* reason, size_t reason_size,
+                    size_t* used) {
   if (!data || size < HEADER_BYTES) return fail(reason, reason_size, "sprite header cut short (%zu bytes)", size);
-  uint8_t tag = data[8];
-  if (tag != TAG_OPAQUE && tag != TAG_BLEND && tag != TAG_SHADOW && tag != TAG_ALPHA) {
-    return fail(reason, reason_size, "unknown sprite format 0x%02X", tag);
-  }
   uint32_t width = u16_at(data + 4) + 1;
   uint32_t height = u16_at(data + 6);
 
@@ -61,14 +40,20 @@ int sprite_validate(const uint8_t* data, size_t size, char* reason, size_t reaso
     uint32_t pen = 0;
     for (at += 2; at < end;) {
       uint8_t c = data[at++];
-      CodeRun run = code_run(tag, c);
-      if (run.pixels == 0) return fail(reason, reason_size, "row %u: undefined code 0x%02X", row, c);
+      const RowCode run = row_code(coding, c);
+      if (run.count == 0) return fail(reason, reason_size, "row %u: undefined code 0x%02X", row, c);
       if (end - at < run.data_bytes) return fail(reason, reason_size, "row %u: run data past the row's end", row);
-      pen += run.pixels;
+      pen += run.count;
       if (pen > width) return fail(reason, reason_size, "row %u: runs past the width %u", row, width);
       at += run.data_bytes;
     }
   }
   if (used) *used = at;
   return 1;
+}
+
+int sprite_validate_picture(const uint8_t* data, size_t size, char* reason, size_t reason_size) {
+  if (!sprite_validate(data, size, RowCoding::indexed, reason, reason_size)) return 0;
+  const RowCoding tagged = row_coding_of_tag(data[offsetof(RLE_SPRITE, format)]);
+  return tagged == RowCoding::indexed || sprite_validate(data, size, tagged, reason, reason_size);
 }

@@ -21,7 +21,7 @@ int32_t read_i32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[
 bool check_record(PACK_ENTRY& entry, char* why, size_t why_size) {
   switch (entry.kind) {
     case PACK_PICTURE:
-      return sprite_validate(entry.data, entry.size, why, why_size) != 0;
+      return sprite_validate_picture(entry.data, entry.size, why, why_size) != 0;
     case PACK_FONT:
       return font_check(entry.data, entry.size, why, why_size) != 0;
     case PACK_PALETTE:

@@ -220,7 +220,11 @@ TEST_F(LoadingScreen, BrokenPacksAreRefusedAndTheScreenStaysBlack) {
          const uint32_t start = record_offset(b, 1) + 40;
          for (int i = 0; i < 4; ++i) b[4 + 4 * 2 + i] = uint8_t(start >> (8 * i));
        }},
-      {"bad row picture", [&](std::vector<uint8_t>& b) { b[record_offset(b, 3) + 8] = 0x55; }},
+      {"bad row picture", [&](std::vector<uint8_t>& b) {
+         // The first row's byte count runs past the record.
+         b[record_offset(b, 3) + 9] = 0xFF;
+         b[record_offset(b, 3) + 10] = 0xFF;
+       }},
       {"bad font", [&](std::vector<uint8_t>& b) { b[record_offset(b, 7) + 4 * 'L' + 3] = 0x7F; }},
   };
   for (const auto& c : cases) {

@@ -117,6 +117,9 @@ const ClipCase kClips[] = {
     {"whole", 100, 100, 0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, false},
     {"left", 100, 100, 7, -50, 200, 200, true},
     {"right", 100, 100, -50, -50, 25, 200, true},
+    {"ends one column past the clip", 100, 100, -50, -50, 38, 200, true},
+    {"ends on the clip's right column", 100, 100, -50, -50, 39, 200, true},
+    {"starts on the clip's left column", 100, 100, 0, -50, 200, 200, true},
     {"top", 100, 100, -50, 3, 200, 200, true},
     {"bottom", 100, 100, -50, -50, 200, 9, true},
     {"four sides", 100, 100, 5, 2, 30, 11, true},
@@ -429,6 +432,90 @@ TEST_F(Sprites, DepthTestComparesThePixelsWordThenItsLeftNeighbour) {
       draw->op.blit_sprite_depth(50, 9, d, palette.data(), s.sprite());
       EXPECT_EQ(frame(50, 9), c.drawn ? 0x5555 : 0x1111);
       EXPECT_EQ(depth(50, 9), c.word) << "a depth test never writes the depth layer";
+    }
+  }
+}
+
+// The depth-tested blits over a depth layer of ground, a nearer object and ties:
+// every kind of run (literal, repeat, 50 %) is hidden where the object lies and
+// drawn by its rule elsewhere, also when clipped one column short.
+TEST_F(Sprites, DepthTestedRunsOfEveryKindHideBehindANearerObject) {
+  const uint16_t* pal = palette.data();
+  const uint32_t* apal = alpha;
+  const int d = 200;
+  const uint16_t D = uint16_t((d + 0x440) * 32);
+  const struct {
+    const char* name;
+    uint8_t format;
+    std::function<void(int, int, const RLE_SPRITE*)> draw;
+    PixelRule rule;
+  } ops[] = {
+      {"31 blit_sprite_depth", RLE_TAG_OPAQUE,
+       [&](int x, int y, const RLE_SPRITE* s) { draw->op.blit_sprite_depth(x, y, d, pal, s); },
+       [&](uint8_t, uint16_t v, uint16_t, int, int) { return palette[v]; }},
+      {"32 blit_sprite_blend_depth", RLE_TAG_BLEND,
+       [&](int x, int y, const RLE_SPRITE* s) { draw->op.blit_sprite_blend_depth(x, y, d, pal, s); },
+       [&](uint8_t cover, uint16_t v, uint16_t before, int, int) {
+         return cover == RLE_COVER_HALF ? mean(palette[v], before) : palette[v];
+       }},
+      {"34 blit_sprite_alpha_depth", RLE_TAG_ALPHA,
+       [&](int x, int y, const RLE_SPRITE* s) { draw->op.blit_sprite_alpha_depth(x, y, d, apal, s); },
+       [&](uint8_t, uint16_t v, uint16_t before, int, int) {
+         int level = int(alpha[v] >> 19);
+         return level == 31 ? before : uint16_t(scaled(before, level) + (alpha[v] & 0xFFFF));
+       }},
+      {"36 blit_sprite_add_depth", RLE_TAG_OPAQUE,
+       [&](int x, int y, const RLE_SPRITE* s) { draw->op.blit_sprite_add_depth(x, y, d, pal, s); },
+       [&](uint8_t, uint16_t v, uint16_t before, int, int) {
+         uint16_t c = palette[v];
+         return rgb(std::min(31, red(c) + red(before)), std::min(63, green(c) + green(before)),
+                    std::min(31, blue(c) + blue(before)));
+       }},
+  };
+  // The object: columns 4 to 24 of the sprite (repeat bands and literals), rows 2 to 8;
+  // ties with a lower left neighbour (drawn) and an equal one (hidden) on row 10.
+  auto word_at = [&](int sx, int sy, int y) -> uint16_t {
+    if (sx >= 4 && sx <= 24 && sy >= 2 && sy <= 8) return uint16_t(D + 32);
+    if (sy == 10 && sx >= 6 && sx <= 30) return D;
+    return uint16_t(y * 32);
+  };
+  for (const auto& op : ops) {
+    TestSprite s = make_sprite(rle_encode(test_picture(40, 14, -10, -4), op.format));
+    for (int right : {39, 38}) {
+      SCOPED_TRACE(std::string(op.name) + ", clip right at sprite column " + std::to_string(right));
+      const int x = 100, y = 100, left = x - 10, top = y - 4;
+      set_clip(0, 0, left + right, SCREEN_HEIGHT - 1);
+      Box box = around(s, x, y);
+      paint(box);
+      for (int py = box.y0; py <= box.y1; ++py) {
+        for (int px = box.x0; px <= box.x1; ++px) depth(px, py) = word_at(px - left, py - top, py);
+      }
+      const std::vector<uint16_t> before = capture(draw->frame, box);
+      const std::vector<uint16_t> depth_before = capture(draw->depth, box);
+      op.draw(x, y, s.sprite());
+      size_t k = 0;
+      int wrong = 0, hidden = 0;
+      for (int py = box.y0; py <= box.y1; ++py) {
+        for (int px = box.x0; px <= box.x1; ++px, ++k) {
+          uint16_t want = before[k];
+          int sx = px - left, sy = py - top;
+          if (px <= draw->clip_right && sx >= 0 && sy >= 0 && sx < 40 && sy < 14 &&
+              s.planes.cover_at(sx, sy) != RLE_COVER_NONE) {
+            uint32_t pair = uint32_t(depth(px, py)) << 16 | depth(px - 1, py);
+            if (pair < (uint32_t(D) << 16 | D)) {
+              want = op.rule(s.planes.cover_at(sx, sy), s.planes.value_at(sx, sy), before[k], px, py);
+            } else {
+              ++hidden;
+            }
+          }
+          if (frame(px, py) != want && ++wrong <= 5) {
+            ADD_FAILURE() << "pixel (" << px << ", " << py << ") holds " << frame(px, py) << ", expected " << want;
+          }
+        }
+      }
+      EXPECT_GT(hidden, 100) << "the object hides a good part of the sprite";
+      EXPECT_EQ(capture(draw->depth, box), depth_before);
+      clear(box);
     }
   }
 }

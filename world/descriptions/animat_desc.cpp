@@ -101,8 +101,10 @@ int load_frames(ANI_FILE* file, VFS_FILE* handle, uint32_t size) {
       fault = "offset outside the file";
     } else {
       const uint8_t* frame = data + (offset - ANI_HEADER_BYTES);
-      if (!sprite_validate(frame, size - offset, reason, sizeof reason)) fault = reason;
-      else if (!tag_fits_format(frame[offsetof(RLE_SPRITE, format)], file->format)) fault = "coding not drawn by its format";
+      // The format's draw routine reads the coding of the tags it accepts.
+      const uint8_t tag = size - offset > offsetof(RLE_SPRITE, format) ? frame[offsetof(RLE_SPRITE, format)] : 0;
+      if (!tag_fits_format(tag, file->format)) fault = "coding not drawn by its format";
+      else if (!sprite_validate(frame, size - offset, row_coding_of_tag(tag), reason, sizeof reason)) fault = reason;
       else table[i] = reinterpret_cast<RLE_SPRITE*>(const_cast<uint8_t*>(frame));
     }
     if (fault) {

@@ -159,4 +159,18 @@ TEST(Font, CheckRefusesFontsThatReachOutsideTheirRecord) {
   }
 }
 
+// Glyphs are drawn in the 0xA1 coding whatever their tag: a glyph sound as 0xA2
+// (two skips of one pixel) reads as a repeat of 65 pixels in a glyph 2 wide.
+TEST(Font, CheckReadsGlyphsInTheCodingTheyAreDrawnWith) {
+  TestFont font({{'A', 0, 0, 2, 1}});
+  const size_t glyph = 1 + FONT_HEADER_SIZE;
+  font.bytes[glyph + 8] = 0xA2;
+  font.bytes[glyph + 9] = 2;   // the row: two code bytes
+  font.bytes[glyph + 11] = 0xC1;
+  font.bytes[glyph + 12] = 0xC1;
+  char reason[128] = "";
+  EXPECT_EQ(font_check(font.font(), font.size(), reason, sizeof reason), 0);
+  EXPECT_STREQ(reason, "glyph 65: row 0: runs past the width 2");
+}
+
 }  // namespace

@@ -21,9 +21,16 @@ std::vector<uint8_t> sprite(int width, uint8_t format, const std::vector<std::ve
   return out;
 }
 
+// Checked in the coding blit_sprite_to draws the sprite's tag with.
 std::string check(const std::vector<uint8_t>& bytes, size_t size, size_t* used = nullptr) {
   char reason[128] = "";
-  return sprite_validate(bytes.data(), size, reason, sizeof reason, used) ? "ok" : reason;
+  RowCoding coding = row_coding_of_tag(bytes.size() > 8 ? bytes[8] : 0);
+  return sprite_validate(bytes.data(), size, coding, reason, sizeof reason, used) ? "ok" : reason;
+}
+
+std::string check_as(RowCoding coding, const std::vector<uint8_t>& bytes) {
+  char reason[128] = "";
+  return sprite_validate(bytes.data(), bytes.size(), coding, reason, sizeof reason) ? "ok" : reason;
 }
 
 TEST(SpriteCheck, SoundSpritesOfEachFormatPass) {
@@ -38,6 +45,8 @@ TEST(SpriteCheck, SoundSpritesOfEachFormatPass) {
       {"0xA3 shaded and skipped", sprite(200, 0xA3, {{0x7F, 0xC9}})},
       {"0xA9", sprite(4, 0xA9, {{0x04, 1, 2, 3, 4}})},
       {"no rows", sprite(1, 0xA1, {})},
+      {"unknown tag, drawn as 0xA1", sprite(8, 0xA5, {{0x01, 1, 0x83, 0}})},
+      {"tag 0, drawn as 0xA1", sprite(8, 0x00, {{0x88, 2}})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,8 +71,7 @@ TEST(SpriteCheck, BrokenSpritesAreRefusedWithAReason) {
     const char* reason;
   } cases[] = {
       {"header cut short", good, 8, "sprite header cut short (8 bytes)"},
-      {"unknown format", sprite(8, 0xA5, {{0x01, 1}}), 0, "unknown sprite format 0xA5"},
-      {"format 0", sprite(8, 0x00, {}), 0, "unknown sprite format 0x00"},
+      {"unknown tag, 0xA1 coding broken", sprite(8, 0xA5, {{0xC1}}), 0, "row 0: run data past the row's end"},
       {"row count past the data", good, good.size() - 1, "row 1 of 2: codes past the data"},
       {"rows missing", good, good.size() - 4, "row 1 of 2: byte count past the data"},
       {"row byte count past the data", count_past_data, 0, "row 0 of 2: codes past the data"},
@@ -89,10 +97,28 @@ TEST(SpriteCheck, BrokenSpritesAreRefusedWithAReason) {
   }
 }
 
+// The check reads the coding it is given, not the tag: what passes for one
+// coding may overrun the width in another.
+TEST(SpriteCheck, ReadsTheCodingTheSpriteWillBeDrawnWith) {
+  // Two skips of one pixel in 0xA2; in 0xA1 a repeat of 65 pixels of index 0xC1.
+  std::vector<uint8_t> crafted = sprite(2, 0xA2, {{0xC1, 0xC1}});
+  EXPECT_EQ(check_as(RowCoding::blend, crafted), "ok");
+  EXPECT_EQ(check_as(RowCoding::indexed, crafted), "row 0: runs past the width 2");
+  EXPECT_EQ(check_as(RowCoding::shadow, crafted), "row 0: runs past the width 2");
+  // Shaded runs carry no data: read as 0xA1 the same bytes are a literal wanting 5.
+  std::vector<uint8_t> shade = sprite(8, 0xA3, {{0x05, 0x83}});
+  EXPECT_EQ(check_as(RowCoding::shadow, shade), "ok");
+  EXPECT_EQ(check_as(RowCoding::indexed, shade), "row 0: run data past the row's end");
+  // The 16-bit coding: a literal of 2 carries 4 bytes, a repeat one colour.
+  std::vector<uint8_t> direct = sprite(4, 0xA1, {{0x02, 1, 2, 3, 4, 0x82, 0x1F, 0xF8}});
+  EXPECT_EQ(check_as(RowCoding::direct, direct), "ok");
+  EXPECT_EQ(check_as(RowCoding::indexed, direct), "row 0: runs past the width 4");
+}
+
 TEST(SpriteCheck, WorksWithoutAReasonBuffer) {
   std::vector<uint8_t> bad = sprite(8, 0xA1, {{0x00}});
-  EXPECT_EQ(sprite_validate(bad.data(), bad.size(), nullptr, 0), 0);
-  EXPECT_EQ(sprite_validate(nullptr, 0, nullptr, 0), 0);
+  EXPECT_EQ(sprite_validate(bad.data(), bad.size(), RowCoding::indexed, nullptr, 0), 0);
+  EXPECT_EQ(sprite_validate(nullptr, 0, RowCoding::indexed, nullptr, 0), 0);
 }
 
 }  // namespace

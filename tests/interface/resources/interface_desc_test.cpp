@@ -115,7 +115,9 @@ TEST_F(InterfaceDesc, MouseLinesBindKindsByTheirExactNames) {
 
 TEST_F(InterfaceDesc, PacksRefuseAbsentAndMisshapenRecords) {
   std::vector<std::vector<uint8_t>> records = interface_fixture::interface_records();
-  records[3] = std::vector<uint8_t>(100, 0);     // no picture
+  records[3] = std::vector<uint8_t>(100, 0);     // no picture: five rows, the first past the data
+  records[3][6] = 5;
+  records[3][9] = records[3][10] = 0xFF;
   records[4] = std::vector<uint8_t>(500, 0);     // a palette too short (the writer pads to 4 bytes)
   records[5] = std::vector<uint8_t>(600, 0);     // a palette
   records[6] = std::vector<uint8_t>(20, 0);      // not whole rectangles
