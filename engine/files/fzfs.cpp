@@ -59,14 +59,17 @@ const FZFS_CACHED_BLOCK* fetch_block(VFS_FILE slot, uint32_t b) {
       sysfile_read(&source.pack_file, packed.data(), to - from) != to - from) {
     return nullptr;
   }
-  uint8_t* buffer = (uint8_t*)mem_alloc(length, "fzfs block");
-  if (!buffer) return nullptr;
-  if (!fzfs_unpack(packed.data(), to - from, buffer, length)) {
+  // Unpacked first into a buffer that grows with the output, so that a block's
+  // claimed length is taken only once its bytes really unpack to it.
+  std::vector<uint8_t> unpacked;
+  if (!fzfs_unpack_growing(packed.data(), to - from, length, unpacked)) {
     // A damaged block is never cached as good data.
-    mem_free(buffer);
     report_error("ZRFILE", "Damaged block %u of %s in %s\n", b, e.name, source.path);
     return nullptr;
   }
+  uint8_t* buffer = (uint8_t*)mem_alloc(length, "fzfs block");
+  if (!buffer) return nullptr;
+  memcpy(buffer, unpacked.data(), length);
   FZFS_CACHED_BLOCK& c = g_fzfs_cache.blocks[g_fzfs_cache.next];
   mem_free(c.buffer);
   c = {(uint32_t)slot, b, length, buffer};
