@@ -15,6 +15,7 @@
 #include "frontend/net_lobby.h"
 #include "frontend/results_report.h"
 #include "frontend/save_preparer.h"
+#include "platform/system/files.h"
 #include "platform/system/library.h"
 #include "platform/display/msgbox.h"
 #include "platform/net/net_session.h"
@@ -124,6 +125,9 @@ int after_game(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHAN
     return 1;
   }
   const std::string name(context->save_name, length);
+  // The name comes from the game: it must not lead out of the save folder.
+  if (!plat_path_stays_inside(name.c_str()))
+    return refuse(profile, "Cannot load the save " + name + ": the name leads out of the save folder");
   return start_saved(profile, config, exchange, requested_save(config, name));
 }
 }  // namespace

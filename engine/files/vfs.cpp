@@ -5,9 +5,11 @@
 #include <cstring>
 #include <zlib.h>
 
+#include "engine/module/debug_log.h"
 #include "engine/module/error_report.h"
 #include "engine/files/fzfs.h"
 #include "engine/module/memory.h"
+#include "engine/module/module_globals.h"
 
 VFS_ENTRY g_vfs_entries[VFS_SLOTS];
 VFS_SOURCE g_vfs_sources[VFS_SOURCES];
@@ -64,6 +66,13 @@ void scan_directory(SCAN& scan, const char* relative) {
       else scan_directory(scan, sub);
       continue;
     }
+    // '\' is the layer's separator: a name holding one on disk would be read as
+    // a path, and one like "..\x" would lead out of the data folder.
+    if (strchr(data.name, '\\')) {
+      log_printf(g_module_debug_log, "ZRFILE: %s%s%s skipped: a backslash in a file name\n", root, relative,
+                 data.name);
+      continue;
+    }
     char name[VFS_PATH_MAX + 1];
     if (!join(name, relative, data.name) || strlen(root) + strlen(name) > VFS_PATH_MAX) {
       ++scan.too_long;
@@ -93,7 +102,7 @@ int open_slot(VFS_ENTRY* e) {
     // would break the other, so an open file is not opened again.
     if (e->file != SYSFILE_CLOSED) return 0;
     char path[VFS_PATH_MAX + 1];
-    if (!join(path, g_vfs_sources[e->source].path, e->name)) return 0;
+    if (!plat_path_stays_inside(e->name) || !join(path, g_vfs_sources[e->source].path, e->name)) return 0;
     return sysfile_open(&e->file, path, 0);
   }
   if (!is_pack_entry(e) || e->open) return 0;

@@ -221,6 +221,27 @@ TEST(FrontEndRun, AGameThatAsksForASaveIsStartedAgainFromIt) {
   }
 }
 
+// The save name comes from the game: one that leads out of the save folder is refused,
+// even where a file of that name is there.
+TEST(FrontEndRun, ASaveNameThatLeadsOutOfTheSaveFolderIsRefused) {
+  const std::vector<uint8_t> bytes = gzip(save_bytes(false, "menu state", FE_SAVE_MAGIC, 256, "sections"));
+  for (const char* name : {"..\\GAME1", "../GAME1", "/tmp/GAME1"}) {
+    SCOPED_TRACE(name);
+    DemoFolder demo;
+    ASSERT_TRUE(demo.ok());
+    plat_profile_write_string("StartUp", "Module2", "demo_results_module.so",
+                              (demo.path() / "PolTest.ini").string().c_str());
+    write_bytes(demo.path() / "game1.sss", bytes);
+    write_bytes(demo.path() / "saves" / "game1.sss", bytes);
+    setenv("TOLVAR_TEST_SAVE_NAME", name, 1);
+    const LaunchResult run = run_tolvar(demo.path());
+    unsetenv("TOLVAR_TEST_SAVE_NAME");
+    EXPECT_NE(run.err.find("the name leads out of the save folder"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("start kind 1"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(demo.path() / "XCHNG" / "game.sav"));
+  }
+}
+
 // A run with a save as LoadGame, over an exchange folder that already holds a mission.
 class FrontEndLoad : public ::testing::Test {
  protected:
