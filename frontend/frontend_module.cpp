@@ -35,11 +35,12 @@ void say(const std::string& text) {
   std::fflush(stdout);
 }
 
-// Reports a refusal and ends the front end (the launcher then ends).
+// Reports a refusal and refuses the Init: the launcher then ends with a failure
+// status, so that scripts tell a refused start from a played game.
 int refuse(LAUNCH_PROFILE* profile, const std::string& text) {
   plat_message_box(profile->app ? profile->app->window : nullptr, text.c_str(), kCaption, BOX_OK | BOX_ICON_ERROR);
   profile->next_module = -1;
-  return 1;
+  return 0;
 }
 
 // Replaces the context's network session by a new one for the configured players.

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -189,7 +190,8 @@ TEST(FrontEndRun, AGameThatAsksForASaveIsStartedAgainFromIt) {
     // Saved as "game1", listed by the menu in upper case.
     if (c.save_there) write_bytes(demo.path() / "saves" / "game1.sss", gzip(bytes));
     const LaunchResult run = run_tolvar(demo.path());
-    ASSERT_EQ(run.status, 0) << run.err;
+    // A missing save is a refusal: the launcher ends with a failure status.
+    ASSERT_EQ(run.status, c.save_there ? 0 : 1) << run.err;
     const std::string& out = run.out;
     EXPECT_NE(out.find("Results module: start kind 0, multiplayer 0"), std::string::npos) << out;
     const size_t first = out.find("Mission results: code 4, outcome 130, detail 0, 75 seconds played");
@@ -236,9 +238,40 @@ TEST(FrontEndRun, ASaveNameThatLeadsOutOfTheSaveFolderIsRefused) {
     setenv("TOLVAR_TEST_SAVE_NAME", name, 1);
     const LaunchResult run = run_tolvar(demo.path());
     unsetenv("TOLVAR_TEST_SAVE_NAME");
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("the name leads out of the save folder"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("start kind 1"), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(demo.path() / "XCHNG" / "game.sav"));
+  }
+}
+
+// Every refused start ends the launcher with a failure status and one report line,
+// so that scripts tell it from a played game.
+TEST(FrontEndRun, RefusedStartsEndWithAFailureStatus) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> frontend_keys;
+    const char* remove;   // a file of the demo data removed
+    const char* report;
+  } cases[] = {
+      {"missing mission", {{"Mission", "missions\\nosuch"}}, nullptr, "FRONTEND: Cannot prepare the mission"},
+      {"bad [FrontEnd] line", {{"TickLength", "0"}}, nullptr, "FRONTEND: [FrontEnd] TickLength must be 1..1000 ms"},
+      {"missing save", {{"LoadGame", "saves\\nosuch.sss"}}, nullptr, "FRONTEND: Cannot load the save"},
+      {"the game cannot start: key.map missing", {}, "data/key.map", "key.map"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoFolder demo;
+    ASSERT_TRUE(demo.ok());
+    for (const auto& [key, value] : c.frontend_keys) set_frontend_key(demo.path() / "PolTest.ini", key, value);
+    if (c.remove) {
+      ASSERT_TRUE(fs::remove(demo.path() / c.remove));
+    }
+    const LaunchResult run = run_tolvar(demo.path());
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find(c.report), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out.find("Front end: done"), std::string::npos) << run.out;
   }
 }
 
@@ -291,7 +324,7 @@ TEST_F(FrontEndLoad, ACorruptedSaveIsRefusedWithoutTouchingTheExchangeFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const LaunchResult result = run(c.file);
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("FRONTEND: Cannot load the save"), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find("starting the game module"), std::string::npos) << result.out;
     EXPECT_FALSE(fs::exists(demo_.path() / "XCHNG" / "game.sav"));
@@ -327,7 +360,7 @@ TEST(FrontEndNetwork, APeerThatNeverAnswersEndsTheWaitWithAMessage) {
   const auto [port0, port1] = free_ports();
   network_profile(demo, 0, port0, port1, 1);
   const LaunchResult result = run_tolvar(demo.path());
-  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_EQ(result.status, 1) << result.err;
   EXPECT_NE(result.err.find("no answer from player(s) 1 within 1 seconds"), std::string::npos) << result.err;
   EXPECT_EQ(result.out.find("starting the game module"), std::string::npos) << result.out;
 }
