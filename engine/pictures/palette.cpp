@@ -20,6 +20,13 @@ int32_t g_pal_tints[PAL_TINTS][3] = {
     {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1},
 };
 
+void pal_set_tint(int k, int32_t r, int32_t g, int32_t b) {
+  if (k < 0 || k >= PAL_TINTS) return;
+  g_pal_tints[k][0] = r;
+  g_pal_tints[k][1] = g;
+  g_pal_tints[k][2] = b;
+}
+
 namespace {
 
 constexpr const char* TAG = "PALETTE";
