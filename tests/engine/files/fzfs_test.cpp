@@ -2,11 +2,17 @@
 // the block cache, mount order against directories, and damaged archives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 #include <zlib.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hooks (declared here: not every compiler ships the header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const volatile void*, size_t),
+                                                        void (*on_free)(const volatile void*));
+#endif
 
 #include "engine/files/fzfs.h"
 #include "engine/files/fzfs_format.h"
@@ -18,11 +24,24 @@ namespace {
 
 using namespace file_fixture;
 
-// The largest single heap request between start and stop (the archive reader's
-// tables and blocks are vectors, the cached blocks tagged blocks).
+// The largest single heap block taken between start and stop, seen through the
+// sanitizer's allocation hook (the reader's tables are vectors, its cached blocks
+// tagged blocks: both come from the heap). -1 where no sanitizer counts.
 namespace largest_allocation {
-bool counting = false;
-size_t largest = 0;
+std::atomic<bool> counting{false};
+std::atomic<size_t> largest{0};
+#if defined(__SANITIZE_ADDRESS__)
+void on_malloc(const volatile void*, size_t size) {
+  if (!counting) return;
+  size_t seen = largest;
+  while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+  }
+}
+void on_free(const volatile void*) {}
+const bool installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
+#else
+const bool installed = false;
+#endif
 void start() {
   largest = 0;
   counting = true;
@@ -385,6 +404,7 @@ TEST_F(Fzfs, HandLaidArchiveReads) {
 // inside the bounds, like a block's length, is unpacked into a buffer that grows
 // with the output.
 TEST_F(Fzfs, SizeClaimsAreNotAllocatedAheadOfTheirData) {
+  if (!largest_allocation::installed) GTEST_SKIP() << "needs the address sanitizer's allocation hook";
   const size_t few_mb = 2u << 20;
   struct ClaimCase {
     const char* name;
@@ -464,10 +484,3 @@ TEST(FzfsFormat, EncodedDirectoryDecodesToWhatWasBuilt) {
 
 }  // namespace
 
-void* operator new(size_t n) {
-  if (largest_allocation::counting && n > largest_allocation::largest) largest_allocation::largest = n;
-  if (void* p = malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
