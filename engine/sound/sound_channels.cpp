@@ -9,6 +9,7 @@
 #include "engine/maths/random.h"
 #include "engine/sound/sound_bank.h"
 #include "engine/sound/sound_manager.h"
+#include "engine/sound/sound_ref.h"
 #include "platform/sound/sound.h"
 
 namespace {
@@ -90,8 +91,9 @@ int play_request(SOUND_SCHEME* scheme, float volume, uint32_t repeat_ms, uint32_
   } else {
     sound_sample_release(sample_index);
   }
-  // Moved ahead even when the device refused: the request had its channel.
-  scheme->next_allowed = now + repeat_ms;
+  // Moved ahead even when the device refused: the request had its channel. Held to
+  // 2^31 - 1 ms, as the signed test above cannot tell a later time from an earlier one.
+  scheme->next_allowed = now + (repeat_ms > SOUND_MAX_INTERVAL_MS ? SOUND_MAX_INTERVAL_MS : repeat_ms);
   return started ? index : -1;
 }
 
