@@ -6,6 +6,8 @@
 #include <new>
 #include <zlib.h>
 
+#include "common/byte_order.h"
+
 namespace {
 
 constexpr char MAGIC[4] = {'F', 'Z', 'F', 'S'};
@@ -19,10 +21,6 @@ constexpr uint64_t MAX_NAME_BYTES = MAX_ENTRIES * 256;
 // Output buffers grow with what zlib actually produces, from this much, so that
 // a claim is never allocated ahead of the data that backs it.
 constexpr uint64_t FIRST_GROWTH = 64 * 1024;
-
-uint32_t get_u32(const uint8_t* p) {
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back((uint8_t)v);
@@ -58,7 +56,7 @@ bool read_table(FZFS_INPUT& input, uint64_t* position, int table, const char* wh
     error = std::string("the ") + what + " table lies past the end of the file";
     return false;
   }
-  uint32_t packed = get_u32(head), c = get_u32(head + 4), e = get_u32(head + 8);
+  uint32_t packed = get_u32_le(head), c = get_u32_le(head + 4), e = get_u32_le(head + 8);
   uint64_t length = (uint64_t)c * e;
   uint64_t start = *position + FZFS_TABLE_HEAD_BYTES;
   if (start + packed > input.size()) {
@@ -150,7 +148,7 @@ bool read_directory(FZFS_INPUT& input, FZFS_DIRECTORY& directory, std::string& e
     error = "bad magic";
     return false;
   }
-  uint64_t position = FZFS_HEADER_BYTES + (uint64_t)get_u32(head + 4);
+  uint64_t position = FZFS_HEADER_BYTES + (uint64_t)get_u32_le(head + 4);
   std::vector<uint8_t> entries, names, offsets;
   uint32_t count, element, name_count, name_element, offset_count, offset_element;
   if (!read_table(input, &position, 0, "entries", entries, &count, &element, error) ||
@@ -169,11 +167,11 @@ bool read_directory(FZFS_INPUT& input, FZFS_DIRECTORY& directory, std::string& e
   directory.entries.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* p = entries.data() + (size_t)i * FZFS_ENTRY_BYTES;
-    directory.entries[i] = {get_u32(p), get_u32(p + 4), get_u32(p + 8), get_u32(p + 12), get_u32(p + 16)};
+    directory.entries[i] = {get_u32_le(p), get_u32_le(p + 4), get_u32_le(p + 8), get_u32_le(p + 12), get_u32_le(p + 16)};
   }
   directory.names.assign(names.begin(), names.end());
   directory.block_offsets.resize(offset_count);
-  for (uint32_t i = 0; i < offset_count; ++i) directory.block_offsets[i] = get_u32(offsets.data() + (size_t)i * 4);
+  for (uint32_t i = 0; i < offset_count; ++i) directory.block_offsets[i] = get_u32_le(offsets.data() + (size_t)i * 4);
   for (uint32_t i = 0; i < count; ++i) {
     if (!check_entry(directory, i, input.size(), error)) return false;
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_order.h"
 #include "engine/files/data_paths.h"
 #include "engine/module/error_report.h"
 #include "engine/files/loaders.h"
@@ -144,21 +145,18 @@ uint32_t read_source(const PALETTE_ENTRY& entry, uint8_t* out, uint32_t n) {
   return 0;
 }
 
-uint16_t get_u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t get_u32(const uint8_t* p) { return uint32_t(get_u16(p)) | uint32_t(get_u16(p + 2)) << 16; }
-
 // Reads RGB565 colours into a table; the count read (whole colours only).
 int read_colours(const PALETTE_ENTRY& entry, uint16_t* table, int count) {
   std::vector<uint8_t> bytes(size_t(count) * 2);
   const int got = int(read_source(entry, bytes.data(), uint32_t(bytes.size())) / 2);
-  for (int i = 0; i < got; ++i) table[i] = get_u16(&bytes[size_t(i) * 2]);
+  for (int i = 0; i < got; ++i) table[i] = get_u16_le(&bytes[size_t(i) * 2]);
   return got;
 }
 
 int read_entries(const PALETTE_ENTRY& entry, uint32_t* table, int count) {
   std::vector<uint8_t> bytes(size_t(count) * 4);
   const int got = int(read_source(entry, bytes.data(), uint32_t(bytes.size())) / 4);
-  for (int i = 0; i < got; ++i) table[i] = get_u32(&bytes[size_t(i) * 4]);
+  for (int i = 0; i < got; ++i) table[i] = get_u32_le(&bytes[size_t(i) * 4]);
   return got;
 }
 

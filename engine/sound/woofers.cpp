@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "common/byte_order.h"
 #include "common/sound_device.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
@@ -27,11 +28,8 @@ constexpr int64_t NO_RANGE_LIMIT = 9999999;
 constexpr float AUDIBLE_ATTENUATION = 0.5f;
 
 int16_t get_i16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
-uint32_t get_u32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 float get_f32(const uint8_t* p) {
-  const uint32_t bits = get_u32(p);
+  const uint32_t bits = get_u32_le(p);
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
@@ -215,7 +213,7 @@ int woofers_load() {
   uint32_t size = 0;
   uint8_t* raw = read_raw(&size);
   if (!raw) return 0;
-  const uint32_t n = get_u32(raw);
+  const uint32_t n = get_u32_le(raw);
   if (n > WOOFERS_MAX || 4 + uint64_t(n) * RECORD_BYTES > size) {
     report_error(TAG, "Bad woofers file %s: %u emitters do not fit\n", WOOFERS_FILE, n);
     mem_free(raw);
