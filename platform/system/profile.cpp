@@ -17,12 +17,20 @@ std::string host_path(const char* file) {
   return resolved;
 }
 
-// The value of a key; false when the file, the section or the key is missing.
+// Whether a value stands in one pair of matching quotes, which profile reads drop.
+bool enclosed_in_quotes(const std::string& value) {
+  return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+}
+
+// The value of a key, without one pair of enclosing quotes (a quoted value keeps
+// its blanks); false when the file, the section or the key is missing.
 bool lookup(const char* section, const char* key, const char* file, std::string& value) {
   if (!section || !key) return false;
   const std::string path = host_path(file);
   plat_ini::ini_text text;
-  return !path.empty() && plat_ini::read_file(path, text) && plat_ini::get_value(text, section, key, value);
+  if (path.empty() || !plat_ini::read_file(path, text) || !plat_ini::get_value(text, section, key, value)) return false;
+  if (enclosed_in_quotes(value)) value = value.substr(1, value.size() - 2);
+  return true;
 }
 
 uint32_t copy_out(const std::string& value, char* buffer, uint32_t size) {
@@ -65,7 +73,7 @@ int32_t plat_profile_get_int(const char* section, const char* key, int32_t defau
 int plat_profile_write_string(const char* section, const char* key, const char* value, const char* file) {
   // A null key removes the section, a null value removes the key.
   if (!section || !plat_ini::writable_section(section) || (key && !plat_ini::writable_key(key)) ||
-      (value && !plat_ini::writable_value(value))) {
+      (value && (!plat_ini::writable_value(value) || enclosed_in_quotes(value)))) {
     plat_set_error(ERROR_CODE_INVALID_PARAMETER, "profile name or value holds a line break or separator");
     return 0;
   }
