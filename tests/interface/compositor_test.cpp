@@ -192,6 +192,9 @@ TEST_F(Compositor, TickFrameSoonAfterTheFieldCopiesNoFieldCellsButBlitsWindows) 
   SolidWindow box(512, 0, 767, 127, RED);
   window_show(&box, 10);
   screen_frame(0);
+  EXPECT_EQ(wm.field_redraw_request, 1) << "a frame without a tick leaves the show's request";
+  screen_frame(1);
+  EXPECT_EQ(wm.field_redraw_request, 0) << "served by the tick frame that drew the field";
   paint_cell(0, 0, WHITE, SCREEN_PLAIN);
   box.colour = WHITE;
   box.redraw_all();
@@ -228,6 +231,7 @@ TEST_F(Compositor, FieldIsDrawnWhenDue) {
       {"network, 30 ticks", 1, 130, 100, 0, 1, false},
       {"network, 31 ticks", 1, 131, 100, 0, 1, true},
       {"requested", 0, 101, 100, 1, 1, true},
+      {"requested, no tick", 0, 101, 100, 1, 0, true},
       {"across the wrap", 0, 1, 0xFFFFFFFFu, 0, 1, false},
       {"drawn at a later tick than now", 0, 0, 1000, 0, 1, true},
   };
@@ -239,7 +243,8 @@ TEST_F(Compositor, FieldIsDrawnWhenDue) {
     wm.field_redraw_request = c.request;
     screen_frame(c.ticked);
     EXPECT_EQ(g_field_view.last_drawn_tick == c.game_tick, c.drawn);
-    EXPECT_EQ(wm.field_redraw_request, c.drawn ? 0 : c.request);
+    // Only a tick frame that draws the field clears the request.
+    EXPECT_EQ(wm.field_redraw_request, c.drawn && c.ticked ? 0 : c.request);
   }
 }
 
