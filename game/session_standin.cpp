@@ -24,10 +24,6 @@
 #include "platform/display/virtual_keys.h"
 #include "renderer/draw_interface.h"
 
-DRAW_INTERFACE* g_draw_interface = nullptr;
-plat_texts g_text_library = nullptr;
-SOUND_DEVICE* g_sound_device = nullptr;
-
 namespace {
 
 constexpr uint32_t TEXT_TICK_LENGTH = 63;
@@ -222,7 +218,6 @@ int game_module_init() {
   MODULE_CONTEXT* context = module_context();
   if (!context || !context->draw) return 0;
   g_draw_interface = context->draw;
-  g_text_library = context->texts;
   g_sound_device = context->sound_device;
   settings_read_mode();
   g_draw_interface->op.reset_screen_clip();

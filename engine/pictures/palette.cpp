@@ -12,9 +12,9 @@
 #include "engine/module/error_report.h"
 #include "engine/files/loaders.h"
 #include "engine/module/memory.h"
+#include "engine/module/module_globals.h"
 #include "renderer/draw_interface.h"
 
-extern DRAW_INTERFACE* g_draw_interface;   // the renderer, taken from the module context
 
 int32_t g_pal_tints[PAL_TINTS][3] = {
     {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1},

@@ -10,6 +10,7 @@
 #include "common/sound_device.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
+#include "engine/module/module_globals.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/sound/sound_manager.h"
 #include "platform/sound/sound.h"

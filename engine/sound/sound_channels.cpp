@@ -7,6 +7,7 @@
 #include "common/sound_device.h"
 #include "engine/module/memory.h"
 #include "engine/maths/random.h"
+#include "engine/module/module_globals.h"
 #include "engine/sound/sound_bank.h"
 #include "engine/sound/sound_manager.h"
 #include "engine/sound/sound_ref.h"

@@ -8,6 +8,7 @@
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
 #include "engine/maths/random.h"
+#include "engine/module/module_globals.h"
 #include "engine/sound/sound_bank.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/sound/sound_manager.h"

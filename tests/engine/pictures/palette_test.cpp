@@ -11,7 +11,6 @@
 #include "tests/engine/file_fixture.h"
 #include "renderer/draw_interface.h"
 
-extern DRAW_INTERFACE* g_draw_interface;
 
 namespace {
 
