@@ -191,7 +191,7 @@ void start_new(CANDIDATES& candidates) {
     const int variant = sound_choose_variant(entry->scheme);
     if (variant >= 0 && int32_t(now - entry->scheme->next_allowed) >= 0) {
       const float gain = g_sound.world_volume * entry->attenuation;
-      if (sound_start_channel(index, entry->scheme, variant, gain, entry->pan)) {
+      if (sound_start_channel(index, entry->scheme, variant, gain, entry->pan) > 0) {
         SOUND_CHANNEL* channel = &g_sound.channels[index];
         channel->kind = CHANNEL_ATTACHED;
         channel->volume = entry->priority / entry->attenuation;
