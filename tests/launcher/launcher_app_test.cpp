@@ -9,6 +9,7 @@
 #include "launcher/profile.h"
 #include "launcher/sound_device.h"
 #include "platform/sound/sound.h"
+#include "platform/sound/sound_test_seam.h"
 #include "platform/display/window.h"
 #include "tests/launcher/launcher_fixture.h"
 
