@@ -3,6 +3,7 @@
 // order mode, no screen waves and a cursor without a picture.
 #include "interface/hud_standins.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/heap_string.h"
@@ -152,12 +153,36 @@ void cursor_position(int32_t* x, int32_t* y) {
 
 void cursor_set(const CURSOR_REQUEST* request) { g_cursor_request = *request; }
 
-int cursor_rect(int32_t rect[4]) {
-  rect_set(rect, 0, 0, -1, -1);
-  return 0;
+namespace {
+struct CURSOR_PICTURE {
+  int32_t width, height;
+  uint16_t colour;
+};
+CURSOR_PICTURE g_cursor_picture = {0, 0, 0};
+}  // namespace
+
+void cursor_standin_set_picture(int32_t width, int32_t height, uint16_t colour) {
+  g_cursor_picture = {width, height, colour};
 }
 
-void cursor_paint_frame(const int32_t*) {}
+int cursor_rect(int32_t rect[4]) {
+  if (g_cursor_picture.width <= 0 || g_cursor_picture.height <= 0) {
+    rect_set(rect, 0, 0, -1, -1);
+    return 0;
+  }
+  rect_set(rect, g_pointer_x, g_pointer_y, g_pointer_x + g_cursor_picture.width - 1,
+           g_pointer_y + g_cursor_picture.height - 1);
+  return 1;
+}
+
+void cursor_paint_frame(const int32_t clip[4]) {
+  int32_t r[4];
+  if (!cursor_rect(r) || !g_draw_interface) return;
+  const int32_t left = std::max(r[0], clip[0]), top = std::max(r[1], clip[1]);
+  const int32_t right = std::min(r[2], clip[2]), bottom = std::min(r[3], clip[3]);
+  if (right < left || bottom < top) return;
+  g_draw_interface->op.fill_rect(left, top, right - left + 1, bottom - top + 1, g_cursor_picture.colour);
+}
 void cursor_paint_surface(const int32_t*, const BLIT_TARGET*, int32_t, int32_t) {}
 void cursor_restore_surface(const int32_t*, const BLIT_TARGET*, int32_t, int32_t) {}
 

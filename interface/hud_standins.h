@@ -80,3 +80,7 @@ void cursor_paint_surface(const int32_t rect[4], const BLIT_TARGET* surface, int
 void cursor_restore_surface(const int32_t rect[4], const BLIT_TARGET* surface, int32_t surface_left,
                             int32_t surface_top);
 void draw_mouse_cursor();
+// The stand-in cursor's picture until the real cursor exists: a solid block of width by
+// height pixels in colour, its top left corner at the pointer; 0 by 0 (as at load) shows
+// none. Painted into the frame layer clipped to the rectangle handed over.
+void cursor_standin_set_picture(int32_t width, int32_t height, uint16_t colour);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "engine/module/error_report.h"
 #include "engine/module/module_globals.h"
 #include "game/game_state.h"
@@ -350,6 +351,34 @@ TEST_F(Compositor, FoggedCellsAreDarkenedOnTheScreen) {
   EXPECT_EQ(screen_at(20 * 16 + 8, 84), WHITE);
   EXPECT_EQ(screen_at(30 * 16 + 8, 84), WHITE);
   std::memset(draw->fog_map, 0x80, sizeof draw->fog_map);
+}
+
+// A cursor with a picture is painted into the frame layer over the cells about to be
+// copied (fogged ones darkened first), those cells go out as they are now and are
+// redrawn next frame; cells of its rectangle that are not copied are left alone.
+TEST_F(Compositor, TheCursorIsPaintedIntoTheCellsBeingCopied) {
+  dirty_grid_clear(&wm.screen_grid);
+  fill_screen(GARBAGE);
+  draw->op.fill_rect(0, 0, WIDTH, HEIGHT, WHITE);   // the frame layer
+  cursor_standin_set_picture(20, 20, RED);
+  g_pointer_x = 100;
+  g_pointer_y = 100;   // its cells: columns 6 and 7, rows 12 to 15
+  cell(6, 12) |= SCREEN_PLAIN;
+  cell(7, 14) |= SCREEN_FOGGED;
+  cell(20, 20) |= SCREEN_PLAIN;   // outside the cursor
+  screen_copy_cells();
+  cursor_standin_set_picture(0, 0, 0);
+  EXPECT_EQ(screen_at(100, 100), RED) << "painted into a plain cell and copied";
+  EXPECT_EQ(screen_at(97, 100), WHITE) << "outside the picture the frame layer shows";
+  const uint16_t fogged = screen_at(115, 115);
+  EXPECT_NE(fogged, GARBAGE) << "the fogged cell was copied";
+  EXPECT_EQ(screen_at(105, 110), GARBAGE) << "a cell of the cursor that was not marked stays";
+  EXPECT_EQ(screen_at(20 * 16, 20 * 8), WHITE);
+  // The cursor's copied cells were marked plain (copied in the same pass, which takes the
+  // mark) and drawn: redrawn next frame, without the cursor.
+  for (auto [c, r] : {std::pair{6, 12}, std::pair{7, 14}})
+    EXPECT_EQ(cell(c, r) & (SCREEN_FOGGED | SCREEN_PLAIN | SCREEN_DRAWN | SCREEN_SCRATCH), SCREEN_DRAWN) << c << "," << r;
+  EXPECT_EQ(cell(6, 13) & (SCREEN_PLAIN | SCREEN_DRAWN | SCREEN_FOGGED), 0);
 }
 
 TEST_F(Compositor, PrimaryThatCannotBeLockedIsReportedOnceAndRetried) {
