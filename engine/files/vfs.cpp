@@ -159,13 +159,28 @@ VFS_FILE vfs_register(const char* name, uint32_t kind, uint32_t source) {
   return VFS_NONE;
 }
 
+VFS_FILE vfs_register_pack_entry(const char* name, uint32_t kind, uint32_t source, uint32_t offset, uint32_t size,
+                                 uint32_t block_size) {
+  VFS_FILE slot = vfs_register(name, kind, source);
+  if (slot == VFS_NONE) return VFS_NONE;
+  VFS_ENTRY& e = g_vfs_entries[slot];
+  e.offset = offset;
+  e.size = size;
+  e.block_size = block_size;
+  return slot;
+}
+
+int vfs_free_source(const char* path) {
+  for (uint32_t i = 0; i < VFS_SOURCES; ++i)
+    if (g_vfs_sources[i].state == VFS_SOURCE_FREE) return (int)i;
+  report_error("ZRFILE", "Too many data sources, %s not mounted\n", path);
+  return -1;
+}
+
 int vfs_mount_dir(const char* path) {
-  uint32_t index = 0;
-  while (index < VFS_SOURCES && g_vfs_sources[index].state != VFS_SOURCE_FREE) ++index;
-  if (index == VFS_SOURCES) {
-    report_error("ZRFILE", "Too many data sources, %s not mounted\n", path);
-    return 0;
-  }
+  const int found = vfs_free_source(path);
+  if (found < 0) return 0;
+  const uint32_t index = (uint32_t)found;
   VFS_SOURCE& source = g_vfs_sources[index];
   size_t length = strlen(path);
   bool separated = length > 0 && (path[length - 1] == '\\' || path[length - 1] == '/');
@@ -206,7 +221,7 @@ uint32_t vfs_read(VFS_FILE* handle, void* buffer, uint32_t n) {
   VFS_ENTRY* e = entry_of(handle);
   if (!entry_open(e)) return 0;
   if (e->kind == VFS_KIND_LOOSE) return sysfile_read(&e->file, buffer, n);
-  return fzfs_read(*handle, buffer, n);
+  return fzfs_read(*handle, *e, g_vfs_sources[e->source], buffer, n);
 }
 
 uint32_t vfs_size(VFS_FILE* handle) {
