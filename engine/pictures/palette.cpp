@@ -14,6 +14,7 @@
 #include "engine/module/memory.h"
 #include "engine/module/module_globals.h"
 #include "renderer/draw_interface.h"
+#include "engine/pictures/palette_test_seam.h"
 
 
 int32_t g_pal_tints[PAL_TINTS][3] = {

@@ -67,5 +67,3 @@ uint32_t pal_read_rs2_record(const char* argument, void* destination, uint32_t m
 
 // The registry's head, for diagnostics and tests.
 PALETTE_ENTRY* pal_registry();
-// Test hook: frees every entry and makes the registry inactive, as at module load.
-void pal_test_reset();

@@ -1,8 +1,9 @@
-// The sound device's test seam: a device that refuses parts of its set-up, and a mix
-// without the audio thread. Only tests call these; the game never does.
+// The sound area's test seam: a device that refuses parts of its set-up, a mix without
+// the audio thread, and the CD drive stand-in's hooks. Only tests call these.
 #pragma once
 #include <cstdint>
 #include "platform/sound/sound.h"
+#include "platform/sound/cdaudio.h"
 
 // What the device refuses from now on: a mask of these, 0 for nothing.
 enum : uint32_t {
@@ -18,3 +19,9 @@ void plat_sound_test_fail_create(int fail);
 // Mixes frames of the device's output into out (interleaved 16-bit) without the audio
 // thread; returns the number of frames mixed.
 int plat_sound_test_mix(plat_sound* device, int16_t* out, int frames);
+
+// Test hooks: the track being played or paused (0 when none); hold every command at its
+// start until released (a drive that hangs); close the device and forget the profile.
+int plat_cdaudio_test_track();
+void plat_cdaudio_test_hold(int hold);
+void plat_cdaudio_test_reset();

@@ -21,6 +21,8 @@
 #include "renderer/draw_interface.h"
 #include "tools/mkdemo/demo_audio.h"
 #include "tools/mkdemo/demo_texts.h"
+#include "platform/sound/sound_test_seam.h"
+#include "engine/sound/cd_music_test_seam.h"
 
 MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile);
 MODULE_EXPORT int KorModule_Play();

@@ -19,6 +19,7 @@
 #include "platform/display/display.h"
 #include "platform/system/library.h"
 #include "renderer/draw_interface.h"
+#include "platform/display/display_test_seam.h"
 
 namespace {
 

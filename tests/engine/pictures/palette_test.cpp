@@ -10,6 +10,7 @@
 #include "engine/pictures/palette.h"
 #include "tests/engine/file_fixture.h"
 #include "renderer/draw_interface.h"
+#include "engine/pictures/palette_test_seam.h"
 
 
 namespace {

@@ -13,6 +13,8 @@
 #include "tests/engine/file_fixture.h"
 #include "platform/sound/cdaudio.h"
 #include "platform/sound/line_volume.h"
+#include "platform/sound/sound_test_seam.h"
+#include "engine/sound/cd_music_test_seam.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "engine/sound/sound_ref.h"
 #include "engine/files/tokenizer.h"
 #include "tests/engine/sound/sound_fixture.h"
+#include "engine/sound/cd_music_test_seam.h"
 
 namespace {
 

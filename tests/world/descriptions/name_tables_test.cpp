@@ -9,6 +9,7 @@
 #include "world/descriptions/misc_desc.h"
 #include "world/descriptions/name_tables.h"
 #include "tests/world/world_fixture.h"
+#include "engine/pictures/palette_test_seam.h"
 
 namespace {
 
