@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/system/profile.h"
+
 namespace {
 
 constexpr char kSeparators[] = " \t,=\x1A";
@@ -43,15 +45,6 @@ CharClass classify(LINE_TOKENIZER* t, unsigned char c) {
   }
   if (std::strchr(t->separators, static_cast<char>(c)) != nullptr) return CharClass::Separator;
   return CharClass::Token;
-}
-
-// Decimal integer as the C library's atoi reads it, held to the 32-bit range instead of
-// overflowing.
-int32_t integer_of(const char* text) {
-  const long long v = std::strtoll(text, nullptr, 10);
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
 }
 
 // Floating-point value of the number the text starts with: blanks, an optional sign,
@@ -148,7 +141,7 @@ void tokenize_line(LINE_TOKENIZER* tokenizer, const char* line) {
     }
     raw[length] = 0;
     lower[length] = 0;
-    t->int_value[n] = integer_of(raw);
+    t->int_value[n] = plat_leading_integer(raw);
     t->float_value[n] = float_of(raw);
     t->count = n + 1;
     if (cls == CharClass::End) return;

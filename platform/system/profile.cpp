@@ -1,6 +1,8 @@
 // Profile (ini) files: case-insensitive reads of strings and integers, and writes that keep the rest of the file.
 #include "platform/system/profile.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -41,21 +43,15 @@ uint32_t copy_out(const std::string& value, char* buffer, uint32_t size) {
   return (uint32_t)n;
 }
 
-// Optional sign and leading digits, held inside 32 bits; 0 when there are no digits.
-int32_t leading_integer(const std::string& text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > (int64_t)INT32_MAX + 1) value = (int64_t)INT32_MAX + 1;
-  }
-  if (negative) return (int32_t)-value;
-  return value > INT32_MAX ? INT32_MAX : (int32_t)value;
-}
-
 }  // namespace
+
+int32_t plat_leading_integer(const char* text) {
+  if (!text) return 0;
+  const long long value = std::strtoll(text, nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return (int32_t)value;
+}
 
 uint32_t plat_profile_get_string(const char* section, const char* key, const char* default_value,
                                  char* buffer, uint32_t size, const char* file) {
@@ -67,7 +63,7 @@ uint32_t plat_profile_get_string(const char* section, const char* key, const cha
 int32_t plat_profile_get_int(const char* section, const char* key, int32_t default_value, const char* file) {
   std::string value;
   if (!lookup(section, key, file, value)) return default_value;
-  return leading_integer(value);
+  return plat_leading_integer(value.c_str());
 }
 
 int plat_profile_write_string(const char* section, const char* key, const char* value, const char* file) {
