@@ -25,7 +25,6 @@ bool goes_after(const PRIORITY_NODE* existing, int32_t priority, bool descending
 }
 
 void move_cursors_past(PRIORITY_NODE* node) {
-  if (g_priority_lists.cursor == node) g_priority_lists.cursor = node->next;
   for (WALK_FRAME* frame = g_walk_top; frame; frame = frame->outer) {
     if (frame->cursor == node) {
       frame->cursor = node->next;
@@ -34,33 +33,22 @@ void move_cursors_past(PRIORITY_NODE* node) {
   }
 }
 
-// Enters a walk of one list: saves the shared cursor and pushes a frame.
+// Enters a walk of one list: pushes its frame for the time of the walk.
 class WalkScope {
  public:
-  explicit WalkScope(PRIORITY_NODE* head) : saved_(g_priority_lists.cursor), frame_{head, false, g_walk_top} {
-    g_walk_top = &frame_;
-    g_priority_lists.cursor = head;
-  }
-  ~WalkScope() {
-    g_walk_top = frame_.outer;
-    g_priority_lists.cursor = frame_.outer ? frame_.outer->cursor : saved_;
-  }
+  explicit WalkScope(PRIORITY_NODE* head) : frame_{head, false, g_walk_top} { g_walk_top = &frame_; }
+  ~WalkScope() { g_walk_top = frame_.outer; }
   WalkScope(const WalkScope&) = delete;
   WalkScope& operator=(const WalkScope&) = delete;
 
   PRIORITY_NODE* current() const { return frame_.cursor; }
-  void begin_call() {
-    frame_.moved = false;
-    g_priority_lists.cursor = frame_.cursor;
-  }
+  void begin_call() { frame_.moved = false; }
   // After a call: step to the successor unless removal already did.
   void advance() {
     if (!frame_.moved && frame_.cursor) frame_.cursor = frame_.cursor->next;
-    g_priority_lists.cursor = frame_.cursor;
   }
 
  private:
-  PRIORITY_NODE* saved_;
   WALK_FRAME frame_;
 };
 

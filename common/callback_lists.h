@@ -22,9 +22,9 @@ enum : int {
   LIST_COUNT = 5,
 };
 
+// The list heads; each walk keeps its own cursor on a stack of walks under way.
 struct PRIORITY_LISTS {
   PRIORITY_NODE* heads[LIST_COUNT];
-  PRIORITY_NODE* cursor;
 };
 
 // This deliverable's lists.
@@ -54,8 +54,8 @@ void message_list_remove(MESSAGE_CALLBACK_FN callback);
 
 // Walks one of the int (void) lists. Returns 1 when the walk reached the end, 0 when
 // a callback returned 0 (never for the done list, whose results are ignored).
-// Each walk keeps its own cursor: the shared cursor is saved on entry and restored
-// on exit, so a walk nested inside a callback never moves the outer walk.
+// Each walk keeps its own cursor, so a walk nested inside a callback never moves the
+// outer walk.
 int callback_list_walk(int list);
 // Walks the message list with the message. Returns 0 when a callback handled the
 // message (returned 0; the answer is what it stored through result), 1 when every

@@ -36,14 +36,6 @@ int read_store_value(const char* name, char (&value)[SETTING_VALUE_SIZE]) {
   return read;
 }
 
-// The C library's ascii-to-integer reading, kept inside 32 bits.
-int32_t leading_integer(const char* text) {
-  const long value = std::strtol(text, nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
 }  // namespace
 
 void settings_read_mode() {
@@ -86,7 +78,7 @@ int32_t settings_get_int(HEAP_STRING key, int32_t default_value) {
     return value;
   }
   HEAP_STRING text = settings_get_string(key, str_format("!"));
-  const int32_t value = std::strcmp(str_text(text), "!") == 0 ? default_value : leading_integer(str_text(text));
+  const int32_t value = std::strcmp(str_text(text), "!") == 0 ? default_value : plat_leading_integer(str_text(text));
   str_free(text);
   return value;
 }

@@ -15,6 +15,7 @@
 #include "frontend/net_lobby.h"
 #include "frontend/results_report.h"
 #include "frontend/save_preparer.h"
+#include "platform/system/files.h"
 #include "platform/system/library.h"
 #include "platform/display/msgbox.h"
 #include "platform/net/net_session.h"
@@ -34,11 +35,12 @@ void say(const std::string& text) {
   std::fflush(stdout);
 }
 
-// Reports a refusal and ends the front end (the launcher then ends).
+// Reports a refusal and refuses the Init: the launcher then ends with a failure
+// status, so that scripts tell a refused start from a played game.
 int refuse(LAUNCH_PROFILE* profile, const std::string& text) {
   plat_message_box(profile->app ? profile->app->window : nullptr, text.c_str(), kCaption, BOX_OK | BOX_ICON_ERROR);
   profile->next_module = -1;
-  return 1;
+  return 0;
 }
 
 // Replaces the context's network session by a new one for the configured players,
@@ -140,6 +142,9 @@ int after_game(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHAN
     return 1;
   }
   const std::string name(context->save_name, length);
+  // The name comes from the game: it must not lead out of the save folder.
+  if (!plat_path_stays_inside(name.c_str()))
+    return refuse(profile, "Cannot load the save " + name + ": the name leads out of the save folder");
   return start_saved(profile, config, exchange, requested_save(config, name));
 }
 }  // namespace

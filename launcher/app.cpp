@@ -29,7 +29,7 @@ constexpr int PROFILE_PATH_SIZE = 256;
 
 LAUNCH_APP g_app;
 plat_texts g_text_library = nullptr;   // kept here too: the context block is freed before it
-bool g_start_failed = false;
+bool g_run_failed = false;
 
 void register_callback(int list, void* callback) {
   callback_list_insert(new PRIORITY_NODE{}, &g_priority_lists.heads[list], LAUNCHER_PRIORITY, callback);
@@ -84,7 +84,8 @@ int load_text_library(LAUNCH_PROFILE* profile) {
 
 }  // namespace
 
-int launcher_start_failed() { return g_start_failed ? 1 : 0; }
+int launcher_run_failed() { return g_run_failed ? 1 : 0; }
+void launcher_note_failure() { g_run_failed = true; }
 
 void launcher_error_box(const char* format, ...) {
   char text[512];
@@ -100,7 +101,7 @@ int launcher_winmain(void* instance, void* /*previous_instance*/, const char* co
     plat_message_box(nullptr, "Problem with process description.", "Fatal Error", BOX_OK | BOX_ICON_ERROR);
     return 0;
   }
-  g_start_failed = false;
+  g_run_failed = false;
   g_launch_app->instance = instance;
   g_launch_app->command_line = command_line;
   g_launch_app->active = 1;
@@ -112,7 +113,7 @@ int launcher_winmain(void* instance, void* /*previous_instance*/, const char* co
   if (callback_list_walk(LIST_POST_WINDOW))
     run_message_loop();
   else
-    g_start_failed = true;
+    g_run_failed = true;
   callback_list_walk(LIST_DONE);
   return 1;
 }

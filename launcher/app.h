@@ -11,8 +11,12 @@ extern LAUNCH_APP* g_launch_app;
 
 // Program entry: 0 when start-up failed before the window or at the window, else 1.
 int launcher_winmain(void* instance, void* previous_instance, const char* command_line, int show_command);
-// 1 when the post-window start-up of the last run failed (the entry still returned 1).
-int launcher_start_failed();
+// 1 when the last run ended because something failed: the post-window start-up, or
+// a module or renderer switch (load, exports, module number, Init, renderer); the
+// entry still returned 1. 0 when the last module ended normally.
+int launcher_run_failed();
+// Records that the run is ending because something failed.
+void launcher_note_failure();
 
 plat_lresult launcher_wndproc(plat_hwnd window, uint32_t message, plat_wparam wparam, plat_lparam lparam);
 // Creates, shows and updates the main window from the record; 1 on success.

@@ -11,5 +11,7 @@ int main(int argc, char** argv) {
     command_line += argv[i];
   }
   const int started = launcher_winmain(nullptr, nullptr, command_line.c_str(), SHOW_DEFAULT);
-  return started && !launcher_start_failed() ? 0 : 1;
+  // Scripts tell a refused start from a played game by the status: 0 only when the
+  // last module ended normally.
+  return started && !launcher_run_failed() ? 0 : 1;
 }

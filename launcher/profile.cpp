@@ -66,7 +66,11 @@ void profile_free() {
 int launcher_idle() {
   LAUNCH_PROFILE* profile = g_launch_profile;
   if (!profile) return 0;
-  if (profile->next_module != 0) return module_switch();
+  if (profile->next_module != 0) {
+    if (module_switch()) return 1;
+    launcher_note_failure();
+    return 0;
+  }
   if (profile->current_module <= 0 || !profile->module_play) return 0;
   return profile->module_play() != 0 ? 1 : 0;
 }

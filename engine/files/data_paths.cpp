@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "common/byte_order.h"
 #include "engine/module/error_report.h"
 #include "engine/module/settings.h"
 #include "engine/files/sysfile.h"
@@ -23,7 +24,8 @@ uint32_t mount_set(uint32_t set) {
       str_free(path);
       break;
     }
-    if (text[length - 1] == '\\') vfs_mount_dir(text);
+    // Either separator ends a folder: Linux users write "data/".
+    if (text[length - 1] == '\\' || text[length - 1] == '/') vfs_mount_dir(text);
     else vfs_mount_pack(text);
     str_free(path);
   }
@@ -42,14 +44,19 @@ int datapath_init() {
 }
 
 int datapath_add_mapset() {
-  mount_set(g_map_set + 1);
+  if (g_map_set < DATA_PATH_MAX_MAP_SET) mount_set(g_map_set + 1);
   return 1;
 }
 
 int datapath_load_mapset() {
   uint8_t bytes[4];
   if (sysfile_read_at("XCHNG\\TOGAME\\map_info", 0, bytes, 4) == 4) {
-    g_map_set = (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
+    const uint32_t set = get_u32_le(bytes);
+    if (set >= DATA_PATH_MAX_MAP_SET) {
+      report_error("ZRFILE", "Bad map set %u in XCHNG\\TOGAME\\map_info\n", set);
+      return 0;
+    }
+    g_map_set = set;
   }
   return datapath_add_mapset();
 }

@@ -44,12 +44,10 @@ uint32_t read_stored(VFS_ENTRY& e, VFS_SOURCE& source, void* buffer, uint32_t n)
 
 // The cached block b of the entry in slot, unpacked on a miss; null when its
 // bytes cannot be read or do not unpack to the block's length.
-const FZFS_CACHED_BLOCK* fetch_block(VFS_FILE slot, uint32_t b) {
+const FZFS_CACHED_BLOCK* fetch_block(VFS_FILE slot, const VFS_ENTRY& e, VFS_SOURCE& source, uint32_t b) {
   for (const FZFS_CACHED_BLOCK& c : g_fzfs_cache.blocks) {
     if (c.buffer && c.slot == (uint32_t)slot && c.block == b) return &c;
   }
-  VFS_ENTRY& e = g_vfs_entries[slot];
-  VFS_SOURCE& source = g_vfs_sources[e.source];
   if (!open_pack_file(source)) return nullptr;
   FZFS_ENTRY entry{0, e.kind, e.offset, e.size, e.block_size};
   uint32_t length = fzfs_block_length(entry, b);
@@ -59,14 +57,17 @@ const FZFS_CACHED_BLOCK* fetch_block(VFS_FILE slot, uint32_t b) {
       sysfile_read(&source.pack_file, packed.data(), to - from) != to - from) {
     return nullptr;
   }
-  uint8_t* buffer = (uint8_t*)mem_alloc(length, "fzfs block");
-  if (!buffer) return nullptr;
-  if (!fzfs_unpack(packed.data(), to - from, buffer, length)) {
+  // Unpacked first into a buffer that grows with the output, so that a block's
+  // claimed length is taken only once its bytes really unpack to it.
+  std::vector<uint8_t> unpacked;
+  if (!fzfs_unpack_growing(packed.data(), to - from, length, unpacked)) {
     // A damaged block is never cached as good data.
-    mem_free(buffer);
     report_error("ZRFILE", "Damaged block %u of %s in %s\n", b, e.name, source.path);
     return nullptr;
   }
+  uint8_t* buffer = (uint8_t*)mem_alloc(length, "fzfs block");
+  if (!buffer) return nullptr;
+  memcpy(buffer, unpacked.data(), length);
   FZFS_CACHED_BLOCK& c = g_fzfs_cache.blocks[g_fzfs_cache.next];
   mem_free(c.buffer);
   c = {(uint32_t)slot, b, length, buffer};
@@ -74,15 +75,14 @@ const FZFS_CACHED_BLOCK* fetch_block(VFS_FILE slot, uint32_t b) {
   return &c;
 }
 
-uint32_t read_blocks(VFS_FILE slot, void* buffer, uint32_t n) {
-  VFS_ENTRY& e = g_vfs_entries[slot];
+uint32_t read_blocks(VFS_FILE slot, VFS_ENTRY& e, VFS_SOURCE& source, void* buffer, uint32_t n) {
   if (e.position >= e.size) return 0;
   if (n > e.size - e.position) n = e.size - e.position;
   if (n == 0) return 0;
   uint32_t b = e.position / e.block_size, o = e.position % e.block_size;
   uint8_t* out = (uint8_t*)buffer;
   for (uint32_t left = n; left > 0; ++b, o = 0) {
-    const FZFS_CACHED_BLOCK* c = fetch_block(slot, b);
+    const FZFS_CACHED_BLOCK* c = fetch_block(slot, e, source, b);
     if (!c) return 0;
     uint32_t take = c->size - o < left ? c->size - o : left;
     memcpy(out, c->buffer + o, take);
@@ -93,21 +93,11 @@ uint32_t read_blocks(VFS_FILE slot, void* buffer, uint32_t n) {
   return n;
 }
 
-int free_source() {
-  for (uint32_t i = 0; i < VFS_SOURCES; ++i) {
-    if (g_vfs_sources[i].state == VFS_SOURCE_FREE) return (int)i;
-  }
-  return -1;
-}
-
 }  // namespace
 
 int vfs_mount_pack(const char* path) {
-  int index = free_source();
-  if (index < 0) {
-    report_error("ZRFILE", "Too many data sources, %s not mounted\n", path);
-    return 0;
-  }
+  const int index = vfs_free_source(path);
+  if (index < 0) return 0;
   if (strlen(path) > VFS_PATH_MAX) {
     report_error("ZRFILE", "Data path too long: %s\n", path);
     return 0;
@@ -131,25 +121,17 @@ int vfs_mount_pack(const char* path) {
   source.block_offsets = std::move(directory.block_offsets);
   uint32_t unregistered = 0;
   for (const FZFS_ENTRY& entry : directory.entries) {
-    VFS_FILE slot = vfs_register(source.names.data() + entry.name_offset, entry.kind, (uint32_t)index);
-    if (slot == VFS_NONE) {
+    if (vfs_register_pack_entry(source.names.data() + entry.name_offset, entry.kind, (uint32_t)index, entry.data_offset,
+                                entry.size, entry.block_size) == VFS_NONE)
       ++unregistered;
-      continue;
-    }
-    VFS_ENTRY& e = g_vfs_entries[slot];
-    e.offset = entry.data_offset;
-    e.size = entry.size;
-    e.block_size = entry.block_size;
   }
   if (unregistered) report_error("ZRFILE", "File table full: %u files of %s left out\n", unregistered, path);
   return 1;
 }
 
-uint32_t fzfs_read(VFS_FILE slot, void* buffer, uint32_t n) {
-  VFS_ENTRY& e = g_vfs_entries[slot];
-  VFS_SOURCE& source = g_vfs_sources[e.source];
+uint32_t fzfs_read(VFS_FILE slot, VFS_ENTRY& e, VFS_SOURCE& source, void* buffer, uint32_t n) {
   if (e.kind == VFS_KIND_STORED) return read_stored(e, source, buffer, n);
-  if (e.kind == VFS_KIND_BLOCKS) return read_blocks(slot, buffer, n);
+  if (e.kind == VFS_KIND_BLOCKS) return read_blocks(slot, e, source, buffer, n);
   return 0;
 }
 

@@ -22,7 +22,8 @@ struct FZFS_BLOCK_RING {
 extern FZFS_BLOCK_RING g_fzfs_cache;
 
 // Reads up to n bytes at the entry's position from its pack and advances the
-// position; 0 at the end or when the data cannot be read or unpacked.
-uint32_t fzfs_read(VFS_FILE slot, void* buffer, uint32_t n);
+// position; 0 at the end or when the data cannot be read or unpacked. The file table
+// hands over the entry of slot (the cache's key) and its source.
+uint32_t fzfs_read(VFS_FILE slot, VFS_ENTRY& entry, VFS_SOURCE& source, void* buffer, uint32_t n);
 // Frees every cached block.
 void fzfs_cache_clear();

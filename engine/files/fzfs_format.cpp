@@ -6,6 +6,8 @@
 #include <new>
 #include <zlib.h>
 
+#include "common/byte_order.h"
+
 namespace {
 
 constexpr char MAGIC[4] = {'F', 'Z', 'F', 'S'};
@@ -13,10 +15,12 @@ constexpr char MAGIC[4] = {'F', 'Z', 'F', 'S'};
 // or block claiming more is corrupt, and is refused before anything is allocated.
 constexpr uint64_t MAX_RATIO = 1032;
 constexpr uint64_t RATIO_SLACK = 64;
-
-uint32_t get_u32(const uint8_t* p) {
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
+// What the file layer can hold: 4096 slots, names of at most 255 characters.
+constexpr uint64_t MAX_ENTRIES = 4096;
+constexpr uint64_t MAX_NAME_BYTES = MAX_ENTRIES * 256;
+// Output buffers grow with what zlib actually produces, from this much, so that
+// a claim is never allocated ahead of the data that backs it.
+constexpr uint64_t FIRST_GROWTH = 64 * 1024;
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back((uint8_t)v);
@@ -29,6 +33,15 @@ bool could_unpack_to(uint64_t packed, uint64_t length) {
   return length <= packed * MAX_RATIO + RATIO_SLACK;
 }
 
+// The most bytes a table may claim: entries and names are bounded by the file
+// table, block offsets by the file (every block takes at least one byte of it,
+// and each entry adds one closing offset).
+uint64_t table_limit(int table, uint64_t file_size) {
+  if (table == 0) return MAX_ENTRIES * FZFS_ENTRY_BYTES;
+  if (table == 1) return MAX_NAME_BYTES;
+  return (file_size + MAX_ENTRIES + 1) * 4;
+}
+
 std::string describe(const char* format, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
   char text[256];
   snprintf(text, sizeof text, format, (unsigned long long)a, (unsigned long long)b, (unsigned long long)c);
@@ -36,21 +49,21 @@ std::string describe(const char* format, uint64_t a, uint64_t b = 0, uint64_t c 
 }
 
 // Reads one table block at *position and unpacks it; *position moves past it.
-bool read_table(FZFS_INPUT& input, uint64_t* position, const char* what, std::vector<uint8_t>& out,
+bool read_table(FZFS_INPUT& input, uint64_t* position, int table, const char* what, std::vector<uint8_t>& out,
                 uint32_t* count, uint32_t* element, std::string& error) {
   uint8_t head[FZFS_TABLE_HEAD_BYTES];
   if (*position + FZFS_TABLE_HEAD_BYTES > input.size() || !input.read_at(*position, head, sizeof head)) {
     error = std::string("the ") + what + " table lies past the end of the file";
     return false;
   }
-  uint32_t packed = get_u32(head), c = get_u32(head + 4), e = get_u32(head + 8);
+  uint32_t packed = get_u32_le(head), c = get_u32_le(head + 4), e = get_u32_le(head + 8);
   uint64_t length = (uint64_t)c * e;
   uint64_t start = *position + FZFS_TABLE_HEAD_BYTES;
   if (start + packed > input.size()) {
     error = std::string("the ") + what + " table lies past the end of the file";
     return false;
   }
-  if (length > UINT32_MAX || !could_unpack_to(packed, length)) {
+  if (length > table_limit(table, input.size()) || !could_unpack_to(packed, length)) {
     error = std::string("the ") + what + describe(" table cannot unpack to %llu x %llu bytes", c, e);
     return false;
   }
@@ -59,8 +72,7 @@ bool read_table(FZFS_INPUT& input, uint64_t* position, const char* what, std::ve
     error = std::string("the ") + what + " table cannot be read";
     return false;
   }
-  out.assign(length, 0);
-  if (length && !fzfs_unpack(packed_bytes.data(), packed, out.data(), (uint32_t)length)) {
+  if (!fzfs_unpack_growing(packed_bytes.data(), packed, (uint32_t)length, out)) {
     error = std::string("the ") + what + " table does not unpack to its stated size";
     return false;
   }
@@ -76,6 +88,8 @@ std::string entry_name(const FZFS_DIRECTORY& directory, const FZFS_ENTRY& entry)
 
 bool check_blocks(const FZFS_DIRECTORY& directory, const FZFS_ENTRY& entry, uint64_t file_size,
                   std::string& error) {
+  // An empty entry has no block and occupies no block offset.
+  if (entry.size == 0) return true;
   if (entry.block_size == 0) {
     error = "block size 0";
     return false;
@@ -134,12 +148,12 @@ bool read_directory(FZFS_INPUT& input, FZFS_DIRECTORY& directory, std::string& e
     error = "bad magic";
     return false;
   }
-  uint64_t position = FZFS_HEADER_BYTES + (uint64_t)get_u32(head + 4);
+  uint64_t position = FZFS_HEADER_BYTES + (uint64_t)get_u32_le(head + 4);
   std::vector<uint8_t> entries, names, offsets;
   uint32_t count, element, name_count, name_element, offset_count, offset_element;
-  if (!read_table(input, &position, "entries", entries, &count, &element, error) ||
-      !read_table(input, &position, "names", names, &name_count, &name_element, error) ||
-      !read_table(input, &position, "block-offset", offsets, &offset_count, &offset_element, error)) {
+  if (!read_table(input, &position, 0, "entries", entries, &count, &element, error) ||
+      !read_table(input, &position, 1, "names", names, &name_count, &name_element, error) ||
+      !read_table(input, &position, 2, "block-offset", offsets, &offset_count, &offset_element, error)) {
     return false;
   }
   if (count && element != FZFS_ENTRY_BYTES) {
@@ -153,11 +167,11 @@ bool read_directory(FZFS_INPUT& input, FZFS_DIRECTORY& directory, std::string& e
   directory.entries.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* p = entries.data() + (size_t)i * FZFS_ENTRY_BYTES;
-    directory.entries[i] = {get_u32(p), get_u32(p + 4), get_u32(p + 8), get_u32(p + 12), get_u32(p + 16)};
+    directory.entries[i] = {get_u32_le(p), get_u32_le(p + 4), get_u32_le(p + 8), get_u32_le(p + 12), get_u32_le(p + 16)};
   }
   directory.names.assign(names.begin(), names.end());
   directory.block_offsets.resize(offset_count);
-  for (uint32_t i = 0; i < offset_count; ++i) directory.block_offsets[i] = get_u32(offsets.data() + (size_t)i * 4);
+  for (uint32_t i = 0; i < offset_count; ++i) directory.block_offsets[i] = get_u32_le(offsets.data() + (size_t)i * 4);
   for (uint32_t i = 0; i < count; ++i) {
     if (!check_entry(directory, i, input.size(), error)) return false;
   }
@@ -206,20 +220,60 @@ bool fzfs_unpack(const void* packed, uint32_t packed_length, void* out, uint32_t
   return result == Z_OK && got == length;
 }
 
+bool fzfs_unpack_growing(const void* packed, uint32_t packed_length, uint32_t length, std::vector<uint8_t>& out) {
+  out.clear();
+  if (length == 0) return true;  // nothing to unpack; the packed bytes are not looked at
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  stream.next_in = (Bytef*)packed;
+  stream.avail_in = packed_length;
+  size_t produced = 0;
+  int result = Z_OK;
+  while (result == Z_OK) {
+    if (produced == out.size()) {
+      if (out.size() == length) {
+        // Full: the stream must end here, without a byte more.
+        uint8_t spare;
+        stream.next_out = &spare;
+        stream.avail_out = 1;
+        result = inflate(&stream, Z_FINISH);
+        if (stream.avail_out == 0) result = Z_DATA_ERROR;
+        break;
+      }
+      uint64_t grown = out.empty() ? FIRST_GROWTH : (uint64_t)out.size() * 2;
+      out.resize(grown < length ? (size_t)grown : length);
+    }
+    stream.next_out = out.data() + produced;
+    stream.avail_out = (uInt)(out.size() - produced);
+    result = inflate(&stream, Z_NO_FLUSH);
+    produced = out.size() - stream.avail_out;
+    if (result == Z_BUF_ERROR && stream.avail_out != 0) break;  // input ran out
+    if (result == Z_BUF_ERROR) result = Z_OK;
+  }
+  inflateEnd(&stream);
+  bool good = result == Z_STREAM_END && produced == length;
+  if (!good) std::vector<uint8_t>().swap(out);
+  return good;
+}
+
 bool fzfs_read_entry(FZFS_INPUT& input, const FZFS_DIRECTORY& directory, uint32_t i, std::vector<uint8_t>& out) {
   if (i >= directory.entries.size()) return false;
   const FZFS_ENTRY& entry = directory.entries[i];
-  out.assign(entry.size, 0);
-  if (entry.kind == FZFS_KIND_STORED) return entry.size == 0 || input.read_at(entry.data_offset, out.data(), entry.size);
+  out.clear();
+  if (entry.kind == FZFS_KIND_STORED) {
+    out.resize(entry.size);
+    return entry.size == 0 || input.read_at(entry.data_offset, out.data(), entry.size);
+  }
   if (entry.kind != FZFS_KIND_BLOCKS) return false;
-  std::vector<uint8_t> packed;
+  std::vector<uint8_t> packed, block;
   for (uint32_t j = 0; j < fzfs_block_count(entry); ++j) {
     uint32_t from = directory.block_offsets[entry.data_offset + j];
     uint32_t to = directory.block_offsets[entry.data_offset + j + 1];
     packed.resize(to - from);
     if (!input.read_at(from, packed.data(), to - from)) return false;
-    if (!fzfs_unpack(packed.data(), to - from, out.data() + (size_t)j * entry.block_size, fzfs_block_length(entry, j)))
-      return false;
+    if (!fzfs_unpack_growing(packed.data(), to - from, fzfs_block_length(entry, j), block)) return false;
+    // Grown block by block, so that a size claim is never allocated ahead of its data.
+    out.insert(out.end(), block.begin(), block.end());
   }
   return true;
 }

@@ -40,7 +40,9 @@ struct FZFS_INPUT {
 };
 
 // Reads and checks the header and the three tables: the magic, every table
-// inside the file and unpacking to exactly its stated size, every name
+// inside the file, claiming no more than the file layer can hold (4096 entries,
+// their names, block offsets the file could hold) and unpacking to exactly its
+// stated size, every name
 // terminated inside the names table, every entry's data inside the file, block
 // offsets in order and inside the file, no block that could not unpack to its
 // length, no kind but stored and block-compressed. False with the reason in error.
@@ -53,6 +55,10 @@ uint32_t fzfs_block_length(const FZFS_ENTRY& entry, uint32_t b);
 // Unpacks one zlib stream into exactly length bytes; false when it is corrupt or
 // unpacks to another length.
 bool fzfs_unpack(const void* packed, uint32_t packed_length, void* out, uint32_t length);
+// Unpacks one zlib stream that must give exactly length bytes into out, which
+// grows with the output rather than taking the claimed length first; false (out
+// emptied) when the stream is corrupt or unpacks to another length.
+bool fzfs_unpack_growing(const void* packed, uint32_t packed_length, uint32_t length, std::vector<uint8_t>& out);
 // Reads entry i of a checked directory whole; false when the bytes cannot be read
 // or a block is corrupt.
 bool fzfs_read_entry(FZFS_INPUT& input, const FZFS_DIRECTORY& directory, uint32_t i, std::vector<uint8_t>& out);

@@ -5,16 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_order.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
 
 namespace {
 
 constexpr const char* TAG = "ZRFILE";
-
-uint32_t get_u32(const uint8_t* p) {
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 // Reads exactly n bytes at offset; short or failed reads are reported, unless
 // the file layer reported why already.
@@ -29,7 +26,7 @@ bool read_exact(VFS_FILE* handle, const char* name, uint64_t offset, void* buffe
 bool read_words(VFS_FILE* handle, const char* name, uint64_t offset, uint32_t* words, uint32_t n) {
   std::vector<uint8_t> bytes((size_t)n * 4);
   if (n && !read_exact(handle, name, offset, bytes.data(), n * 4)) return false;
-  for (uint32_t i = 0; i < n; ++i) words[i] = get_u32(bytes.data() + (size_t)i * 4);
+  for (uint32_t i = 0; i < n; ++i) words[i] = get_u32_le(bytes.data() + (size_t)i * 4);
   return true;
 }
 

@@ -1,12 +1,15 @@
 // Splitting text lines into tokens with quotes, skipped stretches and numeric values.
 #include "engine/files/tokenizer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/system/profile.h"
 
 namespace {
 
@@ -44,23 +47,38 @@ CharClass classify(LINE_TOKENIZER* t, unsigned char c) {
   return CharClass::Token;
 }
 
-// Decimal integer as the C library's atoi reads it, held to the 32-bit range instead of
-// overflowing.
-int32_t integer_of(const char* text) {
-  const long long v = std::strtoll(text, nullptr, 10);
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
-// Floating-point value as the C library's atof reads it, narrowed to a float; values that
-// round beyond the float range become infinities instead of an undefined conversion, while
-// those just above FLT_MAX that round down to it (such as "3.4028235e38") stay FLT_MAX.
+// Floating-point value of the number the text starts with: blanks, an optional sign,
+// digits, a point and digits, and an exponent only when digits follow it. Nothing else
+// is a number: "inf", "nan" and hex read as 0 (a hex text as the 0 before its 'x'), so
+// a value from data is always finite; magnitudes beyond the float range are held to it.
 float float_of(const char* text) {
-  constexpr double kRoundsToInfinity = 0x1.ffffffp127;   // halfway from FLT_MAX to 2^128
-  const double v = std::strtod(text, nullptr);
-  if (v >= kRoundsToInfinity) return HUGE_VALF;
-  if (v <= -kRoundsToInfinity) return -HUGE_VALF;
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) ++digits;
+  if (*p == '.') {
+    ++p;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) ++digits;
+  }
+  if (digits == 0) return 0.0f;
+  if (*p == 'e' || *p == 'E') {
+    const char* exponent = p + 1;
+    if (*exponent == '+' || *exponent == '-') ++exponent;
+    if (std::isdigit(static_cast<unsigned char>(*exponent))) {
+      p = exponent;
+      while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    }
+  }
+  // A token holds at most 63 characters, so the number fits this copy.
+  char number[TOKEN_MAX_TEXT + 1];
+  const size_t length = std::min(static_cast<size_t>(p - start), sizeof number - 1);
+  std::memcpy(number, start, length);
+  number[length] = 0;
+  const double v = std::strtod(number, nullptr);
+  if (v > FLT_MAX) return FLT_MAX;
+  if (v < -FLT_MAX) return -FLT_MAX;
   return static_cast<float>(v);
 }
 
@@ -123,7 +141,7 @@ void tokenize_line(LINE_TOKENIZER* tokenizer, const char* line) {
     }
     raw[length] = 0;
     lower[length] = 0;
-    t->int_value[n] = integer_of(raw);
+    t->int_value[n] = plat_leading_integer(raw);
     t->float_value[n] = float_of(raw);
     t->count = n + 1;
     if (cls == CharClass::End) return;

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <zlib.h>
 
+#include "engine/module/debug_log.h"
 #include "engine/module/error_report.h"
 #include "engine/files/fzfs.h"
 #include "engine/module/memory.h"
+#include "engine/module/module_globals.h"
 
 VFS_ENTRY g_vfs_entries[VFS_SLOTS];
 VFS_SOURCE g_vfs_sources[VFS_SOURCES];
@@ -64,6 +66,13 @@ void scan_directory(SCAN& scan, const char* relative) {
       else scan_directory(scan, sub);
       continue;
     }
+    // '\' is the layer's separator: a name holding one on disk would be read as
+    // a path, and one like "..\x" would lead out of the data folder.
+    if (strchr(data.name, '\\')) {
+      log_printf(g_module_debug_log, "ZRFILE: %s%s%s skipped: a backslash in a file name\n", root, relative,
+                 data.name);
+      continue;
+    }
     char name[VFS_PATH_MAX + 1];
     if (!join(name, relative, data.name) || strlen(root) + strlen(name) > VFS_PATH_MAX) {
       ++scan.too_long;
@@ -93,7 +102,7 @@ int open_slot(VFS_ENTRY* e) {
     // would break the other, so an open file is not opened again.
     if (e->file != SYSFILE_CLOSED) return 0;
     char path[VFS_PATH_MAX + 1];
-    if (!join(path, g_vfs_sources[e->source].path, e->name)) return 0;
+    if (!plat_path_stays_inside(e->name) || !join(path, g_vfs_sources[e->source].path, e->name)) return 0;
     return sysfile_open(&e->file, path, 0);
   }
   if (!is_pack_entry(e) || e->open) return 0;
@@ -150,13 +159,28 @@ VFS_FILE vfs_register(const char* name, uint32_t kind, uint32_t source) {
   return VFS_NONE;
 }
 
+VFS_FILE vfs_register_pack_entry(const char* name, uint32_t kind, uint32_t source, uint32_t offset, uint32_t size,
+                                 uint32_t block_size) {
+  VFS_FILE slot = vfs_register(name, kind, source);
+  if (slot == VFS_NONE) return VFS_NONE;
+  VFS_ENTRY& e = g_vfs_entries[slot];
+  e.offset = offset;
+  e.size = size;
+  e.block_size = block_size;
+  return slot;
+}
+
+int vfs_free_source(const char* path) {
+  for (uint32_t i = 0; i < VFS_SOURCES; ++i)
+    if (g_vfs_sources[i].state == VFS_SOURCE_FREE) return (int)i;
+  report_error("ZRFILE", "Too many data sources, %s not mounted\n", path);
+  return -1;
+}
+
 int vfs_mount_dir(const char* path) {
-  uint32_t index = 0;
-  while (index < VFS_SOURCES && g_vfs_sources[index].state != VFS_SOURCE_FREE) ++index;
-  if (index == VFS_SOURCES) {
-    report_error("ZRFILE", "Too many data sources, %s not mounted\n", path);
-    return 0;
-  }
+  const int found = vfs_free_source(path);
+  if (found < 0) return 0;
+  const uint32_t index = (uint32_t)found;
   VFS_SOURCE& source = g_vfs_sources[index];
   size_t length = strlen(path);
   bool separated = length > 0 && (path[length - 1] == '\\' || path[length - 1] == '/');
@@ -197,7 +221,7 @@ uint32_t vfs_read(VFS_FILE* handle, void* buffer, uint32_t n) {
   VFS_ENTRY* e = entry_of(handle);
   if (!entry_open(e)) return 0;
   if (e->kind == VFS_KIND_LOOSE) return sysfile_read(&e->file, buffer, n);
-  return fzfs_read(*handle, buffer, n);
+  return fzfs_read(*handle, *e, g_vfs_sources[e->source], buffer, n);
 }
 
 uint32_t vfs_size(VFS_FILE* handle) {

@@ -85,3 +85,9 @@ uint32_t vfs_home_slot(const char* name);
 VFS_FILE vfs_find(const char* name);
 // Takes the first free slot from the name's home slot; -1 when the table is full.
 VFS_FILE vfs_register(const char* name, uint32_t kind, uint32_t source);
+// Registers a pack entry with where its data lie; -1 when the table is full.
+VFS_FILE vfs_register_pack_entry(const char* name, uint32_t kind, uint32_t source, uint32_t offset, uint32_t size,
+                                 uint32_t block_size);
+// The first free source, or -1 with a report under ZRFILE that path was not mounted:
+// the one search for a source, for directories and packs alike.
+int vfs_free_source(const char* path);

@@ -7,20 +7,29 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_order.h"
 #include "engine/files/data_paths.h"
 #include "engine/module/error_report.h"
 #include "engine/files/loaders.h"
 #include "engine/module/memory.h"
+#include "engine/module/module_globals.h"
+#include "engine/pictures/palette_test_seam.h"
 #include "interface/resources/user_palette.h"
 #include "renderer/draw_interface.h"
 #include "world/descriptions/animat_desc.h"
 
-extern DRAW_INTERFACE* g_draw_interface;   // the renderer, taken from the module context
 
 int32_t g_pal_tints[PAL_TINTS][3] = {
     {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1},
     {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1},
 };
+
+void pal_set_tint(int k, int32_t r, int32_t g, int32_t b) {
+  if (k < 0 || k >= PAL_TINTS) return;
+  g_pal_tints[k][0] = r;
+  g_pal_tints[k][1] = g;
+  g_pal_tints[k][2] = b;
+}
 
 namespace {
 
@@ -141,21 +150,18 @@ uint32_t read_source(const PALETTE_ENTRY& entry, uint8_t* out, uint32_t n) {
   return 0;
 }
 
-uint16_t get_u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t get_u32(const uint8_t* p) { return uint32_t(get_u16(p)) | uint32_t(get_u16(p + 2)) << 16; }
-
 // Reads RGB565 colours into a table; the count read (whole colours only).
 int read_colours(const PALETTE_ENTRY& entry, uint16_t* table, int count) {
   std::vector<uint8_t> bytes(size_t(count) * 2);
   const int got = int(read_source(entry, bytes.data(), uint32_t(bytes.size())) / 2);
-  for (int i = 0; i < got; ++i) table[i] = get_u16(&bytes[size_t(i) * 2]);
+  for (int i = 0; i < got; ++i) table[i] = get_u16_le(&bytes[size_t(i) * 2]);
   return got;
 }
 
 int read_entries(const PALETTE_ENTRY& entry, uint32_t* table, int count) {
   std::vector<uint8_t> bytes(size_t(count) * 4);
   const int got = int(read_source(entry, bytes.data(), uint32_t(bytes.size())) / 4);
-  for (int i = 0; i < got; ++i) table[i] = get_u32(&bytes[size_t(i) * 4]);
+  for (int i = 0; i < got; ++i) table[i] = get_u32_le(&bytes[size_t(i) * 4]);
   return got;
 }
 

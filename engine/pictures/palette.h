@@ -34,6 +34,8 @@ struct PALETTE_ENTRY {
 // Tint records of kind 2 tables: (tR, tG, tB), 250 = unchanged; a first value of -1 copies
 // the block's colours unchanged. All -1 until the misc description sets them.
 extern int32_t g_pal_tints[PAL_TINTS][3];
+// Sets tint record k (0 .. 15; others are ignored); it takes effect at the next reload.
+void pal_set_tint(int k, int32_t r, int32_t g, int32_t b);
 
 // Loads the map state's minimap colour image into the entry's destination (rows of 128
 // colours) and gives the map's width and height in cells; 0 on failure.
@@ -65,5 +67,3 @@ uint32_t pal_read_rs2_record(const char* argument, void* destination, uint32_t m
 
 // The registry's head, for diagnostics and tests.
 PALETTE_ENTRY* pal_registry();
-// Test hook: frees every entry and makes the registry inactive, as at module load.
-void pal_test_reset();

@@ -15,6 +15,7 @@
 #include "engine/sound/sound_manager.h"
 #include "platform/sound/cdaudio.h"
 #include "platform/sound/line_volume.h"
+#include "engine/sound/cd_music_test_seam.h"
 
 CD_AUDIO g_cd;
 MUSIC_PLAYLIST g_music = {0, -1, 0xFFFFFFFFu, 0, 0};

@@ -112,10 +112,3 @@ void music_apply_volume();
 // Starts the next allowed track, in order or at random; stops when the mask is empty.
 void music_next();
 
-// Test hooks: the quit wait (CD_QUIT_WAIT_MS by default); wakes the worker and waits until
-// it has run a whole round begun after the call, so that a command left before has been
-// taken and the mode polled (false when the time ran out or the worker ended); whether a
-// worker thread exists.
-void cd_set_quit_wait(uint32_t ms);
-bool cd_test_sync(uint32_t timeout_ms);
-bool cd_worker_exists();

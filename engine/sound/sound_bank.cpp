@@ -6,9 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_order.h"
 #include "common/sound_device.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
+#include "engine/module/module_globals.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/sound/sound_manager.h"
 #include "platform/sound/sound.h"
@@ -23,10 +25,6 @@ constexpr uint32_t SAMPLE_HEADER_BYTES = 12;        // rate, bits, flags
 constexpr uint32_t SCHEME_RECORD_MIN = SOUND_SCHEME_NAME_SIZE + 4;
 constexpr const char* FINISH_SUFFIX = "_finish";
 
-uint32_t get_u32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 bool read_at(SYSFILE* file, uint64_t offset, void* buffer, uint32_t n) {
   return sysfile_seek(file, int64_t(offset), 0) == int64_t(offset) && sysfile_read(file, buffer, n) == n;
 }
@@ -34,7 +32,7 @@ bool read_at(SYSFILE* file, uint64_t offset, void* buffer, uint32_t n) {
 bool read_u32(SYSFILE* file, uint64_t offset, uint32_t* value) {
   uint8_t bytes[4];
   if (!read_at(file, offset, bytes, 4)) return false;
-  *value = get_u32(bytes);
+  *value = get_u32_le(bytes);
   return true;
 }
 
@@ -52,7 +50,7 @@ bool read_samples(const char* path) {
   std::vector<uint8_t> index(size_t(index_end - 4));
   if (!read_at(file, 4, index.data(), uint32_t(index.size()))) return false;
   for (uint32_t i = 0; i < n; ++i) {
-    const uint64_t from = get_u32(&index[size_t(i) * 4]), to = get_u32(&index[size_t(i + 1) * 4]);
+    const uint64_t from = get_u32_le(&index[size_t(i) * 4]), to = get_u32_le(&index[size_t(i + 1) * 4]);
     if (from < index_end || from + SAMPLE_HEADER_BYTES > to || to > uint64_t(size)) {
       report_error(TAG, "Bad sound datafile\n%s: sample %u lies outside the file.", path, i);
       return false;
@@ -63,14 +61,14 @@ bool read_samples(const char* path) {
     if (!g_sound.samples) return false;
   }
   for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t from = get_u32(&index[size_t(i) * 4]), to = get_u32(&index[size_t(i + 1) * 4]);
+    const uint32_t from = get_u32_le(&index[size_t(i) * 4]), to = get_u32_le(&index[size_t(i + 1) * 4]);
     uint8_t header[SAMPLE_HEADER_BYTES];
     if (!read_at(file, from, header, sizeof header)) return false;
     SOUND_SAMPLE& sample = g_sound.samples[i];
     sample = SOUND_SAMPLE{};
-    sample.rate = get_u32(header);
-    sample.bits = get_u32(header + 4);
-    sample.flags = get_u32(header + 8);
+    sample.rate = get_u32_le(header);
+    sample.bits = get_u32_le(header + 4);
+    sample.flags = get_u32_le(header + 8);
     sample.data_offset = from + SAMPLE_HEADER_BYTES;
     sample.data_length = to - from - SAMPLE_HEADER_BYTES;
     g_sound.sample_count = int32_t(i + 1);
@@ -87,7 +85,7 @@ bool read_scheme(SYSFILE* file, uint64_t file_size, uint64_t* at, SOUND_SCHEME* 
   *scheme = SOUND_SCHEME{};
   std::memcpy(scheme->name, head, SOUND_SCHEME_NAME_SIZE);
   scheme->name[SOUND_SCHEME_NAME_SIZE - 1] = 0;
-  const uint32_t count = get_u32(head + SOUND_SCHEME_NAME_SIZE);
+  const uint32_t count = get_u32_le(head + SOUND_SCHEME_NAME_SIZE);
   const uint64_t end = *at + SCHEME_RECORD_MIN + uint64_t(count) * 4;
   if (end > file_size) return false;
   scheme->variant_count = count < SOUND_MAX_VARIANTS ? count : SOUND_MAX_VARIANTS;
@@ -95,7 +93,7 @@ bool read_scheme(SYSFILE* file, uint64_t file_size, uint64_t* at, SOUND_SCHEME* 
   if (scheme->variant_count && !read_at(file, *at + SCHEME_RECORD_MIN, indexes, scheme->variant_count * 4))
     return false;
   for (uint32_t v = 0; v < scheme->variant_count; ++v) {
-    scheme->variants[v] = get_u32(indexes + v * 4);
+    scheme->variants[v] = get_u32_le(indexes + v * 4);
     if (scheme->variants[v] >= uint32_t(g_sound.sample_count)) {
       report_error(TAG, "Bad sound headfile\n%s: scheme %s names sample %u of %d.", path, scheme->name,
                    scheme->variants[v], g_sound.sample_count);

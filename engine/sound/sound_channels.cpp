@@ -7,8 +7,10 @@
 #include "common/sound_device.h"
 #include "engine/module/memory.h"
 #include "engine/maths/random.h"
+#include "engine/module/module_globals.h"
 #include "engine/sound/sound_bank.h"
 #include "engine/sound/sound_manager.h"
+#include "engine/sound/sound_ref.h"
 #include "platform/sound/sound.h"
 
 namespace {
@@ -65,33 +67,20 @@ int play_request(SOUND_SCHEME* scheme, float volume, uint32_t repeat_ms, uint32_
   if (index < 0) return -1;
   const int variant = sound_choose_variant(scheme);
   if (variant < 0) return -1;
-  const int32_t sample_index = int32_t(scheme->variants[variant]);
-  sound_sample_acquire(sample_index);
-  SOUND_SAMPLE* sample = &g_sound.samples[sample_index];
-  if (!sample->buffer) {
-    sound_sample_release(sample_index);
-    return -1;
-  }
-  SOUND_CHANNEL* channel = &g_sound.channels[index];
-  SOUND_DEVICE_SLOT* slot = sound_channel_slot(channel);
-  sound_channel_stop(g_sound_device, slot);
-  sound_channel_reset(channel);
   const float gain = kind == CHANNEL_PLAIN ? g_sound.interface_volume : g_sound.world_volume * attenuation;
-  const int started = sound_channel_play(g_sound_device, slot, sample, gain, pan);
+  const int started = sound_start_channel(index, scheme, variant, gain, pan);
+  if (started < 0) return -1;   // a sample that cannot be loaded changes nothing
   if (started) {
+    SOUND_CHANNEL* channel = &g_sound.channels[index];
     channel->kind = kind;
-    channel->scheme = scheme;
-    channel->variant = variant;
-    channel->start_time = now;
     channel->volume = volume;
     channel->priority = priority;
     channel->x = int16_t(x);
     channel->y = int16_t(y);
-  } else {
-    sound_sample_release(sample_index);
   }
-  // Moved ahead even when the device refused: the request had its channel.
-  scheme->next_allowed = now + repeat_ms;
+  // Moved ahead even when the device refused: the request had its channel. Held to
+  // 2^31 - 1 ms, as the signed test above cannot tell a later time from an earlier one.
+  scheme->next_allowed = now + (repeat_ms > SOUND_MAX_INTERVAL_MS ? SOUND_MAX_INTERVAL_MS : repeat_ms);
   return started ? index : -1;
 }
 
@@ -328,6 +317,10 @@ int sound_start_channel(int index, SOUND_SCHEME* scheme, int variant, float gain
   const int32_t sample_index = int32_t(scheme->variants[variant]);
   sound_sample_acquire(sample_index);
   SOUND_SAMPLE* sample = &g_sound.samples[sample_index];
+  if (!sample->buffer) {
+    sound_sample_release(sample_index);
+    return -1;
+  }
   SOUND_CHANNEL* channel = &g_sound.channels[index];
   SOUND_DEVICE_SLOT* slot = sound_channel_slot(channel);
   sound_channel_stop(g_sound_device, slot);

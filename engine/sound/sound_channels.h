@@ -78,9 +78,10 @@ int sound_choose_channel(float priority);
 // A variant of scheme for the chosen channel: first those whose sample nothing plays, then
 // those whose sample started 1000 ms ago or more; -1 when there is none.
 int sound_choose_variant(const SOUND_SCHEME* scheme);
-// Starts a variant on channel index: holds its sample, frees the channel (stopping its
-// slot) and plays at gain and pan. 1 with scheme, variant and start time set; 0 with the
-// hold given back and the channel left free.
+// Starts a variant on channel index, the one start sequence of every play: holds its
+// sample, frees the channel (stopping its slot) and plays at gain and pan. 1 with scheme,
+// variant and start time set; 0 with the hold given back and the channel left free; -1
+// when the sample cannot be loaded, with the channel untouched.
 int sound_start_channel(int index, SOUND_SCHEME* scheme, int variant, float gain, float pan);
 
 // Plays a scheme without position at the interface volume; at a map point at the world

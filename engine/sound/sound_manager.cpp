@@ -6,6 +6,7 @@
 
 #include "common/heap_string.h"
 #include "common/sound_device.h"
+#include "engine/module/module_globals.h"
 #include "engine/sound/cd_music.h"
 #include "engine/module/settings.h"
 #include "engine/sound/sound_bank.h"
@@ -15,7 +16,6 @@
 #include "renderer/draw_interface.h"
 #include "units/unit_services.h"
 
-extern DRAW_INTERFACE* g_draw_interface;   // the renderer, taken from the module context
 
 namespace {
 

@@ -8,10 +8,6 @@ struct SOUND_REF;
 struct UNIT;
 struct PLANE;
 
-// The launcher's sound device, taken from the module context at game start (null before,
-// and when the launcher has none).
-extern SOUND_DEVICE* g_sound_device;
-
 // The clocks of the sound system: the multimedia clock for play times and the system tick
 // count for the device slots' start ticks. Tests replace them; null restores the platform's.
 typedef uint32_t (*SOUND_CLOCK)();

@@ -7,15 +7,14 @@
 
 namespace {
 
-constexpr float MAX_INTERVAL_SECONDS = 4294967.0f;   // the largest whole-millisecond count that fits
 
 // Token j holds one of the optional values: the line has it and no ";" came before.
 bool has_value(const LINE_TOKENIZER* tokens, int j) { return j < tokens->count && tokens->raw_text[j][0] != ';'; }
 
 uint32_t interval_ms(float seconds) {
   if (!(seconds > 0.0f)) return 0;
-  if (seconds >= MAX_INTERVAL_SECONDS) return 0xFFFFFFFFu;
-  return uint32_t(seconds * 1000.0f);
+  const float ms = seconds * 1000.0f;
+  return ms >= float(SOUND_MAX_INTERVAL_MS) ? SOUND_MAX_INTERVAL_MS : uint32_t(ms);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 struct SOUND_SCHEME;
 struct LINE_TOKENIZER;
 
+// The longest repeat interval: the next-allowed test compares times as signed
+// differences, so a longer one would wrap and allow an immediate replay.
+constexpr uint32_t SOUND_MAX_INTERVAL_MS = 0x7FFFFFFF;
+
 // Embedded wherever data names a sound; packed as the descriptions lay it out.
 #pragma pack(push, 1)
 struct SOUND_REF {

@@ -3,10 +3,12 @@
 
 #include <cstring>
 
+#include "common/byte_order.h"
 #include "common/sound_device.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
 #include "engine/maths/random.h"
+#include "engine/module/module_globals.h"
 #include "engine/sound/sound_bank.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/sound/sound_manager.h"
@@ -27,11 +29,8 @@ constexpr int64_t NO_RANGE_LIMIT = 9999999;
 constexpr float AUDIBLE_ATTENUATION = 0.5f;
 
 int16_t get_i16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
-uint32_t get_u32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 float get_f32(const uint8_t* p) {
-  const uint32_t bits = get_u32(p);
+  const uint32_t bits = get_u32_le(p);
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
@@ -192,7 +191,7 @@ void start_new(CANDIDATES& candidates) {
     const int variant = sound_choose_variant(entry->scheme);
     if (variant >= 0 && int32_t(now - entry->scheme->next_allowed) >= 0) {
       const float gain = g_sound.world_volume * entry->attenuation;
-      if (sound_start_channel(index, entry->scheme, variant, gain, entry->pan)) {
+      if (sound_start_channel(index, entry->scheme, variant, gain, entry->pan) > 0) {
         SOUND_CHANNEL* channel = &g_sound.channels[index];
         channel->kind = CHANNEL_ATTACHED;
         channel->volume = entry->priority / entry->attenuation;
@@ -215,7 +214,7 @@ int woofers_load() {
   uint32_t size = 0;
   uint8_t* raw = read_raw(&size);
   if (!raw) return 0;
-  const uint32_t n = get_u32(raw);
+  const uint32_t n = get_u32_le(raw);
   if (n > WOOFERS_MAX || 4 + uint64_t(n) * RECORD_BYTES > size) {
     report_error(TAG, "Bad woofers file %s: %u emitters do not fit\n", WOOFERS_FILE, n);
     mem_free(raw);

@@ -139,9 +139,14 @@ void screen_frame(int ticked) {
   }
 
   const uint32_t due = g_game.network_play ? FIELD_DUE_NETWORK : FIELD_DUE_SINGLE;
-  const bool field = !ticked || g_game.game_tick - g_field_view.last_drawn_tick > due || wm.field_redraw_request;
+  bool field = !ticked;
+  if (!field && (g_game.game_tick - g_field_view.last_drawn_tick > due || wm.field_redraw_request)) {
+    // Only a tick frame that draws the field serves the request; a frame without a
+    // tick draws it anyway and leaves the request for the next tick frame.
+    wm.field_redraw_request = 0;
+    field = true;
+  }
   if (field) {
-    wm.field_redraw_request = 0;   // served by this drawing
     draw_map_view();
     each_window([](WINDOW* w) { w->field_drawn(); });
   }

@@ -3,6 +3,7 @@
 // screen waves and no minimap.
 #include "interface/windows/hud_standins.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/heap_string.h"

@@ -63,11 +63,20 @@ T* find_above(T* bottom, int32_t z) {
   return nullptr;
 }
 
-// Takes the focus from the focus window: it is no longer the focus while it hears of it.
+// The focus window whose on_capture_lost is running, so that the drop it asks for
+// itself (through focus_drop_if) does not call it a second time.
+WINDOW* g_losing_focus = nullptr;
+
+// Takes the focus from the focus window: it hears of it while it is still the focus,
+// once, and the focus becomes null unless its handler gave the focus elsewhere.
 void drop_focus() {
   WINDOW* old = wm.focus;
-  wm.focus = nullptr;
-  if (old) old->on_capture_lost();
+  if (!old || old == g_losing_focus) return;
+  WINDOW* outer = g_losing_focus;
+  g_losing_focus = old;
+  old->on_capture_lost();
+  g_losing_focus = outer;
+  if (wm.focus == old) wm.focus = nullptr;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/display/window_internal.h"
+#include "platform/display/display_test_seam.h"
 
 namespace {
 

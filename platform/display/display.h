@@ -50,9 +50,6 @@ int32_t plat_surface_unlock(plat_surface* surface);
 int32_t plat_surface_restore(plat_surface* surface);
 void plat_surface_release(plat_surface* surface);
 
-// Test hooks: make the next locks report a lost surface (until a restore succeeds),
-// and make restores fail.
-void plat_display_test_lose_surface(plat_surface* surface, int lost, int restore_fails);
 
 // Writes a 16-bit image as PNG (mask layout as given). 1 on success.
 int plat_write_png16(const char* path, const uint16_t* pixels, int width, int height, int pitch_bytes,

@@ -9,6 +9,7 @@
 
 #include "platform/display/virtual_keys.h"
 #include "platform/display/window_internal.h"
+#include "platform/display/display_test_seam.h"
 
 struct plat_keyboard {
   plat_hwnd window = nullptr;   // null: any window of this process

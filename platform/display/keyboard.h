@@ -40,10 +40,3 @@ void plat_keyboard_release(plat_keyboard* keyboard);
 // 0 for keys outside the key table.
 int plat_keyboard_index_of_vk(int vk);
 
-// Test hooks: override the focus (-1 real, 0 no window has it, 1 the device's
-// window has it), hold or release a key by its sided virtual key instead of the
-// keyboard, make the next creates fail, and put everything back.
-void plat_keyboard_test_focus(int focus);
-void plat_keyboard_test_key(int vk, int down);
-void plat_keyboard_test_fail_create(int fail);
-void plat_keyboard_test_reset();

@@ -14,6 +14,7 @@
 
 #include "platform/system/errors_internal.h"
 #include "platform/display/window_internal.h"
+#include "platform/display/display_test_seam.h"
 
 namespace {
 

@@ -150,8 +150,6 @@ int plat_clip_cursor(const plat_rect* rect);
 // Current cursor position in window pixels (the last one input reported).
 void plat_get_cursor_pos(int* x, int* y);
 
-// Test hook: resizes the window as a window manager would, behind the program's back.
-void plat_window_test_system_resize(plat_hwnd window, int width, int height);
 
 // Whether the platform runs without a display (dummy video driver or CI).
 int plat_headless();

@@ -19,6 +19,7 @@
 #include "platform/system/files.h"
 #include "platform/sound/line_volume.h"
 #include "platform/sound/sound.h"
+#include "platform/sound/sound_test_seam.h"
 
 namespace {
 

@@ -40,8 +40,3 @@ void plat_cdaudio_mix(int16_t* out, int frames, int channels, uint32_t rate);
 // when none was given).
 void plat_cdaudio_set_profile(const char* profile_path);
 
-// Test hooks: the track being played or paused (0 when none); hold every command at its
-// start until released (a drive that hangs); close the device and forget the profile.
-int plat_cdaudio_test_track();
-void plat_cdaudio_test_hold(int hold);
-void plat_cdaudio_test_reset();

@@ -15,12 +15,14 @@
 #include <new>
 #include <vector>
 
+#include "platform/sound/sound_test_seam.h"
+
 #include "platform/sound/sound_mixer.h"
 
 namespace {
 
-std::atomic<int> refuse_stereo{0};
-std::atomic<int> fail_create{0};
+std::atomic<uint32_t> g_refused{0};   // what the test seam makes the device refuse
+bool refused(uint32_t what) { return (g_refused.load() & what) != 0; }
 std::atomic<plat_sound_stream> g_stream{nullptr};
 
 constexpr int32_t LEVEL_MIN = -10000;
@@ -207,7 +209,7 @@ int32_t primary_stop(plat_sound_buffer* primary) {
 int32_t plat_sound_create(plat_sound** device) {
   if (device == nullptr) return SOUND_ERROR;
   *device = nullptr;
-  if (fail_create.load()) return SOUND_NO_DEVICE;
+  if (refused(SOUND_REFUSE_CREATE)) return SOUND_NO_DEVICE;
   int started;
   {
     QuietStderr quiet;
@@ -229,6 +231,7 @@ int32_t plat_sound_create(plat_sound** device) {
 int32_t plat_sound_set_cooperative(plat_sound* device, plat_hwnd, uint32_t level) {
   if (device == nullptr) return SOUND_ERROR;
   if (level != SOUND_COOP_NORMAL && level != SOUND_COOP_PRIORITY) return SOUND_ERROR;
+  if (refused(SOUND_REFUSE_COOPERATIVE)) return SOUND_ERROR;
   device->cooperative = level;
   return SOUND_OK;
 }
@@ -236,6 +239,7 @@ int32_t plat_sound_set_cooperative(plat_sound* device, plat_hwnd, uint32_t level
 int32_t plat_sound_create_primary(plat_sound* device, plat_sound_buffer** primary) {
   if (device == nullptr || primary == nullptr) return SOUND_ERROR;
   *primary = nullptr;
+  if (refused(SOUND_REFUSE_PRIMARY)) return SOUND_ERROR;
   if (device->primary == nullptr) {
     device->primary = new (std::nothrow) plat_sound_buffer;
     if (device->primary == nullptr) return SOUND_ERROR;
@@ -253,7 +257,7 @@ int32_t plat_sound_set_format(plat_sound_buffer* primary, int channels, int rate
   if (device == nullptr) return SOUND_NO_DEVICE;
   if (channels != 1 && channels != 2) return SOUND_BAD_FORMAT;
   if (bits != 16 || rate < OUTPUT_RATE_MIN || rate > OUTPUT_RATE_MAX) return SOUND_BAD_FORMAT;
-  if (channels == 2 && refuse_stereo.load()) return SOUND_BAD_FORMAT;
+  if (channels == 2 && refused(SOUND_REFUSE_STEREO)) return SOUND_BAD_FORMAT;
   if (device->sdl_device != 0 && device->output.channels == channels &&
       device->output.rate == uint32_t(rate))
     return SOUND_OK;
@@ -475,9 +479,17 @@ void plat_sound_release(plat_sound* device) {
 
 void plat_sound_set_stream(plat_sound_stream stream) { g_stream.store(stream); }
 
-void plat_sound_test_refuse_stereo(int refuse) { refuse_stereo.store(refuse); }
+void plat_sound_test_refuse(uint32_t what) { g_refused.store(what); }
 
-void plat_sound_test_fail_create(int fail) { fail_create.store(fail); }
+void plat_sound_test_refuse_stereo(int refuse) {
+  if (refuse) g_refused.fetch_or(SOUND_REFUSE_STEREO);
+  else g_refused.fetch_and(~uint32_t(SOUND_REFUSE_STEREO));
+}
+
+void plat_sound_test_fail_create(int fail) {
+  if (fail) g_refused.fetch_or(SOUND_REFUSE_CREATE);
+  else g_refused.fetch_and(~uint32_t(SOUND_REFUSE_CREATE));
+}
 
 int plat_sound_test_mix(plat_sound* device, int16_t* out, int frames) {
   if (device == nullptr || out == nullptr || frames <= 0) return 0;

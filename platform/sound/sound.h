@@ -67,9 +67,4 @@ void plat_sound_release(plat_sound* device);
 typedef void (*plat_sound_stream)(int16_t* out, int frames, int channels, uint32_t rate);
 void plat_sound_set_stream(plat_sound_stream stream);
 
-// Test hooks: refuse stereo primary formats; fail device creation.
-void plat_sound_test_refuse_stereo(int refuse);
-void plat_sound_test_fail_create(int fail);
-// Test hook: mix frames of the device's output into out (interleaved 16-bit) without
-// the audio thread; returns the number of frames mixed.
-int plat_sound_test_mix(plat_sound* device, int16_t* out, int frames);
+// Tests reach inside through platform/sound/sound_test_seam.h.

@@ -136,6 +136,18 @@ struct plat_find {
   size_t next;
 };
 
+int plat_path_stays_inside(const char* path) {
+  if (!path || path[0] == '/' || path[0] == '\\') return 0;
+  if (((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':') return 0;
+  for (const char* part = path; *part;) {
+    const size_t length = std::strcspn(part, "/\\");
+    if (length == 2 && part[0] == '.' && part[1] == '.') return 0;
+    part += length;
+    if (*part) ++part;
+  }
+  return 1;
+}
+
 int plat_resolve_path(const char* path, char* out, uint32_t size) {
   if (!path || !out || size == 0) return 0;
   const std::string resolved = resolve(path);

@@ -17,6 +17,13 @@ enum plat_seek_origin : int { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_F
 // exist, the spelling asked for). Returns 0 when out is too small.
 int plat_resolve_path(const char* path, char* out, uint32_t size);
 
+// 1 when a game path from outside input (data, saves, packets, the context
+// block) stays below the folder it is joined to: not absolute (no leading
+// separator, no drive letter) and no ".." component, with either separator.
+// The profile's and the launcher's own paths, which may go anywhere, are not
+// passed through it.
+int plat_path_stays_inside(const char* path);
+
 plat_file plat_file_open(const char* path, plat_file_mode mode);
 // Reads up to count bytes; *done receives the number read. 1 on success.
 int plat_file_read(plat_file file, void* buffer, uint32_t count, uint32_t* done);

@@ -1,6 +1,8 @@
 // Profile (ini) files: case-insensitive reads of strings and integers, and writes that keep the rest of the file.
 #include "platform/system/profile.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,12 +19,20 @@ std::string host_path(const char* file) {
   return resolved;
 }
 
-// The value of a key; false when the file, the section or the key is missing.
+// Whether a value stands in one pair of matching quotes, which profile reads drop.
+bool enclosed_in_quotes(const std::string& value) {
+  return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+}
+
+// The value of a key, without one pair of enclosing quotes (a quoted value keeps
+// its blanks); false when the file, the section or the key is missing.
 bool lookup(const char* section, const char* key, const char* file, std::string& value) {
   if (!section || !key) return false;
   const std::string path = host_path(file);
   plat_ini::ini_text text;
-  return !path.empty() && plat_ini::read_file(path, text) && plat_ini::get_value(text, section, key, value);
+  if (path.empty() || !plat_ini::read_file(path, text) || !plat_ini::get_value(text, section, key, value)) return false;
+  if (enclosed_in_quotes(value)) value = value.substr(1, value.size() - 2);
+  return true;
 }
 
 uint32_t copy_out(const std::string& value, char* buffer, uint32_t size) {
@@ -33,21 +43,15 @@ uint32_t copy_out(const std::string& value, char* buffer, uint32_t size) {
   return (uint32_t)n;
 }
 
-// Optional sign and leading digits, held inside 32 bits; 0 when there are no digits.
-int32_t leading_integer(const std::string& text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > (int64_t)INT32_MAX + 1) value = (int64_t)INT32_MAX + 1;
-  }
-  if (negative) return (int32_t)-value;
-  return value > INT32_MAX ? INT32_MAX : (int32_t)value;
-}
-
 }  // namespace
+
+int32_t plat_leading_integer(const char* text) {
+  if (!text) return 0;
+  const long long value = std::strtoll(text, nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return (int32_t)value;
+}
 
 uint32_t plat_profile_get_string(const char* section, const char* key, const char* default_value,
                                  char* buffer, uint32_t size, const char* file) {
@@ -59,13 +63,13 @@ uint32_t plat_profile_get_string(const char* section, const char* key, const cha
 int32_t plat_profile_get_int(const char* section, const char* key, int32_t default_value, const char* file) {
   std::string value;
   if (!lookup(section, key, file, value)) return default_value;
-  return leading_integer(value);
+  return plat_leading_integer(value.c_str());
 }
 
 int plat_profile_write_string(const char* section, const char* key, const char* value, const char* file) {
   // A null key removes the section, a null value removes the key.
   if (!section || !plat_ini::writable_section(section) || (key && !plat_ini::writable_key(key)) ||
-      (value && !plat_ini::writable_value(value))) {
+      (value && (!plat_ini::writable_value(value) || enclosed_in_quotes(value)))) {
     plat_set_error(ERROR_CODE_INVALID_PARAMETER, "profile name or value holds a line break or separator");
     return 0;
   }

@@ -12,6 +12,7 @@
 #include "engine/input/keymap.h"
 #include "engine/files/loaders.h"
 #include "engine/pictures/palette.h"
+#include "engine/pictures/palette_test_seam.h"
 #include "engine/pictures/palette_writer.h"
 #include "engine/module/memory.h"
 #include "engine/sound/sound_bank.h"
@@ -196,6 +197,26 @@ TEST_F(DemoData, NameListsAndMiscConstantsLoad) {
   EXPECT_EQ(rank_for_score(10000), 10);
   EXPECT_EQ(g_misc_desc.soldclr[1].g, 250);
   EXPECT_EQ(g_misc_desc.soldclr[3].r, -1);
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+// The demo's misc\misc tints the soldier colour table: after the name tables, a reload
+// gives the three nations' blocks their tints and leaves the other blocks as in the file.
+TEST_F(DemoData, SoldierColourTableTakesTheDemoTints) {
+  mount();
+  static uint16_t plain[8192], tinted[8192];
+  for (int i = 0; i < PAL_TINTS; ++i) pal_set_tint(i, -1, -1, -1);
+  ASSERT_EQ(pal_register(PAL_KIND_TINTED, "sold.pl", plain), 1);
+  ASSERT_EQ(pal_reload_all(-1), 1) << last_report();
+  pal_unregister(plain);
+  ASSERT_EQ(load_name_tables(), 1) << last_report();
+  ASSERT_EQ(pal_register(PAL_KIND_TINTED, "sold.pl", tinted), 1);
+  ASSERT_EQ(pal_reload_all(-1), 1) << last_report();
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NE(std::memcmp(tinted + k * 512, plain + k * 512, 256 * sizeof(uint16_t)), 0) << "nation " << k;
+  }
+  for (int k = 3; k < PAL_TINTS; ++k) EXPECT_EQ(std::memcmp(tinted + k * 512, plain + k * 512, 1024), 0) << k;
+  pal_unregister_all();
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <chrono>
 #include <cstdio>
@@ -325,7 +326,8 @@ TEST(FrontEndRun, AGameThatAsksForASaveIsStartedAgainFromIt) {
     // Saved as "game1", listed by the menu in upper case.
     if (c.save_there) write_bytes(demo.path() / "saves" / "game1.sss", gzip(bytes));
     const LaunchResult run = run_tolvar(demo.path());
-    ASSERT_EQ(run.status, 0) << run.err;
+    // A missing save is a refusal: the launcher ends with a failure status.
+    ASSERT_EQ(run.status, c.save_there ? 0 : 1) << run.err;
     const std::string& out = run.out;
     EXPECT_NE(out.find("Results module: start kind 0, multiplayer 0"), std::string::npos) << out;
     const size_t first = out.find(
@@ -359,6 +361,58 @@ TEST(FrontEndRun, AGameThatAsksForASaveIsStartedAgainFromIt) {
   }
 }
 
+// The save name comes from the game: one that leads out of the save folder is refused,
+// even where a file of that name is there.
+TEST(FrontEndRun, ASaveNameThatLeadsOutOfTheSaveFolderIsRefused) {
+  const std::vector<uint8_t> bytes = gzip(save_bytes(false, "menu state", FE_SAVE_MAGIC, 256, "sections"));
+  for (const char* name : {"..\\GAME1", "../GAME1", "/tmp/GAME1"}) {
+    SCOPED_TRACE(name);
+    DemoFolder demo;
+    ASSERT_TRUE(demo.ok());
+    plat_profile_write_string("StartUp", "Module2", "demo_results_module.so",
+                              (demo.path() / "PolTest.ini").string().c_str());
+    write_bytes(demo.path() / "game1.sss", bytes);
+    write_bytes(demo.path() / "saves" / "game1.sss", bytes);
+    setenv("TOLVAR_TEST_SAVE_NAME", name, 1);
+    const LaunchResult run = run_tolvar(demo.path());
+    unsetenv("TOLVAR_TEST_SAVE_NAME");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the name leads out of the save folder"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("start kind 1"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(demo.path() / "XCHNG" / "game.sav"));
+  }
+}
+
+// Every refused start ends the launcher with a failure status and one report line,
+// so that scripts tell it from a played game.
+TEST(FrontEndRun, RefusedStartsEndWithAFailureStatus) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> frontend_keys;
+    const char* remove;   // a file of the demo data removed
+    const char* report;
+  } cases[] = {
+      {"missing mission", {{"Mission", "missions\\nosuch"}}, nullptr, "FRONTEND: Cannot prepare the mission"},
+      {"bad [FrontEnd] line", {{"TickLength", "0"}}, nullptr, "FRONTEND: [FrontEnd] TickLength must be 1..1000 ms"},
+      {"missing save", {{"LoadGame", "saves\\nosuch.sss"}}, nullptr, "FRONTEND: Cannot load the save"},
+      {"the game cannot start: key.map missing", {}, "data/key.map", "key.map"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoFolder demo;
+    ASSERT_TRUE(demo.ok());
+    for (const auto& [key, value] : c.frontend_keys) set_frontend_key(demo.path() / "PolTest.ini", key, value);
+    if (c.remove) {
+      ASSERT_TRUE(fs::remove(demo.path() / c.remove));
+    }
+    const LaunchResult run = run_tolvar(demo.path());
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find(c.report), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out.find("Front end: done"), std::string::npos) << run.out;
+  }
+}
+
 // A run with a save as LoadGame, over an exchange folder that already holds a mission.
 class FrontEndLoad : public ::testing::Test {
  protected:
@@ -383,7 +437,10 @@ class FrontEndLoad : public ::testing::Test {
 TEST_F(FrontEndLoad, ASavePreparesGameSavAndMenuSav) {
   const std::vector<uint8_t> bytes = save_bytes(false, "menu state", FE_SAVE_MAGIC, 256, "sections");
   const LaunchResult result = run(gzip(bytes));
-  ASSERT_EQ(result.status, 0) << result.err;
+  // The game module does not load saved games yet: it refuses the start, and the run
+  // says so with its status.
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("SAVER"), std::string::npos) << result.err;
   EXPECT_NE(result.out.find("starting the game module (single play, saved game)"), std::string::npos) << result.out;
   const std::vector<uint8_t> body(bytes.begin() + 4 + 10, bytes.end());
   EXPECT_TRUE(read_bytes(demo_.path() / "XCHNG" / "game.sav") == body);
@@ -408,7 +465,7 @@ TEST_F(FrontEndLoad, ACorruptedSaveIsRefusedWithoutTouchingTheExchangeFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const LaunchResult result = run(c.file);
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("FRONTEND: Cannot load the save"), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find("starting the game module"), std::string::npos) << result.out;
     EXPECT_FALSE(fs::exists(demo_.path() / "XCHNG" / "game.sav"));
@@ -450,7 +507,7 @@ TEST(FrontEndNetwork, APeerThatNeverAnswersEndsTheWaitWithAMessage) {
   write_bytes(togame / "earlier.txt", {'e'});
   const auto before = folder_files(togame);
   const LaunchResult result = run_tolvar(demo.path());
-  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_EQ(result.status, 1) << result.err;
   EXPECT_NE(result.err.find("no answer from player(s) 1 within 1 seconds"), std::string::npos) << result.err;
   EXPECT_EQ(result.out.find("starting the game module"), std::string::npos) << result.out;
   EXPECT_EQ(folder_files(togame), before);

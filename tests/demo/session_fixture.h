@@ -15,6 +15,7 @@
 #include "engine/sound/sound_manager.h"
 #include "game/loading_screen.h"
 #include "platform/sound/cdaudio.h"
+#include "platform/sound/sound_test_seam.h"
 #include "platform/sound/sound.h"
 #include "platform/system/profile.h"
 #include "renderer/draw_interface.h"

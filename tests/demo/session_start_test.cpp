@@ -28,6 +28,8 @@
 #include "interface/windows/window_manager.h"
 #include "tools/mkdemo/demo_audio.h"
 #include "tools/mkdemo/demo_texts.h"
+#include "platform/sound/sound_test_seam.h"
+#include "engine/sound/cd_music_test_seam.h"
 
 namespace {
 

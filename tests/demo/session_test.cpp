@@ -16,6 +16,7 @@
 #include "game/game_mode_standin.h"
 #include "game/game_state.h"
 #include "interface/windows/hud_standins.h"
+#include "platform/display/display_test_seam.h"
 #include "platform/display/keyboard.h"
 #include "platform/display/virtual_keys.h"
 #include "session_fixture.h"

@@ -14,6 +14,7 @@
 #include "engine/module/module_globals.h"
 #include "engine/net/net_driver.h"
 #include "engine/pictures/palette.h"
+#include "engine/pictures/palette_test_seam.h"
 #include "game/game_state.h"
 #include "interface/cursor/cursor.h"
 #include "interface/resources/interface_desc.h"

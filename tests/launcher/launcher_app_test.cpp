@@ -9,6 +9,7 @@
 #include "launcher/profile.h"
 #include "launcher/sound_device.h"
 #include "platform/sound/sound.h"
+#include "platform/sound/sound_test_seam.h"
 #include "platform/display/window.h"
 #include "tests/launcher/launcher_fixture.h"
 
@@ -153,7 +154,7 @@ TEST_F(InProcessLauncherTest, CloseRequestDoesNotEndTheLauncher) {
   add(LIST_TICK, 0, count_idle);
   add(LIST_DONE, 0, count_done);
   EXPECT_EQ(launcher_winmain(nullptr, nullptr, "", SHOW_DEFAULT), 1);
-  EXPECT_EQ(launcher_start_failed(), 0);
+  EXPECT_EQ(launcher_run_failed(), 0);
   EXPECT_EQ(g_messages, (std::vector<uint32_t>{MSG_CLOSE, MSG_USER}));
   EXPECT_EQ(g_idle_turns, 1) << "StartModule 0 ends the loop at its first idle turn";
   EXPECT_EQ(g_done_runs, 1);
@@ -209,7 +210,7 @@ TEST_F(InProcessLauncherTest, RejectedProfileStillRunsTheDoneList) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(launcher_winmain(nullptr, nullptr, "", SHOW_DEFAULT), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "KorStart Error: Can't load profile .\\PolTest.ini.\n");
-  EXPECT_EQ(launcher_start_failed(), 1);
+  EXPECT_EQ(launcher_run_failed(), 1);
   EXPECT_EQ(g_idle_turns, 0);
   EXPECT_EQ(g_done_runs, 1);
   EXPECT_EQ(g_launch_profile, nullptr);

@@ -110,6 +110,7 @@ TEST_F(LauncherRunTest, NextModuleRequests) {
     std::vector<std::string> environment;
     Lines log;
     std::string errors;
+    int status = 0;
   };
   const Case cases[] = {
       // Reloaded in place: the renderer stays loaded and open; the request is acted on
@@ -134,13 +135,13 @@ TEST_F(LauncherRunTest, NextModuleRequests) {
       {"number past the table",
        {"testmod_a_NEXT=17"},
        {kRendererA, kOpenA, "testmod_a init 1 draw=1024", "testmod_a play", "testmod_a done", kCloseA},
-       "KorStart Error: Invalid module number 17.\n"},
+       "KorStart Error: Invalid module number 17.\n", 1},
   };
   folder_.write("PolTest.ini", launcher_test_profile());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LauncherRun run = folder_.run("", c.environment);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.errors);
     EXPECT_EQ(run.log, c.log);
   }
@@ -180,8 +181,8 @@ TEST_F(LauncherRunTest, WaitingMessageComesBeforePlay) {
   EXPECT_EQ(run.log, expected);
 }
 
-// Modules that cannot be loaded, bound or initialised end the launcher; Done runs
-// only for a module whose Init ran.
+// Modules that cannot be loaded, bound or initialised end the launcher with a failure
+// status; Done runs only for a module whose Init ran.
 TEST_F(LauncherRunTest, ModuleLoadFailures) {
   struct Case {
     const char* name;
@@ -208,13 +209,14 @@ TEST_F(LauncherRunTest, ModuleLoadFailures) {
     SCOPED_TRACE(c.name);
     folder_.write("PolTest.ini", launcher_test_profile({{"StartModule", c.start_module}}));
     LauncherRun run = folder_.run("", c.environment);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(std::regex_match(run.errors, std::regex(c.errors))) << run.errors;
     EXPECT_EQ(run.log, c.log);
   }
 }
 
-// A renderer that cannot be chosen, loaded or opened cancels the module load silently.
+// A renderer that cannot be chosen, loaded or opened cancels the module load silently,
+// and the launcher ends with a failure status.
 TEST_F(LauncherRunTest, RendererFailuresCancelTheLoad) {
   struct Case {
     const char* name;
@@ -233,7 +235,7 @@ TEST_F(LauncherRunTest, RendererFailuresCancelTheLoad) {
     SCOPED_TRACE(c.name);
     folder_.write("PolTest.ini", launcher_test_profile(c.profile));
     LauncherRun run = folder_.run("", c.environment);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.log, c.log);
   }

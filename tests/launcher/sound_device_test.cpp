@@ -5,6 +5,7 @@
 
 #include "launcher/sound_device.h"
 #include "platform/sound/sound.h"
+#include "platform/sound/sound_test_seam.h"
 
 namespace {
 
@@ -48,17 +49,29 @@ TEST(SoundDevice, RefusedStereoFallsBackToMono) {
   plat_sound_test_refuse_stereo(0);
 }
 
-// A failed open leaves everything closed with its error code; a later open clears it.
+// A failed open leaves everything closed with the error code of the step that failed;
+// a later open clears it.
 TEST(SoundDevice, FailedOpenLeavesTheDeviceClosed) {
-  plat_sound_test_fail_create(1);
-  EXPECT_EQ(sound_device_open(nullptr, 4), 0);
-  expect_closed(*g_sound_device);
-  EXPECT_EQ(g_sound_device->error_code, SOUND_DEVICE_NOT_CREATED);
-  EXPECT_NE(g_sound_device->last_result, SOUND_OK);
-  plat_sound_test_fail_create(0);
-  EXPECT_EQ(sound_device_open(nullptr, 4), 1);
-  EXPECT_EQ(g_sound_device->error_code, 0);
-  sound_device_close();
+  const struct {
+    uint32_t refuse;
+    int32_t error_code;
+  } cases[] = {
+      {SOUND_REFUSE_CREATE, SOUND_DEVICE_NOT_CREATED},
+      {SOUND_REFUSE_COOPERATIVE, SOUND_DEVICE_COOPERATIVE_REFUSED},
+      {SOUND_REFUSE_PRIMARY, SOUND_DEVICE_NO_PRIMARY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error_code);
+    plat_sound_test_refuse(c.refuse);
+    EXPECT_EQ(sound_device_open(nullptr, 4), 0);
+    expect_closed(*g_sound_device);
+    EXPECT_EQ(g_sound_device->error_code, c.error_code);
+    EXPECT_NE(g_sound_device->last_result, SOUND_OK);
+    plat_sound_test_refuse(0);
+    EXPECT_EQ(sound_device_open(nullptr, 4), 1);
+    EXPECT_EQ(g_sound_device->error_code, 0);
+    sound_device_close();
+  }
 }
 
 // Releasing a slot stops and frees its buffer; without a device it leaves the slot alone.

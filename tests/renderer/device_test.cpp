@@ -14,6 +14,7 @@
 #include "renderer/draw_ops.h"
 #include "tests/common/test_files.h"
 #include "tests/support/png_picture.h"
+#include "platform/display/display_test_seam.h"
 
 namespace {
 

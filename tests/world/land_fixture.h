@@ -17,6 +17,7 @@
 #include "engine/files/vfs.h"
 #include "engine/module/error_report.h"
 #include "engine/pictures/palette.h"
+#include "engine/pictures/palette_test_seam.h"
 #include "game/game_state.h"
 #include "tests/support/temp_dir.h"
 #include "world/land/land_registry.h"

@@ -100,6 +100,16 @@ std::vector<ARCHIVE_SEED> archive_seeds() {
        },
        nullptr},
       {"bad-kind.fz", [&](FZFS_ARCHIVE& a) { entry(a, 0).kind = 1; }, nullptr},
+      {"bad-table-claims-4gb.fz", nullptr, [](BYTES& b) { patch_u32(b, table_start(b, 0) + 4, 0x0CCCCCCC); }},
+      {"good-empty-last-block.fz",
+       [](FZFS_ARCHIVE& a) {
+         // An empty block-compressed entry holds no block offset, not even a closing one.
+         uint32_t name = (uint32_t)a.directory.names.size();
+         for (char c : std::string("empty-last")) a.directory.names.push_back(c);
+         a.directory.names.push_back(0);
+         a.directory.entries.push_back({name, FZFS_KIND_BLOCKS, (uint32_t)a.directory.block_offsets.size(), 0, 16});
+       },
+       nullptr},
   };
 }
 

@@ -6,6 +6,7 @@
 #include "engine/module/error_report.h"
 #include "engine/files/sysfile.h"
 #include "engine/files/tokenizer.h"
+#include "engine/pictures/palette.h"
 #include "world/descriptions/desc_reader.h"
 #include "world/descriptions/name_tables.h"
 
@@ -126,11 +127,18 @@ int apply_line(MISC_DESC& m, const LINE_TOKENIZER& tokens) {
   return 0;
 }
 
+// The soldier tints go to the palette registry, whose next reload applies them to
+// the kind-2 colour tables.
+void publish_tints(const MISC_DESC& m) {
+  for (int k = 0; k < SOLDIER_TINTS; ++k) pal_set_tint(k, m.soldclr[k].r, m.soldclr[k].g, m.soldclr[k].b);
+}
+
 }  // namespace
 
 int load_misc_desc() {
   MISC_DESC& m = g_misc_desc;
   set_defaults(m);
+  publish_tints(m);
   DESC_READER_SCOPE scope;
   if (!open_desc_reader(&scope.reader, "misc\\misc")) return 0;
   LINE_TOKENIZER tokens;
@@ -141,6 +149,7 @@ int load_misc_desc() {
     if (got == DESC_LINE_KEY && apply_line(m, tokens)) continue;
     report_error(TAG, "Error in \"desc\\misc\\misc\" key: %s\n", tokens.lower_text[0]);
   }
+  publish_tints(m);
   return 1;
 }
 

@@ -222,34 +222,69 @@ void evict_map_objects() {
   });
 }
 
-CELL_RECORD_WALK::CELL_RECORD_WALK(int x, int y) {
+CELL_RECORD_WALK::CELL_RECORD_WALK(int x, int y) : x_(x), y_(y) {
   if (!map_cell_on_map(x, y) || !g_map.pool) return;
-  uint16_t head = g_map.cells[map_cell_index(x, y)].objects;
-  // A chain never holds more records than the pool; a longer one is damaged and cut.
-  uint32_t length = 0;
-  for (uint16_t i = head; valid_index(i) && length < (uint32_t)g_map.pool_capacity; i = g_map.pool[i].next) ++length;
-  if (length > INLINE_ENTRIES) {
-    entries_ = static_cast<ENTRY*>(mem_alloc(length * sizeof(ENTRY), "cellwalk"));
-    if (!entries_) {
-      entries_ = inline_entries_;
-      length = INLINE_ENTRIES;
-    }
-  }
-  for (uint16_t i = head; count_ < length; i = g_map.pool[i].next) entries_[count_++] = ENTRY{i, g_serials[i]};
+  take_part(g_map.cells[map_cell_index(x, y)].objects);
 }
 
-CELL_RECORD_WALK::~CELL_RECORD_WALK() {
-  if (entries_ != inline_entries_) mem_free(entries_);
+bool CELL_RECORD_WALK::alive(const ENTRY& e) const {
+  return valid_index(e.index) && g_map.pool[e.index].code != MAP_FREE_CODE && g_serials[e.index] == e.serial;
+}
+
+void CELL_RECORD_WALK::take_part(uint16_t first) {
+  count_ = at_ = 0;
+  successor_seen_ = false;
+  // A chain never holds more records than the pool; a longer one is damaged and cut.
+  for (uint16_t i = first; valid_index(i) && count_ < PART_ENTRIES && taken_ < (uint32_t)g_map.pool_capacity;
+       i = g_map.pool[i].next, ++taken_) {
+    entries_[count_++] = ENTRY{i, g_serials[i]};
+  }
+}
+
+bool CELL_RECORD_WALK::next_part_start(uint16_t* first) const {
+  // The successor seen when the part's last record was handed out, unless the caller
+  // removed it since (then it is not to be handed out anyway, but its place is lost).
+  if (successor_seen_ && !valid_index(successor_.index)) {
+    *first = MAP_NO_RECORD;
+    return true;
+  }
+  if (successor_seen_ && alive(successor_)) {
+    *first = successor_.index;
+    return true;
+  }
+  // Else the last record of the part still in the chain leads past the removed ones;
+  // records are only ever linked at a chain's head, never after it.
+  for (uint32_t k = count_; k-- > 0;) {
+    if (alive(entries_[k])) {
+      *first = g_map.pool[entries_[k].index].next;
+      return true;
+    }
+  }
+  return false;
 }
 
 MAP_OBJECT_RECORD* CELL_RECORD_WALK::next() {
-  while (at_ < count_) {
-    const ENTRY& e = entries_[at_++];
-    if (!valid_index(e.index)) continue;
-    MAP_OBJECT_RECORD* r = &g_map.pool[e.index];
-    if (r->code != MAP_FREE_CODE && g_serials[e.index] == e.serial) return r;
+  for (;;) {
+    while (at_ < count_) {
+      const ENTRY& e = entries_[at_++];
+      if (!alive(e)) continue;
+      if (at_ == count_) {
+        const uint16_t after = g_map.pool[e.index].next;
+        successor_ = valid_index(after) ? ENTRY{after, g_serials[after]} : ENTRY{MAP_NO_RECORD, 0};
+        successor_seen_ = true;
+      }
+      return &g_map.pool[e.index];
+    }
+    if (count_ < PART_ENTRIES || taken_ >= (uint32_t)g_map.pool_capacity) return nullptr;
+    uint16_t first;
+    if (!next_part_start(&first)) {
+      report_error("ZR_MAP_OBJLIST", "Walk of cell %d,%d lost its place: its records were removed\n", x_, y_);
+      count_ = at_ = 0;
+      return nullptr;
+    }
+    take_part(first);
+    if (count_ == 0) return nullptr;
   }
-  return nullptr;
 }
 
 void set_cell_block_flag(int x, int y, int value) {

@@ -118,26 +118,37 @@ inline uint32_t map_object_owner(uint16_t index) { return 0x4D4F0000u + index; }
 
 // Walks the object chain of one cell as it stood when the walk began: a record removed
 // meanwhile (and perhaps taken again) is never handed out, so whatever the caller does
-// with a record, the walk stays on the cell's records. Off-map cells have none.
+// with a record, the walk stays on the cell's records. Off-map cells have none. The
+// chain is taken 32 records at a time, so that a walk never needs the heap; the next
+// part starts from the live successor of the part before.
 //   for (CELL_RECORD_WALK walk (x, y); MAP_OBJECT_RECORD* r = walk.next ();) ...
 class CELL_RECORD_WALK {
  public:
   CELL_RECORD_WALK(int x, int y);
-  ~CELL_RECORD_WALK();
   CELL_RECORD_WALK(const CELL_RECORD_WALK&) = delete;
   CELL_RECORD_WALK& operator=(const CELL_RECORD_WALK&) = delete;
   MAP_OBJECT_RECORD* next();
+
+  static constexpr uint32_t PART_ENTRIES = 32;
 
  private:
   struct ENTRY {
     uint16_t index;
     uint32_t serial;
   };
-  static constexpr uint32_t INLINE_ENTRIES = 32;
-  ENTRY inline_entries_[INLINE_ENTRIES];
-  ENTRY* entries_ = inline_entries_;
+  bool alive(const ENTRY& e) const;
+  // Takes the part of the chain that starts at record first.
+  void take_part(uint16_t first);
+  // Where the next part starts; false when the records that led there are all gone.
+  bool next_part_start(uint16_t* first) const;
+
+  ENTRY entries_[PART_ENTRIES];
   uint32_t count_ = 0;
   uint32_t at_ = 0;
+  uint32_t taken_ = 0;                 // records taken so far; never more than the pool
+  ENTRY successor_{0xFFFF, 0};         // the live successor of the part's last record when handed out
+  bool successor_seen_ = false;        // the part's last record was handed out
+  int x_ = 0, y_ = 0;
 };
 
 // Cell services.

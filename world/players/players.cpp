@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "common/byte_order.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
 #include "engine/net/net_mplay_info.h"
@@ -28,11 +29,6 @@ constexpr int kNations = 3;
 constexpr int kHomeDirections = 8;
 constexpr uint8_t kNoNation = 10;   // mplay_info: present without command
 
-uint16_t get_u16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-uint32_t get_u32(const uint8_t* p) {
-  return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
 // A terminated copy of a fixed text field of n bytes (out holds n + 1).
 void copy_field(char* out, const uint8_t* field, uint32_t n) {
   uint32_t i = 0;
@@ -56,7 +52,7 @@ struct PLAYERS_FILE {
       report_error(kTag, "togame.misplayers has no player count\n");
       return 0;
     }
-    *count = get_u32(bytes);
+    *count = get_u32_le(bytes);
     return 1;
   }
   int read_record(int i, uint8_t* record) {
@@ -70,7 +66,7 @@ struct PLAYERS_FILE {
 int init_plane_slot(PLANE_SLOT* slot, int kind, const uint8_t* entry, int player) {
   char name[PLAYER_NAME_SIZE + 1];
   copy_field(name, entry, PLAYER_NAME_SIZE);
-  uint32_t planes = get_u32(entry + 32);
+  uint32_t planes = get_u32_le(entry + 32);
   DESC* plane = nullptr;
   if (!find_desc(&g_avia, name, &plane, 1, 0)) return 0;
   if (planes > (uint32_t)PLAYER_MAX_PLANES) {
@@ -78,8 +74,8 @@ int init_plane_slot(PLANE_SLOT* slot, int kind, const uint8_t* entry, int player
     return 0;
   }
   slot->plane = plane;
-  slot->return_ticks = get_u32(entry + 40) * PLANE_RETURN_TICKS_PER_SECOND;
-  slot->limit = (int32_t)get_u32(entry + 36);
+  slot->return_ticks = get_u32_le(entry + 40) * PLANE_RETURN_TICKS_PER_SECOND;
+  slot->limit = (int32_t)get_u32_le(entry + 36);
   slot->planes = nullptr;
   slot->index = (uint32_t)kind;
   add_planes(slot, (int)planes);   // tells the interface
@@ -144,7 +140,7 @@ int load_players_single() {
     p.state = PLAYER_COMPUTER;
     copy_field(p.name, record, PLAYER_NAME_SIZE - 1);
     p.side = record[32];
-    p.colour = get_u16(record + 33);
+    p.colour = get_u16_le(record + 33);
     p.nation = record[35];
     p.home_direction = record[36];
     if (!check_value("togame.misplayers", i, "side", p.side, SIDE_COUNT) ||

@@ -3,6 +3,7 @@
 // frame. A new mission also asks to load the single-play save "GAME1" (as the
 // in-game menu's load entry does); a saved game asks for nothing.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/module_protocol.h"
@@ -28,7 +29,9 @@ void write_results(MODULE_CONTEXT* context) {
     row(context->players[0], "Commander", 0x3B9E, 0, 450, 2);
     row(context->players[2], "Ally", 0x3E67, 2, 120, 1);
     context->elapsed_seconds = 75;
-    std::snprintf(context->save_name, sizeof context->save_name, "GAME1");
+    // TOLVAR_TEST_SAVE_NAME lets a test hand over another name.
+    const char* name = std::getenv("TOLVAR_TEST_SAVE_NAME");
+    std::snprintf(context->save_name, sizeof context->save_name, "%s", name ? name : "GAME1");
   } else {
     context->result_code = 1;   // victory
     context->outcome = 128;

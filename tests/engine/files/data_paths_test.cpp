@@ -76,6 +76,53 @@ TEST_F(DataPaths, MapSetIsReadFromTheExchangeFileAndMountedAfterSetZero) {
   EXPECT_EQ(read_all("terrain.txt"), "terrain");
 }
 
+// On Linux users end folder paths with '/': either separator names a folder.
+TEST_F(DataPaths, EitherSeparatorEndsAFolderPath) {
+  temp_.write("slash/a.txt", "slash");
+  temp_.write("back/b.txt", "backslash");
+  set_path(0, 0, (temp_.path() / "slash").string() + "/");
+  set_path(0, 1, folder("back"));
+  ASSERT_EQ(datapath_init(), 1);
+  EXPECT_EQ(g_vfs_sources[0].state, (uint32_t)VFS_SOURCE_DIR);
+  EXPECT_EQ(g_vfs_sources[1].state, (uint32_t)VFS_SOURCE_DIR);
+  EXPECT_EQ(read_all("a.txt"), "slash");
+  EXPECT_EQ(read_all("b.txt"), "backslash");
+  EXPECT_EQ(reports(), 0u);
+}
+
+// A map set that no data path can name is refused: FFFFFFFF would wrap to set 0 and
+// mount it a second time.
+TEST_F(DataPaths, MapSetsThatNoPathNamesAreRefused) {
+  temp_.write("base/base.txt", "base");
+  set_path(0, 0, folder("base"));
+  std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(temp_.path());
+  for (uint32_t set : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u}) {
+    SCOPED_TRACE(set);
+    vfs_reset();
+    error_report_trace_reset();
+    g_map_set = 4;
+    temp_.write("XCHNG/TOGAME/map_info", std::vector<uint8_t>{uint8_t(set), uint8_t(set >> 8), uint8_t(set >> 16),
+                                                             uint8_t(set >> 24)});
+    ASSERT_EQ(datapath_init(), 1);
+    EXPECT_EQ(datapath_load_mapset(), 0);
+    EXPECT_EQ(g_map_set, 4u);
+    EXPECT_EQ(reports(), 1u);
+    EXPECT_EQ(last_tag(), "ZRFILE");
+    EXPECT_EQ(g_vfs_sources[1].state, (uint32_t)VFS_SOURCE_FREE) << "set 0 mounted twice";
+  }
+  // The largest map set that a path names still mounts.
+  temp_.write("top/top.txt", "top");
+  set_path(0x7FFFFFFF, 0, folder("top"));
+  temp_.write("XCHNG/TOGAME/map_info", std::vector<uint8_t>{0xFE, 0xFF, 0xFF, 0x7F});
+  vfs_reset();
+  ASSERT_EQ(datapath_init(), 1);
+  EXPECT_EQ(datapath_load_mapset(), 1);
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(g_map_set, 0x7FFFFFFEu);
+  EXPECT_EQ(read_all("top.txt"), "top");
+}
+
 TEST_F(DataPaths, MissingMapInfoKeepsTheMapSet) {
   temp_.write("five/five.txt", "five");
   set_path(6, 0, folder("five"));

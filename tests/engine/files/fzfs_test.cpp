@@ -2,20 +2,55 @@
 // the block cache, mount order against directories, and damaged archives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 #include <zlib.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hooks (declared here: not every compiler ships the header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const volatile void*, size_t),
+                                                        void (*on_free)(const volatile void*));
+#endif
 
 #include "engine/files/fzfs.h"
 #include "engine/files/fzfs_format.h"
 #include "engine/files/vfs.h"
 #include "tests/engine/file_fixture.h"
+#include "engine/module/memory.h"
 
 namespace {
 
 using namespace file_fixture;
+
+// The largest single heap block taken between start and stop, seen through the
+// sanitizer's allocation hook (the reader's tables are vectors, its cached blocks
+// tagged blocks: both come from the heap). -1 where no sanitizer counts.
+namespace largest_allocation {
+std::atomic<bool> counting{false};
+std::atomic<size_t> largest{0};
+#if defined(__SANITIZE_ADDRESS__)
+void on_malloc(const volatile void*, size_t size) {
+  if (!counting) return;
+  size_t seen = largest;
+  while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+  }
+}
+void on_free(const volatile void*) {}
+const bool installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
+#else
+const bool installed = false;
+#endif
+void start() {
+  largest = 0;
+  counting = true;
+}
+size_t stop() {
+  counting = false;
+  return largest;
+}
+}  // namespace largest_allocation
 
 class Fzfs : public FileTest {
  protected:
@@ -169,7 +204,10 @@ TEST_F(Fzfs, MissingPackIsNotMountedQuietly) {
 TEST_F(Fzfs, FilesBeyondTheTableAreLeftOutWithAReport) {
   std::vector<FZFS_SOURCE_FILE> files;
   for (uint32_t i = 0; i <= VFS_SLOTS; ++i) files.push_back({"f" + std::to_string(i), {}, false});
-  mount(files, 8);
+  mount({files.back()}, 8);
+  files.pop_back();
+  std::string path = write_archive("full.fz", build_archive(files, 8));
+  ASSERT_EQ(vfs_mount_pack(path.c_str()), 1);
   EXPECT_EQ(reports(), 1u);
   EXPECT_NE(last_report().find("File table full: 1 files"), std::string::npos) << last_report();
   uint32_t found = 0;
@@ -237,6 +275,12 @@ TEST_F(Fzfs, DamagedArchivesAreRefusedWithAReport) {
        "names table does not unpack"},
       {"table claims far more than it holds", nullptr, [](auto& b) { patch(b, table_start(b, 2) + 4, 0x3FFFFFFF); },
        "block-offset table cannot unpack"},
+      {"entries table claims 4 GB", nullptr, [](auto& b) { patch(b, table_start(b, 0) + 4, 0x0CCCCCCC); },
+       "entries table cannot unpack to 214748364 x 20 bytes"},
+      {"more entries than the file table holds", nullptr, [](auto& b) { patch(b, table_start(b, 0) + 4, 4097); },
+       "entries table cannot unpack"},
+      {"names longer than the file table holds", nullptr, [](auto& b) { patch(b, table_start(b, 1) + 4, 4096 * 256 + 1); },
+       "names table cannot unpack"},
       {"entries of 4 bytes", nullptr,
        [](auto& b) {
          patch(b, table_start(b, 0) + 4, 15);
@@ -330,9 +374,10 @@ TEST_F(Fzfs, HandLaidArchiveReads) {
   std::vector<uint8_t> entries;
   for (uint32_t v : {0u, 2u, 8u, 5u, 0u}) u32(entries, v);    // "a\one": stored at 8, 5 bytes
   for (uint32_t v : {6u, 8u, 0u, 10u, 8u}) u32(entries, v);   // "b\two": blocks from 0, 10 bytes of 8
-  table(file, entries, 2, 20);
-  const std::string names("a\\one\0b\\two\0", 12);
-  table(file, bytes_of(names), 12, 1);
+  for (uint32_t v : {12u, 8u, 3u, 0u, 8u}) u32(entries, v);   // "c": no block, past the last offset
+  table(file, entries, 3, 20);
+  const std::string names("a\\one\0b\\two\0c\0", 14);
+  table(file, bytes_of(names), 14, 1);
   std::vector<uint8_t> offsets;
   for (uint32_t v : {first_block, second_block, blocks_end}) u32(offsets, v);
   table(file, offsets, 3, 4);
@@ -345,7 +390,72 @@ TEST_F(Fzfs, HandLaidArchiveReads) {
   std::vector<uint8_t> got = read_at(&handle, 6, 10);
   EXPECT_EQ(std::string(got.begin(), got.end()), "ghij");
   vfs_close(&handle);
+  // The empty block-compressed entry opens with size 0 and reads nothing.
+  ASSERT_EQ(vfs_open(&handle, "c"), 1);
+  EXPECT_EQ(vfs_size(&handle), 0u);
+  uint8_t byte;
+  EXPECT_EQ(vfs_read(&handle, &byte, 1), 0u);
+  vfs_close(&handle);
   EXPECT_EQ(reports(), 0u);
+}
+
+// Size claims cost no more memory than the data behind them: a table claim past
+// what the file table can hold is refused before anything is taken, and a claim
+// inside the bounds, like a block's length, is unpacked into a buffer that grows
+// with the output.
+TEST_F(Fzfs, SizeClaimsAreNotAllocatedAheadOfTheirData) {
+  if (!largest_allocation::installed) GTEST_SKIP() << "needs the address sanitizer's allocation hook";
+  const size_t few_mb = 2u << 20;
+  struct ClaimCase {
+    const char* name;
+    std::function<void(FZFS_ARCHIVE&)> alter_archive;
+    std::function<void(std::vector<uint8_t>&)> alter_bytes;
+    bool mounts;
+  };
+  const std::vector<ClaimCase> cases = {
+      {"entries table claims 4 GB", nullptr, [](auto& b) { patch(b, table_start(b, 0) + 4, 0x0CCCCCCC); }, false},
+      {"1 MB of garbage claims a 1 GB block-offset table", nullptr,
+       [](auto& b) {
+         size_t at = table_start(b, 2);
+         b.resize(at + 12);
+         patch(b, at, 1u << 20);
+         patch(b, at + 4, 1u << 28);
+         std::vector<uint8_t> garbage = noise(1u << 20, 11);
+         b.insert(b.end(), garbage.begin(), garbage.end());
+       },
+       false},
+      {"a garbage block claims 256 MB",
+       [](FZFS_ARCHIVE& a) {
+         std::vector<uint8_t> garbage = noise(300000, 12);
+         a.body.assign(garbage.begin(), garbage.end());
+         a.directory.block_offsets = {8, 8 + (uint32_t)garbage.size()};
+         a.directory.entries[0].size = a.directory.entries[0].block_size = 256u << 20;
+       },
+       nullptr, true},
+  };
+  for (const ClaimCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    vfs_reset();
+    error_report_trace_reset();
+    FZFS_ARCHIVE archive = build_archive({{"big", bytes_of("small"), true}}, 16);
+    if (c.alter_archive) c.alter_archive(archive);
+    std::vector<uint8_t> bytes = fzfs_encode(archive);
+    if (c.alter_bytes) c.alter_bytes(bytes);
+    std::string path = temp_.write("claims.fz", bytes);
+    largest_allocation::start();
+    int mounted = vfs_mount_pack(path.c_str());
+    uint8_t out[16];
+    uint32_t got = 0;
+    VFS_FILE handle = VFS_NONE;
+    if (mounted && vfs_open(&handle, "big")) got = vfs_read(&handle, out, sizeof out);
+    size_t largest = largest_allocation::stop();
+    vfs_close(&handle);
+    EXPECT_EQ(mounted, c.mounts ? 1 : 0);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(reports(), 1u) << last_report();
+    EXPECT_EQ(last_tag(), "ZRFILE");
+    EXPECT_LT(largest, few_mb);
+  }
 }
 
 TEST(FzfsFormat, EncodedDirectoryDecodesToWhatWasBuilt) {
@@ -373,3 +483,4 @@ TEST(FzfsFormat, EncodedDirectoryDecodesToWhatWasBuilt) {
 }
 
 }  // namespace
+

@@ -125,10 +125,18 @@ TEST_F(Tokenizer, IntegerAndFloatValues) {
       {"+4", 4, 4.0f},            {"-0.25", 0, -0.25f},   {"abc", 0, 0.0f},
       {"12abc", 12, 12.0f},       {"1e3", 1, 1000.0f},    {".5", 0, 0.5f},
       {"2147483647", 2147483647, 2147483648.0f},
-      // Out of range: held to the 32-bit range and the float infinities.
+      // Out of range: held to the 32-bit range and the float range.
       {"99999999999", INT32_MAX, 99999999999.0f}, {"-99999999999", INT32_MIN, -99999999999.0f},
       // FLT_MAX as printed with 8 digits lies just above it and rounds down to it.
       {"3.4028235e38", 3, FLT_MAX}, {"-3.4028235e38", -3, -FLT_MAX},
+      {"1e40", 1, FLT_MAX},       {"-1e40", -1, -FLT_MAX},
+      // Only sign, digits, point, digits and exponent make a number; words and hex
+      // are read up to their first character that is not part of one.
+      {"1.5", 1, 1.5f},           {"-2e3", -2, -2000.0f}, {"inf", 0, 0.0f},
+      {"nan", 0, 0.0f},           {"-inf", 0, 0.0f},      {"0x10", 0, 0.0f},
+      {"infantry", 0, 0.0f},      {"3.5kg", 3, 3.5f},     {"2e", 2, 2.0f},
+      {"4e+", 4, 4.0f},           {"5.e1", 5, 50.0f},     {"-.5e-1", 0, -0.05f},
+      {"1e3x", 1, 1000.0f},       {"+", 0, 0.0f},         {"-.", 0, 0.0f},
   };
   for (const Case& c : cases) {
     tokenize_line(&t, c.text);
@@ -136,9 +144,11 @@ TEST_F(Tokenizer, IntegerAndFloatValues) {
     EXPECT_EQ(t.int_value[0], c.integer) << c.text;
     EXPECT_EQ(t.float_value[0], c.real) << c.text;
   }
-  tokenize_line(&t, "1e40 -1e40");
-  EXPECT_TRUE(std::isinf(t.float_value[0]) && t.float_value[0] > 0);
-  EXPECT_TRUE(std::isinf(t.float_value[1]) && t.float_value[1] < 0);
+  // Every value is finite, whatever the text.
+  tokenize_line(&t, "1e999 -1e999 NaN INF nan(1) 0x1p3 1e-999");
+  for (int i = 0; i < t.count; ++i) EXPECT_TRUE(std::isfinite(t.float_value[i])) << t.raw_text[i];
+  EXPECT_EQ(t.float_value[5], 0.0f);
+  EXPECT_EQ(t.float_value[6], 0.0f);
 
   // A quoted number is read from its text.
   tokenize_line(&t, "\" 42\"");

@@ -12,6 +12,7 @@
 #include "engine/files/fzfs.h"
 #include "engine/files/sysfile.h"
 #include "engine/files/vfs.h"
+#include "engine/module/memory.h"
 #include "tests/engine/file_fixture.h"
 
 namespace {
@@ -54,6 +55,45 @@ TEST_F(Vfs, NamesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(read_all("units\\tank.txt"), "heavy");
   EXPECT_EQ(read_all("units/tank.txt"), "<missing>");
   EXPECT_EQ(read_all("units\\tank"), "<missing>");
+}
+
+// A file named on disk with backslashes would be read as a path by the layer:
+// "..\secret.txt" inside the data folder would open the file beside it.
+TEST_F(Vfs, NamesOnDiskWithBackslashesAreSkipped) {
+  temp_.write("secret.txt", "outside");
+  temp_.write("data/..\\secret.txt", "inside");
+  temp_.write("data/a\\b.txt", "ab");
+  temp_.write("data/units/tank.txt", "heavy");
+  ASSERT_EQ(vfs_mount_dir((temp_.dir() + "data/").c_str()), 1);
+  const struct {
+    const char* name;
+    const char* content;
+  } cases[] = {
+      {"..\\secret.txt", "<missing>"},
+      {"../secret.txt", "<missing>"},
+      {"a\\b.txt", "<missing>"},
+      {"units\\tank.txt", "heavy"},
+      {"units\\..\\..\\secret.txt", "<missing>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_all(c.name), c.content) << c.name;
+  EXPECT_EQ(reports(), 0u);
+}
+
+// A loose name that reached the table another way still cannot climb out.
+TEST_F(Vfs, LooseNamesThatClimbOutAreNotOpened) {
+  temp_.write("secret.txt", "outside");
+  temp_.write("data/x", "x");
+  ASSERT_EQ(vfs_mount_dir((temp_.dir() + "data/").c_str()), 1);
+  // A loose slot owns its name, which shutdown frees.
+  const char climbing[] = "..\\secret.txt";
+  char* name = (char*)mem_alloc(sizeof climbing, "test name");
+  memcpy(name, climbing, sizeof climbing);
+  VFS_FILE slot = vfs_register(name, VFS_KIND_LOOSE, 0);
+  ASSERT_NE(slot, VFS_NONE);
+  g_vfs_entries[slot].name = name;
+  VFS_FILE file;
+  EXPECT_EQ(vfs_open(&file, "..\\secret.txt"), 0);
+  EXPECT_EQ(file, VFS_NONE);
 }
 
 TEST_F(Vfs, CollidingNamesTakeTheNextSlotsAndWrapAround) {

@@ -11,6 +11,7 @@
 #include "engine/input/keyboard.h"
 #include "platform/display/keyboard.h"
 #include "platform/display/virtual_keys.h"
+#include "platform/display/display_test_seam.h"
 
 namespace {
 

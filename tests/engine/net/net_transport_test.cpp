@@ -487,6 +487,46 @@ TEST_F(NetTransport, TurnStateOfThePreviousTurnGetsThirdPlayersBlocksRelayed) {
   EXPECT_EQ(net_get_u32(missing[0].payload.data() + 2), ~0x7u);
 }
 
+// For the current turn: a turn state that names an inactive player is answered with
+// the inactive form of 0x88 (store turn, NOT active); a 0x88 received counts as a turn
+// state with its one mask for both masks and asks for no answer.
+TEST_F(NetTransport, MissingMessagesOfTheCurrentTurnInBothDirections) {
+  RawPeer b(1), c(2);
+  auto ms = machines({0}, {&b, &c}, {3});
+  Machine& a = *ms[0];
+  {
+    Machine::Use use(&a);
+    net_drop_now(3, NET_DROP_LEFT);
+  }
+  ASSERT_EQ(a.frame(), 1);
+  const Bytes check(a.drv().own_current.bytes, a.drv().own_current.bytes + 2);
+  b.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), check})}}));
+  c.send_to(a, packet({{NET_MSG_TURN_BLOCK, cat({u16(1), check})}}));
+  ASSERT_TRUE(run({&a}, [&] { return a.drv().store.turn == 2; }, 100, 40));
+  ASSERT_EQ(a.drv().active, 0x7u);
+  ASSERT_EQ(a.drv().lagging, 0u);
+  b.take_all();
+
+  // B reports all four for turn 2, D included, which A no longer counts.
+  b.send_to(a, packet({{NET_MSG_TURN_STATE, cat({u16(2), u32(0xF), u32(0xF)})}}));
+  a.receive();
+  EXPECT_EQ(a.drv().players[1].reported_mask, 0x7u);
+  a.send();
+  std::vector<Message> missing = of_kind(all_messages(b), NET_MSG_MISSING);
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(net_get_u16(missing[0].payload.data()), 2);
+  EXPECT_EQ(net_get_u32(missing[0].payload.data() + 2), ~0x7u);
+
+  // B's own 0x88 for turn 2: its mask stands for both, and nothing is sent back for it.
+  b.send_to(a, packet({{NET_MSG_MISSING, cat({u16(2), u32(0xD)})}}));
+  a.receive();
+  EXPECT_EQ(a.drv().players[1].reported_mask, 0x5u);
+  EXPECT_EQ(a.drv().send_inactive, 0u);
+  EXPECT_EQ(a.drv().send_missing, 0u);
+  a.send();
+  EXPECT_TRUE(of_kind(all_messages(b), NET_MSG_MISSING).empty());
+}
+
 TEST_F(NetTransport, SinglePlayLoopsItsBlocksAndProgressBackWithoutASocket) {
   Machine m(0);
   m.single_play();

@@ -10,8 +10,8 @@
 #include "engine/pictures/palette.h"
 #include "tests/engine/file_fixture.h"
 #include "renderer/draw_interface.h"
+#include "engine/pictures/palette_test_seam.h"
 
-extern DRAW_INTERFACE* g_draw_interface;
 
 namespace {
 

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/maths/random.h"
 #include "engine/sound/cd_music.h"
 #include "engine/sound/sound_bank.h"
 #include "engine/sound/sound_manager.h"
 #include "tests/engine/file_fixture.h"
 #include "platform/sound/cdaudio.h"
 #include "platform/sound/line_volume.h"
+#include "platform/sound/sound_test_seam.h"
+#include "engine/sound/cd_music_test_seam.h"
 
 namespace {
 
@@ -177,6 +180,55 @@ TEST_F(Music, SequentialOrderWalksTheMaskUpwardAndWraps) {
   poll();
   EXPECT_EQ(g_music.current, first == 0 ? 2 : 0);
   EXPECT_EQ(plat_cdaudio_test_track(), g_music.current + 2);
+}
+
+// Random order draws bits 16 to 20 of the local generator until the mask holds the
+// track and it differs from the current one: the same tracks as the rule gives, from
+// the same generator state.
+TEST_F(Music, RandomOrderDrawsAllowedTracksOtherThanTheCurrent) {
+  tracks({3, 6, 11});   // music tracks 1, 4 and 9
+  const uint32_t mask = (1u << 1) | (1u << 4) | (1u << 9);
+  random_set_states(random_sync_state(), 0x12345678u);
+  uint32_t state = 0x12345678u;
+  int current = -1;
+  auto expected_next = [&] {
+    for (int draw = 0;; ++draw) {
+      state = random_next_state(state);
+      const int t = int((state >> 16) & 0x1F);
+      if ((mask >> t & 1) && (t != current || draw >= 128)) return current = t;
+    }
+  };
+  start(mask, 1);
+  std::vector<int> played, wanted;
+  for (int n = 0; n < 8; ++n) {
+    poll();
+    played.push_back(g_music.current);
+    wanted.push_back(expected_next());
+    EXPECT_EQ(plat_cdaudio_test_track(), g_music.current + 2);
+    play_out();
+    sync();
+  }
+  EXPECT_EQ(played, wanted);
+  for (size_t n = 1; n < played.size(); ++n) EXPECT_NE(played[n], played[n - 1]) << n;
+}
+
+// When the drive's mode cannot be read the status is -1: the current track becomes none
+// and nothing is started until the mode can be read again.
+TEST_F(Music, AnUnreadableModeMakesTheTrackNone) {
+  tracks({2, 3});
+  start(1u << 0);
+  // The drive goes away under the player: every mode poll fails from now on.
+  char reply[64];
+  ASSERT_EQ(plat_cd_command("close cdx", reply, sizeof reply, nullptr), 0u);
+  poll();   // stopped: the next track is asked for, and its play and the mode poll fail
+  EXPECT_EQ(cd_status(), CD_STATUS_UNKNOWN);
+  EXPECT_EQ(g_music.current, 0);
+  poll();
+  EXPECT_EQ(g_music.current, -1);
+  EXPECT_EQ(plat_cdaudio_test_track(), 0);
+  poll();
+  EXPECT_EQ(g_music.current, -1) << "status -1 starts no track";
+  EXPECT_EQ(plat_cdaudio_test_track(), 0);
 }
 
 TEST_F(Music, ClearingThePlayingTracksBitMovesOnAtTheNextPoll) {

@@ -9,6 +9,7 @@
 #include "engine/sound/sound_ref.h"
 #include "engine/files/tokenizer.h"
 #include "tests/engine/sound/sound_fixture.h"
+#include "engine/sound/cd_music_test_seam.h"
 
 namespace {
 
@@ -77,6 +78,11 @@ TEST_F(SoundBank, SoundRefParseCases) {
       {"Crash", 0, -1, 0, 0, 0, false, "Unknown sound scheme crash"},
       {"missing 0.5", 0, -1, 0, 0, 0, false, "Unknown sound scheme missing"},
       {"none 0.3", 0, 2, 0.3f, 777, 9, false, nullptr},
+      // Intervals are held to 2^31 - 1 ms; words are no numbers, so volumes stay finite.
+      {"boom 1 load 2147484", 0, 4, 1.0f, 0x7FFFFFFFu, 9, false, nullptr},
+      {"boom 1 load 1e30", 0, 4, 1.0f, 0x7FFFFFFFu, 9, false, nullptr},
+      {"boom inf load 5", 0, 4, 0.0f, 5000, 9, false, nullptr},
+      {"boom nan", 0, 2, 0.0f, 777, 9, false, nullptr},
   };
   LINE_TOKENIZER tokens;
   tokenizer_init(&tokens);

@@ -154,6 +154,27 @@ TEST_F(SoundChannels, TheRepeatIntervalBlocksReplaysEvenAfterAFailedStart) {
   EXPECT_EQ(a->next_allowed, t + 4000);
 }
 
+// An interval of 2^31 ms or more would wrap the signed next-allowed test and allow an
+// immediate replay: it is held to 2^31 - 1.
+TEST_F(SoundChannels, HugeRepeatIntervalsStillBlockReplays) {
+  start_bank();
+  const auto [x, y] = at(0);
+  for (uint32_t interval : {0x80000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(interval);
+    sound_done();
+    ASSERT_TRUE(start());
+    SOUND_SCHEME* a = scheme("a");
+    const uint32_t t = g_now;
+    ASSERT_EQ(sound_play_at(a, x, y, 1.0f, interval), 0);
+    EXPECT_EQ(a->next_allowed, t + 0x7FFFFFFFu);
+    g_now = t + 1;
+    EXPECT_EQ(sound_play_at(a, x, y, 1.0f, interval), -1);
+    g_now = t + 0x7FFFFFFEu;
+    EXPECT_EQ(sound_play_at(a, x, y, 1.0f, interval), -1);
+    g_now = t;
+  }
+}
+
 TEST_F(SoundChannels, EndedSlotsAreReapedAfter300msAndTheirChannelsResetInTheSameFrame) {
   start_bank();
   ASSERT_EQ(sound_play(scheme("a"), 1.0f, 0), 0);

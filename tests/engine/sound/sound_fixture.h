@@ -22,6 +22,7 @@
 #include "game/game_state.h"
 #include "platform/system/profile.h"
 #include "platform/sound/sound.h"
+#include "platform/sound/sound_test_seam.h"
 
 namespace sound_fixture {
 

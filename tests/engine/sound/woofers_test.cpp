@@ -170,6 +170,29 @@ TEST_F(Ambient, TwoSourcesOfOneSchemeShareOneChannelThatFollowsTheLouder) {
   EXPECT_EQ(device_->slot(index).pan, int32_t(-200.0f / 4096.0f * 10000.0f));
 }
 
+// At most 256 schemes are heard in a tick; a further one replaces the quietest entry,
+// so a loud newcomer still gets its channel when 256 quieter schemes came first.
+TEST_F(Ambient, A257thSchemeReplacesTheQuietestCandidate) {
+  sound_done();
+  std::vector<BankScheme> schemes;
+  for (int i = 0; i <= 256; ++i) schemes.push_back({"s" + std::to_string(i), {0}});
+  write_bank({{2205, 1}}, schemes);
+  ASSERT_TRUE(start());
+  std::vector<SOUND_REF> refs(257);
+  std::vector<int> units(257);
+  for (int i = 0; i <= 256; ++i) {
+    sound_ref_init(&refs[i]);
+    SOUND_SCHEME* found = scheme(("s" + std::to_string(i)).c_str());
+    ASSERT_NE(found, nullptr) << i;
+    refs[i].scheme = found;   // a packed record: its fields are not bound to references
+    refs[i].volume = i == 0 ? 0.55f : i < 256 ? 0.6f : 1.0f;   // s0 the quietest, s256 the loudest and last
+    put_unit(&units[i], &refs[i], 0);
+  }
+  sound_tick(1);
+  EXPECT_EQ(channels_of("s256", CHANNEL_ATTACHED).size(), 1u) << "the 257th scheme took the quietest entry";
+  EXPECT_TRUE(channels_of("s0", CHANNEL_ATTACHED).empty());
+}
+
 TEST_F(Ambient, TwoWoofersOfOneSchemeGiveOneChannelAtTheLouder) {
   // Just outside the full-volume circle, within their range of distance values.
   int32_t near_x, near_y, far_x, far_y;

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "engine/module/error_report.h"
 #include "engine/module/module_globals.h"
 #include "game/game_state.h"
+#include "interface/cursor/cursor.h"
 #include "interface/windows/compositor.h"
 #include "interface/windows/hud_standins.h"
 #include "interface/windows/screen_setup.h"
@@ -18,6 +20,8 @@
 #include "platform/display/display.h"
 #include "platform/system/library.h"
 #include "renderer/draw_interface.h"
+#include "platform/display/display_test_seam.h"
+#include "tests/interface/interface_fixture.h"
 
 namespace {
 
@@ -192,6 +196,9 @@ TEST_F(Compositor, TickFrameSoonAfterTheFieldCopiesNoFieldCellsButBlitsWindows) 
   SolidWindow box(512, 0, 767, 127, RED);
   window_show(&box, 10);
   screen_frame(0);
+  EXPECT_EQ(wm.field_redraw_request, 1) << "a frame without a tick leaves the show's request";
+  screen_frame(1);
+  EXPECT_EQ(wm.field_redraw_request, 0) << "served by the tick frame that drew the field";
   paint_cell(0, 0, WHITE, SCREEN_PLAIN);
   box.colour = WHITE;
   box.redraw_all();
@@ -228,6 +235,7 @@ TEST_F(Compositor, FieldIsDrawnWhenDue) {
       {"network, 30 ticks", 1, 130, 100, 0, 1, false},
       {"network, 31 ticks", 1, 131, 100, 0, 1, true},
       {"requested", 0, 101, 100, 1, 1, true},
+      {"requested, no tick", 0, 101, 100, 1, 0, true},
       {"across the wrap", 0, 1, 0xFFFFFFFFu, 0, 1, false},
       {"drawn at a later tick than now", 0, 0, 1000, 0, 1, true},
   };
@@ -239,7 +247,8 @@ TEST_F(Compositor, FieldIsDrawnWhenDue) {
     wm.field_redraw_request = c.request;
     screen_frame(c.ticked);
     EXPECT_EQ(g_field_view.last_drawn_tick == c.game_tick, c.drawn);
-    EXPECT_EQ(wm.field_redraw_request, c.drawn ? 0 : c.request);
+    // Only a tick frame that draws the field clears the request.
+    EXPECT_EQ(wm.field_redraw_request, c.drawn && c.ticked ? 0 : c.request);
   }
 }
 
@@ -345,6 +354,44 @@ TEST_F(Compositor, FoggedCellsAreDarkenedOnTheScreen) {
   EXPECT_EQ(screen_at(20 * 16 + 8, 84), WHITE);
   EXPECT_EQ(screen_at(30 * 16 + 8, 84), WHITE);
   std::memset(draw->fog_map, 0x80, sizeof draw->fog_map);
+}
+
+// A cursor with a picture is painted into the frame layer over the cells about to be
+// copied (fogged ones darkened first), those cells go out as they are now and are
+// redrawn next frame; cells of its rectangle that are not copied are left alone.
+TEST_F(Compositor, TheCursorIsPaintedIntoTheCellsBeingCopied) {
+  dirty_grid_clear(&wm.screen_grid);
+  fill_screen(GARBAGE);
+  draw->op.fill_rect(0, 0, WIDTH, HEIGHT, WHITE);   // the frame layer
+  // A 20 x 20 picture of colour RED drawn at (100, 100), where it was last saved.
+  const std::vector<uint8_t> picture = interface_fixture::solid_sprite(20, 20, 1);
+  static uint16_t palette[256];
+  palette[1] = RED;
+  cursor_reset();
+  g_cursor.picture = reinterpret_cast<const RLE_SPRITE*>(picture.data());
+  g_cursor.palette = palette;
+  g_cursor.draw_routine = [](int x, int y, int, const void* colours, const RLE_SPRITE* sprite) {
+    g_draw_interface->op.blit_sprite(x, y, static_cast<const uint16_t*>(colours), sprite);
+  };
+  g_cursor.x = g_cursor.y = 100;   // its cells: columns 6 and 7, rows 12 to 15
+  g_cursor.saved_left = g_cursor.saved_top = 100;
+  g_cursor.saved_width = g_cursor.saved_height = 20;
+  cell(6, 12) |= SCREEN_PLAIN;
+  cell(7, 14) |= SCREEN_FOGGED;
+  cell(20, 20) |= SCREEN_PLAIN;   // outside the cursor
+  screen_copy_cells();
+  cursor_reset();
+  EXPECT_EQ(screen_at(100, 100), RED) << "painted into a plain cell and copied";
+  EXPECT_EQ(screen_at(97, 100), WHITE) << "outside the picture the frame layer shows";
+  const uint16_t fogged = screen_at(115, 115);
+  EXPECT_NE(fogged, GARBAGE) << "the fogged cell was copied";
+  EXPECT_EQ(screen_at(105, 110), GARBAGE) << "a cell of the cursor that was not marked stays";
+  EXPECT_EQ(screen_at(20 * 16, 20 * 8), WHITE);
+  // The cursor's copied cells were marked plain (copied in the same pass, which takes the
+  // mark) and drawn: redrawn next frame, without the cursor.
+  for (auto [c, r] : {std::pair{6, 12}, std::pair{7, 14}})
+    EXPECT_EQ(cell(c, r) & (SCREEN_FOGGED | SCREEN_PLAIN | SCREEN_DRAWN | SCREEN_SCRATCH), SCREEN_DRAWN) << c << "," << r;
+  EXPECT_EQ(cell(6, 13) & (SCREEN_PLAIN | SCREEN_DRAWN | SCREEN_FOGGED), 0);
 }
 
 TEST_F(Compositor, PrimaryThatCannotBeLockedIsReportedOnceAndRetried) {

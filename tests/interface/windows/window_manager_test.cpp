@@ -2,6 +2,8 @@
 // survive windows hiding themselves, edge scrolling and hints.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,8 +47,10 @@ class Probe : public WINDOW {
   int control_event(uint32_t, int32_t, int32_t, int32_t) override { return note("control"), takes; }
   void on_capture_lost() override {
     note("lost");
+    focus_when_lost = wm.focus;
     WINDOW::on_capture_lost();
   }
+  WINDOW* focus_when_lost = nullptr;
   void on_capture() override {
     note("capture");
     WINDOW::on_capture();
@@ -155,6 +159,41 @@ TEST_F(WindowManager, ModalBoxTakesTheFocusAndReleasesThePanelsClip) {
   EXPECT_EQ(focus_set(&panel), 0);
   EXPECT_EQ(wm.focus, &top);
   EXPECT_EQ(focus_set(&box), 1) << "the modal window itself may take it";
+}
+
+// Every way of losing the focus tells the window while it is still the focus, once,
+// even when its handler drops the focus itself (a held button releases its clip).
+TEST_F(WindowManager, TheFocusWindowHearsOfItsLossWhileStillTheFocus) {
+  const struct {
+    const char* what;
+    std::function<void(Probe& a, Probe& b)> lose;
+    const char* log;
+    const char* focus_after;   // "b" or null
+  } cases[] = {
+      {"a modal window is shown", [](Probe&, Probe& b) { b.modal = 1; window_show(&b, 50); }, "a.lost b.shown ", nullptr},
+      {"the window is hidden", [](Probe& a, Probe&) { window_hide(&a); }, "a.lost a.hidden ", nullptr},
+      {"another window takes it", [](Probe&, Probe& b) { window_show(&b, 50), focus_set(&b); },
+       "b.shown a.lost b.capture ", "b"},
+      {"the window takes it again", [](Probe& a, Probe&) { focus_set(&a); }, "a.lost a.capture ", "a"},
+      {"it is dropped", [](Probe& a, Probe&) { focus_drop_if(&a); }, "a.lost ", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Probe a("a", make_tag("AAAA"), 0, 0, 15, 7), b("b", make_tag("BBBB"), 100, 100, 115, 107);
+    window_show(&a, 10);
+    ASSERT_EQ(focus_set(&a), 1);
+    a.held_buttons = 1;   // its handler then calls focus_drop_if for itself
+    wm.clip_nesting = 1;
+    g_log.clear();
+    c.lose(a, b);
+    EXPECT_EQ(g_log, c.log);
+    EXPECT_EQ(a.focus_when_lost, &a);
+    EXPECT_EQ(a.held_buttons, 0u);
+    EXPECT_EQ(wm.clip_nesting, 0);
+    const WINDOW* expected = c.focus_after ? (c.focus_after[0] == 'a' ? &a : &b) : nullptr;
+    EXPECT_EQ(wm.focus, expected);
+    focus_drop_if(wm.focus);
+  }
 }
 
 TEST_F(WindowManager, ModalWindowStopsEventsForTheWindowsBelow) {

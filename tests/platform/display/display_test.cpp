@@ -13,6 +13,7 @@
 #include "platform/display/display.h"
 #include "platform/display/window.h"
 #include "tests/support/png_picture.h"
+#include "platform/display/display_test_seam.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/sound/cdaudio.h"
 #include "platform/sound/line_volume.h"
 #include "platform/sound/sound.h"
+#include "platform/sound/sound_test_seam.h"
 #include "tests/platform/temp_folder.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sound/sound.h"
+#include "platform/sound/sound_test_seam.h"
 
 namespace {
 

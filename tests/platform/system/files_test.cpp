@@ -60,6 +60,22 @@ TEST_F(FilesTest, PathsTakeTheSpellingOnDisk) {
   EXPECT_EQ(resolve(folder_.str() + "\\DATA\\units\\tank.TXT"), folder_.str() + "/Data/Units/Tank.txt");
 }
 
+TEST_F(FilesTest, PathsFromOutsideMustStayInside) {
+  struct inside_case {
+    const char* path;
+    int inside;
+  };
+  const inside_case cases[] = {
+    {"units\\tank.txt", 1},      {"units/tank.txt", 1},  {"a..b", 1},            {"..a\\b", 1},
+    {".\\units", 1},             {"", 1},                {"save1", 1},
+    {"..", 0},                    {"..\\secret.txt", 0}, {"../secret.txt", 0},  {"units\\..\\..\\x", 0},
+    {"units/../x", 0},            {"a\\..", 0},          {"/etc/passwd", 0},    {"\\etc\\passwd", 0},
+    {"C:\\windows", 0},          {"c:x", 0},
+  };
+  for (const inside_case& c : cases) EXPECT_EQ(plat_path_stays_inside(c.path), c.inside) << c.path;
+  EXPECT_EQ(plat_path_stays_inside(nullptr), 0);
+}
+
 TEST_F(FilesTest, ResolveRefusesASmallBuffer) {
   char out[8];
   EXPECT_EQ(plat_resolve_path("a/very/long/path", out, sizeof out), 0);

@@ -69,6 +69,30 @@ TEST_F(ProfileTest, ReadsStringsWithoutCaseAndWithDefaults) {
   for (const read_case& c : cases) EXPECT_EQ(get(c.section, c.key), c.expected) << c.section << "/" << c.key;
 }
 
+// As the Win32 reader does, one pair of enclosing quotes is dropped and what stands
+// inside is kept whole.
+TEST_F(ProfileTest, OnePairOfEnclosingQuotesIsDropped) {
+  folder_.write("Profile.ini", "[q]\n"
+                               "Quoted = \" spaced value \"\n"
+                               "Single='x'\n"
+                               "Twice=\"\"twice\"\"\n"
+                               "Unmatched=\"open\n"
+                               "Mixed=\"a'\n"
+                               "Inner=a \"b\" c\n"
+                               "Only=\"\"\n"
+                               "One=\"\n"
+                               "Number=\"12\"\n");
+  const struct {
+    const char* key;
+    const char* expected;
+  } cases[] = {
+    {"Quoted", " spaced value "}, {"Single", "x"},       {"Twice", "\"twice\""}, {"Unmatched", "\"open"},
+    {"Mixed", "\"a'"},            {"Inner", "a \"b\" c"}, {"Only", ""},             {"One", "\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(get("q", c.key), c.expected) << c.key;
+  EXPECT_EQ(get_int("q", "Number"), 12);
+}
+
 TEST_F(ProfileTest, MissingFileGivesTheDefault) {
   char buffer[16];
   EXPECT_EQ(plat_profile_get_string("StartUp", "ProcessName", "!", buffer, sizeof buffer,
@@ -175,7 +199,7 @@ TEST_F(ProfileTest, WritesThatWouldReadBackDifferentlyAreRefused) {
     const char* value;
   } refused[] = {
     {"s", "k", "two\nlines"}, {"s", "a=b", "v"}, {"s", "[k]", "v"}, {"s", ";k", "v"}, {"a]b", "k", "v"},
-    {"s\r", "k", "v"},
+    {"s\r", "k", "v"},         {"s", "k", "\"quoted\""}, {"s", "k", "'quoted'"},
   };
   for (const auto& r : refused) EXPECT_EQ(plat_profile_write_string(r.section, r.key, r.value, file().c_str()), 0);
   EXPECT_EQ(folder_.read("Profile.ini"), PROFILE);

@@ -6,6 +6,7 @@
 
 #include "engine/files/tokenizer.h"
 #include "engine/pictures/palette.h"
+#include "engine/pictures/palette_test_seam.h"
 #include "engine/pictures/palette_writer.h"
 #include "tests/world/world_fixture.h"
 #include "tools/rle/rle_codec.h"

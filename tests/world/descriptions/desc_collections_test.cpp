@@ -226,8 +226,24 @@ TEST_F(DescCollection, ModuleCollectionsKnowTheirKeywords) {
     const char* error_text;   // for the keyword "bogus"
   };
   const Case cases[] = {
+      // All 18 unit keywords, in keyword order.
       {&g_units, "art", "uart d1", "ZR_UNITS_DESC", "Invalid UnitType bogus.\n"},
+      {&g_units, "para", "upara d1", nullptr, nullptr},
+      {&g_units, "tank", "utank d1", nullptr, nullptr},
+      {&g_units, "tank2", "utank2 d1", nullptr, nullptr},
+      {&g_units, "samo", "usamo d1", nullptr, nullptr},
+      {&g_units, "mzenit", "mzenit d1", nullptr, nullptr},
+      {&g_units, "atg", "uatg d1", nullptr, nullptr},
+      {&g_units, "gaub", "ugaub d1", nullptr, nullptr},
       {&g_units, "szenit", "uzen d1", nullptr, nullptr},
+      {&g_units, "guner", "usold d1", nullptr, nullptr},
+      {&g_units, "furg", "ufurg d1", nullptr, nullptr},
+      {&g_units, "gruz", "ugruz d1", nullptr, nullptr},
+      {&g_units, "jeep", "ujeep d1", nullptr, nullptr},
+      {&g_units, "apc", "uapc d1", nullptr, nullptr},
+      {&g_units, "katya", "ukat d1", nullptr, nullptr},
+      {&g_units, "machine", "umach d1", nullptr, nullptr},
+      {&g_units, "crate", "ucrate d1", nullptr, nullptr},
       {&g_units, "house", "uhous d1", nullptr, nullptr},
       {&g_avia, "plane", "plane d1", "ZR_AVIA_DESC", "Invalid AviaType bogus.\n"},
       {&g_shots, "rocket", "srock d1", "DESC_SPECS", "Invalid ShotType bogus.\n"},

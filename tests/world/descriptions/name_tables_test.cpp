@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "engine/pictures/palette.h"
 
 #include "world/descriptions/misc_desc.h"
 #include "world/descriptions/name_tables.h"
 #include "tests/world/world_fixture.h"
+#include "engine/pictures/palette_test_seam.h"
 
 namespace {
 
@@ -198,6 +202,34 @@ TEST_F(NameTables, MiscKeysDefaultsAndRefusedLines) {
   EXPECT_EQ(reports(), 8u);
   EXPECT_EQ(last_tag(), "ZR_DESC_MISC");
   EXPECT_EQ(last_report(), "Error in \"desc\\misc\\misc\" key: ai_tankwaitrndmove\n");
+}
+
+// The misc reader's soldier tints reach the palette registry: the next reload tints
+// the blocks of a kind-2 table that a soldclr line names, and copies the others.
+TEST_F(NameTables, SoldierTintsTintTheKind2TablesAtTheNextReload) {
+  auto rgb565 = [](int r, int g, int b) { return uint16_t(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); };
+  const uint16_t grey = rgb565(192, 192, 192);
+  std::string colours;
+  for (int i = 0; i < 256; ++i) colours += {char(grey & 0xFF), char(grey >> 8)};
+  write("tint.pl", colours);
+  write_lists("he 1 2\n", "tank\n", "grass\n", "fire\n", "small\n",
+              "soldclr german 250 0 0\nsoldclr 5 500 250 250\n");
+  pal_test_reset();
+  std::vector<uint16_t> table(8192);
+  ASSERT_EQ(pal_register(PAL_KIND_TINTED, "tint.pl", table.data()), 1);
+  ASSERT_EQ(load_name_tables(), 1) << last_report();
+  ASSERT_EQ(pal_reload_all(PAL_RELOAD_ALL), 1) << last_report();
+  // Without a renderer the colours stay RGB565.
+  EXPECT_EQ(table[1 * 512], rgb565(192, 0, 0)) << "german: red kept, green and blue gone";
+  EXPECT_EQ(table[5 * 512], rgb565(255, 192, 192)) << "table 5: red doubled and clamped";
+  for (int k : {0, 2, 3, 15}) EXPECT_EQ(table[k * 512], grey) << "block " << k << " has no tint";
+  // A reread without the lines takes the tints away again.
+  write("misc/misc", "");
+  ASSERT_EQ(load_name_tables(), 1);
+  ASSERT_EQ(pal_reload_all(PAL_RELOAD_ALL), 1);
+  EXPECT_EQ(table[1 * 512], grey);
+  pal_test_reset();
+  EXPECT_EQ(reports(), 0u) << last_report();
 }
 
 TEST_F(NameTables, RanksFromThresholds) {

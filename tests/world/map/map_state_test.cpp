@@ -2,6 +2,8 @@
 // removals, the border rule and the cell services.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <set>
 #include <utility>
@@ -100,6 +102,10 @@ class MapPool : public MapTest {
       if (c.op == op) out.push_back(c);
     return out;
   }
+
+  uint32_t reports() const { return error_report_trace().count; }
+  std::string last_report() const { return error_report_trace().last_text; }
+  std::string last_tag() const { return error_report_trace().last_tag; }
 
   std::unique_ptr<FakeKind> kind_;
   LAND_BASE* saved_[LAND_KIND_COUNT] = {};
@@ -295,6 +301,81 @@ TEST_F(MapPool, LongChainWalkSkipsWhatTheFirstVisitRemoved) {
   for (size_t k = 0; k < chain.size(); k += 2) expected.push_back({'e', 8, 8, chain[k]});
   EXPECT_EQ(calls_of('e'), expected);
   EXPECT_EQ(chain_length(8, 8), 25);
+}
+
+// A walk takes a long chain in parts of 32 records, each from the live successor of
+// the part before: every record still in the chain is handed out once, in chain order,
+// whatever the visits remove.
+TEST_F(MapPool, LongChainsAreWalkedWholeInParts) {
+  const uint32_t part = CELL_RECORD_WALK::PART_ENTRIES;
+  struct Case {
+    const char* what;
+    int length;
+    // Called at the visit of chain position k (head first); returns the positions it removes.
+    std::function<std::vector<int>(int k)> removes;
+  };
+  const Case cases[] = {
+      {"one part", 31, [](int) { return std::vector<int>{}; }},
+      {"exactly one part", 32, [](int) { return std::vector<int>{}; }},
+      {"one past a part", 33, [](int) { return std::vector<int>{}; }},
+      {"three parts", 100, [](int) { return std::vector<int>{}; }},
+      {"each visit removes its record", 100, [](int k) { return std::vector<int>{k}; }},
+      {"the last of a part removes its successor", 70, [&](int k) {
+         return k == int(part) - 1 ? std::vector<int>{int(part)} : std::vector<int>{};
+       }},
+      {"the last of a part removes itself and its successor", 70, [&](int k) {
+         return k == int(part) - 1 ? std::vector<int>{k, k + 1} : std::vector<int>{};
+       }},
+      {"the first visit removes most of the first two parts", 90, [](int k) {
+         std::vector<int> out;
+         if (k == 0)
+           for (int j = 1; j < 50; ++j) out.push_back(j);
+         return out;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_map(16, 16, 256);
+    kind_->calls.clear();
+    error_report_trace_reset();
+    std::vector<uint16_t> chain;   // head first
+    for (int i = 0; i < c.length; ++i) chain.insert(chain.begin(), add_at(9, 9, (uint16_t)i));
+    std::vector<bool> removed(chain.size(), false);
+    std::vector<uint16_t> expected;
+    for (int k = 0; k < c.length; ++k) {
+      if (removed[k]) continue;
+      expected.push_back(chain[k]);
+      for (int j : c.removes(k)) removed[j] = true;
+    }
+    kind_->event = [&](int x, int y, MAP_OBJECT_RECORD* r) {
+      const int k = int(std::find(chain.begin(), chain.end(), map_object_index(r)) - chain.begin());
+      for (int j : c.removes(k)) remove_map_object(x, y, &g_map.pool[chain[j]]);
+      add_at(9, 9, 999);   // records taken meanwhile go to the head: never handed out
+    };
+    notify_cell_seen(9, 9, 0x1);
+    std::vector<uint16_t> seen;
+    for (const FakeKind::CALL& e : calls_of('e')) seen.push_back(e.record);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(reports(), 0u) << last_report();
+  }
+}
+
+// When a visit removes every record of the part and the one after it, the walk cannot
+// find its place again: it says so under the map's tag rather than stopping quietly.
+TEST_F(MapPool, AWalkThatLosesItsPlaceReportsIt) {
+  const int part = int(CELL_RECORD_WALK::PART_ENTRIES);
+  make_map(16, 16, 128);
+  std::vector<uint16_t> chain;
+  for (int i = 0; i < 50; ++i) chain.insert(chain.begin(), add_at(9, 9, (uint16_t)i));
+  kind_->event = [&](int x, int y, MAP_OBJECT_RECORD* r) {
+    if (map_object_index(r) != chain[part - 1]) return;
+    for (int j = 0; j <= part; ++j) remove_map_object(x, y, &g_map.pool[chain[j]]);
+  };
+  notify_cell_seen(9, 9, 0x1);
+  EXPECT_EQ(calls_of('e').size(), size_t(part));
+  EXPECT_EQ(reports(), 1u);
+  EXPECT_EQ(last_tag(), "ZR_MAP_OBJLIST");
+  EXPECT_EQ(last_report(), "Walk of cell 9,9 lost its place: its records were removed\n");
 }
 
 TEST_F(MapPool, LandWalksDispatchToEveryRecordOfTheCell) {
