@@ -8,12 +8,10 @@
 
 #include "frontend/frontend_files.h"
 #include "platform/system/files.h"
+#include "common/byte_order.h"
 
 namespace {
-uint32_t read_u32(const std::vector<uint8_t>& bytes, size_t at) {
-  return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-         uint32_t(bytes[at + 3]) << 24;
-}
+uint32_t read_u32(const std::vector<uint8_t>& bytes, size_t at) { return get_u32_le(bytes.data() + at); }
 
 bool ends_with_nocase(const std::string& text, const char* suffix) {
   const size_t n = strlen(suffix);

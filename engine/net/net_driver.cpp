@@ -272,7 +272,7 @@ void receive_private(uint32_t sender, uint16_t sequence, const uint8_t* data, ui
 void receive_private_acks(uint32_t sender, const NET_MESSAGE& message) {
   NET_DRV& d = drv();
   for (uint32_t i = 0; i + 1 < message.length; i += 2) {
-    uint16_t sequence = net_get_u16(message.payload + i);
+    uint16_t sequence = get_u16_le(message.payload + i);
     for (NET_PRIVATE_OUT* out = d.private_out; out; out = out->next)
       if (out->sequence[sender] == sequence) out->pending &= ~bit(sender);
   }
@@ -289,7 +289,7 @@ void receive_relay(uint32_t sender, const NET_MESSAGE& message) {
   }
   // Only what this machine asked for: the store turn of a player it waits for, from a peer
   // it sent its turn state to. Anything else would let one peer speak for another.
-  uint16_t turn = net_get_u16(message.payload + 1);
+  uint16_t turn = get_u16_le(message.payload + 1);
   if (turn != d.store.turn || !(d.lagging & bit(author)) || !(d.store.asked & bit(sender))) {
     ++d.relays.refused;
     return;
@@ -302,24 +302,24 @@ void dispatch(uint32_t sender, const NET_MESSAGE& message) {
   const uint8_t* p = message.payload;
   switch (message.kind) {
     case NET_MSG_TURN_BLOCK:
-      net_store_block(sender, sender, net_get_u16(p), p + 2, message.length - 2, false);
+      net_store_block(sender, sender, get_u16_le(p), p + 2, message.length - 2, false);
       break;
     case NET_MSG_RELAY_BLOCK: receive_relay(sender, message); break;
     case NET_MSG_BLOCK_ACK:
       // Whole values only: an odd spare byte would pair with the next message's kind.
-      for (uint32_t i = 0; i + 1 < message.length; i += 2) net_note_block_ack(sender, net_get_u16(p + i));
+      for (uint32_t i = 0; i + 1 < message.length; i += 2) net_note_block_ack(sender, get_u16_le(p + i));
       break;
-    case NET_MSG_PRIVATE: receive_private(sender, net_get_u16(p), p + 2, message.length - 2); break;
+    case NET_MSG_PRIVATE: receive_private(sender, get_u16_le(p), p + 2, message.length - 2); break;
     case NET_MSG_PRIVATE_ACK: receive_private_acks(sender, message); break;
     case NET_MSG_PROGRESS:
       if (p[0] > d.players[sender].progress) d.players[sender].progress = p[0];
       break;
     case NET_MSG_TURN_STATE:
-      net_on_turn_state(sender, net_get_u16(p), net_get_u32(p + 2), net_get_u32(p + 6), true);
+      net_on_turn_state(sender, get_u16_le(p), get_u32_le(p + 2), get_u32_le(p + 6), true);
       break;
     case NET_MSG_MISSING: {
-      uint32_t mask = net_get_u32(p + 2);
-      net_on_turn_state(sender, net_get_u16(p), mask, mask, false);
+      uint32_t mask = get_u32_le(p + 2);
+      net_on_turn_state(sender, get_u16_le(p), mask, mask, false);
       break;
     }
     default: break;

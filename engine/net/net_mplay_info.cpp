@@ -12,16 +12,16 @@ const char* const MPLAY_INFO_PATH = "XCHNG\\TOGAME\\mplay_info";
 MPLAY_FAULT mplay_info_decode(const uint8_t* bytes, uint32_t length, MPLAY_INFO* out) {
   memset(out, 0, sizeof *out);
   if (!bytes || length < MPLAY_INFO_SIZE) return MPLAY_SHORT;
-  out->local_slot = net_get_u32(bytes);
+  out->local_slot = get_u32_le(bytes);
   for (int n = 0; n < MPLAY_SLOTS; ++n) {
     const uint8_t* at = bytes + 8 + 40 * n;
     MPLAY_ENTRY& entry = out->entries[n];
     memcpy(entry.name, at, sizeof entry.name - 1);
     entry.name[sizeof entry.name - 1] = 0;
-    entry.net_id = net_get_u32(at + 32);
+    entry.net_id = get_u32_le(at + 32);
     entry.nation = at[36];
     entry.side = at[37];
-    entry.colour = net_get_u16(at + 38);
+    entry.colour = get_u16_le(at + 38);
   }
   if (out->local_slot >= (uint32_t)MPLAY_SLOTS || out->entries[out->local_slot].net_id == MPLAY_EMPTY_ID)
     return MPLAY_BAD_LOCAL;

@@ -27,7 +27,7 @@ bool NET_MESSAGE_WALK::next(NET_MESSAGE* out) {
     truncated = true;
     return false;
   }
-  uint32_t payload_length = net_get_u16(packet + offset + 1);
+  uint32_t payload_length = get_u16_le(packet + offset + 1);
   if (length - offset - NET_MESSAGE_HEADER < payload_length) {
     truncated = true;
     return false;

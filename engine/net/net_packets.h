@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/byte_order.h"
+
 // Message kinds.
 enum : uint8_t {
   NET_MSG_TURN_BLOCK = 0x80,    // u16 turn; the sender's block
@@ -26,10 +28,6 @@ uint8_t net_packet_checksum(const uint8_t* packet, uint32_t length);
 // fields and for unknown kinds.
 uint32_t net_message_min_payload(uint8_t kind);
 
-inline uint16_t net_get_u16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-inline uint32_t net_get_u32(const uint8_t* p) {
-  return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
 inline void net_put_u16(uint8_t* p, uint16_t v) {
   p[0] = (uint8_t)v;
   p[1] = (uint8_t)(v >> 8);

@@ -73,10 +73,10 @@ void execute_turn() {
   close_player_drop();
   const NET_BLOCK& own = d.store.current[d.local];
   if ((d.active & bit(d.local)) && own.bytes) {
-    uint16_t check = net_get_u16(own.bytes);
+    uint16_t check = get_u16_le(own.bytes);
     for (uint32_t n = 0; n < NET_PLAYERS; ++n) {
       if (n == d.local || !(d.active & bit(n)) || d.players[n].drop_countdown >= 0) continue;
-      if (net_get_u16(d.store.current[n].bytes) != check) net_drop_now(n, NET_DROP_MISMATCH);
+      if (get_u16_le(d.store.current[n].bytes) != check) net_drop_now(n, NET_DROP_MISMATCH);
     }
   }
   net_turn_log_begin(&m.turn_log);

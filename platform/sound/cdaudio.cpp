@@ -20,6 +20,7 @@
 #include "platform/sound/line_volume.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_test_seam.h"
+#include "common/byte_order.h"
 
 namespace {
 
@@ -159,8 +160,6 @@ std::string track_path(const std::string& folder, int track) {
   return folder + name;
 }
 
-uint32_t get_u16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t get_u32(const uint8_t* p) { return get_u16(p) | get_u16(p + 2) << 16; }
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, bool* missing) {
   *missing = false;
@@ -196,15 +195,15 @@ bool decode_wave(const std::vector<uint8_t>& bytes, track_audio& audio) {
   size_t at = 12;
   while (at + 8 <= size) {
     const uint8_t* chunk = bytes.data() + at;
-    const uint64_t length = get_u32(chunk + 4);
+    const uint64_t length = get_u32_le(chunk + 4);
     const size_t body = at + 8;
     const size_t available = size - body;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (length < 16 || length > available) return false;
-      if (get_u16(chunk + 8) != 1) return false;   // PCM only
-      channels = get_u16(chunk + 10);
-      rate = get_u32(chunk + 12);
-      bits = get_u16(chunk + 22);
+      if (get_u16_le(chunk + 8) != 1) return false;   // PCM only
+      channels = get_u16_le(chunk + 10);
+      rate = get_u32_le(chunk + 12);
+      bits = get_u16_le(chunk + 22);
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       data = bytes.data() + body;
       // A data chunk cut short by the end of the file plays what is there.
@@ -227,7 +226,7 @@ bool decode_wave(const std::vector<uint8_t>& bytes, track_audio& audio) {
   for (size_t i = 0; i < frames; ++i) {
     for (uint32_t c = 0; c < 2; ++c) {
       const uint8_t* p = data + i * frame_bytes + (channels == 2 ? c : 0) * (bits / 8);
-      const int32_t v = bits == 8 ? (int32_t(p[0]) - 128) * 256 : int32_t(int16_t(get_u16(p)));
+      const int32_t v = bits == 8 ? (int32_t(p[0]) - 128) * 256 : int32_t(int16_t(get_u16_le(p)));
       audio.samples[i * 2 + c] = int16_t(v);
     }
   }

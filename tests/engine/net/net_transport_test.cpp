@@ -136,7 +136,7 @@ TEST_F(NetTransport, PrivateMessagesAreAcknowledgedEveryTimeAndHandedOutOnceInOr
     net_send_all();
     std::vector<uint16_t> out;
     for (const Message& m : of_kind(all_messages(b), NET_MSG_PRIVATE_ACK))
-      for (size_t i = 0; i + 1 < m.payload.size(); i += 2) out.push_back(net_get_u16(&m.payload[i]));
+      for (size_t i = 0; i + 1 < m.payload.size(); i += 2) out.push_back(get_u16_le(&m.payload[i]));
     return out;
   };
   auto take = [&] {
@@ -400,7 +400,7 @@ TEST_F(NetTransport, PacketsNeverPassTheDatagramLimit) {
     for (const Message& m : messages_of(datagrams[0]))
       if (m.kind == NET_MSG_PRIVATE) {
         EXPECT_EQ(m.payload.size(), 2 + 1 + text.size());
-        sequences.push_back(net_get_u16(m.payload.data()));
+        sequences.push_back(get_u16_le(m.payload.data()));
       }
   }
   std::vector<uint16_t> expected;
@@ -483,8 +483,8 @@ TEST_F(NetTransport, TurnStateOfThePreviousTurnGetsThirdPlayersBlocksRelayed) {
   EXPECT_EQ(relays[0].payload, cat({{2}, u16(1), c_block}));
   std::vector<Message> missing = of_kind(got, NET_MSG_MISSING);
   ASSERT_EQ(missing.size(), 1u);
-  EXPECT_EQ(net_get_u16(missing[0].payload.data()), 1);
-  EXPECT_EQ(net_get_u32(missing[0].payload.data() + 2), ~0x7u);
+  EXPECT_EQ(get_u16_le(missing[0].payload.data()), 1);
+  EXPECT_EQ(get_u32_le(missing[0].payload.data() + 2), ~0x7u);
 }
 
 // For the current turn: a turn state that names an inactive player is answered with
@@ -514,8 +514,8 @@ TEST_F(NetTransport, MissingMessagesOfTheCurrentTurnInBothDirections) {
   a.send();
   std::vector<Message> missing = of_kind(all_messages(b), NET_MSG_MISSING);
   ASSERT_EQ(missing.size(), 1u);
-  EXPECT_EQ(net_get_u16(missing[0].payload.data()), 2);
-  EXPECT_EQ(net_get_u32(missing[0].payload.data() + 2), ~0x7u);
+  EXPECT_EQ(get_u16_le(missing[0].payload.data()), 2);
+  EXPECT_EQ(get_u32_le(missing[0].payload.data() + 2), ~0x7u);
 
   // B's own 0x88 for turn 2: its mask stands for both, and nothing is sent back for it.
   b.send_to(a, packet({{NET_MSG_MISSING, cat({u16(2), u32(0xD)})}}));
