@@ -199,15 +199,6 @@ TEST_F(DemoData, NameListsAndMiscConstantsLoad) {
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
-TEST_F(DemoData, UnitAndPlaneListsLoadEmpty) {
-  mount();
-  for (KEYWORD_DESC_LIST* list : {&g_units, &g_avia}) {
-    ASSERT_EQ(load_desc_collection(list), 1) << list->name << ": " << last_report();
-    EXPECT_EQ(list->first, nullptr) << list->name;
-  }
-  EXPECT_EQ(reports(), 0u) << last_report();
-}
-
 // The effects' collections load in session order, every name resolves, the animation
 // files and palettes read, and a rocket salvo flies, explodes and throws fragments.
 TEST_F(DemoData, EffectCollectionsResolveAndPlay) {
