@@ -223,7 +223,7 @@ int find_unit_of_class(const char* name, UNIT_DESC** result, int allow_none, uin
   if (!found) return 1;
   UNIT_DESC* unit = static_cast<UNIT_DESC*>(found);
   if (unit == desc || !(unit->flags & wanted)) {
-    report_error(TAG, "%s of %s cannot be %s\n", key, desc->name, name);
+    report_error(TAG, "%s of %s cannot name %s\n", key, desc->name, name);
     return 0;
   }
   *result = unit;
