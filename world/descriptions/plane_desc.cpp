@@ -68,6 +68,10 @@ int PLANE_DESC::parse_line(LINE_TOKENIZER* t) {
   return parse_weapon_key(&weapon, t, 0);
 }
 
+void PLANE_DESC::destroy() {
+  if (graphics_loaded) free_resources();
+}
+
 int PLANE_DESC::load_resources() { return read_hot_points(file_name, 0, hot, 128); }
 
 void PLANE_DESC::free_resources() {

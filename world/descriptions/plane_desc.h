@@ -22,6 +22,7 @@ class PLANE_DESC : public DESC {
  public:
   explicit PLANE_DESC(const char* name);
   int parse_line(LINE_TOKENIZER* tokens) override;
+  void destroy() override;         // frees graphics still loaded
   int load_resources() override;   // the hot points
   void free_resources() override;
   int finish() override;           // fire speed; speed and turn must be above 0

@@ -315,6 +315,9 @@ UNIT_DESC::UNIT_DESC(const char* name) : DESC(name) {
 void UNIT_DESC::destroy() {
   mem_free(crew_name);
   crew_name = nullptr;
+  // A description freed with its graphics still loaded (a session load that failed half
+  // way) must not leave its colour tables registered: a reload would write into them.
+  if (graphics_loaded) free_resources();
 }
 
 int UNIT_DESC::parse_line(LINE_TOKENIZER* tokens) { return parse_key(tokens) == KEY_TAKEN; }

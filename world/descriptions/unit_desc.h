@@ -87,7 +87,7 @@ enum : int { KEY_NOT_MINE = -1, KEY_REFUSED = 0, KEY_TAKEN = 1 };
 class UNIT_DESC : public DESC {
  public:
   explicit UNIT_DESC(const char* name);
-  void destroy() override;   // frees a crew name still kept
+  void destroy() override;   // frees a crew name still kept, and graphics still loaded
   int parse_line(LINE_TOKENIZER* tokens) override;
   int finish() override;
 

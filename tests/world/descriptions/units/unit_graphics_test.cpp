@@ -272,6 +272,25 @@ TEST_F(UnitGraphics, BrokenSpritesAndMissingFilesFailTheLoad) {
   EXPECT_EQ(samo->sprites[0], nullptr);
 }
 
+// A description freed with its graphics loaded leaves no colour table registered.
+TEST_F(UnitGraphics, FreeingALoadedDescriptionUnregistersItsTables) {
+  write_graphics("samo", 192, 64);
+  write_graphics("dakota", 128, 128);
+  mount();
+  SAMO_DESC* samo = make<SAMO_DESC>("samo");
+  ASSERT_TRUE(line(samo, "file samo"));
+  ASSERT_EQ(samo->load_graphics(), 1);
+  PLANE_DESC* plane = make<PLANE_DESC>("dakota", &g_avia);
+  ASSERT_TRUE(line(plane, "file dakota"));
+  PLANE* p = load_plane(plane, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  mem_free(p);
+  ASSERT_NE(pal_registry(), nullptr);
+  free_desc_collection(&g_units);
+  free_desc_collection(&g_avia);
+  EXPECT_EQ(pal_registry(), nullptr);
+}
+
 // make_unit: the crew's graphics first; a failed load gives null; art makes nothing; the
 // 1023rd unit of a player is refused.
 TEST_F(UnitGraphics, MakeUnitAndCreateUnit) {
