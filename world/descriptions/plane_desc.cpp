@@ -46,8 +46,9 @@ int PLANE_DESC::parse_line(LINE_TOKENIZER* t) {
   if (is("turn")) return (turn = t->float_value[1] * DEGREES_TO_RADIANS), update_radius(), 1;
   if (is("health")) return (health = t->int_value[1]), update_radius(), 1;
   if (is("para")) {
-    UNIT_DESC* found = nullptr;
-    if (!find_desc(&g_units, t->lower_text[1], reinterpret_cast<DESC**>(&found), 0, 0)) return 0;
+    DESC* desc = nullptr;
+    if (!find_desc(&g_units, t->lower_text[1], &desc, 0, 0)) return 0;
+    UNIT_DESC* found = static_cast<UNIT_DESC*>(desc);
     if (!(found->flags & PARA_DESC_CLASS_BIT)) {
       report_error(TAG, "para of %s is no paratrooper: %s\n", name, found->name);
       return 0;

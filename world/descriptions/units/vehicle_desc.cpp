@@ -191,7 +191,7 @@ int TANK2_DESC::load_resources() { return read_hot_tables(file_name, 0, &graphic
 
 int TANK2_DESC::load_graphics() {
   if (graphics_loaded) return 1;
-  if (!base->load_graphics()) return 0;
+  if (!base || !base->load_graphics()) return 0;
   // The base's block but for the own sprites 192 .. 287, the own second hot table and the
   // own pack.
   TANK_GRAPHICS own = graphics;
