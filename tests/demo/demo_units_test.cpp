@@ -17,6 +17,10 @@
 #include "world/descriptions/units/soldier_desc.h"
 #include "world/descriptions/units/vehicle_desc.h"
 
+// The palette registry's test hook (back to its state at module load), declared here so
+// that the tests need no more of the registry's test interface.
+void pal_test_reset();
+
 namespace {
 
 using namespace demo_fixture;

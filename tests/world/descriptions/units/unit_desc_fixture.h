@@ -25,6 +25,10 @@
 #include "world/descriptions/units/unit_graphics_writer.h"
 #include "world/descriptions/units/vehicle_desc.h"
 
+// The palette registry's test hook (back to its state at module load), declared here so
+// that the tests need no more of the registry's test interface.
+void pal_test_reset();
+
 namespace unit_desc_fixture {
 
 inline void set_names(char (*table)[NAME_FIELD_SIZE], const std::vector<std::string>& names) {
