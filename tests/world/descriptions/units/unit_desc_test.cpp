@@ -246,6 +246,13 @@ TEST_F(UnitDescKeys, EngineAndSoldierSpeedKeys) {
   EXPECT_TRUE(line(g, "anispeed die 10 20 30 45"));
   EXPECT_EQ(g->anim_speed[4][1].increment, 15);
   EXPECT_FALSE(line(g, "anispeed dance 1 2"));
+  // The sequences by name: stop 0, fire 1, run 2, throw 3, die 4.
+  for (const char* name : {"stop", "fire", "run", "throw", "die"}) {
+    ASSERT_TRUE(line(g, std::string("anispeed ") + name + " 7 7"));
+    EXPECT_EQ(g->anim_speed[soldier_sequence_index(name)][0].base, 7) << name;
+  }
+  EXPECT_EQ(soldier_sequence_index("throw"), 3);
+  EXPECT_EQ(soldier_sequence_index("Stop"), -1) << "lower-case names only";
   EXPECT_TRUE(line(g, "cancrouchexpa never"));
   EXPECT_EQ(g->crouch_experience, 65535);
   EXPECT_TRUE(line(g, "cancrouchexpa 0"));
