@@ -39,6 +39,48 @@ extern UNIT_TABLE g_unit_table;
 // The unit of an id; null for id 0, an unused id or one beyond the table.
 UNIT* unit_by_id(UNIT_ID id);
 
+// The object factory of make_unit: a new object of the class named by its type keyword
+// ("tank" .. "house"), with its class set and its facing bytes cleared, tagged
+// "unit.<display name>"; null when memory runs out.
+UNIT* unit_object_create(const char* unit_kind, const char* display_name);
+// A new unit of the description for player 0 .. 12: the player's first free number n of
+// 1 .. 1022 (none: "Units limit reached.\n" under UNITS), the description's make_unit,
+// then id player << 10 | n, the owner, the table entry and the head of the unit list. Null
+// when any step fails or the player is outside 0 .. 12. The unit is not on the map yet.
+UNIT* create_unit(UNIT_DESC* description, int player);
+// create_unit with the description of units of that name; an unknown name gives null
+// without a report.
+UNIT* create_unit_by_name(const char* name, int player);
+// The soldier animation sequence of a lower-case name: stop 0, fire 1, run 2, throw 3,
+// die 4, -1 for any other; no message.
+int32_t soldier_sequence_index(const char* name);
+
+class PLANE_DESC;
+struct WING;
+
+// A plane of an air wing, as far as the world reads it.
+struct PLANE {
+  PLANE_DESC* description;
+  WING* wing;
+  float x, y, height;   // map pixels
+  uint16_t health;      // 0 once shot down
+  PLANE* next;          // next plane of its wing
+  uint8_t value;        // the byte its wing passes on
+  int32_t spare[2];     // cleared by plane_init
+};
+
+// An air wing: the wing list and its planes.
+struct WING {
+  WING* next;
+  PLANE* planes;
+};
+extern WING* g_wings;
+
+// Stores the description and the wing (and links the plane at the head of the wing's
+// planes), takes the health from the description, keeps value and clears two further
+// fields; answers the plane.
+PLANE* plane_init(PLANE* plane, PLANE_DESC* description, WING* wing, uint8_t value);
+
 // Every unit standing on the cell dies with the kind, flag and player (its destroyer
 // unless 12).
 void kill_units_on_cell(int x, int y, int kind, int flag, int player);

@@ -1,11 +1,19 @@
 // Stand-in bodies of the unit services until the units are built: the table lookup, a
-// death that only marks the unit dead, and session services over an empty table.
+// death that only marks the unit dead, unit creation with plain records, planes, and
+// session services over the table.
 #include "units/unit_services.h"
 
+#include <cstring>
+
+#include "engine/module/error_report.h"
+#include "engine/module/memory.h"
 #include "units/unit_shot_seam.h"
+#include "world/descriptions/desc_collections.h"
+#include "world/descriptions/plane_desc.h"
+#include "world/descriptions/unit_desc.h"
 #include "world/map/map_state.h"
-#include "world/players/sides.h"
 #include "world/players/players.h"
+#include "world/players/sides.h"
 
 UNIT_TABLE g_unit_table = {};
 
@@ -77,13 +85,81 @@ int reset_unit_table() {
   return load_mission_units();
 }
 
-// The stand-in table never holds units of its own making.
 int load_mission_units() { return 1; }
 void put_on_map(UNIT*) {}
-void free_units() { g_unit_table = UNIT_TABLE{}; }
+void free_units() {
+  for (UNIT* unit = g_unit_table.first; unit;) {
+    UNIT* next = unit->next_unit;
+    mem_free(unit);
+    unit = next;
+  }
+  g_unit_table = UNIT_TABLE{};
+}
 void update_units() {}
 int load_move_curves() { return 1; }
 void free_move_curves() {}
 int reset_air_wings() { return 1; }
 void air_wings_tick() {}
 void free_air_wings() {}
+
+// Unit creation: the stand-in object is the plain UNIT record, zeroed.
+UNIT* unit_object_create(const char*, const char* display_name) {
+  void* block = mem_alloc(sizeof(UNIT), "unit.%s", display_name);
+  if (!block) return nullptr;
+  memset(block, 0, sizeof(UNIT));
+  return static_cast<UNIT*>(block);
+}
+
+namespace {
+constexpr uint32_t UNIT_NUMBERS = 1022;   // 1023 stays unused
+constexpr int PLAYERS_WITH_UNITS = 13;    // 0 .. 11 and nobody
+}  // namespace
+
+UNIT* create_unit(UNIT_DESC* description, int player) {
+  if (!description || player < 0 || player >= PLAYERS_WITH_UNITS) return nullptr;
+  uint32_t id = 0;
+  for (uint32_t n = 1; n <= UNIT_NUMBERS && !id; ++n)
+    if (!g_unit_table.units[uint32_t(player) << 10 | n]) id = uint32_t(player) << 10 | n;
+  if (!id) {
+    report_error("UNITS", "Units limit reached.\n");
+    return nullptr;
+  }
+  UNIT* unit = description->make_unit();
+  if (!unit) return nullptr;
+  unit->description = description;
+  unit->id = UNIT_ID(id);
+  unit->owner = uint8_t(player);
+  g_unit_table.units[id] = unit;
+  unit->next_unit = g_unit_table.first;
+  g_unit_table.first = unit;
+  return unit;
+}
+
+UNIT* create_unit_by_name(const char* name, int player) {
+  DESC* found = nullptr;
+  if (!find_desc(&g_units, name, &found, 0, 1)) return nullptr;
+  return create_unit(static_cast<UNIT_DESC*>(found), player);
+}
+
+int32_t soldier_sequence_index(const char* name) {
+  static const char* const kSequences[] = {"stop", "fire", "run", "throw", "die"};
+  for (int32_t i = 0; i < 5; ++i)
+    if (!strcmp(name, kSequences[i])) return i;
+  return -1;
+}
+
+WING* g_wings = nullptr;
+
+PLANE* plane_init(PLANE* plane, PLANE_DESC* description, WING* wing, uint8_t value) {
+  plane->description = description;
+  plane->wing = wing;
+  if (wing) {
+    plane->next = wing->planes;
+    wing->planes = plane;
+  }
+  const int32_t health = description->health;
+  plane->health = uint16_t(health < 0 ? 0 : health > 65535 ? 65535 : health);
+  plane->value = value;
+  plane->spare[0] = plane->spare[1] = 0;
+  return plane;
+}

@@ -220,12 +220,8 @@ TEST_F(DemoData, SoldierColourTableTakesTheDemoTints) {
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
-TEST_F(DemoData, UnitAndPlaneListsLoadEmpty) {
+TEST_F(DemoData, AnimationListHoldsTheEffectsAndTheCursors) {
   mount();
-  for (KEYWORD_DESC_LIST* list : {&g_units, &g_avia}) {
-    ASSERT_EQ(load_desc_collection(list), 1) << list->name << ": " << last_report();
-    EXPECT_EQ(list->first, nullptr) << list->name;
-  }
   ASSERT_EQ(load_desc_collection(&g_animat), 1) << last_report();
   std::vector<std::string> names;
   for (DESC* d = g_animat.first; d; d = d->next) names.push_back(d->name);

@@ -15,7 +15,10 @@
 #include "tools/mkdemo/demo_audio.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_pictures.h"
+#include "world/descriptions/animat_desc.h"
 #include "world/descriptions/desc_collections.h"
+#include "world/descriptions/expl_desc.h"
+#include "world/descriptions/name_tables.h"
 #include "world/descriptions/misc_desc.h"
 #include "world/players/phrases.h"
 #include "world/players/players.h"
@@ -43,8 +46,8 @@ class DemoMission : public DemoModuleTest {
   void TearDown() override {
     phrases_free();
     woofers_free();
-    free_desc_collection(&g_avia);
-    free_desc_collection(&g_units);
+    for (KEYWORD_DESC_LIST* list : {&g_avia, &g_units, &g_shots, &g_explosions, &g_animat}) free_desc_collection(list);
+    free_animations();
     fs::remove_all(demo() / "XCHNG");
     DemoModuleTest::TearDown();
   }
@@ -55,8 +58,13 @@ TEST_F(DemoMission, PlayersPhrasesEmittersAndBriefingLoad) {
   g_map_set = 7;
   ASSERT_EQ(datapath_load_mapset(), 1);
   EXPECT_EQ(g_map_set, 0u);
-  ASSERT_EQ(load_desc_collection(&g_units), 1);
-  ASSERT_EQ(load_desc_collection(&g_avia), 1);
+  // The unit types name the name tables' entries and the effects' descriptions.
+  ASSERT_EQ(load_name_tables(), 1) << last_report();
+  for (KEYWORD_DESC_LIST* list : {&g_animat, &g_explosions, &g_shots})
+    ASSERT_EQ(load_desc_collection(list), 1) << last_report();
+  ASSERT_EQ(resolve_explosion_shots(&g_explosions), 1) << last_report();
+  ASSERT_EQ(load_desc_collection(&g_units), 1) << last_report();
+  ASSERT_EQ(load_desc_collection(&g_avia), 1) << last_report();
 
   ASSERT_EQ(load_players(), 1) << last_report();
   const struct {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/files/fzfs_format.h"
+#include "tools/fuzz_corpus/unit_seeds.h"
 
 namespace {
 
@@ -229,7 +230,9 @@ bool write_lines(const fs::path& folder) {
       {"examples.txt",
        " Name = 12 , 3.5\n\"Big tank\" 5\nab\"c d\"e\nkey = value\nkey,value\n\"\"\na\"\"b\n"},
       {"stretches.txt", "x\xFF" "comment\xFFy z\nx \xFF rest, of the line\n\"a\xFF b\" c\na\xFF\"\xFF b\n"},
-      {"numbers.txt", "-7 +4 3.5 1e3 .5 12abc\n99999999999 -99999999999 1e40 -1e40\n\" 42\"\n"},
+      {"numbers.txt",
+       "-7 +4 3.5 1e3 .5 12abc\n99999999999 -99999999999 1e40 -1e40\n\" 42\"\n"
+       "inf nan infantry 0x10 3.5kg -2e3 1.5 2e 4e+ -.5e-1 NaN(1) 0x1p3 1e999\n"},
       {"limits.txt", many + "\n" + std::string(100, 'A') + " 5\n\"" + std::string(100, ' ') + "\"9\n"},
       {"quotes.txt", "x \"abc, def\n\"unclosed\x1A,=\t\n\t\x1A,,==\n"},
       {"description.txt", "[tank]\r\nname = \"T 34\"\r\nspeed 12.5 , 7\r\nguns 2\r\n"},
@@ -243,14 +246,14 @@ bool write_lines(const fs::path& folder) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    fprintf(stderr, "usage: fuzz_corpus <folder>   (writes <folder>/fzfs, fzfs_tables, records and tokenizer)\n");
+    fprintf(stderr, "usage: fuzz_corpus <folder>   (writes <folder>/fzfs, fzfs_tables, records, tokenizer, soldier_graphics, para_pictures and unit_desc)\n");
     return 2;
   }
   fs::path root = argv[1];
   std::error_code code;
   for (const char* target : {"fzfs", "fzfs_tables", "records", "tokenizer"}) fs::create_directories(root / target, code);
   bool ok = write_archives(root / "fzfs", root / "fzfs_tables") && write_records(root / "records") &&
-            write_lines(root / "tokenizer");
+            write_lines(root / "tokenizer") && write_unit_seeds(root);
   if (!ok) fprintf(stderr, "fuzz_corpus: cannot write below %s\n", argv[1]);
   return ok ? 0 : 1;
 }

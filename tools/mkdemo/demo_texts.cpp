@@ -113,11 +113,6 @@ bool demo_text_files(std::map<std::string, std::vector<uint8_t>>& files, std::st
   }
   if (!misc_desc_encode(demo_misc(), text, error)) return false;
   files["misc\\misc"] = bytes_of(text);
-  // These collections start empty: their descriptions come with the data of their classes
-  // (the effects' collections are written with their pictures, demo_effects).
-  for (const char* collection : {"units", "avia"}) {
-    if (!desc_list_encode(collection, {}, text, error)) return false;
-    files[std::string(collection) + "\\" + collection] = bytes_of(text);
-  }
+  // The description collections are written with their pictures (demo_effects, demo_units).
   return true;
 }

@@ -15,7 +15,12 @@
 #include "world/map/land_unit.h"
 #include "world/map/session_services.h"
 #include "world/players/support_groups.h"
+#include "world/descriptions/plane_desc.h"
 #include "world/descriptions/unit_desc.h"
+#include "world/descriptions/units/gun_desc.h"
+#include "world/descriptions/units/light_desc.h"
+#include "world/descriptions/units/soldier_desc.h"
+#include "world/descriptions/units/vehicle_desc.h"
 
 namespace {
 
@@ -24,19 +29,18 @@ DESC* make_plain(const char* tag_format, const char* name) {
   return desc_create<T>(tag_format, name);
 }
 
-// Until their classes are built the unit and plane keywords make plain descriptions.
 constexpr KEYWORD_DESC_LIST::KIND kUnitKinds[] = {
-    {"art", "uart %s", make_plain<UNIT_DESC>},      {"para", "upara %s", make_plain<UNIT_DESC>},
-    {"tank", "utank %s", make_plain<UNIT_DESC>},    {"tank2", "utank2 %s", make_plain<UNIT_DESC>},
-    {"samo", "usamo %s", make_plain<UNIT_DESC>},    {"mzenit", "mzenit %s", make_plain<UNIT_DESC>},
-    {"atg", "uatg %s", make_plain<UNIT_DESC>},      {"gaub", "ugaub %s", make_plain<UNIT_DESC>},
-    {"szenit", "uzen %s", make_plain<UNIT_DESC>},   {"guner", "usold %s", make_plain<UNIT_DESC>},
-    {"furg", "ufurg %s", make_plain<UNIT_DESC>},    {"gruz", "ugruz %s", make_plain<UNIT_DESC>},
-    {"jeep", "ujeep %s", make_plain<UNIT_DESC>},    {"apc", "uapc %s", make_plain<UNIT_DESC>},
-    {"katya", "ukat %s", make_plain<UNIT_DESC>},    {"machine", "umach %s", make_plain<UNIT_DESC>},
-    {"crate", "ucrate %s", make_plain<UNIT_DESC>},  {"house", "uhous %s", make_plain<UNIT_DESC>},
+    {"art", "uart %s", make_plain<ART_DESC>},         {"para", "upara %s", make_plain<PARA_DESC>},
+    {"tank", "utank %s", make_plain<TANK_DESC>},      {"tank2", "utank2 %s", make_plain<TANK2_DESC>},
+    {"samo", "usamo %s", make_plain<SAMO_DESC>},      {"mzenit", "mzenit %s", make_plain<MZENIT_DESC>},
+    {"atg", "uatg %s", make_plain<ATG_DESC>},         {"gaub", "ugaub %s", make_plain<GAUB_DESC>},
+    {"szenit", "uzen %s", make_plain<SZENIT_DESC>},   {"guner", "usold %s", make_plain<GUNER_DESC>},
+    {"furg", "ufurg %s", make_plain<FURG_DESC>},      {"gruz", "ugruz %s", make_plain<GRUZ_DESC>},
+    {"jeep", "ujeep %s", make_plain<JEEP_DESC>},      {"apc", "uapc %s", make_plain<APC_DESC>},
+    {"katya", "ukat %s", make_plain<KATYA_DESC>},     {"machine", "umach %s", make_plain<MACHINE_DESC>},
+    {"crate", "ucrate %s", make_plain<CRATE_DESC>},   {"house", "uhous %s", make_plain<HOUSE_DESC>},
 };
-constexpr KEYWORD_DESC_LIST::KIND kAviaKinds[] = {{"plane", "plane %s", make_plain<DESC>}};
+constexpr KEYWORD_DESC_LIST::KIND kAviaKinds[] = {{"plane", "plane %s", make_plain<PLANE_DESC>}};
 constexpr KEYWORD_DESC_LIST::KIND kShotKinds[] = {
     {"invis", "sinv %s", make_plain<SHOT_DESC>},
     {"pixel", "spix %s", make_plain<SHOT_PIXEL_DESC>},

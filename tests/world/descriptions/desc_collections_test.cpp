@@ -279,6 +279,7 @@ class GraphicsDesc : public UNIT_DESC {
     g_events.push_back(std::string("graphics ") + name);
     return answer;
   }
+  UNIT* make_unit() override { return nullptr; }
   int answer;
 };
 

@@ -19,6 +19,7 @@
 #include "world/players/players_services.h"
 #include "world/players/sides.h"
 #include "world/descriptions/unit_desc.h"
+#include "world/descriptions/units/light_desc.h"
 #include "tests/world/world_fixture.h"
 
 namespace {
@@ -106,7 +107,7 @@ class PlayersTest : public ::testing::Test {
     g_players_services_trace = {};
     error_report_trace_reset();
     for (const char* name : {"bomber", "spotter", "dropper"}) add_desc(&g_avia, desc_create<DESC>("plane %s", name));
-    for (const char* name : {"tank", "rifle"}) add_desc(&g_units, desc_create<UNIT_DESC>("unit %s", name));
+    for (const char* name : {"tank", "rifle"}) add_desc(&g_units, desc_create<HOUSE_DESC>("unit %s", name));
   }
   void TearDown() override {
     free_player_planes();

@@ -1,0 +1,199 @@
+// The demo's unit and plane types, drawn procedurally: a body pointing along its facing
+// for every picture of a pack, soldiers as small figures in 80 groups, and hot points on
+// a circle around the unit.
+#include "tools/mkdemo/demo_units.h"
+
+#include <cmath>
+
+#include "engine/files/rs2_writer.h"
+#include "engine/pictures/palette_writer.h"
+#include "tools/rle/rle_codec.h"
+#include "world/descriptions/desc_list_writer.h"
+#include "world/descriptions/units/unit_graphics_writer.h"
+
+namespace {
+
+typedef std::map<std::string, std::vector<uint8_t>> FILES;
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// A body of w by h pixels turned to direction d of 32, shaded from colour index base.
+std::vector<uint8_t> body_sprite(int w, int h, int d, int base, uint8_t tag) {
+  const int side = std::max(w, h) + 2;
+  RleImage image;
+  image.width = image.height = side;
+  image.dx = image.dy = int16_t(-side / 2);
+  image.index.assign(size_t(side) * side, 0);
+  image.mask.assign(image.index.size(), 0);
+  const double a = d * 3.14159265358979 / 16, c = std::cos(a), s = std::sin(a);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const double px = x - side / 2.0, py = (y - side / 2.0) * 2;
+      const double u = px * c + py * s, v = -px * s + py * c;
+      if (std::fabs(u) > w / 2.0 || std::fabs(v) > h / 2.0) continue;
+      const size_t at = size_t(y) * side + x;
+      image.index[at] = uint8_t(base + (u > w / 4.0 ? 15 : 6 + (x + y) % 4));
+      image.mask[at] = 1;
+    }
+  return rle_encode(image, tag);
+}
+
+// n pictures: facing i % 32, the size stepping every 32 pictures so every block differs.
+std::vector<std::vector<uint8_t>> body_pack(int n, int w, int h, int base) {
+  std::vector<std::vector<uint8_t>> items;
+  for (int i = 0; i < n; ++i) items.push_back(body_sprite(w + (i / 32) % 3, h, i % 32, base, RLE_TAG_OPAQUE));
+  return items;
+}
+
+// A ramp of 256 colours of the demo's hue; entry 0 stays the colour key.
+std::vector<uint16_t> colours(int r, int g, int b) {
+  std::vector<uint16_t> out(256);
+  out[0] = RLE_DIRECT_KEY;
+  for (int i = 1; i < 256; ++i) out[i] = rgb565(r * i / 255, g * i / 255, b * i / 255);
+  return out;
+}
+
+// entries hot points on a circle of radius r (screen pixels), one per facing and table.
+std::vector<uint8_t> hot_circle(int entries, int r) {
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (int i = 0; i < entries; ++i) {
+    const double a = (i % 32) * 3.14159265358979 / 16;
+    points.push_back({int32_t(std::lround(std::cos(a) * r)), int32_t(std::lround(std::sin(a) * r / 2))});
+  }
+  return hot_encode(points);
+}
+
+bool add_pack(FILES& files, const std::string& file, int n, int w, int h, int base, std::string& error) {
+  return pck_encode(body_pack(n, w, h, base), files[file + ".pck"], error);
+}
+
+// Graphics of one unit type: colour table, sprites and hot entries (0: no .hot).
+bool add_graphics(FILES& files, const std::string& file, int sprites, int hot_entries, int w, int h,
+                  std::string& error) {
+  files[file + ".col"] = palette_encode(colours(200, 180, 120));
+  if (hot_entries) files[file + ".hot"] = hot_circle(hot_entries, 16);
+  return add_pack(files, file, sprites, w, h, 16, error);
+}
+
+// 80 groups of soldier pictures: 10 kinds x 8 directions, 4 frames each.
+std::vector<uint8_t> soldier_file() {
+  std::vector<std::vector<std::vector<uint8_t>>> groups(80);
+  for (int g = 0; g < 80; ++g)
+    for (int f = 0; f < 4; ++f) groups[g].push_back(body_sprite(4 + f % 2, 10, (g % 8) * 4, 32, RLE_TAG_OPAQUE));
+  return soldier_graphics_encode(groups);
+}
+
+std::vector<uint8_t> para_file() {
+  std::vector<std::vector<uint8_t>> sprites;
+  for (int f = 0; f < 4; ++f) sprites.push_back(body_sprite(14 + f, 8, 0, 48, RLE_TAG_OPAQUE));
+  for (int f = 0; f < 4; ++f) sprites.push_back(body_sprite(14 + f, 8, 0, 0, RLE_TAG_SHADOW));
+  return para_pictures_encode(sprites);
+}
+
+void add_desc(FILES& files, const std::string& collection, const std::string& name, const std::string& text) {
+  files[collection + "\\" + name] = bytes_of(text);
+}
+
+// Keys every armoured type shares.
+const char kArmourKeys[] =
+    "health 400\nammo1 40\nammo2 400\nsight 8 12\ntargettype armour\nattackpref armour 10\narmor bullet 200 220 180 200 "
+    "150 180\nengine track\nmovespeed 1.5 0.5\nturndelay 4 2\nmovesmoke smoke fl_smoke\nmovesmokesound engine 0.3\n"
+    "idlesnd_move engine\ndieexplosion blast\ndiesound explosion\nshot1_id tracer\nshot1_range 320 400\n"
+    "shot1_damage 60 80\nshot1_delay 40 0\nshot1_useammo 1 1\nshot1_animat muzzle fl_gun 0 0 8\nshot1_sound shot\n"
+    "shot2_id bullet\nshot2_range 160 200\nshot2_useammo 2 1\nsayselect 1 radio\nsayack 1 move radio\n"
+    "scream 1 40 underattack radio\nscoretype tank\nscorevalue 50\n";
+const char kSoldierKeys[] =
+    "health 20\nsight 6 9\ntargettype ground\ncamouflage russian\nmovespeed 0.5 0.7\nanispeed stop 64 64\n"
+    "anispeed fire 96 128 80 100\nanispeed run -1 0 -1 0\ncrouchsight 5 7\ncancrouchexpa 8000\ncrouchmovespeed 0.3 0.4\n"
+    "gun_sayselect 1 radio\nsayselect 1 click\nsayack 1 move click\nscoretype sold\n";
+
+bool unit_descriptions(FILES& files, std::string& error) {
+  // The crew soldier first, the tank before its tank2, the carrier sharing the tank's graphics.
+  const std::vector<std::pair<std::string, std::string>> list = {
+      {"art", "crew"},     {"guner", "rifle"},  {"para", "jumper"}, {"tank", "t34"},     {"tank2", "t34cmd"},
+      {"apc", "carrier"},  {"mzenit", "flakv"}, {"samo", "su85"},   {"furg", "van"},     {"gruz", "engineer"},
+      {"jeep", "jeep"},    {"katya", "katya"},  {"atg", "atg"},     {"gaub", "howitzer"}, {"szenit", "flak"},
+      {"machine", "mg"},   {"crate", "crate"},  {"house", "house"},
+  };
+  std::string text;
+  if (!desc_list_encode("units", list, text, error)) return false;
+  files["units\\units"] = bytes_of(text);
+  const std::string soldier(kSoldierKeys), armour(kArmourKeys);
+  add_desc(files, "units", "crew", "name \"Gun crew\"\nfile crew\n" + soldier);
+  add_desc(files, "units", "rifle",
+           "name Rifleman\nfile rifle\n" + soldier +
+               "shot1_id bullet\nshot1_range 96 160\nshot1_damage 8 12\nshot1_delay 12 30\nshot1_sound shot 0.4\n"
+               "mineammo 3\nlayminetime 40 20\ngetminetime 30 15\n");
+  add_desc(files, "units", "jumper", "name Paratrooper\nfile jumper\nart rifle\nfallspeed 0.75\nparaframedelay 4\n");
+  add_desc(files, "units", "t34", "name T-34\nfile t34\n" + armour + "gunturndelay 2\ngunshotwait 10\ndavirange auto\n");
+  add_desc(files, "units", "t34cmd", "name \"T-34 command\"\nfile t34cmd\nbase t34\n" + armour);
+  add_desc(files, "units", "carrier", "name Carrier\nfile !t34\n" + armour + "stock 6\n");
+  add_desc(files, "units", "flakv",
+           "name \"Flak tank\"\nfile flakv\n" + armour + "shot2_id shrapnel\nshot2_range 200 260\nairscandelay 8\n");
+  add_desc(files, "units", "su85", "name SU-85\nfile su85\n" + armour);
+  add_desc(files, "units", "van",
+           "name \"Supply van\"\nfile van\nhealth 120\nengine whell\nmovespeed 2 0.5\nstock 10\nhealdelay 20 10\n"
+           "expa_heal 1 2\nhavepricep 1\nreload1 2 1.5\nrepair 5 3\n");
+  add_desc(files, "units", "engineer",
+           "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nart crew\nez1 3 4\nez2 5\n"
+           "ez1buildtime 100 60\npontbuildcost 20\nanireload 1 2\nanibuildez1 2 1 40\nidlesnd_reload engine\n"
+           "ammoregendelay 10 5 20 10\nexpa_reload 1 3\n");
+  add_desc(files, "units", "jeep",
+           "name Jeep\nfile jeep\nhealth 60\nengine whell\nmovespeed 3 1\nstock 4\nbonus_sight 2\nbonus_shotrange 32\n");
+  add_desc(files, "units", "katya",
+           "name Katyusha\nfile katya\nhealth 100\nengine whell\nmovespeed 2 0.5\nsiegespeed 4\nsiegesound engine\n"
+           "shot_id katyusha\nshot_range 600 800\nshot_useammo 1 8\nammo1 16\n");
+  const std::string gun =
+      "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nprotection shell 100 120 80 100 60 80\nmaxgund 4\n"
+      "shot_id tracer\nshot_range 400 480\nshot_animat muzzle fl_gun\nshot_sound shot\n";
+  add_desc(files, "units", "atg", "name \"Anti-tank gun\"\nfile atg\n" + gun);
+  add_desc(files, "units", "howitzer", "name Howitzer\nfile howitzer\n" + gun);
+  add_desc(files, "units", "flak", "name \"Flak gun\"\nfile flak\n" + gun + "shot1_id shrapnel\nshot1_range 300 400\n");
+  add_desc(files, "units", "mg",
+           "name \"Machine gun nest\"\nfile mg\nhealth 60\nart crew\ngunturndelay 2\naninum 1\nshot_id bullet\n"
+           "shot_range 160 200\n");
+  add_desc(files, "units", "crate", "name \"Ammunition crate\"\nart crew\nani 9\nhealth 10\nammo1 100\n");
+  add_desc(files, "units", "house", "name House\nhealth 500\nseltype none\n");
+  return true;
+}
+
+bool unit_graphics(FILES& files, std::string& error) {
+  struct KIND {
+    const char* file;
+    int sprites, hot_entries, w, h;
+  };
+  const KIND kinds[] = {
+      {"t34", 288, 96, 20, 12},  {"t34cmd", 96, 32, 20, 12}, {"flakv", 288, 288, 20, 12}, {"su85", 192, 64, 20, 12},
+      {"van", 256, 32, 18, 10},  {"engineer", 160, 0, 18, 10}, {"jeep", 160, 128, 12, 8},  {"katya", 256, 256, 18, 10},
+      {"atg", 352, 96, 12, 6},   {"howitzer", 352, 96, 14, 6}, {"flak", 448, 160, 12, 8},  {"mg", 66, 64, 8, 6},
+  };
+  for (const KIND& k : kinds)
+    if (!add_graphics(files, k.file, k.sprites, k.hot_entries, k.w, k.h, error)) return false;
+  files["crew.rs2"] = soldier_file();
+  files["rifle.rs2"] = soldier_file();
+  // sold.pl comes with the game's colour tables: its greys take the nations' tints.
+  files["jumper.col"] = palette_encode(colours(230, 230, 220));
+  files["jumper.pck"] = para_file();
+  // The plane: 64 directions of the plane, then 64 shadows.
+  std::vector<std::vector<uint8_t>> plane;
+  for (int i = 0; i < 128; ++i)
+    plane.push_back(body_sprite(22, 8, (i % 64) / 2, i < 64 ? 16 : 0, i < 64 ? RLE_TAG_OPAQUE : RLE_TAG_SHADOW));
+  if (!pck_encode(plane, files["dakota.pck"], error)) return false;
+  files["dakota.col"] = palette_encode(colours(160, 160, 170));
+  files["dakota.hot"] = hot_circle(128, 10);
+  return true;
+}
+
+}  // namespace
+
+bool demo_unit_files(FILES& files, std::string& error) {
+  if (!unit_descriptions(files, error) || !unit_graphics(files, error)) return false;
+  std::string text;
+  if (!desc_list_encode("avia", {{"plane", "dakota"}}, text, error)) return false;
+  files["avia\\avia"] = bytes_of(text);
+  add_desc(files, "avia", "dakota",
+           "file dakota\nspeed 4\nturn 2\nhealth 200\nsight 12\npara jumper\nparareload 200\nidlesound engine\n"
+           "fallsound explosion\nexplosion blast\nflysmoke none\nfallsmoke spark\nshot_id shrapnel\nshot_damage 40 60\n"
+           "spyfuel 8\nscorevalue 100\n");
+  return true;
+}
