@@ -11,6 +11,7 @@
 #include "interface/window_manager.h"
 #include "platform/display/display.h"
 #include "renderer/draw_interface.h"
+#include "world/view/map_view.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "engine/maths/math.h"
 #include "game/game_state.h"
 #include "interface/hud_standins.h"
+#include "world/view/screen_waves.h"
 
 WINDOW_MANAGER g_window_manager;
 

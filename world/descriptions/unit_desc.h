@@ -21,4 +21,5 @@ class UNIT_DESC : public DESC {
 
   int32_t graphics_loaded = 0;                // 1 once the graphics are loaded or shared
   uint32_t flags = UNIT_DESC_CLASS_BIT;       // one bit per class of the chain
+  int32_t radius = 0;                         // the unit's size in pixels; picking takes off half
 };

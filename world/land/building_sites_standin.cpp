@@ -12,5 +12,6 @@ int bridge_needs_repair(int) { return 0; }
 int bridge_repair_step(int) { return 0; }
 int bridge_destroyed(int) { return 1; }
 int house_destroyed(int) { return 1; }
+UNIT* house_site_unit(int) { return nullptr; }
 void draw_bridges() {}
 int write_bridge_records(SYSFILE*) { return 1; }
