@@ -251,18 +251,19 @@ void run(benchmark::State& state, F&& body) {
   SCENE& s = scene();
   body();   // warm: merges, first fog map
   double total_ns = 0;
-  uint64_t frames = 0;
-  const uint64_t allocations = g_allocations.load();
+  uint64_t frames = 0, allocations = 0;
   for (auto _ : state) {
+    const uint64_t before = g_allocations.load();
     const auto t0 = CLOCK::now();
     body();
     total_ns += std::chrono::duration<double, std::nano>(CLOCK::now() - t0).count();
+    allocations += g_allocations.load() - before;
     ++frames;
   }
   const double per_frame = total_ns / double(frames ? frames : 1);
   state.counters["x_memcpy"] = per_frame / s.memcpy_ns;
   state.counters["memcpy_us"] = s.memcpy_ns / 1000;
-  state.counters["allocs_per_frame"] = double(g_allocations.load() - allocations) / double(frames ? frames : 1);
+  state.counters["allocs_per_frame"] = double(allocations) / double(frames ? frames : 1);
 }
 
 void BM_FullMapViewFrame(benchmark::State& state) {
