@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct DRAW_RECORD;
+
 struct cgame {
   virtual ~cgame() = default;
   virtual int load_keys() = 0;            // the mode's key file
@@ -13,6 +15,11 @@ struct cgame {
   virtual int bind_groups() = 0;          // after the scripts' first run
   virtual int start_view() = 0;           // the first camera position
   virtual void tick() = 0;                // the mode's rules, every world tick
+  // Operation 10, every drawn frame's collect step: queues the mode's own records
+  // (add_draw_node, 0x4000) and marks their areas.
+  virtual void draw_map() = 0;
+  // Operation 11: draws one of those records in each pass whose bit its node carries.
+  virtual void draw_record(const DRAW_RECORD* node) = 0;
   virtual void on_end() = 0;              // the session unloads
   virtual const char* tag() const = 0;    // the class name, also the block's tag
 };

@@ -21,6 +21,8 @@ class cgame_single : public cgame {
   int bind_groups() override { return answer(CGAME_OP_BIND_GROUPS); }
   int start_view() override { return answer(CGAME_OP_START_VIEW); }
   void tick() override {}
+  void draw_map() override {}
+  void draw_record(const DRAW_RECORD*) override {}
   void on_end() override {}
   const char* tag() const override { return "cgame_single"; }
 };

@@ -120,6 +120,26 @@ int weapon_for_target(UNIT* unit, SHOT_RECORD* shot);
 // An impact of an air-mode shot hits the planes of every wing; the answer is not used.
 int air_explosion_hit(SHOT_RECORD* shot, int default_answer);
 
+struct DRAW_RECORD;
+
+// Unit operations the map view calls, taking the unit. The picking filters (always with
+// the local player): operation 24 shown, 27 pickable, 28 visible to, 30 seen by.
+int is_shown(UNIT* unit);
+int is_pickable(UNIT* unit);
+int is_visible_to(UNIT* unit, int player);
+int is_seen_by(UNIT* unit, int player);
+// Operation 123: marks the screen cells of the unit's last picture for restoring.
+void refresh_screen_area(UNIT* unit);
+// Operation 124: a unit to be drawn marks its cells and queues a node (add_draw_node, 0x1000).
+void queue_draw(UNIT* unit);
+// Operations 125 to 130: the unit's pictures of one pass, with its node.
+void draw_layer_0(UNIT* unit, const DRAW_RECORD* node);
+void draw_layer_1(UNIT* unit, const DRAW_RECORD* node);
+void draw_layer_2(UNIT* unit, const DRAW_RECORD* node);
+void draw_layer_3(UNIT* unit, const DRAW_RECORD* node);
+void draw_layer_4(UNIT* unit, const DRAW_RECORD* node);
+void draw_layer_5(UNIT* unit, const DRAW_RECORD* node);
+
 // Session services of the units.
 // Empties the unit table, then creates the mission's start units; 0 after a report.
 int reset_unit_table();

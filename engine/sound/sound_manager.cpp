@@ -15,6 +15,7 @@
 #include "platform/system/clock.h"
 #include "renderer/draw_interface.h"
 #include "units/unit_services.h"
+#include "interface/windows/hud_standins.h"
 
 
 namespace {
@@ -31,11 +32,14 @@ SOUND_CLOCK g_tick_clock = plat_tick_count;
 
 // Until the session installs its answers: units are placed by their cell and sub-cell
 // fields, but none is heard as an ambient source (the units have no ambient reference yet),
-// there are no planes, and the view is the whole screen at 0, 0.
+// there are no planes, and the view is the field's camera and size (before the field
+// starts, the whole screen at 0, 0).
 class STANDIN_WORLD final : public SOUND_WORLD {
  public:
   SOUND_VIEW view() override {
     SOUND_VIEW view{0, 0, 0, 0};
+    if (g_field_view.view_width > 0) return SOUND_VIEW{g_field_view.camera_x, g_field_view.camera_y,
+                                                       g_field_view.view_width, g_field_view.view_height};
     if (g_draw_interface) {
       view.width = g_draw_interface->width;
       view.height = g_draw_interface->height;

@@ -44,3 +44,7 @@ uint32_t user_palette_generate(const char*, void* destination, uint32_t maximum)
   std::memcpy(destination, colours, n);
   return n;
 }
+
+uint16_t user_palette_colour(int index) {
+  return index >= 0 && index < USER_PALETTE_COLOURS ? g_user_palette[index] : 0;
+}

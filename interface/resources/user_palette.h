@@ -18,5 +18,8 @@ int load_user_palette();
 // The palette registry's reader: the raw colours with the 13 players' colours patched
 // in, as RGB565 bytes. Returns the bytes written (512; fewer when maximum is smaller).
 uint32_t user_palette_generate(const char* source, void* destination, uint32_t maximum);
+// Entry index of the user palette as a display pixel (the shadow tint 31, the selection
+// band 96, ...); black outside the table.
+uint16_t user_palette_colour(int index);
 // The registry source naming the generator.
 extern const char* const USER_PALETTE_SOURCE;

@@ -12,6 +12,7 @@
 #include "interface/windows/window_manager.h"
 #include "platform/display/display.h"
 #include "renderer/draw_interface.h"
+#include "world/view/map_view.h"
 
 namespace {
 

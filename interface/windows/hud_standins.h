@@ -1,36 +1,41 @@
 // Stand-ins for the game session's windows and services that the toolkit calls
-// (field view, bottom panel, hint line, command modes, screen waves, minimap), in
-// their least working form until their own code exists.
+// (field view, bottom panel, hint line, command modes, minimap), in their least
+// working form until their own code exists.
 #pragma once
 #include <cstdint>
 #include "interface/windows/window.h"
 
 
-// The game field window: the map view's camera and size.
+// The game field window: the camera over the isometric map plane (a map pixel (x, y) lies
+// at plane x = x - y, plane y = (x + y) / 2), the view's size, the band.
 class FIELD_VIEW : public WINDOW {
  public:
-  void redraw_all() override;   // marks the whole view for a terrain repaint
+  void redraw_all() override;   // field_redraw: the whole view marked for a terrain repaint
 
-  int32_t camera_x = 0, camera_y = 0;       // absolute screen pixels at the view's top-left corner
-  int32_t target_x = 0, target_y = 0;       // where field_scroll_by moves the camera to
+  int32_t camera_x = 0, camera_y = 0;       // plane pixels at the view's top-left; multiples of 16 and 8
+  int32_t target_x = 0, target_y = 0;       // where the camera is to go, clamped to the bounds
   int32_t view_width = 0, view_height = 0;  // pixels
+  int32_t bound_left = 0, bound_right = 0, bound_top = 0, bound_bottom = 0;   // the map's plane extent
   int32_t band_x1 = -1, band_y1 = 0, band_x2 = 0, band_y2 = 0;   // selection band; x1 -1 none
   int32_t crossing_display = 0;
   uint32_t last_drawn_tick = 0;             // game tick of the last draw_map_view
 };
 extern FIELD_VIEW g_field_view;
 
-// Starts the game field: shows the field view over the whole screen at z 0 ('FILD');
-// 1 on success. field_stop takes it down (nothing when it was never started).
+// Starts the game field: view size from the renderer, camera and target at the map
+// centre, no band, empty sprite layers, a draw list of 4096 nodes, the window over the
+// whole screen at z 0 ('FILD'); 1 on success. field_stop takes it down and frees the list
+// (nothing when it was never started).
 int field_start();
 void field_stop();
-// Moves the field's target camera by (dx, dy) pixels.
+// Moves the target to (x, y), or by (dx, dy) pixels, clamped so that the view stays inside
+// the bounds (the lower limit first, then the upper).
+void field_set_camera(int x, int y);
 void field_scroll_by(int dx, int dy);
-// Draws the field where the screen grid asks for it: a cleared field, copied with fog.
-void draw_map_view();
-// The map view's fill area (absolute screen pixels) and the walk over its cells.
-extern int32_t g_map_fill_area[4];
-void walk_visible_cells();
+// The map view's first step: the camera to its target (aligned to 16 by 8); a move smaller
+// than the view scrolls the layers and fills the uncovered strips, a larger one resets the
+// sprites and repaints all.
+void field_apply_camera();
 
 // The bottom panel (a stand-in panel with a welcome line and one button) and the
 // hint line.
@@ -55,10 +60,6 @@ extern ORDER_MODE g_order_mode;
 // Leaves the current mode and enters mode; null leaves none current and answers 0;
 // a mode that refuses to enter gives way to the order mode (answer 0).
 int set_command_mode(COMMAND_MODE* mode);
-
-// Screen waves.
-int load_screen_waves();
-void update_screen_waves();
 
 // The minimap: a ping only counts until it is built; the last point is kept.
 class MINIMAP;

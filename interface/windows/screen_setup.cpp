@@ -13,6 +13,8 @@
 #include "interface/windows/window_manager.h"
 #include "platform/display/window.h"
 #include "renderer/draw_interface.h"
+#include "world/view/screen_waves.h"
+#include "world/view/view_sprites.h"
 
 namespace {
 

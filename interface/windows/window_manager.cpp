@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "interface/cursor/cursor.h"
 #include "interface/windows/hud_standins.h"
+#include "world/view/screen_waves.h"
 
 WINDOW_MANAGER g_window_manager;
 

@@ -165,9 +165,13 @@ TEST_F(DemoData, EveryColourTableLoadsAsItsKind) {
   // Without a renderer the colours stay RGB565: light level 24 shows the game palette unchanged.
   const std::vector<uint16_t> game = demo_game_palette();
   for (int i = 0; i < 256; ++i) {
-    EXPECT_EQ(terrain[24 * 256 + i], game[i]) << i;
+    if (i != DEMO_LANDMARK_INDEX) {
+      EXPECT_EQ(terrain[24 * 256 + i], game[i]) << i;
+    }
     EXPECT_EQ(colours[2][i], game[i]) << i;
   }
+  for (int row = 0; row < 64; ++row)
+    EXPECT_EQ(terrain[row * 256 + DEMO_LANDMARK_INDEX], DEMO_LANDMARK_565) << "the landmark is one colour at row " << row;
   EXPECT_LT(terrain[0 * 256 + 200] & 0x1F, game[200] & 0x1F) << "level 0 is darker";
   // Entry 200 of the level table: grey 200 with level byte 100; kind 6 caps its channels at 155.
   EXPECT_EQ(levels[1][200] & 0xFFFF, rgb565(200, 200, 200));
@@ -226,7 +230,7 @@ TEST_F(DemoData, AnimationListHoldsTheEffectsAndTheCursors) {
   std::vector<std::string> names;
   for (DESC* d = g_animat.first; d; d = d->next) names.push_back(d->name);
   // The effects' animations, then the cursors' appended to the list; newest first.
-  EXPECT_EQ(names, (std::vector<std::string>{"cur_cross", "cur_scroll", "cur_arrow", "rocket", "burning", "shade",
+  EXPECT_EQ(names, (std::vector<std::string>{"cur_cross", "cur_scroll", "cur_arrow", "wave", "rocket", "burning", "shade",
                                              "cloud", "smoke", "blast", "muzzle"}));
   free_desc_collection(&g_animat);
   free_animations();

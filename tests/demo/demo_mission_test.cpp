@@ -127,7 +127,8 @@ TEST_P(DemoMapFiles, CellLayersHoldTheRiverRoadsZonesAndMines) {
     ASSERT_LT(terrain & 0x7FF, DEMO_TILE_COUNT) << i;
     const uint32_t ground = (f >> 8) & 7;
     ASSERT_LT(ground, 6u) << "a ground type past the groundtypes list at " << i;
-    ASSERT_EQ(f & 0xFFF880FF, 0u) << "bits the map file leaves to other files at " << i;
+    ASSERT_EQ(f & 0xFFF800FF, 0u) << "bits the map file leaves to other files at " << i;
+    EXPECT_EQ((f & DEMO_WATER_FLAG) != 0, ground == GROUND_WATER) << "the water bit marks the river at " << i;
     if (ground == GROUND_WATER) {
       ++water;
       EXPECT_EQ(terrain & 0x7FF, DEMO_TILE_WATER);

@@ -102,6 +102,9 @@ void animation_files(FILES& files) {
   std::vector<std::vector<uint8_t>> rocket;
   for (int d = 0; d < 32; ++d) rocket.push_back(rocket_frame(d));
   add_ani(files, "rocket", 0, rocket);
+  // Waves: a pale ring that widens over the water, blended.
+  add_ani(files, "ripple", 1, growing(6, 3, 2, RLE_TAG_BLEND));
+  files["ripple.col"] = palette_encode(ramp(200, 230, 255, 90, 150, 230));
   files["rocket.col"] = palette_encode(ramp(60, 60, 60, 255, 200, 80));
 }
 
@@ -112,7 +115,7 @@ bool demo_effect_files(FILES& files, std::string& error) {
   // Animations: name, groups, speed, load flag, checker flag; one file shared by two.
   if (!add_list(files, "animat",
                 {{"animat", "muzzle"}, {"animat", "blast"}, {"animat", "smoke"}, {"animat", "cloud"},
-                 {"animat", "shade"}, {"animat", "burning"}, {"animat", "rocket"}},
+                 {"animat", "shade"}, {"animat", "burning"}, {"animat", "rocket"}, {"animat", "wave"}},
                 error))
     return false;
   add_desc(files, "animat", "muzzle", "- a short flash\nmuzzle 1 2\n");
@@ -122,6 +125,9 @@ bool demo_effect_files(FILES& files, std::string& error) {
   add_desc(files, "animat", "shade", "shade 1 1\n");
   add_desc(files, "animat", "burning", "fire 1 0.75\n- smoke is known: only its flags are taken\nsmoke 1 1 1 1\n");
   add_desc(files, "animat", "rocket", "rocket 32 1\n");
+  add_desc(files, "animat", "wave", "- a slow ripple\nripple 1 0.5\n");
+  // Screen waves on the water: tries per ticked frame, then the animation reference.
+  files["misc\\waves"] = bytes_of("- screen waves\nwave water 3 wave fl_lay\n");
   // Explosions: read before the shots, their fragment shots resolved after.
   if (!add_list(files, "explosions",
                 {{"standart", "spark"}, {"standart", "blast"}, {"standart", "splash"}, {"standart", "burn"}}, error))

@@ -78,9 +78,10 @@ void fill_cells(const LAYOUT& l, MISSION_MAP& map) {
       if (l.road(x, y)) tile = DEMO_TILE_ROAD, ground = GROUND_ROAD;
       if (l.water(x, y)) {
         tile = DEMO_TILE_WATER, ground = GROUND_WATER, height = 6;
-        flags |= kImpassable;
+        flags |= kImpassable | DEMO_WATER_FLAG;
         if (y >= l.crossing_y0 && y <= l.crossing_y1) flags |= kCrossingCode1;   // pontoons fit here
       }
+      if (demo_landmark_cell(n, x, y)) tile = DEMO_TILE_LANDMARK, ground = GROUND_GRASS, height = DEMO_LANDMARK_HEIGHT;
       if (height < 0) height = 0;
       if (height > 31) height = 31;
       map.terrain[i] = uint16_t(tile | height << 11);
@@ -132,7 +133,8 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
       if (hash(x, y, 2) % 3 == 0) records.push_back(object(x * 16, y * 16, LAND_TREE, uint8_t(hash(x, y, 3) % 4)));
   for (int y = 5; y < l.n - 5; ++y)
     for (int x = 5; x < l.n - 5; ++x)
-      if (!l.water(x, y) && !l.shore(x, y) && !l.road(x, y) && !l.wood(x, y) && hash(x, y, 4) % 97 == 0)
+      if (!l.water(x, y) && !l.shore(x, y) && !l.road(x, y) && !l.wood(x, y) && !demo_landmark_cell(l.n, x, y) &&
+          hash(x, y, 4) % 97 == 0)
         records.push_back(object(x * 32 + 8, y * 32 + 8, LAND_TREE, uint8_t(hash(x, y, 5) % 4)));
   // Two old craters in the field.
   records.push_back(object(l.n / 6 * 32 + 8, l.n / 5 * 32, LAND_CRATER, 0));

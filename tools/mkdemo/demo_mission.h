@@ -16,5 +16,18 @@ extern const char* const DEMO_UNKNOWN_LAND_NAME;
 // The land-object kinds' description files "land\<kind>", by game path.
 void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files);
 
+// The landmark: a flat patch of DEMO_LANDMARK_CELLS by DEMO_LANDMARK_CELLS cells of the
+// landmark tile, its first cell at (size / 2 - DEMO_LANDMARK_OFFSET) on both axes: in the
+// start view (the map's centre), above where the bottom panel lies, with nothing on it.
+constexpr int DEMO_LANDMARK_OFFSET = 6;
+constexpr int DEMO_LANDMARK_CELLS = 2;
+constexpr int DEMO_LANDMARK_HEIGHT = 12;
+// Water cells carry this flag bit (read by the screen waves).
+constexpr uint32_t DEMO_WATER_FLAG = 1u << 15;
+inline bool demo_landmark_cell(int size, int x, int y) {
+  const int first = size / 2 - DEMO_LANDMARK_OFFSET;
+  return x >= first && x < first + DEMO_LANDMARK_CELLS && y >= first && y < first + DEMO_LANDMARK_CELLS;
+}
+
 // Every exchange file of the mission of size x size cells (64 or 256) by name.
 bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, std::string& error);

@@ -102,11 +102,13 @@ std::vector<uint16_t> demo_terrain_palette() {
       const int scale = 16 + level2 * 240 / 48;   // in 1/256: level 0 is dark, level 24 is 256
       colours[row * 256 + i] = rgb565(clamp255(r * scale / 256), clamp255(g * scale / 256), clamp255(b * scale / 256));
     }
+    colours[row * 256 + DEMO_LANDMARK_INDEX] = DEMO_LANDMARK_565;
   }
   return colours;
 }
 
 uint16_t demo_tile_colour(uint16_t tile) {
+  if (tile == DEMO_TILE_LANDMARK) return DEMO_LANDMARK_565;
   int r, g, b;
   demo_palette_rgb(tile_group(tile) + 8, r, g, b);
   return rgb565(r, g, b);
@@ -116,6 +118,10 @@ std::vector<uint8_t> demo_terrain_tiles() {
   std::vector<uint8_t> tiles;
   for (uint16_t tile = 0; tile < DEMO_TILE_COUNT; ++tile) {
     const uint8_t base = tile_group(tile);
+    if (tile == DEMO_TILE_LANDMARK) {
+      tiles.insert(tiles.end(), 1024, DEMO_LANDMARK_INDEX);
+      continue;
+    }
     for (int row = 0; row < 32; ++row) {
       const int n = diamond_row(row);
       for (int x = 0; x < n; ++x) {

@@ -16,8 +16,13 @@ enum : uint8_t {
 // Terrain tile ids of mappic.rs2.
 enum : uint16_t {
   DEMO_TILE_GRASS = 0, DEMO_TILE_MEADOW, DEMO_TILE_ROAD, DEMO_TILE_WATER, DEMO_TILE_SAND, DEMO_TILE_FIELD,
-  DEMO_TILE_COUNT,
+  DEMO_TILE_LANDMARK, DEMO_TILE_COUNT,
 };
+
+// The landmark tile: every byte DEMO_LANDMARK_INDEX, whose colour is DEMO_LANDMARK_565 in
+// every row of the terrain palette, so the tile shows one colour whatever its light.
+constexpr uint8_t DEMO_LANDMARK_INDEX = 255;
+constexpr uint16_t DEMO_LANDMARK_565 = 0xF904;   // a bright red no other tile uses
 
 // The game palette entry i as 8-bit channels.
 void demo_palette_rgb(int i, int& r, int& g, int& b);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct SHOT_RECORD;
+struct UNIT;
 
 constexpr int BRIDGE_SITES = 32;
 constexpr int HOUSE_SITES = 200;
@@ -22,5 +23,7 @@ int bridge_repair_step(int site);
 // 1 when the bridge is in its destroyed state; 1 when the house has no unit or it is dead.
 int bridge_destroyed(int site);
 int house_destroyed(int site);
+// The house's unit (the site's game object); null for none or a site outside the table.
+UNIT* house_site_unit(int site);
 // The map view's terrain pass: the view sprites of every bridge again.
 void draw_bridges();

@@ -1,6 +1,9 @@
 // Loading the terrain tiles that the map's cells use, in the order of first use.
 #include "world/land/terrain_tiles.h"
 
+#include "engine/module/module_globals.h"
+#include "renderer/draw_interface.h"
+
 #include <cstring>
 
 #include "engine/files/loaders.h"
@@ -44,8 +47,10 @@ int load_terrain_tiles() {
   uint16_t index_of[TERRAIN_TILE_IDS];
   uint32_t highest = 0;
   uint32_t n = renumber_cells(index_of, &highest);
-  pal_unregister(g_terrain_palette);   // a second load replaces the entry, never stacks it
-  if (!pal_register(PAL_KIND_TERRAIN_BIG, "rhomb.pl", g_terrain_palette)) return 0;
+  // The renderer draws the diamonds through its own table; the module's stands in without one.
+  uint16_t* palette = g_draw_interface ? &g_draw_interface->terrain_palette[0][0] : g_terrain_palette;
+  pal_unregister(palette);   // a second load replaces the entry, never stacks it
+  if (!pal_register(PAL_KIND_TERRAIN_BIG, "rhomb.pl", palette)) return 0;
   VFS_OPEN_FILE file;
   if (!file_open_checked("mappic.rs2", &file.handle, 0)) return 0;
   if (n == 0) return 1;   // a map of no cells uses no tile

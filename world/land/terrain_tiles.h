@@ -12,7 +12,8 @@ extern uint8_t* g_terrain_tiles;
 extern uint32_t g_terrain_tile_count;
 // Loaded index -> file tile id, 0xFFFF past the last; valid until the next load.
 extern uint16_t g_terrain_used_ids[TERRAIN_TILE_IDS];
-// The terrain palette (64 light levels of 256 colours) that rhomb.pl fills.
+// The terrain palette (64 light levels of 256 colours) that rhomb.pl fills while no renderer
+// is there; with one, rhomb.pl fills the renderer's own table.
 extern uint16_t g_terrain_palette[64 * 256];
 
 // Renumbers the map's terrain words in the order the rows first use each tile, registers

@@ -22,7 +22,6 @@ namespace {
 constexpr uint32_t TEXT_NO_MEMORY = 22;
 constexpr uint32_t EVICT_CLASSES = 32;    // class values below this may be evicted
 constexpr uint32_t EVICT_TARGET = 1024;   // the threshold is where the counted records reach this
-constexpr uint32_t ALL_VIEW_LAYERS = 0xFF;
 
 // Beside each record a serial number that changes whenever the record is taken, so that a
 // chain walk can tell a record it saw from one freed and taken again meanwhile. It lives

@@ -12,3 +12,7 @@ int mine_check_impact(int x, int y, SHOT_RECORD* shot);
 
 // Reads "misc\mines" (the mine shot and damage); 0 after a report.
 int load_mines_desc();
+
+// The map view's cell walk: the mark of a mine the local side believes in on the cell, at
+// its view-relative top corner, as a view sprite.
+void add_mine_mark(int x, int y, int view_x, int view_y);

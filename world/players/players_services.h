@@ -13,6 +13,11 @@ struct WING;
 WING* air_wing_launch(int player, int plane_kind, int wanted, int point_count, const SUPPORT_POINT* points);
 // Wing operation 9 of every wing of the player.
 void air_wings_notify_side(int player);
+// The planes in the map view's drawn frames: each marks its screen area (collect step),
+// its small mark (after draw pass 1), its picture (last, above everything).
+void air_wings_refresh();
+void air_wings_draw_marks();
+void air_wings_draw();
 // The command mode's "planes changed" operation: a plane slot's planes or limit changed.
 void command_mode_planes_changed(COMMAND_MODE* mode);
 

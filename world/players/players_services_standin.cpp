@@ -2,6 +2,8 @@
 // units and the game session provide them: they only record their calls.
 #include "world/players/players_services.h"
 
+#include "units/unit_draw_seam.h"
+
 PLAYERS_SERVICES_TRACE g_players_services_trace = {};
 
 WING* air_wing_launch(int player, int plane_kind, int wanted, int point_count, const SUPPORT_POINT* points) {
@@ -21,3 +23,14 @@ void air_wings_notify_side(int player) {
 }
 
 void command_mode_planes_changed(COMMAND_MODE*) { ++g_players_services_trace.planes_changed; }
+
+// The planes draw nothing; the map view's tests watch the calls through the unit draw seam.
+void air_wings_refresh() {
+  if (unit_draw_doubles().air_wings_refresh) unit_draw_doubles().air_wings_refresh();
+}
+void air_wings_draw_marks() {
+  if (unit_draw_doubles().air_wings_draw_marks) unit_draw_doubles().air_wings_draw_marks();
+}
+void air_wings_draw() {
+  if (unit_draw_doubles().air_wings_draw) unit_draw_doubles().air_wings_draw();
+}

@@ -85,6 +85,11 @@ class WindowManager : public ::testing::Test {
     ASSERT_EQ(hud_init(), 1);
     g_log.clear();
     std::memset(g_key_state, 0, sizeof g_key_state);
+    // A map far larger than any scroll of these tests: the target is never clamped.
+    g_field_view.view_width = 1024;
+    g_field_view.view_height = 768;
+    g_field_view.bound_left = g_field_view.bound_top = -100000;
+    g_field_view.bound_right = g_field_view.bound_bottom = 100000;
   }
   void TearDown() override {
     hud_init();

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,7 +27,6 @@
 #include "world/effects/effects.h"
 #include "world/map/map_state.h"
 #include "world/view/row_draw_list.h"
-#include "world/view/row_draw_list_seam.h"
 
 extern DRAW_INTERFACE* g_draw_interface;
 
@@ -43,9 +43,16 @@ inline std::vector<BLIT_CALL>& blits() {
   static std::vector<BLIT_CALL> calls;
   return calls;
 }
-inline std::vector<DRAW_RECORD>& nodes() {
-  static std::vector<DRAW_RECORD> recorded;
-  return recorded;
+// The nodes queued into the row draw list, in the order they were added (the free list
+// hands nodes out in pool order).
+inline std::vector<DRAW_RECORD> nodes() {
+  std::vector<const DRAW_RECORD*> queued;
+  for (int b = 0; b < DRAW_BUCKETS; ++b)
+    for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next) queued.push_back(n);
+  std::sort(queued.begin(), queued.end());
+  std::vector<DRAW_RECORD> out;
+  for (const DRAW_RECORD* n : queued) out.push_back(*n);
+  return out;
 }
 
 inline DRAW_INTERFACE* recording_renderer() {
@@ -151,19 +158,14 @@ class EffectsTest : public ::testing::Test {
     g_window_manager.screen_grid.rows = 96;
     dirty_grid_clear(&g_window_manager.screen_grid);
     blits().clear();
-    nodes().clear();
-    set_draw_node_recorder([](const DRAW_RECORD* r, uint16_t bits) -> DRAW_RECORD* {
-      nodes().push_back(*r);
-      nodes().back().flags |= bits;
-      return &nodes().back();
-    });
+    ASSERT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);
     g_draw_interface = recording_renderer();
     random_set_states(12345, 777);
     set_unit_shot_doubles(nullptr);
   }
   void TearDown() override {
     free_effect_pools();
-    set_draw_node_recorder(nullptr);
+    free_draw_list();
     set_unit_shot_doubles(nullptr);
     g_draw_interface = nullptr;
     g_unit_table = UNIT_TABLE{};

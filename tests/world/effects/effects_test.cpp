@@ -49,7 +49,7 @@ TEST_F(Effects, HeightsClampToTheirCodeAndDrawAboveOrBelowTheGround) {
   } cases[] = {{500, 255, -414}, {414, 255, -414}, {-200, 0, 96}, {-96, 0, 96}, {0, 48, 0}, {-97, 0, 96}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.height);
-    nodes().clear();
+    ASSERT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);   // an empty list again
     EFFECT* e = spawn_effect(&smoke.desc, 40, 40, c.height, 0, 0, 5, 0);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->height_code, c.code);
@@ -71,15 +71,16 @@ TEST_F(Effects, QueueAnswersZeroAtTheEndAndAddsNodesOnlyWhereSeen) {
   EXPECT_EQ(grid_cell(330, 170), 0);
   EXPECT_EQ(queue_effect(seen, 320, 160, 1), 1);
   EXPECT_EQ(queue_effect(always, 320, 160, 0), 1);
-  ASSERT_EQ(nodes().size(), 2u);
-  const DRAW_RECORD& n = nodes()[0];
+  const std::vector<DRAW_RECORD> queued = nodes();
+  ASSERT_EQ(queued.size(), 2u);
+  const DRAW_RECORD& n = queued[0];
   EXPECT_EQ(n.flags, DRAW_KIND_EFFECT | 0x08);
   EXPECT_EQ(n.x, 320 + seen->dx);
   EXPECT_EQ(n.y, 160 + seen->dy);
   EXPECT_EQ(n.row_key, 160 + seen->dy);
   EXPECT_EQ(n.id, uint16_t(seen - g_effect_pool.effects));
   EXPECT_EQ(n.extra, 3);
-  EXPECT_EQ(nodes()[1].flags, DRAW_KIND_EFFECT | 0x02) << "the always bit stays out of the passes";
+  EXPECT_EQ(queued[1].flags, DRAW_KIND_EFFECT | 0x02) << "the always bit stays out of the passes";
   EXPECT_EQ(grid_cell(320 + seen->dx, 160 + seen->dy), EFFECT_MARK_BITS);
   g_game.game_tick = 108;
   EXPECT_EQ(queue_effect(seen, 320, 160, 1), 0);

@@ -1,0 +1,97 @@
+// The map view as the launcher shows it: a frame captured headless from the demo, checked
+// against the demo's own constants (the landmark's colour, the water tile's colours),
+// never against a stored picture. The frame is kept as screenshots/map_view.png.
+#include <set>
+
+#include "tests/demo/demo_fixture.h"
+#include "tests/support/png_picture.h"
+#include "tools/mkdemo/demo_mission.h"
+#include "tools/mkdemo/demo_pictures.h"
+#include "tools/mkdemo/demo_set.h"
+
+namespace {
+
+using namespace demo_fixture;
+
+constexpr int VIEW_W = 1024, VIEW_H = 768, DEMO_SIZE = 64;
+constexpr int GROUND_WATER = 2;   // the demo's groundtypes list: grass, road, water, ...
+
+// Fog darkens an unseen cell to half: each 565 channel shifted down.
+uint16_t halved(uint16_t p) { return uint16_t((p >> 1) & 0x7BEF); }
+
+uint16_t pixel_565(const PngPicture& png, int x, int y) {
+  const uint8_t* p = png.pixel(x, y);
+  return uint16_t(((p[0] * 31 + 127) / 255) << 11 | ((p[1] * 63 + 127) / 255) << 5 | ((p[2] * 31 + 127) / 255));
+}
+
+// Adds (or replaces) a key of the profile's [Settings] section.
+void set_setting(const fs::path& profile, const std::string& key, const std::string& value) {
+  std::string text = read_text(profile);
+  const size_t at = text.find("[Settings]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(text.find('\n', at) + 1, key + "=" + value + "\n");
+  write_bytes(profile, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// field_start's camera: the map's centre in the middle of the view, aligned to the cells.
+void start_camera(int n, int* x, int* y) {
+  const int mw = n * 32, mh = n * 32;
+  *x = (-mh / 2 - VIEW_W / 2 + mw / 2) & ~15;
+  *y = (((mh / 2 + mw / 2) >> 1) - VIEW_H / 2) & ~7;
+}
+
+// The view pixel of a cell's centre under the camera.
+std::pair<int, int> cell_centre(int x, int y, int camera_x, int camera_y) {
+  return {32 * (x - y) - camera_x, 16 * (x + y) + 16 - camera_y};
+}
+
+TEST(MapViewScreenshot, TheDemoShowsTheLandmarkAndTheRiverUnderTheFog) {
+  DemoFolder demo;
+  ASSERT_TRUE(demo.ok());
+  // The pointer of a headless run rests at (0, 0): no edge scrolling moves the camera.
+  set_setting(demo.path() / "PolTest.ini", "EdgeScrollSpeed", "0");
+  const fs::path shots = fs::path(bin_dir()).parent_path() / "screenshots";
+  fs::create_directories(shots);
+  const fs::path png_path = shots / "map_view.png";
+  fs::remove(png_path);
+  const LaunchResult run = run_tolvar(demo.path(), "TOLVAR_AUTOQUIT_FRAMES=20 TOLVAR_CAPTURE='" + png_path.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  PngPicture png;
+  ASSERT_TRUE(read_png(png_path.string(), &png));
+  ASSERT_EQ(png.width, VIEW_W);
+  ASSERT_EQ(png.height, VIEW_H);
+
+  int camera_x, camera_y;
+  start_camera(DEMO_SIZE, &camera_x, &camera_y);
+  // No unit of the demo sees yet: the whole field is shown at half brightness.
+  const int first = DEMO_SIZE / 2 - DEMO_LANDMARK_OFFSET;
+  for (int dy = 0; dy < DEMO_LANDMARK_CELLS; ++dy)
+    for (int dx = 0; dx < DEMO_LANDMARK_CELLS; ++dx) {
+      const auto [x, y] = cell_centre(first + dx, first + dy, camera_x, camera_y);
+      ASSERT_TRUE(x >= 0 && x < VIEW_W && y >= 0 && y < VIEW_H) << "the landmark lies in the start view";
+      for (auto [ox, oy] : {std::pair{0, 0}, {-12, 0}, {12, 0}, {0, -6}, {0, 6}})
+        EXPECT_EQ(pixel_565(png, x + ox, y + oy), halved(DEMO_LANDMARK_565)) << "landmark at " << x + ox << "," << y + oy;
+    }
+
+  // Every pixel at a water cell's centre is a colour the water tile takes at some light.
+  const std::vector<uint16_t> palette = demo_terrain_palette();
+  const std::vector<uint8_t> tiles = demo_terrain_tiles();
+  std::set<uint16_t> water_colours;
+  for (int row = 0; row < 64; ++row)
+    for (size_t i = 0; i < 1024; ++i)
+      water_colours.insert(halved(palette[size_t(row) * 256 + tiles[DEMO_TILE_WATER * 1024 + i]]));
+  const std::vector<uint8_t> flags = read_bytes(demo.path() / DEMO_MISSION_64 / "map_flags");
+  ASSERT_EQ(flags.size(), size_t(4 * DEMO_SIZE * DEMO_SIZE));
+  int checked = 0;
+  for (int y = 4; y < DEMO_SIZE - 4; ++y)
+    for (int x = 4; x < DEMO_SIZE - 4; ++x) {
+      if (((u32_at(flags, 4 * size_t(y * DEMO_SIZE + x)) >> 8) & 7) != GROUND_WATER) continue;
+      const auto [px, py] = cell_centre(x, y, camera_x, camera_y);
+      if (px < 0 || px >= VIEW_W || py < 0 || py >= VIEW_H) continue;
+      ++checked;
+      EXPECT_TRUE(water_colours.count(pixel_565(png, px, py))) << "water cell " << x << "," << y;
+    }
+  EXPECT_GT(checked, 20) << "the river crosses the start view";
+}
+
+}  // namespace

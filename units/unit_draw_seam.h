@@ -1,0 +1,22 @@
+// Test seam of the stand-in unit and air-wing operations the map view calls: a test sets
+// the doubles it needs; an operation left null keeps the stand-in's least answer.
+#pragma once
+
+struct DRAW_RECORD;
+struct UNIT;
+
+struct UNIT_DRAW_DOUBLES {
+  int (*is_shown)(UNIT* unit);
+  int (*is_pickable)(UNIT* unit);
+  int (*is_visible_to)(UNIT* unit, int player);
+  int (*is_seen_by)(UNIT* unit, int player);
+  void (*refresh_screen_area)(UNIT* unit);
+  void (*queue_draw)(UNIT* unit);
+  void (*draw_layer)(UNIT* unit, int pass, const DRAW_RECORD* node);   // operations 125 + pass
+  void (*air_wings_refresh)();
+  void (*air_wings_draw_marks)();
+  void (*air_wings_draw)();
+};
+// Null restores the least answers.
+void set_unit_draw_doubles(const UNIT_DRAW_DOUBLES* doubles);
+const UNIT_DRAW_DOUBLES& unit_draw_doubles();
