@@ -31,11 +31,20 @@ bool is_bound(int scan, int action) {
 
 constexpr uint32_t EXIT_BOX_TAG = make_tag("mbCE");
 
+// Whether a modal window is open: the first window flagged modal, from the top, lies
+// above the field.
+bool modal_window_open() {
+  for (const WINDOW* w = g_window_manager.top_window; w; w = w->below)
+    if (w->modal) return w->z > 0;
+  return false;
+}
+
 // A key that no window took: quit and menu leave the game until the menu exists;
-// the briefing key opens the menu's briefing page.
+// the briefing key opens the menu's briefing page. While a modal window is open the
+// game's keys do nothing (its own keys answer it).
 void game_key(uint32_t vk) {
   const int scan = plat_scan_from_vk(int(vk));
-  if (!scan) return;
+  if (!scan || modal_window_open()) return;
   if (is_bound(scan, KEYMAP_QUIT) || is_bound(scan, KEYMAP_MENU))
     remove_player(int(g_game.local_player));
   else if (is_bound(scan, KEYMAP_BRIEF))
