@@ -84,8 +84,10 @@ bool menu_pack(std::vector<uint8_t>& out, std::string& error) {
   pack[30] = arrow_button(true, true);
   pack[31] = arrow_button(false, false);
   pack[32] = arrow_button(false, true);
-  CANVAS bar(16, 24, FACE);
-  bar.frame(0, 0, 15, 23, 2, LIGHT, DARK);
+  // The knob shows its top half from its top and its bottom half up to its bottom: as
+  // tall as a track, it looks whole at any length.
+  CANVAS bar(16, 160, FACE);
+  bar.frame(0, 0, 15, 159, 2, LIGHT, DARK);
   pack[33] = bar.encode();
   if (!demo_font(1, pack[45], error)) return false;
   pack[46] = palette_encode(text_colours(255, 220, 90));
