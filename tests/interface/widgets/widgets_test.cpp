@@ -127,6 +127,26 @@ TEST_F(Widgets, DisabledCheckBoxThatIsOnShowsPictureOneAndIgnoresInput) {
   panel_delete_control(&panel, off);   // before its pictures go
 }
 
+TEST_F(Widgets, ImageDrawsAtItsRectangleAndIsNeverHit) {
+  set_rect(7, 300, 50, 399, 99);
+  const std::vector<uint8_t> bytes = interface_fixture::solid_sprite(12, 10, 9);
+  const RLE_SPRITE* picture = reinterpret_cast<const RLE_SPRITE*>(bytes.data());
+  MN_IMAGE* image = control_new<MN_IMAGE>("mn_image", 8, 7u, picture, panel.pack.palette, 0);
+  panel_add_control(&panel, image, 0, 3, 0);
+  MN_IMAGE* lost = control_new<MN_IMAGE>("mn_image", 9, 200u, picture, panel.pack.palette, 0);   // no rectangle
+  panel_add_control(&panel, lost, 0, 3, 0);
+  draw_all();
+  EXPECT_EQ(pixel(300, 50), colour(9));
+  EXPECT_EQ(pixel(311, 59), colour(9));
+  EXPECT_EQ(pixel(312, 59), 0);
+  EXPECT_EQ(pixel(0, 0), 0);
+  EXPECT_EQ(panel.mask[size_t(50) * size_t(panel.width()) + 300], 0);
+  click(305, 55);
+  EXPECT_EQ(posted(), Strings{});
+  panel_delete_control(&panel, image);
+  panel_delete_control(&panel, lost);
+}
+
 TEST_F(Widgets, TextLinesAreCentredOnTheRectangle) {
   set_rect(3, 100, 100, 299, 199);   // centre (199, 149)
   MN_TEXT* text = control_new<MN_TEXT>("mn_text", 99, 3u, font_of(panel), panel.pack.normal);
