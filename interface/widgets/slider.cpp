@@ -84,8 +84,9 @@ void MN_SLIDER::mouse(const INPUT_EVENT* event) {
   if (!(state & WIDGET_PRESSED)) return;
   // A track without width or a maximum below 1 (from data) gives no value to move to.
   if (inner_width() <= 0 || maximum < 1) return;
-  const float f = std::clamp(float(event->x - track[0]) / float(inner_width()), 0.0f, 1.0f);
-  const int32_t moved = int32_t(float(maximum) * f + 0.5f);
+  // In double: maximum x f + 0.5 stays within the int range for every maximum.
+  const double f = std::clamp(double(event->x - track[0]) / double(inner_width()), 0.0, 1.0);
+  const int32_t moved = int32_t(double(maximum) * f + 0.5);
   if (moved == value) return;
   value = moved;
   control_invalidate_rect(panel, hit_area[0], hit_area[1], hit_area[2], hit_area[3]);
