@@ -3,5 +3,7 @@
 #pragma once
 
 // Reads the modifier keys into the game state and routes every waiting event; the
-// key map's quit or menu key, when no window takes it, makes the local player leave.
+// key map's quit or menu key, when no window takes it and no modal window is open,
+// makes the local player leave, and its briefing key opens the menu's briefing page;
+// the first button of the exit box 'mbCE', when no window takes the answer, too.
 void interface_input_pump();

@@ -2,6 +2,8 @@
 // windows, and the quit and menu keys that no window takes end the local player's game.
 #include "controls/input_pump.h"
 
+#include "controls/game_menu.h"
+
 #include "engine/input/input.h"
 #include "engine/input/keyboard.h"
 #include "engine/input/keymap.h"
@@ -27,10 +29,31 @@ bool is_bound(int scan, int action) {
   return key != 0 && key == scan;
 }
 
-// A key that no window took: quit and menu leave the game until the menu exists.
+constexpr uint32_t EXIT_BOX_TAG = make_tag("mbCE");
+
+// Whether a modal window is open: the first window flagged modal, from the top, lies
+// above the field.
+bool modal_window_open() {
+  for (const WINDOW* w = g_window_manager.top_window; w; w = w->below)
+    if (w->modal) return w->z > 0;
+  return false;
+}
+
+// A key that no window took: quit and menu leave the game until the menu exists;
+// the briefing key opens the menu's briefing page. While a modal window is open the
+// game's keys do nothing (its own keys answer it).
 void game_key(uint32_t vk) {
   const int scan = plat_scan_from_vk(int(vk));
-  if (scan && (is_bound(scan, KEYMAP_QUIT) || is_bound(scan, KEYMAP_MENU))) remove_player(int(g_game.local_player));
+  if (!scan || modal_window_open()) return;
+  if (is_bound(scan, KEYMAP_QUIT) || is_bound(scan, KEYMAP_MENU))
+    remove_player(int(g_game.local_player));
+  else if (is_bound(scan, KEYMAP_BRIEF))
+    game_menu_open(8);
+}
+
+// A control event that no window took: the exit box's first button leaves the game.
+void game_control(uint32_t tag, int32_t id) {
+  if (tag == EXIT_BOX_TAG && id == 1) remove_player(int(g_game.local_player));
 }
 
 }  // namespace
@@ -43,7 +66,7 @@ void interface_input_pump() {
       if (windows_key(&event)) continue;
       if (event.code >= INPUT_KEY_DOWN && event.code < INPUT_KEY_UP) game_key(event.code - INPUT_KEY_DOWN);
     } else if (event.id == INPUT_ID_CONTROL) {
-      windows_control_event(event.code, event.x & 255, event.x >> 8, event.y);
+      if (!windows_control_event(event.code, event.x & 255, event.x >> 8, event.y)) game_control(event.code, event.x & 255);
     } else {
       windows_mouse_event(&event);
     }

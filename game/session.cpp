@@ -29,6 +29,8 @@
 #include "game/mission_results.h"
 #include "game/mission_scripts.h"
 #include "game/savegame.h"
+#include "controls/game_menu.h"
+#include "interface/boxes/message_box.h"
 #include "interface/windows/hud_standins.h"
 #include "interface/cursor/cursor.h"
 #include "interface/resources/interface_desc.h"
@@ -325,6 +327,8 @@ void session_unload() {
   free_player_planes();
   free_collections();
   net_close();
+  game_menu_close();
+  close_all_message_boxes();
   hud_close();
   loadscreen_close();
   sound_done();

@@ -1,6 +1,7 @@
 // Picture buttons, push and check buttons.
 #include "interface/panels/buttons.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "engine/input/input.h"
@@ -61,6 +62,7 @@ void PICTURE_BUTTON::detach() {
 }
 
 void PICTURE_BUTTON::draw() {
+  assert((pictures || picture_count == 0) && "a picture path of a button without pictures");
   if (picture_index >= picture_count || !panel || panel_clip_empty(panel) || !g_draw_interface) return;
   if (const RLE_SPRITE* p = pictures[picture_index]) g_draw_interface->op.blit_sprite_to(x, y, p, palette, &panel->target);
 }
@@ -71,6 +73,7 @@ int PICTURE_BUTTON::cursor_at(int, int, CURSOR_REQUEST* request) {
 }
 
 void PICTURE_BUTTON::set_picture(int32_t i) {
+  assert((pictures || picture_count == 0) && "a picture path of a button without pictures");
   if (i == picture_index) return;
   if (picture_index < picture_count) mark_picture(panel, pictures[picture_index], x, y);
   picture_index = uint8_t(i);

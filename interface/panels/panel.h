@@ -8,6 +8,7 @@
 
 class CONTROL;
 struct FONT;
+struct WIDGET_PACK;
 
 // Groups up to this value are owned (deleted) by the panel.
 constexpr int32_t PANEL_OWNED_GROUP_MAX = 32767;
@@ -38,6 +39,9 @@ class PANEL : public WINDOW {
   virtual void notify(CONTROL* control, int32_t notification, int32_t value);
   virtual int create(uint32_t tag, const int32_t rect[4], int32_t z, int32_t hint_text_id, int32_t modal);
   virtual void destroy();
+  // The picture pack a panel keeps for the menu widgets (palette, fonts, scroller and
+  // slider pictures); none by default.
+  virtual const WIDGET_PACK* picture_pack() const { return nullptr; }
 
   BLIT_TARGET target{};             // the surface, pitch = width; the clip in panel pixels
   uint16_t* surface = nullptr;      // "solidpic"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/game_menu.h"
 #include "controls/input_pump.h"
 #include "controls/selection.h"
 #include "engine/input/input.h"
@@ -21,7 +22,11 @@
 #include "platform/display/virtual_keys.h"
 #include "session_fixture.h"
 #include "tools/mkdemo/demo_loadscreen.h"
+#include "interface/boxes/message_box.h"
+#include "interface/panels/panel.h"
 #include "interface/text/message_log.h"
+#include "interface/widgets/list_box.h"
+#include "interface/widgets/menu_widgets.h"
 #include "interface/windows/window_manager.h"
 #include "world/players/players.h"
 
@@ -352,6 +357,102 @@ TEST_F(Session, TheLocalPlayerItsSideAndTheModifierKeysAreTakenAtTheEndOfLoading
   }
   std::fill(std::begin(g_key_state), std::end(g_key_state), 0);
   KorModule_Done();
+}
+
+}  // namespace
+
+namespace {
+
+// A click at a point of the window with the tag, as the input handler queues it.
+void queue_click(uint32_t tag, int32_t x, int32_t y) {
+  input_event_push(tag, 8, x, y);
+  input_event_push(tag, 0x10, x, y);
+}
+
+void queue_character(uint32_t c) { input_event_push(INPUT_ID_KEYBOARD, c, 0, 0); }
+
+class BriefingPage : public Session {};
+
+TEST_F(BriefingPage, TheBriefKeyOpensThePageWhoseExitBoxMakesThePlayerLeave) {
+  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
+  ASSERT_TRUE(play_until_running());
+  const uint32_t menu_tag = make_tag("MENU"), box_tag = make_tag("mbCE");
+  input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_F9, 0, 0);
+  ASSERT_EQ(KorModule_Play(), 1);
+  ASSERT_TRUE(game_menu_is_open());
+  PANEL* page = dynamic_cast<PANEL*>(window_find_by_id(menu_tag));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->z, 305);
+  EXPECT_EQ(page->modal, 1);
+  // The demo briefing, its long word on a row of its own and without the tail after '#'.
+  const MN_BRIEFING* briefing = dynamic_cast<MN_BRIEFING*>(panel_find_control(page, 1));
+  ASSERT_NE(briefing, nullptr);
+  std::string all;
+  for (int32_t i = 0; i < briefing->strings.count; ++i) all += std::string(briefing->strings.strings[i]) + "|";
+  EXPECT_NE(all.find("OPERATION RIVER CROSSING|"), std::string::npos) << all;
+  EXPECT_NE(all.find("|NORTHERN-RIVER-CROSSING-ENGINEER-COMPANY-SECOND-BATTALION-10|"), std::string::npos) << all;
+  EXPECT_EQ(all.find("NOTES"), std::string::npos) << all;
+  // Escape goes to the page's edit box: the game goes on.
+  input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_ESCAPE, 0, 0);
+  queue_character(27);
+  ASSERT_EQ(KorModule_Play(), 1);
+  EXPECT_EQ(g_players[0].state, PLAYER_HUMAN);
+  EXPECT_TRUE(game_menu_is_open());
+
+  const MN_PBUTTON* leave = dynamic_cast<MN_PBUTTON*>(panel_find_control(page, 15));
+  const MN_PBUTTON* close = dynamic_cast<MN_PBUTTON*>(panel_find_control(page, 14));
+  ASSERT_NE(leave, nullptr);
+  ASSERT_NE(close, nullptr);
+  const int32_t lx = (leave->text_box[0] + leave->text_box[2]) / 2, ly = (leave->text_box[1] + leave->text_box[3]) / 2;
+  const int32_t cx = (close->text_box[0] + close->text_box[2]) / 2, cy = (close->text_box[1] + close->text_box[3]) / 2;
+  // The exit box: Escape (key and character) closes it and the game goes on.
+  queue_click(menu_tag, lx, ly);
+  ASSERT_EQ(KorModule_Play(), 1);
+  ASSERT_NE(window_find_by_id(box_tag), nullptr);
+  EXPECT_EQ(message_boxes_open(), 1);
+  // Clicks below the box are dropped.
+  queue_click(menu_tag, cx, cy);
+  ASSERT_EQ(KorModule_Play(), 1);
+  EXPECT_TRUE(game_menu_is_open());
+  input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_ESCAPE, 0, 0);
+  queue_character(27);
+  ASSERT_EQ(KorModule_Play(), 1);
+  ASSERT_EQ(KorModule_Play(), 1);
+  EXPECT_EQ(window_find_by_id(box_tag), nullptr);
+  EXPECT_EQ(g_players[0].state, PLAYER_HUMAN);
+  // Opened again, Enter answers 1: the local player leaves.
+  queue_click(menu_tag, lx, ly);
+  ASSERT_EQ(KorModule_Play(), 1);
+  ASSERT_NE(window_find_by_id(box_tag), nullptr);
+  queue_character(13);
+  ASSERT_EQ(KorModule_Play(), 1);
+  ASSERT_EQ(KorModule_Play(), 1);
+  EXPECT_EQ(g_players[0].state, PLAYER_REMOVED);
+  EXPECT_EQ(window_find_by_id(box_tag), nullptr);
+  // The page closes by its button; the session's end takes everything down.
+  queue_click(menu_tag, cx, cy);
+  ASSERT_EQ(KorModule_Play(), 1);
+  EXPECT_FALSE(game_menu_is_open());
+  KorModule_Done();
+  EXPECT_EQ(message_boxes_open(), 0);
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+TEST_F(BriefingPage, TheSessionsEndClosesAnOpenPageAndBox) {
+  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
+  ASSERT_TRUE(play_until_running());
+  ASSERT_EQ(game_menu_open(8), 1);
+  EXPECT_EQ(game_menu_open(5), 1);   // already open
+  PANEL* page = dynamic_cast<PANEL*>(window_find_by_id(make_tag("MENU")));
+  ASSERT_NE(page, nullptr);
+  const MN_PBUTTON* leave = dynamic_cast<MN_PBUTTON*>(panel_find_control(page, 15));
+  queue_click(make_tag("MENU"), (leave->text_box[0] + leave->text_box[2]) / 2, (leave->text_box[1] + leave->text_box[3]) / 2);
+  ASSERT_EQ(KorModule_Play(), 1);
+  EXPECT_EQ(message_boxes_open(), 1);
+  KorModule_Done();
+  EXPECT_FALSE(game_menu_is_open());
+  EXPECT_EQ(message_boxes_open(), 0);
+  EXPECT_EQ(game_menu_open(7), 0);   // no other page yet
 }
 
 }  // namespace

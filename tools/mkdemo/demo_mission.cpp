@@ -193,7 +193,11 @@ std::string briefing() {
          "report a ford in the north where pontoons can be laid, and\r\n"
          "the road bridge in the south still stands.\r\n"
          "\r\n"
-         "Take the bridge, clear the village and hold it with our allies.\r\n";
+         "Take the bridge, clear the village and hold it with our allies.\r\n"
+         "\r\n"
+         "Radio call sign: "
+         "NORTHERN-RIVER-CROSSING-ENGINEER-COMPANY-SECOND-BATTALION-10\r\n"
+         "# Notes for the mission maker, never shown in the briefing.\r\n";
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "tools/mkdemo/demo_font.h"
 #include "tools/mkdemo/demo_loadscreen.h"
 #include "tools/mkdemo/demo_interface.h"
+#include "tools/mkdemo/demo_widgets.h"
 #include "tools/rle/rle_codec.h"
 
 namespace {
@@ -167,5 +168,6 @@ bool demo_picture_files(std::map<std::string, std::vector<uint8_t>>& files, std:
   pack[16] = pause_picture(false);
   if (!demo_loadscreen(files["loadscr.dat"], error)) return false;
   if (!demo_interface_records(pack, error)) return false;
+  if (!demo_widget_files(files, error)) return false;
   return rs2_encode(pack, files["intrpic.dat"], error, 4);
 }

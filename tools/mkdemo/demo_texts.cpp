@@ -2,6 +2,7 @@
 #include "tools/mkdemo/demo_texts.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/input/interface_texts_writer.h"
 #include "engine/input/keymap_writer.h"
@@ -66,6 +67,19 @@ MISC_DESC demo_misc() {
 }
 }  // namespace
 
+namespace {
+// The message boxes' buttons and the stand-in briefing page.
+void add_widget_texts(std::vector<std::string>& texts) {
+  const std::pair<size_t, const char*> widget_texts[] = {
+      {90, "Yes"}, {91, "No"}, {97, "Leave"}, {98, "Stay"},
+      {160, "Close"}, {161, "Leave the game"}, {162, "Leave the mission and end the game?"}};
+  for (const auto& [id, text] : widget_texts) {
+    if (texts.size() <= id) texts.resize(id + 1);
+    texts[id] = text;
+  }
+}
+}  // namespace
+
 const char* const DEMO_KEY_ACTIONS[42] = {
     "00", "01", "02", "10", "11", "12", "20", "21", "22", "hm", "hf", "give", "bchat", "cchat",
     "schat", "la", "nu", "pause", "info", "g0", "g1", "g2", "g3", "g4", "g5", "g6", "g7", "g8",
@@ -73,7 +87,7 @@ const char* const DEMO_KEY_ACTIONS[42] = {
 };
 
 std::vector<std::string> demo_interface_texts() {
-  return {"Tolvar",        "Start",        "Continue",    "Save game",  "Load game",   "Options",
+  std::vector<std::string> texts = {"Tolvar",        "Start",        "Continue",    "Save game",  "Load game",   "Options",
           "Quit",          "Briefing",     "Pause",       "Victory",    "Defeat",      "Mission time",
           "Units lost",    "Units killed", "Score",       "Rank",       "Yes",         "No",
           "Cancel",        "OK",           "Chat:",       "To all",     "To allies",   "Reinforcements",
@@ -84,6 +98,8 @@ std::vector<std::string> demo_interface_texts() {
           "Ally", "Enemy", "Message", "Chat", "Saved", "Loaded",
           // 49, 50: the pause command's lines.
           "Game paused", "Game resumed"};
+  add_widget_texts(texts);
+  return texts;
 }
 
 bool demo_text_files(std::map<std::string, std::vector<uint8_t>>& files, std::string& error) {
