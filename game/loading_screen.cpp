@@ -32,6 +32,9 @@ enum : uint32_t {
   REC_COUNT,
 };
 constexpr uint32_t kPaletteBytes = 512, kLayoutBytes = 88, kRampBytes = 64;
+// Layout offsets are added to screen positions and multiplied by the step count: far
+// beyond any screen they would overflow, so such a layout is refused.
+constexpr int32_t kLayoutLimit = 32767;
 
 struct LOADING_SCREEN {
   int open;
@@ -68,6 +71,11 @@ bool pack_sound(void* pack, uint32_t count, char* reason, size_t reason_size) {
       snprintf(reason, reason_size, "record %u holds %u bytes, %u needed", r, rs2_record_size(pack, r), least[r]);
       return false;
     }
+  LOADING_LAYOUT layout;
+  if (!loadscreen_read_layout(rs2_record(pack, REC_LAYOUT), rs2_record_size(pack, REC_LAYOUT), &layout)) {
+    snprintf(reason, reason_size, "layout values beyond +-%d pixels", kLayoutLimit);
+    return false;
+  }
   char why[96] = "";
   for (uint32_t r : {REC_BACKGROUND, REC_ROW, REC_LIGHT, REC_BAR, REC_DONE})
     if (!sprite_validate(rs2_record(pack, r), rs2_record_size(pack, r), RowCoding::indexed, why, sizeof why)) {
@@ -246,16 +254,22 @@ bool player_loading(uint32_t net_index) {
 
 int loadscreen_read_layout(const uint8_t* record, uint32_t size, LOADING_LAYOUT* out) {
   if (!record || size < kLayoutBytes) return 0;
-  out->light_x = read_i32(record + 16);
-  out->light_y = read_i32(record + 20);
-  for (int i = 0; i < 4; ++i) out->name_clip[i] = read_i32(record + 32 + 4 * i);
-  out->name_left = read_i32(record + 48);
-  out->name_top = read_i32(record + 52);
-  out->name_right = read_i32(record + 56);
-  for (int i = 0; i < 4; ++i) out->bar[i] = read_i32(record + 64 + 4 * i);
-  out->done_x = read_i32(record + 80);
-  out->done_y = read_i32(record + 84);
-  return 1;
+  bool in_range = true;
+  auto field = [&](uint32_t offset) {
+    const int32_t v = read_i32(record + offset);
+    if (v < -kLayoutLimit || v > kLayoutLimit) in_range = false;
+    return v;
+  };
+  out->light_x = field(16);
+  out->light_y = field(20);
+  for (uint32_t i = 0; i < 4; ++i) out->name_clip[i] = field(32 + 4 * i);
+  out->name_left = field(48);
+  out->name_top = field(52);
+  out->name_right = field(56);
+  for (uint32_t i = 0; i < 4; ++i) out->bar[i] = field(64 + 4 * i);
+  out->done_x = field(80);
+  out->done_y = field(84);
+  return in_range ? 1 : 0;
 }
 
 void loadscreen_text_ramp(const uint16_t grey[32], uint16_t colour, int light_on, uint16_t out[32]) {

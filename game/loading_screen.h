@@ -46,7 +46,8 @@ int loadscreen_is_open();
 // The 32 colours of a row's text: the pack's grey ramp times the row colour, brighter
 // while the light is on; RGB565, before the display's conversion.
 void loadscreen_text_ramp(const uint16_t grey[32], uint16_t colour, int light_on, uint16_t out[32]);
-// Decodes a layout record; 0 when it is shorter than 88 bytes.
+// Decodes a layout record; 0 when it is shorter than 88 bytes or a value lies beyond
+// +-32767 pixels.
 int loadscreen_read_layout(const uint8_t* record, uint32_t size, LOADING_LAYOUT* out);
 // The rows as they are now (for tests); null when closed or without players.
 const LOADING_ROW* loadscreen_rows();

@@ -220,6 +220,11 @@ TEST_F(LoadingScreen, BrokenPacksAreRefusedAndTheScreenStaysBlack) {
          const uint32_t start = record_offset(b, 1) + 40;
          for (int i = 0; i < 4; ++i) b[4 + 4 * 2 + i] = uint8_t(start >> (8 * i));
        }},
+      {"layout far beyond the screen",
+       [&](std::vector<uint8_t>& b) {
+         // The bar's right edge at 2^31 - 1 would overflow the bar's width.
+         for (int i = 0; i < 4; ++i) b[record_offset(b, 1) + 72 + i] = i == 3 ? 0x7F : 0xFF;
+       }},
       {"bad row picture", [&](std::vector<uint8_t>& b) {
          // The first row's byte count runs past the record.
          b[record_offset(b, 3) + 9] = 0xFF;

@@ -91,11 +91,13 @@ class Session : public SessionTest {
     return widths;
   }
   // The front end's files of the last mission, which a failed start must leave alone.
-  void write_fromgame() {
+  void write_fromgame(bool with_clipped = true) {
     for (const char* name : {"map_flags", "map_landnames", "map_objects", "map_mines"})
       write_bytes(demo_.path() / "XCHNG" / "FROMGAME" / name, std::vector<uint8_t>{1, 2, 3, uint8_t(name[4])});
-    write_bytes(clipped(), std::vector<uint8_t>(8, 7));
+    if (with_clipped) write_bytes(clipped(), std::vector<uint8_t>(8, 7));
   }
+  // The load makes the clipped-records file in whatever case the folder finds it.
+  bool tmpgame_empty() const { return fs::is_empty(demo_.path() / "XCHNG" / "TMPGAME"); }
   fs::path clipped() const { return demo_.path() / "XCHNG" / "TMPGAME" / "CLIPEDLAND"; }
 };
 
@@ -228,13 +230,34 @@ TEST_F(Session, TheQuitKeyEndsSinglePlayAndTheSessionAsksForTheFrontEndEveryFram
     EXPECT_EQ(profile_.next_module, 1) << frame;
   }
   g_now += 3000;
+  write_fromgame(false);
   KorModule_Done();
   EXPECT_EQ(context_.result_code, 2);
   EXPECT_EQ(context_.outcome, 130);
   EXPECT_EQ(context_.detail, 0);
   EXPECT_GE(context_.elapsed_seconds, 3);
-  EXPECT_FALSE(fs::exists(clipped()));
+  EXPECT_TRUE(tmpgame_empty());
   EXPECT_EQ(reports(), 0u) << last_report();
+  // Single play gives the edited map back in place of the front end's files.
+  const fs::path fromgame = demo_.path() / "XCHNG" / "FROMGAME";
+  EXPECT_EQ(read_bytes(fromgame / "map_flags").size(), size_t(4 * 64 * 64));
+  EXPECT_EQ(read_bytes(fromgame / "map_landnames").size(), size_t(12 * 16));
+  EXPECT_EQ(read_bytes(fromgame / "map_mines").size(), size_t(64 * 64));
+  const size_t objects = read_bytes(fromgame / "map_objects").size();
+  EXPECT_GT(objects, 0u);
+  EXPECT_EQ(objects % 8, 0u);
+}
+
+// Network play gives nothing back: the front end's files stay as they were.
+TEST_F(Session, TheEndOfANetworkGameLeavesTheFrontEndsFilesAlone) {
+  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
+  ASSERT_TRUE(play_until_running());
+  g_game.network_play = 1;   // the end reads only this of the start block
+  write_fromgame(false);
+  const auto before = folder_files(demo_.path() / "XCHNG" / "FROMGAME");
+  KorModule_Done();
+  EXPECT_EQ(folder_files(demo_.path() / "XCHNG" / "FROMGAME"), before);
+  EXPECT_TRUE(tmpgame_empty());
 }
 
 TEST_F(Session, AFrameStepsTheWorldInOrderOnlyWhenATickRunsUnpaused) {

@@ -236,7 +236,11 @@ int load_map() {
 
 int load_minimap() {
   EXCHANGE_FILE in;
-  if (!in.open(TOGAME, "map_mini", 0)) return 0;
+  if (!in.open(TOGAME, "map_mini", 0)) {
+    // Its failure fails the palette reload and with it the start: say why.
+    report_error(kTag, "can't open togame.map_mini");
+    return 0;
+  }
   bool halved = g_map.width > MINIMAP_SIDE || g_map.height > MINIMAP_SIDE;
   int rows = halved ? g_map.height / 2 : g_map.height;
   uint32_t row_bytes = halved ? (uint32_t)(g_map.width & ~1) : 2u * (uint32_t)g_map.width;

@@ -13,7 +13,8 @@ extern int8_t g_land_name_kinds[MAP_LAND_NAMES];
 // points. 0 after a report under MAP_LOAD (map_info missing, short or over 256 cells a
 // side; the clipped-records file or the object pool not to be had) or a failed phrase load.
 int load_map();
-// Reads map_mini into the map state's minimap layer; 0 when the file does not open.
+// Reads map_mini into the map state's minimap layer; 0 after a report when the file does
+// not open.
 int load_minimap();
 // Writes map_flags, map_landnames, map_objects (clipped records, every record of a kind
 // but the remains, the bridges) and map_mines. A file that cannot be created or fully

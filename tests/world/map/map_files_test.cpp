@@ -183,7 +183,10 @@ TEST_F(MapFiles, WideMapReadsHalvedMinimap) {
       ASSERT_EQ(g_map.minimap[y * 128 + x], expected) << x << "," << y;
     }
   fs::remove("XCHNG/TOGAME/map_mini");
+  error_report_trace_reset();
   EXPECT_EQ(load_minimap(), 0);
+  EXPECT_EQ(reports(), 1u) << "a missing minimap fails the start, so it is reported";
+  EXPECT_STREQ(error_report_trace().last_tag, "MAP_LOAD");
 }
 
 TEST_F(MapFiles, SameMissionLoadsTheSameTwice) {
