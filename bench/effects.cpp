@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "world/descriptions/animat_desc.h"
@@ -18,24 +19,6 @@
 #include "world/effects/effects.h"
 #include "world/effects/explosions.h"
 #include "world/map/map_state.h"
-
-// Heap calls of the whole process, counted by wrapping the C allocator.
-std::atomic<uint64_t> g_allocations{0};
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void* malloc(size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t m) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "engine/maths/random.h"
 #include "engine/module/memory.h"
 #include "engine/module/module_globals.h"
@@ -39,24 +40,6 @@
 #include "world/view/map_view.h"
 #include "world/view/row_draw_list.h"
 #include "world/view/view_sprites.h"
-
-// Heap calls of the whole process, counted by wrapping the C allocator.
-std::atomic<uint64_t> g_allocations{0};
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void* malloc(size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t m) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
 
 namespace {
 
