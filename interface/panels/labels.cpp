@@ -8,6 +8,16 @@
 
 namespace {
 
+// Rectangle tables come from a pack: a coordinate is kept to a span no panel reaches, so
+// no sum of positions and sizes leaves i32.
+constexpr int32_t COORD_LIMIT = 1 << 20;
+const int32_t* table_rect(const PANEL* panel, uint32_t i, int32_t out[4]) {
+  const int32_t* r = panel_rect_at(panel, i);
+  if (!r) return nullptr;
+  for (int k = 0; k < 4; ++k) out[k] = std::clamp(r[k], -COORD_LIMIT, COORD_LIMIT);
+  return out;
+}
+
 void mark_box(TEXT_LABEL* label) {
   if (label->panel)
     control_invalidate_rect(label->panel, label->x, label->y, label->x + label->box_width - 1,
@@ -16,15 +26,16 @@ void mark_box(TEXT_LABEL* label) {
 
 // A coordinate at or above 0x40000000 is a share of the box length in thousandths.
 int32_t text_coordinate(int32_t value, int32_t origin, int32_t length) {
-  if (value < TEXT_COORD_SHARE) return value;
-  return origin + int32_t(int64_t(value - TEXT_COORD_SHARE) * length / 1000);
+  const int64_t v = value < TEXT_COORD_SHARE ? value : origin + int64_t(value - TEXT_COORD_SHARE) * length / 1000;
+  return int32_t(std::clamp<int64_t>(v, -COORD_LIMIT, COORD_LIMIT));
 }
 
 template <class BUTTON>
 BUTTON* create_button(PANEL* panel, const char* tag, uint8_t id, uint32_t rect_index, int32_t priority,
                       int32_t picture_count, const RLE_SPRITE* const* pictures, const RLE_SPRITE* attach_picture,
                       const uint16_t* palette, int32_t hotkey, int32_t hint_text_id) {
-  const int32_t* r = panel_rect_at(panel, rect_index);
+  int32_t kept[4];
+  const int32_t* r = table_rect(panel, rect_index, kept);
   if (!r) return nullptr;
   BUTTON* button = control_new<BUTTON>(tag, id, r[0], r[1], picture_count, pictures, palette, hotkey, hint_text_id);
   if (button) panel_add_control(panel, button, 0, priority, reinterpret_cast<intptr_t>(attach_picture));
@@ -103,7 +114,8 @@ CHECK_BUTTON* create_checkbutton(PANEL* panel, uint8_t id, uint32_t rect_index, 
 TEXT_LABEL* create_static(PANEL* panel, uint8_t id, uint32_t rect_index, int32_t text_x, int32_t text_y,
                           int32_t priority, const char* text, const FONT* font, const uint16_t* colours,
                           int32_t hint_text_id) {
-  const int32_t* box = panel_rect_at(panel, rect_index);
+  int32_t kept[4];
+  const int32_t* box = table_rect(panel, rect_index, kept);
   if (!box) return nullptr;
   // Shares count from the panel's origin, as the coordinates they stand for.
   const int32_t tx = text_coordinate(text_x, 0, box[2] - box[0] + 1);
@@ -114,6 +126,7 @@ TEXT_LABEL* create_static(PANEL* panel, uint8_t id, uint32_t rect_index, int32_t
 TEXT_LABEL* create_static_at_rect(PANEL* panel, uint8_t id, uint32_t rect_index, uint32_t corner_index,
                                   int32_t priority, const char* text, const FONT* font, const uint16_t* colours,
                                   int32_t hint_text_id) {
+  // A corner may hold shares of the box: create_static keeps what it makes of them.
   const int32_t* corner = panel_rect_at(panel, corner_index);
   if (!corner) return nullptr;
   return create_static(panel, id, rect_index, corner[0], corner[1], priority, text, font, colours, hint_text_id);

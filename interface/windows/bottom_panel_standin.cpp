@@ -55,8 +55,11 @@ int bottom_panel_open() {
   const int32_t* table = pack_rect_table(&g_interface_pack, INTR_PANEL_RECTS, &entries);
   if (!table || entries <= RECT_BUTTON) return 0;   // no interface pack: no panel
   const int32_t* size = table + 4 * RECT_PANEL;
-  const int32_t w = size[2] - size[0] + 1, h = size[3] - size[1] + 1;
+  // The table is outside input: a size that does not fit the screen gives no panel.
+  const int64_t wide = int64_t(size[2]) - size[0] + 1, high = int64_t(size[3]) - size[1] + 1;
   const int32_t sw = g_window_manager.screen_width, sh = g_window_manager.screen_height;
+  if (wide < 1 || high < 1 || wide > sw - 32 || high > sh - 16) return 0;
+  const int32_t w = int32_t(wide), h = int32_t(high);
   // At the lower right, clear of the message lines.
   const int32_t rect[4] = {sw - w - 16, sh - h - 8, sw - 17, sh - 9};
   if (!panel_create(&g_panel, PANEL_TAG, rect, PANEL_Z, PANEL_HINT, 0)) return 0;

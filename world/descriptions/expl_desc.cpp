@@ -79,9 +79,10 @@ int parse_animat(EXPL_DESC* d, const LINE_TOKENIZER* t) {
 int parse_fragment_count(EXPL_DESC* d, const LINE_TOKENIZER* t) {
   EXPL_SPAN span;
   if (!parse_span(t, &span)) return 0;
+  // b below a is a falling range: the count is drawn from b + 1 up to a, as the rule does.
   const int64_t last = int64_t(span.minimum) + span.range;
-  if (span.minimum < 0 || span.range < 0 || last > EXPL_FRAGMENTS_MAX) {
-    report_error(TAG, "Explosion %s: addshotnum %i %i (0 <= a <= b <= %i)\n", d->name, t->int_value[1],
+  if (span.minimum < 0 || span.minimum > EXPL_FRAGMENTS_MAX || last < 0 || last > EXPL_FRAGMENTS_MAX) {
+    report_error(TAG, "Explosion %s: addshotnum %i %i (each 0 .. %i)\n", d->name, t->int_value[1],
                  t->int_value[2], EXPL_FRAGMENTS_MAX);
     return 0;
   }

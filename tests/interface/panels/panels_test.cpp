@@ -268,6 +268,36 @@ TEST_F(Panels, IndexesOutsideTheRectangleTableMakeNothing) {
   EXPECT_EQ(panel_find_control_at_rect(&panel, 1), b);
 }
 
+// The rectangle table is outside input: labels and buttons over the extreme boxes draw,
+// mark and are hit-tested without any sum leaving 32 bits (the sanitizer build checks).
+TEST_F(Panels, ControlsOverExtremeBoxesStayInsideTheirPanel) {
+  const int32_t wide[8] = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  panel_set_rect_table(&panel, wide, 2);
+  for (uint32_t i = 0; i < 2; ++i) {
+    TEXT_LABEL* label = create_static(&panel, uint8_t(3 + i), i, 4, 4, 0, "Hi", interface_font(INTR_MESSAGE_FONT),
+                                      g_interface_palette, 0);
+    ASSERT_NE(label, nullptr);
+    panel_set_clip(&panel, panel.left, panel.top, panel.right, panel.bottom);
+    label->draw();
+    text_label_set_text(label, "Ho");
+    panel_delete_control(&panel, label);
+    label = create_static_at_rect(&panel, 3, i, 1 - i, 0, "Hi", interface_font(INTR_MESSAGE_FONT), g_interface_palette, 0);
+    ASSERT_NE(label, nullptr);
+    label->draw();
+    panel_delete_control(&panel, label);
+    PUSH_BUTTON* b = push(7, i);
+    ASSERT_NE(b, nullptr);
+    b->set_picture(1);
+    panel_set_clip(&panel, panel.left, panel.top, panel.right, panel.bottom);
+    panel.draw();
+    mouse(MOVE, 20, 10);
+    mouse(LEFT_DOWN, 20, 10);
+    mouse(LEFT_UP, 20, 10);
+    posted();
+    panel_delete_control(&panel, b);
+  }
+}
+
 TEST_F(Panels, TextCoordinatesAboveTheShareMarkArePartsOfTheBox) {
   TEXT_LABEL* label = create_static(&panel, 3, 2, TEXT_COORD_SHARE + 500, TEXT_COORD_SHARE + 250, 0, "x", nullptr,
                                     nullptr, 0);

@@ -53,7 +53,7 @@ TEST_F(ShotAndExplosionDescs, KeysAndDefaultsOfTheThreeShotKinds) {
   write("explosions/explosions", "standart boom\nstandart splash\n");
   write("explosions/boom", "vor 3\nanimats 2\nanimat_2 puff fl_gun 1 2 3 1\nnodamage 2\naddshot bullet\n"
                            "addshotdmg 40\naddshotrnd 0.5\naddshotnum 2 5\naddshotdelay 1 4\naddshotaccuracy 10 60\n");
-  write("explosions/splash", "vor none\nanimats 3\nanimats 1\nanimat_1 puff\n");
+  write("explosions/splash", "vor none\nanimats 3\nanimats 1\nanimat_1 puff\naddshotnum 4 1\n");
   write("shots/shots", "invis bullet\npixel tracer\nrocket katyusha\n");
   write("shots/bullet", "hitid bullet\ncheckstolb 7\nexplosionrnd 0.5\nexplosion default boom\nexplosion water splash\n"
                         "explosion large none\ndz -6\ndestroyland all -tree -mines\n");
@@ -100,6 +100,8 @@ TEST_F(ShotAndExplosionDescs, KeysAndDefaultsOfTheThreeShotKinds) {
   EXPECT_EQ(boom->fragment_chance, 127);
   EXPECT_EQ(boom->fragment_count.minimum, 2);
   EXPECT_EQ(boom->fragment_count.range, 3);
+  EXPECT_EQ(splash->fragment_count.minimum, 4) << "a falling range is kept";
+  EXPECT_EQ(splash->fragment_count.range, -3);
   EXPECT_EQ(boom->fragment_delay.range, 3);
   EXPECT_EQ(boom->fragment_reach.minimum, 10);
   EXPECT_EQ(boom->fragment_reach.range, 50);
@@ -126,7 +128,8 @@ TEST_F(ShotAndExplosionDescs, BadLinesAreRefusedWithAReport) {
       {"explosions", "animats 1\nanimat_x puff", true},
       {"explosions", "animats 1\nanimat_1 nothing", true},
       {"explosions", "addshotnum 0 100000", true},
-      {"explosions", "addshotnum 5 2", true},
+      {"explosions", "addshotnum 5 -1", true},
+      {"explosions", "addshotnum 5000 2", true},
       {"explosions", "bang 1", false},
       {"shots", "hitid laser", true},
       {"shots", "destroyland tree houses", true},

@@ -41,6 +41,16 @@ TEST_F(Pools, FragmentCountIsDrawnBetweenItsBounds) {
     seen.insert(waiting());
   }
   EXPECT_EQ(seen, (std::set<int>{2, 3, 4})) << "addshotnum 2 5";
+  expl_.fragment_count = {4, -3};
+  seen.clear();
+  for (uint32_t seed = 1; seed < 200; ++seed) {
+    free_effect_pools();
+    ASSERT_EQ(alloc_effect_pools(), 1);
+    random_set_states(seed * 7919u, 0);
+    explode_at(&expl_, 1000, 1000, 0, 0, 2);
+    seen.insert(waiting());
+  }
+  EXPECT_EQ(seen, (std::set<int>{1, 2, 3})) << "addshotnum 4 1: from 1 up to 4, 4 only for a zero draw";
 }
 
 TEST_F(Pools, FragmentChanceComparesTheDrawsMiddleByte) {
