@@ -218,6 +218,9 @@ struct Hostile {
         net_session_send(own, kIdBase + (uint32_t)g_slot, to, packet.data(), (uint32_t)packet.size());
         ++far_floods;
       }
+      // A real game reads a bounded share per frame at 60 frames a second: a stranger that
+      // sends more than that fills the socket and starves the game's own datagrams, a flood
+      // of bandwidth that no reader can stop. The game mode stays within what it reads.
       uint8_t byte = 0;
       for (int i = 0; i < (g_game_mode ? 16 : 64); ++i)
         if (net_session_send(stranger, 0, to, &byte, 1) == NET_SESSION_OK) ++stranger_datagrams;
