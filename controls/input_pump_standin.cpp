@@ -1,5 +1,5 @@
 // Stand-in for the interface input pump until the hotkeys are built: events go to the
-// windows, and the quit and menu keys that no window takes make the local player leave.
+// windows, and the quit and menu keys that no window takes end the local player's game.
 #include "controls/input_pump.h"
 
 #include "engine/input/input.h"
@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "interface/window_manager.h"
 #include "platform/display/virtual_keys.h"
+#include "world/players/players.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool is_bound(int scan, int action) {
 // A key that no window took: quit and menu leave the game until the menu exists.
 void game_key(uint32_t vk) {
   const int scan = plat_scan_from_vk(int(vk));
-  if (scan && (is_bound(scan, KEYMAP_QUIT) || is_bound(scan, KEYMAP_MENU))) local_player_leave();
+  if (scan && (is_bound(scan, KEYMAP_QUIT) || is_bound(scan, KEYMAP_MENU))) remove_player(int(g_game.local_player));
 }
 
 }  // namespace
