@@ -1,11 +1,11 @@
 // Stand-ins for the game session's operations that the network code calls, with hooks
-// that tests set; the session replaces this file whole.
+// that tests set; the session replaces this file whole (the command stream's stand-in is
+// in controls/).
 #include "engine/net/net_driver.h"
 #include "engine/net/net_packets.h"
 #include "engine/net/net_session_calls.h"
 #include "engine/net/net_session_hooks.h"
 #include "world/players/players.h"
-#include "engine/maths/random.h"
 
 NET_SESSION_HOOKS g_net_session_hooks = {};
 STANDIN_DROP_PANEL g_standin_drop_panel = {};
@@ -14,26 +14,19 @@ namespace {
 constexpr uint32_t kDropPanelCountdownMs = 60000;
 }
 
-void cmd_stream_encode() {
-  if (g_net_session_hooks.encode) {
-    g_net_session_hooks.encode();
-    return;
-  }
-  uint8_t block[2];
-  net_put_u16(block, (uint16_t)random_sync());
-  net_send_command_stream(block, sizeof block);
-}
-
-void cmd_stream_execute(int slot, const uint8_t* bytes, uint32_t length) {
-  if (g_net_session_hooks.execute) g_net_session_hooks.execute(slot, bytes, length);
-}
-
 void handle_private_message(int slot, const uint8_t* data, uint32_t length) {
   if (g_net_session_hooks.private_message) g_net_session_hooks.private_message(slot, data, length);
 }
 
+// The game mode's side_left as its base body has it, less the result and the message line:
+// a player still in the game is removed (the local one ends the session here).
 void cgame_side_left(int slot, uint32_t reason) {
-  if (g_net_session_hooks.side_left) g_net_session_hooks.side_left(slot, reason);
+  if (g_net_session_hooks.side_left) {
+    g_net_session_hooks.side_left(slot, reason);
+    return;
+  }
+  if (slot < 0 || slot >= PLAYER_RECORDS) return;
+  if (g_players[slot].state != PLAYER_EMPTY && g_players[slot].state != PLAYER_REMOVED) remove_player(slot);
 }
 
 void open_player_drop() {

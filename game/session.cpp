@@ -8,6 +8,7 @@
 #include "common/callback_lists.h"
 #include "common/heap_string.h"
 #include "common/settings_source.h"
+#include "controls/command_queue.h"
 #include "engine/files/data_paths.h"
 #include "engine/files/vfs.h"
 #include "engine/input/input.h"
@@ -68,13 +69,16 @@ struct SESSION_STATE {
 };
 SESSION_STATE g_session;
 
-// TOLVAR_AUTOQUIT_FRAMES=N: the local player leaves after N frames of the running game
-// (headless runs).
-long autoquit_frames() {
-  const char* text = std::getenv("TOLVAR_AUTOQUIT_FRAMES");
+// Headless runs: TOLVAR_AUTOQUIT_FRAMES=N, the local player leaves (at once) after N frames
+// of the running game; TOLVAR_AUTOQUIT_TURNS=N, it leaves through the leave command once N
+// turns have run, so that every machine of a network game given the same N ends after the
+// same turn.
+long autoquit_after(const char* variable) {
+  const char* text = std::getenv(variable);
   return text && *text ? std::atol(text) : 0;
 }
 long g_frames_played = 0;
+bool g_turns_quit = false;
 
 void pump() { loadscreen_pump(); }
 void step(int n) { loadscreen_set_step(n); }
@@ -104,6 +108,7 @@ int create_game_mode() {
 // Generators, game mode, data paths, key map, sound, screen state, network session.
 int prepare_common() {
   random_seed(SESSION_SEED);
+  cmd_queue_clear();
   if (!create_game_mode()) return 0;
   if (!datapath_init()) return 0;
   if (!keymap_load()) return 0;
@@ -280,14 +285,23 @@ int game_play_wait_loading() {
   if (!loadscreen_all_done()) return 1;
   tick_list_remove(game_play_wait_loading);
   g_frames_played = 0;
+  g_turns_quit = false;
   tick_list_add(PRIORITY_GAME, game_play_tick);
   return 1;
 }
 
 int game_play_tick() {
-  const long quit_after = autoquit_frames();
+  const long quit_after = autoquit_after("TOLVAR_AUTOQUIT_FRAMES");
   if (quit_after > 0 && ++g_frames_played == quit_after) remove_player(int(g_game.local_player));
-  if (!game_frame() && g_module_profile) g_module_profile->next_module = 1;
+  // A player that left through the leave command asks for the front end only once the
+  // others hold its last block: leaving earlier could stall them for good.
+  if (!game_frame() && g_module_profile && net_leave_settled()) g_module_profile->next_module = 1;
+  const long quit_turns = autoquit_after("TOLVAR_AUTOQUIT_TURNS");
+  // Between two frames: the leave goes into the block of the turn after the N-th everywhere.
+  if (quit_turns > 0 && !g_turns_quit && long(uint16_t(net_machine().drv.store.turn - 1)) >= quit_turns) {
+    g_turns_quit = true;
+    local_player_leave();
+  }
   return 1;
 }
 

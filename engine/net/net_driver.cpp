@@ -21,6 +21,11 @@ constexpr uint32_t kPrivateResendMs = 1500;
 constexpr uint32_t kSnapshotMs = 500;
 constexpr uint32_t kKeepAliveMs = 2000;
 constexpr uint32_t kSnapshotBackdateMs = 100000;
+// After its leave a machine answers the players that still lack its last block: a peer
+// that sent nothing for a keep-alive interval and a resend has gone, and nobody is waited
+// for longer than the bound.
+constexpr uint32_t kLeaveGoneMs = kKeepAliveMs + kBlockResendMs;
+constexpr uint32_t kLeaveLingerMs = 10000;
 
 NET_MACHINE g_own_machine = {{}, {}, &g_game, 0, {}};
 NET_MACHINE* g_machine = &g_own_machine;
@@ -488,6 +493,19 @@ void net_send_progress(uint8_t progress) {
 uint32_t net_active_mask() { return drv().active; }
 
 uint32_t net_lagging_mask() { return drv().lagging; }
+
+int net_leave_settled() {
+  NET_DRV& d = drv();
+  if (d.active & bit(d.local)) return 1;
+  uint32_t now = net_clock();
+  if (since(now, d.left_at) > (int32_t)kLeaveLingerMs) return 1;
+  // The block of the leave is the previous one: the others fill in the later ones themselves.
+  for (uint32_t n = 0; n < NET_PLAYERS; ++n) {
+    if (!(d.active & bit(n)) || (d.acked_previous & bit(n))) continue;
+    if (since(now, d.players[n].last_receive) <= (int32_t)kLeaveGoneMs) return 0;
+  }
+  return 1;
+}
 
 uint32_t net_player_reported_lagging(uint32_t net_index) {
   NET_DRV& d = drv();

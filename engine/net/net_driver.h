@@ -151,6 +151,7 @@ struct NET_DRV {
   NET_COLLECTOR collector;
   NET_DROP_COUNTS dropped;
   NET_RELAY_COUNTS relays;
+  uint32_t left_at;              // ms; when the local player's own drop ran (its leave)
 };
 
 // Everything one machine keeps for the network: the session numbering, the driver and the
@@ -195,6 +196,11 @@ void net_send_private(uint32_t slot_mask, uint8_t kind, const uint8_t* bytes1, u
 void net_send_progress(uint8_t progress);
 uint32_t net_active_mask();
 uint32_t net_lagging_mask();
+// 0 while the local player has left through its leave command and a player still in the
+// game may lack its last block (the one with the leave): not acknowledged by a peer heard
+// from lately, for at most a bounded time after the drop. 1 otherwise, and always when the
+// local player is still in the transport's game.
+int net_leave_settled();
 // All ones when that player is silent here, else what it reported silent.
 uint32_t net_player_reported_lagging(uint32_t net_index);
 

@@ -110,6 +110,12 @@ int net_tick() {
   GAME_STATE& game = *m.game;
   NET_DRV& d = m.drv;
   net_receive_all();
+  // The local player has left: no turn runs here any more, only the answers to the players
+  // that may still lack its last block.
+  if (!(d.active & bit(d.local))) {
+    net_send_all();
+    return 0;
+  }
   // Signed difference: the schedule keeps going when the millisecond clock wraps.
   if ((int32_t)(game.frame_time - game.next_tick_time) < 0) return 0;
   uint32_t per_turn = game.ticks_per_turn > 0 ? (uint32_t)game.ticks_per_turn : 1;
@@ -266,7 +272,9 @@ void net_drop_now(uint32_t player, uint32_t reason) {
   NET_PLAYER& p = d.players[player];
   p.drop_countdown = -1;
   p.drop_reason = reason;
-  p.net_id = NET_NO_PLAYER;
+  // The local player keeps its id: its packets still go out, and come in, under it.
+  if (player == d.local) d.left_at = net_clock();
+  else p.net_id = NET_NO_PLAYER;
   p.last_receive = 0;
   d.active &= ~bit(player);
   int32_t slot = m.session.net_to_slot[player];

@@ -13,6 +13,8 @@ target_link_libraries(demo_results_module PRIVATE platform)
 tolvar_hidden(demo_results_module)
 tolvar_plugin(demo_results_module)
 
+# The network game test runs the test peer in one slot.
+add_dependencies(test_${area} netproc_peer)
 add_dependencies(test_${area} tolvar brastor frontend zrd1024 zrd800 mkdemo demo_results_module netproc_relay)
 # The map view's screenshot test reads the captured frame back with libpng.
 target_link_libraries(test_${area} PRIVATE PNG::PNG)

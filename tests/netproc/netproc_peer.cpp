@@ -2,10 +2,13 @@
 // mplay_info and session, plays turns of generated command blocks and private messages
 // through the relay, and prints a running hash of everything it executed.
 //
-// usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE [hostile]
+// usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE [hostile] [game TICK_MS TICKS_PER_TURN]
 // A hostile peer plays its own turns honestly but also sends every other player relays
 // nobody asked for (forged blocks for a third player), floods of blocks for far turns,
 // and, from a socket nobody knows, floods of one-byte datagrams straight to their ports.
+// With "game" the peer stands for its slot in a game of real tolvar processes: it paces
+// its ticks like them, its blocks are command streams whose entries every reader skips,
+// it never votes anyone out, and it plays on until "stop" (the others leave on their own).
 // FOLDER holds the port files: the peer writes "peer<SLOT>.port", reads "relay.ports"
 // (the relay's port for every player) and stops once "stop" appears. SCALE speeds up the
 // transport's clock so that its resend timers and time-outs pass quickly.
@@ -24,13 +27,14 @@
 #include "engine/net/net_session_hooks.h"
 #include "engine/maths/random.h"
 #include "game/game_state.h"
+#include "game/session.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
 #include "platform/net/net_session.h"
 
 namespace {
 
-constexpr uint32_t kIdBase = 7000;
+constexpr uint32_t kIdBase = 1;   // the front end's network ids: slot + 1
 constexpr uint32_t kRunLimitMs = 150000;   // real time
 constexpr uint8_t kChatKind = 0;
 
@@ -45,6 +49,7 @@ uint32_t g_private_count[NET_PLAYER_SLOTS];
 uint64_t g_sent_hash = 1469598103934665603ull;
 uint32_t g_sent_count = 0;
 uint32_t g_last_turn_seen = 0;
+bool g_game_mode = false;
 
 void mix(uint64_t* hash, const uint8_t* bytes, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i) *hash = (*hash ^ bytes[i]) * 1099511628211ull;
@@ -67,7 +72,10 @@ void encode() {
   for (uint32_t i = 2; i < length; ++i) {
     state = random_next_state(state);
     block[i] = (uint8_t)(state >> 16);
+    // In a real game: pairs of a code below 15 and its modifiers byte, skipped by every reader.
+    if (g_game_mode) block[i] = (i % 2 == 0) ? (uint8_t)(1 + block[i] % 14) : block[i];
   }
+  if (g_game_mode) length &= ~1u;
   net_send_command_stream(block, length);
 }
 
@@ -210,8 +218,11 @@ struct Hostile {
         net_session_send(own, kIdBase + (uint32_t)g_slot, to, packet.data(), (uint32_t)packet.size());
         ++far_floods;
       }
+      // A real game reads a bounded share per frame at 60 frames a second: a stranger that
+      // sends more than that fills the socket and starves the game's own datagrams, a flood
+      // of bandwidth that no reader can stop. The game mode stays within what it reads.
       uint8_t byte = 0;
-      for (int i = 0; i < 64; ++i)
+      for (int i = 0; i < (g_game_mode ? 16 : 64); ++i)
         if (net_session_send(stranger, 0, to, &byte, 1) == NET_SESSION_OK) ++stranger_datagrams;
     }
   }
@@ -228,11 +239,20 @@ void print_summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6 && !(argc == 7 && strcmp(argv[6], "hostile") == 0)) {
-    fprintf(stderr, "usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE [hostile]\n");
+  int next_arg = 6;
+  const bool hostile = argc > next_arg && strcmp(argv[next_arg], "hostile") == 0;
+  if (hostile) ++next_arg;
+  int tick_ms = 20, ticks_per_turn = 4;
+  if (argc == next_arg + 3 && strcmp(argv[next_arg], "game") == 0) {
+    g_game_mode = true;
+    tick_ms = atoi(argv[next_arg + 1]);
+    ticks_per_turn = atoi(argv[next_arg + 2]);
+    next_arg += 3;
+  }
+  if (argc < 6 || argc != next_arg || tick_ms < 1 || ticks_per_turn < 1) {
+    fprintf(stderr, "usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE [hostile] [game TICK_MS TICKS_PER_TURN]\n");
     return 2;
   }
-  const bool hostile = argc == 7;
   g_slot = atoi(argv[1]);
   g_players = atoi(argv[2]);
   std::string folder = argv[3];
@@ -281,8 +301,8 @@ int main(int argc, char** argv) {
   MODULE_CONTEXT context{};
   LAUNCH_PROFILE profile{};
   context.multiplayer = 1;
-  context.net_tick_ms = 20;
-  context.net_ticks_per_turn = 4;
+  context.net_tick_ms = tick_ms;
+  context.net_ticks_per_turn = ticks_per_turn;
   context.net_session = session;
   profile.context = &context;
   g_module_profile = &profile;
@@ -292,10 +312,11 @@ int main(int argc, char** argv) {
   g_net_session_hooks.execute = execute;
   g_net_session_hooks.private_message = private_message;
   g_net_session_hooks.side_left = side_left;
-  g_net_session_hooks.vote_mask = vote_mask;
+  // The real players of a game load long after this peer opened: it never votes them out.
+  g_net_session_hooks.vote_mask = g_game_mode ? +[] { return 0u; } : vote_mask;
   // No mission is loaded here: every slot of the session plays.
   g_net_session_hooks.player_state = [](int slot) { return slot >= 0 && slot < 12 ? 1 : 0; };
-  random_seed(0x5EED);
+  random_seed(SESSION_SEED);   // as the session seeds it: the same check values
   g_game.network_play = 1;
   g_game.tick_ms = context.net_tick_ms;
   g_game.ticks_per_turn = context.net_ticks_per_turn;
@@ -349,5 +370,5 @@ int main(int argc, char** argv) {
   net_close();
   net_session_release(session);
   net_session_release(attacker.stranger);
-  return summary_printed ? 0 : 4;
+  return summary_printed || g_game_mode ? 0 : 4;
 }
