@@ -46,14 +46,14 @@ void game_key(uint32_t vk) {
   const int scan = plat_scan_from_vk(int(vk));
   if (!scan || modal_window_open()) return;
   if (is_bound(scan, KEYMAP_QUIT) || is_bound(scan, KEYMAP_MENU))
-    remove_player(int(g_game.local_player));
+    local_player_leave();
   else if (is_bound(scan, KEYMAP_BRIEF))
     game_menu_open(8);
 }
 
 // A control event that no window took: the exit box's first button leaves the game.
 void game_control(uint32_t tag, int32_t id) {
-  if (tag == EXIT_BOX_TAG && id == 1) remove_player(int(g_game.local_player));
+  if (tag == EXIT_BOX_TAG && id == 1) local_player_leave();
 }
 
 }  // namespace
