@@ -203,27 +203,34 @@ struct ShadowRule {
     *depth = uint16_t(*depth | flag);
     *p = format.shadowed(*p);
   }
-  // A shaded run: with SSE2 eight pixels at a time (guard mask, flag, tint, blend),
-  // the rest one by one.
+  // A shaded run: with SSE2 eight pixels at a time (guard mask, flag, tint, blend).
+  // The run's last block is the eight pixels from its last multiple of eight on,
+  // the lanes past the run's end masked off: they are read and written back as
+  // they are. Up to seven words past a layer's pixel still lie in the layers (the
+  // spare row and the zero words after it; the next layer).
   void literal(uint16_t* p, uint16_t* depth, const uint8_t*, int32_t n, int32_t x, int32_t y) const {
-    int32_t k = 0;
 #ifdef __SSE2__
+    (void)x, (void)y;
     const __m128i guard = _mm_set1_epi16(int16_t(0x8007));
     const __m128i flags = _mm_set1_epi16(int16_t(flag));
     const __m128i keep = _mm_set1_epi16(int16_t(format.not_low_bits));
     const __m128i tint = _mm_set1_epi16(int16_t(format.shadow_tint));
-    for (; k + 8 <= n; k += 8) {
+    auto eight = [&](int32_t k, __m128i in_run) {
       __m128i* pixels = reinterpret_cast<__m128i*>(p + k);
       __m128i* words = reinterpret_cast<__m128i*>(depth + k);
       const __m128i w = _mm_loadu_si128(words);
-      const __m128i open = _mm_cmpeq_epi16(_mm_and_si128(w, guard), _mm_setzero_si128());
+      const __m128i open = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(w, guard), _mm_setzero_si128()), in_run);
       const __m128i beneath = _mm_loadu_si128(pixels);
       const __m128i shaded = _mm_add_epi16(_mm_srli_epi16(_mm_and_si128(beneath, keep), 1), tint);
       _mm_storeu_si128(words, _mm_or_si128(w, _mm_and_si128(open, flags)));
       _mm_storeu_si128(pixels, _mm_or_si128(_mm_and_si128(open, shaded), _mm_andnot_si128(open, beneath)));
-    }
+    };
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) eight(k, _mm_set1_epi16(-1));
+    if (k < n) eight(k, _mm_cmplt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(int16_t(n - k))));
+#else
+    for (int32_t k = 0; k < n; ++k) put(p + k, depth + k, 0, x + k, y);
 #endif
-    for (; k < n; ++k) put(p + k, depth + k, 0, x + k, y);
   }
 };
 
