@@ -14,6 +14,29 @@
 #include "renderer/pixels.h"
 #include "renderer/rle_walk.h"
 
+#ifdef __SSE2__
+// The colours of eight palette indices, fetched into the low lanes of two
+// registers (two short dependency chains) and joined.
+inline __m128i palette_eight(const uint16_t* palette, const uint8_t* data) {
+  __m128i low = _mm_cvtsi32_si128(palette[data[0]]);
+  __m128i high = _mm_cvtsi32_si128(palette[data[4]]);
+  low = _mm_insert_epi16(low, palette[data[1]], 1);
+  high = _mm_insert_epi16(high, palette[data[5]], 1);
+  low = _mm_insert_epi16(low, palette[data[2]], 2);
+  high = _mm_insert_epi16(high, palette[data[6]], 2);
+  low = _mm_insert_epi16(low, palette[data[3]], 3);
+  high = _mm_insert_epi16(high, palette[data[7]], 3);
+  return _mm_unpacklo_epi64(low, high);
+}
+
+// Per channel (c + p) / 2, fraction dropped, for eight pixels: (c AND p) + ((c XOR
+// p) without each channel's low bit) / 2, which never carries out of a lane.
+inline __m128i mean_eight(__m128i c, __m128i p, uint32_t low_bits) {
+  const __m128i low = _mm_set1_epi16(int16_t(low_bits));
+  return _mm_add_epi16(_mm_and_si128(c, p), _mm_srli_epi16(_mm_andnot_si128(low, _mm_xor_si128(c, p)), 1));
+}
+#endif
+
 // p := palette colour; repeat runs filled as a block.
 struct OpaqueRule {
   static constexpr RowCoding coding = RowCoding::indexed;
@@ -27,11 +50,12 @@ struct OpaqueRule {
   void fill(uint16_t* p, uint16_t*, Value c, int32_t n, int32_t, int32_t) const { std::fill_n(p, n, c); }
 };
 
-// Opaque runs as they are, 50 % runs averaged with the pixel beneath.
+// Opaque runs as they are, 50 % runs averaged with the pixel beneath (eight at a
+// time with SSE2).
 struct BlendRule {
   static constexpr RowCoding coding = RowCoding::blend;
   static constexpr bool uses_depth = false;
-  static constexpr FastPaths fast{.fill_repeats = true};
+  static constexpr FastPaths fast{.fill_repeats = true, .half_runs = true};
   using Value = uint16_t;
   const uint16_t* palette;
   PixelFormat format = PixelFormat::current();
@@ -41,6 +65,18 @@ struct BlendRule {
   void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = c; }
   void put_half(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = pixel_half(*p, c); }
   void fill(uint16_t* p, uint16_t*, Value c, int32_t n, int32_t, int32_t) const { std::fill_n(p, n, c); }
+  void half(uint16_t* p, uint16_t*, const uint8_t* data, int32_t n, int32_t, int32_t) const {
+    int32_t k = 0;
+#ifdef __SSE2__
+    for (; k + 8 <= n; k += 8) {
+      __m128i* pixels = reinterpret_cast<__m128i*>(p + k);
+      _mm_storeu_si128(pixels, mean_eight(palette_eight(palette, data + k), _mm_loadu_si128(pixels), format.low_bits));
+    }
+#endif
+    // Left rolled: fewer than eight pixels, most often a short run.
+#pragma GCC unroll 1
+    for (; k < n; ++k) p[k] = pixel_half(p[k], palette[data[k]]);
+  }
 };
 
 // 16-bit colours straight from the sprite.
@@ -117,21 +153,6 @@ struct LightRule {
   void put(uint16_t* p, uint16_t*, Value level, int32_t, int32_t) const { *p = pixel(*p, level); }
 };
 
-#ifdef __SSE2__
-// The colours of eight palette indices, fetched into the low lanes of two
-// registers (two short dependency chains) and joined.
-inline __m128i palette_eight(const uint16_t* palette, const uint8_t* data) {
-  __m128i low = _mm_cvtsi32_si128(palette[data[0]]);
-  __m128i high = _mm_cvtsi32_si128(palette[data[4]]);
-  low = _mm_insert_epi16(low, palette[data[1]], 1);
-  high = _mm_insert_epi16(high, palette[data[5]], 1);
-  low = _mm_insert_epi16(low, palette[data[2]], 2);
-  high = _mm_insert_epi16(high, palette[data[6]], 2);
-  low = _mm_insert_epi16(low, palette[data[3]], 3);
-  high = _mm_insert_epi16(high, palette[data[7]], 3);
-  return _mm_unpacklo_epi64(low, high);
-}
-#endif
 
 // Drawn only where the depth word (then the left neighbour's on a tie) lies below
 // the sprite's. The inner rule's colour is worked out and then kept or dropped, so
@@ -176,12 +197,7 @@ struct DepthTested : Inner {
     __m128i c = palette_eight(Inner::palette, data);
     __m128i* pixels = reinterpret_cast<__m128i*>(p);
     const __m128i beneath = _mm_loadu_si128(pixels);
-    if constexpr (mean) {
-      // Per channel (c + p) / 2, fraction dropped: (c AND p) + ((c XOR p) without
-      // each channel's low bit) / 2, which never carries out of a lane.
-      const __m128i low = _mm_set1_epi16(int16_t(Inner::format.low_bits));
-      c = _mm_add_epi16(_mm_and_si128(c, beneath), _mm_srli_epi16(_mm_andnot_si128(low, _mm_xor_si128(c, beneath)), 1));
-    }
+    if constexpr (mean) c = mean_eight(c, beneath, Inner::format.low_bits);
     _mm_storeu_si128(pixels, _mm_or_si128(_mm_and_si128(shown, c), _mm_andnot_si128(shown, beneath)));
   }
 #endif
@@ -198,6 +214,7 @@ struct DepthTested : Inner {
       }
     }
 #endif
+#pragma GCC unroll 1
     for (; k < n; ++k) put(p + k, depth + k, Inner::value(data[k]), x + k, y);
   }
   // A 50 % run: eight pixels at a time, the rest one by one (a mean taken twice
@@ -207,6 +224,7 @@ struct DepthTested : Inner {
 #ifdef __SSE2__
     for (; k + 8 <= n; k += 8) eight<true>(p + k, depth + k, data + k);
 #endif
+#pragma GCC unroll 1
     for (; k < n; ++k) put_half(p + k, depth + k, Inner::value(data[k]), x + k, y);
   }
 };

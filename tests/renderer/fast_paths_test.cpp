@@ -116,7 +116,7 @@ TEST_F(FastPaths, ShadowsShadeAndFlagAsThePlainBody) {
   }
 }
 
-TEST_F(FastPaths, DepthTestedOpaqueBlitsDrawAsThePlainBody) {
+TEST_F(FastPaths, OpaqueAndTranslucentBlitsDrawAsThePlainBody) {
   std::vector<uint16_t> palette = test_palette();
   // Another palette for the long 50 % runs, so that they fall on colours of their
   // own and not on the same picture drawn just before (a mean of equal colours
@@ -169,6 +169,9 @@ TEST_F(FastPaths, DepthTestedOpaqueBlitsDrawAsThePlainBody) {
       expect_same(what + " slot 32, long literal runs",
                   [&] { draw->op.blit_sprite_blend_depth(x, y, d, other.data(), literals.sprite()); },
                   [&] { plain::blit_sprite_blend_depth(x, y, d, other.data(), literals.sprite()); });
+      expect_same(what + " slot 30, long 50 % runs",
+                  [&] { draw->op.blit_sprite_blend(x, y, other.data(), translucent.sprite()); },
+                  [&] { plain::blit_sprite_blend(x, y, other.data(), translucent.sprite()); });
       expect_same(what + " slot 32, long 50 % runs",
                   [&] { draw->op.blit_sprite_blend_depth(x, y, d, other.data(), translucent.sprite()); },
                   [&] { plain::blit_sprite_blend_depth(x, y, d, other.data(), translucent.sprite()); });
