@@ -74,11 +74,20 @@ struct Renderer {
   uint16_t palette[256];
   uint32_t alpha[256];
   uint8_t tile[1024];
-  std::vector<uint16_t> surface;
+  // The stand-in for the locked screen, starting on a page as a real surface
+  // does: where it happened to land in the heap, its rows could sit a few bytes
+  // past the frame layer's modulo 4 KiB, and every store of the fogged present
+  // then held up the next load (the processor guesses aliasing from the low
+  // twelve address bits), which made the same code up to 1.7 times slower from
+  // one build of this program to the next.
+  std::vector<uint16_t> surface_memory;
+  uint16_t* surface;
   std::vector<uint16_t> image;   // a memory target of the screen's size
   BLIT_TARGET target;
 
-  Renderer() : surface(size_t(SCREEN_PIXELS)), image(size_t(SCREEN_PIXELS)) {
+  Renderer() : surface_memory(size_t(SCREEN_PIXELS) + 2048), image(size_t(SCREEN_PIXELS)) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(surface_memory.data());
+    surface = surface_memory.data() + ((4096 - start % 4096) % 4096) / 2;
     draw = ZRDraw_Init();
     draw->op.set_pixel_masks(0xF800, 0x07E0, 0x001F);
     draw->ring_origin = (300 * SCREEN_WIDTH + 64) * 2;
@@ -115,7 +124,7 @@ struct Renderer {
   }
 
   void lock_fake_surface() {
-    draw->locked_surface = surface.data();
+    draw->locked_surface = surface;
     draw->locked_pitch = SCREEN_WIDTH * 2;
   }
   void unlock_fake_surface() { draw->locked_surface = nullptr; }
