@@ -50,12 +50,13 @@ struct OpaqueRule {
   void fill(uint16_t* p, uint16_t*, Value c, int32_t n, int32_t, int32_t) const { std::fill_n(p, n, c); }
 };
 
-// Opaque runs as they are, 50 % runs averaged with the pixel beneath (eight at a
-// time with SSE2).
+// Opaque runs as they are, 50 % runs averaged with the pixel beneath. (An
+// eight-pixel path for the 50 % runs, as the depth-tested rule has, measured no
+// faster here: the benchmark's 50 % runs are short.)
 struct BlendRule {
   static constexpr RowCoding coding = RowCoding::blend;
   static constexpr bool uses_depth = false;
-  static constexpr FastPaths fast{.fill_repeats = true, .half_runs = true};
+  static constexpr FastPaths fast{.fill_repeats = true};
   using Value = uint16_t;
   const uint16_t* palette;
   PixelFormat format = PixelFormat::current();
@@ -65,18 +66,6 @@ struct BlendRule {
   void put(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = c; }
   void put_half(uint16_t* p, uint16_t*, Value c, int32_t, int32_t) const { *p = pixel_half(*p, c); }
   void fill(uint16_t* p, uint16_t*, Value c, int32_t n, int32_t, int32_t) const { std::fill_n(p, n, c); }
-  void half(uint16_t* p, uint16_t*, const uint8_t* data, int32_t n, int32_t, int32_t) const {
-    int32_t k = 0;
-#ifdef __SSE2__
-    for (; k + 8 <= n; k += 8) {
-      __m128i* pixels = reinterpret_cast<__m128i*>(p + k);
-      _mm_storeu_si128(pixels, mean_eight(palette_eight(palette, data + k), _mm_loadu_si128(pixels), format.low_bits));
-    }
-#endif
-    // Left rolled: fewer than eight pixels, most often a short run.
-#pragma GCC unroll 1
-    for (; k < n; ++k) p[k] = pixel_half(p[k], palette[data[k]]);
-  }
 };
 
 // 16-bit colours straight from the sprite.
