@@ -17,6 +17,7 @@
 
 #include "renderer/build_constants.h"
 #include "renderer/draw_ops.h"
+#include "renderer/terrain.h"
 #include "tools/rle/rle_codec.h"
 
 namespace {
@@ -73,11 +74,20 @@ struct Renderer {
   uint16_t palette[256];
   uint32_t alpha[256];
   uint8_t tile[1024];
-  std::vector<uint16_t> surface;
+  // The stand-in for the locked screen, starting on a page as a real surface
+  // does: where it happened to land in the heap, its rows could sit a few bytes
+  // past the frame layer's modulo 4 KiB, and every store of the fogged present
+  // then held up the next load (the processor guesses aliasing from the low
+  // twelve address bits), which made the same code up to 1.7 times slower from
+  // one build of this program to the next.
+  std::vector<uint16_t> surface_memory;
+  uint16_t* surface;
   std::vector<uint16_t> image;   // a memory target of the screen's size
   BLIT_TARGET target;
 
-  Renderer() : surface(size_t(SCREEN_PIXELS)), image(size_t(SCREEN_PIXELS)) {
+  Renderer() : surface_memory(size_t(SCREEN_PIXELS) + 2048), image(size_t(SCREEN_PIXELS)) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(surface_memory.data());
+    surface = surface_memory.data() + ((4096 - start % 4096) % 4096) / 2;
     draw = ZRDraw_Init();
     draw->op.set_pixel_masks(0xF800, 0x07E0, 0x001F);
     draw->ring_origin = (300 * SCREEN_WIDTH + 64) * 2;
@@ -114,7 +124,7 @@ struct Renderer {
   }
 
   void lock_fake_surface() {
-    draw->locked_surface = surface.data();
+    draw->locked_surface = surface;
     draw->locked_pitch = SCREEN_WIDTH * 2;
   }
   void unlock_fake_surface() { draw->locked_surface = nullptr; }
@@ -302,21 +312,32 @@ BENCHMARK(AlphaBlitDepth);
 // does after a full redraw: rows of diamonds 16 pixels apart, every other row
 // shifted by half a diamond, with corner levels that vary widely from cell to
 // cell (a rough case: the level changes every pixel or two).
-void TerrainScreen(benchmark::State& state) {
+using RhombDraw = void (*)(int, int, int, int, int, int, const uint8_t*);
+
+// Not inlined, so that callgrind can count the instructions of one screen.
+[[gnu::noinline]] void draw_rough_terrain(RhombDraw draw_rhomb, const uint8_t* tile) {
+  for (int j = 0; j <= SCREEN_HEIGHT / 16; ++j) {
+    for (int i = 0; i <= SCREEN_WIDTH / 64; ++i) {
+      int x = 64 * i + 32 * (j & 1), y = 16 * j - 16;
+      draw_rhomb(x, y, (i + j) & 31, (i * 3) & 31, (j * 5) & 31, (i + 2 * j) & 31, tile);
+    }
+  }
+}
+
+void terrain_screen(benchmark::State& state, RhombDraw draw_rhomb) {
   Renderer& r = renderer();
   RatioTimer timer(state, screen_copy_seconds());
   for (auto _ : state) {
-    for (int j = 0; j <= SCREEN_HEIGHT / 16; ++j) {
-      for (int i = 0; i <= SCREEN_WIDTH / 64; ++i) {
-        int x = 64 * i + 32 * (j & 1), y = 16 * j - 16;
-        r.draw->op.draw_rhomb_back(x, y, (i + j) & 31, (i * 3) & 31, (j * 5) & 31, (i + 2 * j) & 31, r.tile);
-      }
-    }
+    draw_rough_terrain(draw_rhomb, r.tile);
     benchmark::ClobberMemory();
   }
   count_pixels(state, SCREEN_PIXELS);
 }
+void TerrainScreen(benchmark::State& state) { terrain_screen(state, renderer().draw->op.draw_rhomb_back); }
+// The plain body of the same screen: the speed the fast one is measured against.
+void TerrainScreenPlain(benchmark::State& state) { terrain_screen(state, plain::draw_rhomb_back); }
 BENCHMARK(TerrainScreen);
+BENCHMARK(TerrainScreenPlain);
 
 // Corner level of the map point at screen pixel (x, y): level ground broken by
 // gentle hills that rise a level or two per cell, as the map's corner heights do;
@@ -326,26 +347,50 @@ int hill_level(int x, int y) {
   return std::clamp(12 + int(std::max(0.0, h)), 0, 31);
 }
 
-void draw_smooth_terrain(Renderer& r) {
-  for (int j = 0; j <= SCREEN_HEIGHT / 16; ++j) {
-    for (int i = 0; i <= SCREEN_WIDTH / 64; ++i) {
-      int x = 64 * i + 32 * (j & 1), y = 16 * j - 16;
-      r.draw->op.draw_rhomb_back(x, y, hill_level(x - 32, y + 16), hill_level(x + 32, y + 16), hill_level(x, y),
-                                 hill_level(x, y + 32), r.tile);
+constexpr int TERRAIN_ROWS = SCREEN_HEIGHT / 16 + 1, TERRAIN_COLUMNS = SCREEN_WIDTH / 64 + 1;
+
+// The four corner levels of every diamond of the screen, worked out once: the map
+// view reads its corner heights from the map, it does not compute them per frame.
+struct HillCorners {
+  int left, right, top, bottom;
+};
+const HillCorners& hill_corners(int i, int j) {
+  static const std::vector<HillCorners> table = [] {
+    std::vector<HillCorners> t;
+    for (int row = 0; row < TERRAIN_ROWS; ++row) {
+      for (int column = 0; column < TERRAIN_COLUMNS; ++column) {
+        int x = 64 * column + 32 * (row & 1), y = 16 * row - 16;
+        t.push_back({hill_level(x - 32, y + 16), hill_level(x + 32, y + 16), hill_level(x, y), hill_level(x, y + 32)});
+      }
+    }
+    return t;
+  }();
+  return table[size_t(j * TERRAIN_COLUMNS + i)];
+}
+
+[[gnu::noinline]] void draw_smooth_terrain(RhombDraw draw_rhomb, const uint8_t* tile) {
+  for (int j = 0; j < TERRAIN_ROWS; ++j) {
+    for (int i = 0; i < TERRAIN_COLUMNS; ++i) {
+      const HillCorners& c = hill_corners(i, j);
+      draw_rhomb(64 * i + 32 * (j & 1), 16 * j - 16, c.left, c.right, c.top, c.bottom, tile);
     }
   }
 }
 
 // The same screen over a landscape of gentle hills, as the frame scene draws it.
-void TerrainScreenHills(benchmark::State& state) {
+void terrain_hills(benchmark::State& state, RhombDraw draw_rhomb) {
   Renderer& r = renderer();
+  hill_corners(0, 0);
   RatioTimer timer(state, screen_copy_seconds());
   for (auto _ : state) {
-    draw_smooth_terrain(r);
+    draw_smooth_terrain(draw_rhomb, r.tile);
     benchmark::ClobberMemory();
   }
   count_pixels(state, SCREEN_PIXELS);
 }
+void TerrainScreenHills(benchmark::State& state) { terrain_hills(state, renderer().draw->op.draw_rhomb_back); }
+void TerrainScreenHillsPlain(benchmark::State& state) { terrain_hills(state, plain::draw_rhomb_back); }
+BENCHMARK(TerrainScreenHillsPlain);
 BENCHMARK(TerrainScreenHills);
 
 void ApplyFogScreen(benchmark::State& state) {
@@ -479,7 +524,7 @@ struct FrameScene {
 [[gnu::noinline]] void draw_frame_scene(Renderer& r, const FrameScene& scene, bool terrain) {
   DRAW_OPERATIONS& op = r.draw->op;
   op.reset_depth();
-  if (terrain) draw_smooth_terrain(r);
+  if (terrain) draw_smooth_terrain(op.draw_rhomb_back, r.tile);
   op.restore_from_back(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   for (int i = 0; i < UNITS; ++i) {
     const int x = scene.unit_x[i], y = scene.unit_y[i];
@@ -493,6 +538,7 @@ struct FrameScene {
 void frame_run(benchmark::State& state, bool terrain) {
   Renderer& r = renderer();
   static FrameScene scene;
+  hill_corners(0, 0);
   sight_map(r.draw);
   r.lock_fake_surface();
   {

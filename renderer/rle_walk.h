@@ -74,6 +74,7 @@ struct FastPaths {
   bool fill_repeats = false;   // fill(p, depth, v, n, x, y): a repeat run of n pixels at once
   bool literal_runs = false;   // literal(p, depth, data, n, x, y): an opaque literal run of n pixels
                                // from its first visible datum (for the shadow coding: a shaded run)
+  bool half_runs = false;      // half(p, depth, data, n, x, y): a 50 % literal run of n pixels (0xA2)
 };
 
 // A rule with every fast path turned off: the plain body the tests compare with.
@@ -140,6 +141,10 @@ inline void draw_run(P* line, uint16_t* depth_line, const Run& run, int32_t star
   const int32_t first = from - start;
   if constexpr (coding == RowCoding::blend) {
     if (run.half) {
+      if constexpr (Rule::fast.half_runs) {
+        rule.half(p, depth, run.data + first, n, from, row);
+        return;
+      }
       for (int32_t k = 0; k < n; ++k) {
         rule.put_half(p + k, Rule::uses_depth ? depth + k : nullptr,
                       rule.value(literal_datum<coding>(run.data, first + k)), from + k, row);

@@ -65,6 +65,10 @@ void blit_shadow_back(int x, int y, int flag, const RLE_SPRITE* sprite) {
   draw_back(x, y, sprite, ShadowRule{uint16_t(flag)});
 }
 
+void plain::blit_sprite_blend(int x, int y, const uint16_t* palette, const RLE_SPRITE* sprite) {
+  draw_frame(x, y, sprite, Plain<BlendRule>{{palette}});
+}
+
 void plain::blit_sprite_depth(int x, int y, int d, const uint16_t* palette, const RLE_SPRITE* sprite) {
   draw_frame(x, y, sprite, Plain<DepthTested<OpaqueRule>>{{{palette}, key_for(d)}});
 }

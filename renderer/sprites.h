@@ -38,6 +38,7 @@ void blit_sprite_blend_back_fixed2(int x, int y, const RLE_SPRITE* sprite);     
 // The plain bodies of the operations with fast paths, pixel by pixel: the
 // reference the tests hold the fast ones to, bit for bit.
 namespace plain {
+void blit_sprite_blend(int x, int y, const uint16_t* palette, const RLE_SPRITE* sprite);
 void blit_sprite_depth(int x, int y, int d, const uint16_t* palette, const RLE_SPRITE* sprite);
 void blit_sprite_blend_depth(int x, int y, int d, const uint16_t* palette, const RLE_SPRITE* sprite);
 void blit_shadow(int x, int y, int flag, const RLE_SPRITE* sprite);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "renderer/pixels.h"
 #include "renderer/ring.h"
@@ -117,11 +120,11 @@ int32_t level_span(int32_t level, int32_t step, int32_t most) {
   return std::min(most, span);
 }
 
-// One lit row, fast. Where the level changes slowly, spans of one whole level are
+// One lit row, fast, without SSE2. Where the level changes slowly, spans of one whole level are
 // drawn from two fixed palette rows (the level's and its dither partner's); where
 // it changes every pixel or two, the rows are chosen once per pair instead. Pixels
 // are stored four or two at a time.
-void lit_row(const RhombRow& row) {
+[[maybe_unused]] void lit_row(const RhombRow& row) {
   const uint32_t dither = g_dither_phase ^ ((row.first & 1) ? 0x20u : 0u);
   const int32_t step = row.level_step;
   int32_t level = row.level + row.first * step;
@@ -165,6 +168,68 @@ void lit_row(const RhombRow& row) {
   }
 }
 
+#ifdef __SSE2__
+// Eight pixels of a lit row: each lane's palette index is its light level's whole
+// part (the top byte of the level in 1/256), the dither bit and the tile byte,
+// worked out for all eight at once. The eight colours are then fetched into the
+// low lanes of two registers that held the indices (every lane read before it is
+// overwritten; two short dependency chains), and the halves joined.
+[[gnu::always_inline]] inline void lit_eight(uint16_t* out, const uint8_t* tile, __m128i levels, __m128i dithers,
+                                             const uint16_t* palette) {
+  const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tile)), _mm_setzero_si128());
+  const __m128i rows = _mm_xor_si128(_mm_and_si128(levels, _mm_set1_epi16(int16_t(0xFF00))), dithers);
+  const __m128i index = _mm_or_si128(rows, bytes);
+  const int i0 = _mm_extract_epi16(index, 0), i1 = _mm_extract_epi16(index, 1);
+  const int i2 = _mm_extract_epi16(index, 2), i3 = _mm_extract_epi16(index, 3);
+  const int i4 = _mm_extract_epi16(index, 4), i5 = _mm_extract_epi16(index, 5);
+  const int i6 = _mm_extract_epi16(index, 6), i7 = _mm_extract_epi16(index, 7);
+  __m128i low = index, high = rows;
+  low = _mm_insert_epi16(low, palette[i0], 0);
+  high = _mm_insert_epi16(high, palette[i4], 0);
+  low = _mm_insert_epi16(low, palette[i1], 1);
+  high = _mm_insert_epi16(high, palette[i5], 1);
+  low = _mm_insert_epi16(low, palette[i2], 2);
+  high = _mm_insert_epi16(high, palette[i6], 2);
+  low = _mm_insert_epi16(low, palette[i3], 3);
+  high = _mm_insert_epi16(high, palette[i7], 3);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(low, high));
+}
+
+// One lit row, eight pixels at a time. Levels stay within 0 .. 32 x 256 along a
+// row (the corners' weights are never negative), so 16-bit lanes hold them
+// exactly. A row's last pixels are drawn as the eight that end it: the pixels
+// drawn twice get the same colours again. Rows under eight pixels go one by one.
+[[gnu::always_inline]] inline void lit_row_wide(const RhombRow& row) {
+  const uint32_t dither = g_dither_phase ^ ((row.first & 1) ? 0x20u : 0u);
+  const int32_t step = row.level_step;
+  const int32_t level = row.level + row.first * step;
+  const uint16_t* palette = &g_draw.terrain_palette[0][0];
+  const int32_t count = row.count;
+  if (count < 8) {
+    uint32_t rows = uint32_t(level) ^ dither << 8;
+    for (int32_t k = 0; k < count; ++k, rows += uint32_t(step), rows ^= 0x2000) {
+      row.pixels[k] = palette[(rows & 0xFF00) | row.tile[k]];
+    }
+    return;
+  }
+  const __m128i ramp = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(int16_t(step)));
+  const __m128i even = dither ? _mm_setr_epi16(0x2000, 0, 0x2000, 0, 0x2000, 0, 0x2000, 0)
+                              : _mm_setr_epi16(0, 0x2000, 0, 0x2000, 0, 0x2000, 0, 0x2000);
+  const __m128i step8 = _mm_set1_epi16(int16_t(8 * step));
+  __m128i levels = _mm_add_epi16(_mm_set1_epi16(int16_t(level)), ramp);
+  int32_t k = 0;
+  for (; k + 8 <= count; k += 8, levels = _mm_add_epi16(levels, step8)) {
+    lit_eight(row.pixels + k, row.tile + k, levels, even, palette);
+  }
+  if (k < count) {
+    const int32_t last = count - 8;
+    const __m128i dithers = (last & 1) ? _mm_xor_si128(even, _mm_set1_epi16(0x2000)) : even;
+    lit_eight(row.pixels + last, row.tile + last, _mm_add_epi16(_mm_set1_epi16(int16_t(level + last * step)), ramp),
+              dithers, palette);
+  }
+}
+#endif
+
 template <void (*Row)(const RhombRow&), bool whole_walk>
 void draw_rhomb_back_with(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
   // Levels beyond 0..31 would pick rows outside the 64-row palette.
@@ -180,7 +245,11 @@ void draw_rhomb_back_with(int x, int y, int left, int right, int top, int bottom
 }  // namespace
 
 void draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {
+#ifdef __SSE2__
+  draw_rhomb_back_with<lit_row_wide, true>(x, y, left, right, top, bottom, tile);
+#else
   draw_rhomb_back_with<lit_row, true>(x, y, left, right, top, bottom, tile);
+#endif
 }
 
 void plain::draw_rhomb_back(int x, int y, int left, int right, int top, int bottom, const uint8_t* tile) {

@@ -116,9 +116,17 @@ TEST_F(FastPaths, ShadowsShadeAndFlagAsThePlainBody) {
   }
 }
 
-TEST_F(FastPaths, DepthTestedOpaqueBlitsDrawAsThePlainBody) {
+TEST_F(FastPaths, OpaqueAndTranslucentBlitsDrawAsThePlainBody) {
   std::vector<uint16_t> palette = test_palette();
-  for (int round = 0; round < 16; ++round) {
+  // Another palette for the long 50 % runs, so that they fall on colours of their
+  // own and not on the same picture drawn just before (a mean of equal colours
+  // would hide any fault of the mean).
+  std::vector<uint16_t> other(palette.rbegin(), palette.rend());
+  for (uint16_t& c : other) c ^= 0x5A5A;
+  for (int round = 0; round < 24; ++round) {
+    // The 50 % runs' mean depends on the channels' low bits.
+    const Format& f = kFormats[round % 2];
+    draw->op.set_pixel_masks(f.red, f.green, f.blue);
     random_layers();
     random_origin();
     random_clip();
@@ -131,15 +139,42 @@ TEST_F(FastPaths, DepthTestedOpaqueBlitsDrawAsThePlainBody) {
                                   uint32_t(round + 7));
     TestSprite opaque = make_sprite(rle_encode(image, RLE_TAG_OPAQUE));
     TestSprite blend = make_sprite(rle_encode(image, RLE_TAG_BLEND));
+    // 50 % runs from 1 to 40 pixels long, most of them eight or more.
+    RleImage halves = image;
+    const int stretch = random(1, 40);
+    for (size_t i = 0; i < halves.mask.size(); ++i) {
+      halves.mask[i] = uint8_t((int(i % size_t(width)) / stretch + int(i / size_t(width))) % 3 != 0);
+    }
+    TestSprite translucent = make_sprite(rle_encode(halves, RLE_TAG_BLEND));
+    // Literal runs of every length from 1 to 60, as unit pictures are: noise
+    // between transparent gaps.
+    RleImage noise = image;
+    const int period = random(2, 61);
+    for (size_t i = 0; i < noise.index.size(); ++i) {
+      const int column = int(i % size_t(width)), row = int(i / size_t(width));
+      noise.index[i] = (column + 7 * row) % period == 0 ? uint8_t(round % 3) : uint8_t(3 + rng() % 250);
+      noise.mask[i] = 0;
+    }
+    TestSprite literals = make_sprite(rle_encode(noise, RLE_TAG_BLEND));
     for (int spot = 0; spot < 6; ++spot) {
       int x = random(draw->clip_left - 60, draw->clip_right + 60);
       int y = random(draw->clip_top - 30, draw->clip_bottom + 30);
-      std::string what = "round " + std::to_string(round) + " at " + std::to_string(x) + ", " + std::to_string(y);
+      std::string what = std::string(f.name) + " round " + std::to_string(round) + " at " + std::to_string(x) + ", " +
+                         std::to_string(y);
       expect_same(what + " slot 31", [&] { draw->op.blit_sprite_depth(x, y, d, palette.data(), opaque.sprite()); },
                   [&] { plain::blit_sprite_depth(x, y, d, palette.data(), opaque.sprite()); });
       expect_same(what + " slot 32",
                   [&] { draw->op.blit_sprite_blend_depth(x, y, d, palette.data(), blend.sprite()); },
                   [&] { plain::blit_sprite_blend_depth(x, y, d, palette.data(), blend.sprite()); });
+      expect_same(what + " slot 32, long literal runs",
+                  [&] { draw->op.blit_sprite_blend_depth(x, y, d, other.data(), literals.sprite()); },
+                  [&] { plain::blit_sprite_blend_depth(x, y, d, other.data(), literals.sprite()); });
+      expect_same(what + " slot 30, long 50 % runs",
+                  [&] { draw->op.blit_sprite_blend(x, y, other.data(), translucent.sprite()); },
+                  [&] { plain::blit_sprite_blend(x, y, other.data(), translucent.sprite()); });
+      expect_same(what + " slot 32, long 50 % runs",
+                  [&] { draw->op.blit_sprite_blend_depth(x, y, d, other.data(), translucent.sprite()); },
+                  [&] { plain::blit_sprite_blend_depth(x, y, d, other.data(), translucent.sprite()); });
     }
   }
 }
