@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "launcher/launcher_settings.h"
+#include "launcher/sound_device_test_seam.h"
 
 SOUND_DEVICE* g_sound_device = nullptr;
 
@@ -14,7 +15,14 @@ SOUND_DEVICE g_device;
 constexpr int PRIMARY_RATE = 22050;
 constexpr int PRIMARY_BITS = 16;
 
+bool g_refuse_slots = false;   // the test seam's out-of-memory slot allocation
+
 void close_at_exit() { sound_device_close(); }
+
+SOUND_DEVICE_SLOT* allocate_slots(int count) {
+  if (g_refuse_slots) return nullptr;
+  return static_cast<SOUND_DEVICE_SLOT*>(std::calloc(count, sizeof(SOUND_DEVICE_SLOT)));
+}
 
 // Releases what an open left behind and records why it failed.
 int fail_open(int32_t error_code) {
@@ -91,7 +99,7 @@ int sound_device_open(plat_hwnd window, int slot_count) {
   if (slot_count < 0) slot_count = 0;
   if (slot_count > SOUND_DEVICE_MAX_SLOTS) slot_count = SOUND_DEVICE_MAX_SLOTS;
   if (slot_count > 0) {
-    g_device.slots = static_cast<SOUND_DEVICE_SLOT*>(std::calloc(slot_count, sizeof(SOUND_DEVICE_SLOT)));
+    g_device.slots = allocate_slots(slot_count);
     if (!g_device.slots) return fail_open(SOUND_DEVICE_NO_SLOTS);
     for (int i = 0; i < slot_count; ++i) sound_slot_init(&g_device.slots[i]);
   }
@@ -104,3 +112,5 @@ void sound_device_start(plat_hwnd window) {
   if (sound_device_open(window, channels))
     g_device.reverse_pan = launcher_setting_get_int(str_load_format(TEXT_REVERSE_PAN), 0);
 }
+
+void sound_device_test_refuse_slots(int refuse) { g_refuse_slots = refuse != 0; }

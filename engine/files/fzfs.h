@@ -1,8 +1,13 @@
-// Reading FZFS pack entries for the virtual file system, with an 8-block cache
-// of unpacked blocks replaced in strict rotation.
+// The pack reader as the file table uses it: a pack's directory read into a mounted
+// pack, and reads of its entries through an 8-block cache of unpacked blocks replaced
+// in strict rotation. The file table owns the packs and the slots; the reader keeps
+// only the cache.
 #pragma once
 #include <cstdint>
-#include "engine/files/vfs.h"
+#include <string>
+#include <vector>
+#include "engine/files/fzfs_format.h"
+#include "engine/files/sysfile.h"
 
 constexpr uint32_t FZFS_CACHE_BLOCKS = 8;
 
@@ -19,11 +24,25 @@ struct FZFS_BLOCK_RING {
   FZFS_CACHED_BLOCK blocks[FZFS_CACHE_BLOCKS];
   uint8_t next;
 };
-extern FZFS_BLOCK_RING g_fzfs_cache;
 
-// Reads up to n bytes at the entry's position from its pack and advances the
-// position; 0 at the end or when the data cannot be read or unpacked. The file table
-// hands over the entry of slot (the cache's key) and its source.
-uint32_t fzfs_read(VFS_FILE slot, VFS_ENTRY& entry, VFS_SOURCE& source, void* buffer, uint32_t n);
+// What a mounted pack keeps: its path, its unpacked tables and the file its data are
+// read from.
+struct FZFS_PACK {
+  std::string path;
+  std::vector<uint32_t> block_offsets;
+  std::vector<char> names;
+  SYSFILE file = SYSFILE_CLOSED;   // opened by the first read, kept until closed
+};
+
+enum FZFS_LOAD : int { FZFS_LOAD_MISSING = 0, FZFS_LOAD_DAMAGED = -1, FZFS_LOAD_DONE = 1 };
+// Reads the directory of the pack at path into pack and entries. A damaged pack is
+// reported under ZRFILE; a missing one is not.
+FZFS_LOAD fzfs_pack_load(const char* path, FZFS_PACK& pack, std::vector<FZFS_ENTRY>& entries);
+// Reads up to n bytes at *position of the pack's entry and advances the position; 0 at
+// the end or when the data cannot be read or unpacked. slot keys the entry in the cache.
+uint32_t fzfs_pack_read(FZFS_PACK& pack, uint32_t slot, const FZFS_ENTRY& entry, uint32_t* position, void* buffer,
+                        uint32_t n);
+// Closes the pack's file and forgets its tables.
+void fzfs_pack_close(FZFS_PACK& pack);
 // Frees every cached block.
 void fzfs_cache_clear();

@@ -230,7 +230,7 @@ uint32_t rs2_read_record(const char* name, uint32_t i, void* buffer, uint32_t ma
 int rs2_load_records(VFS_FILE* handle, uint8_t** table, const uint8_t* want, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) table[i] = nullptr;
   if (!vfs_is_open(handle)) return 0;
-  const char* name = g_vfs_entries[*handle].name;
+  const char* name = vfs_name(handle);
   for (uint32_t i = 0; i < n; ++i) {
     if (!want[i]) continue;
     bool failed;

@@ -1,20 +1,67 @@
-// The virtual file system: file table, lookup, directory sources and file access.
+// The virtual file system: the file table and its sources, lookup, registration,
+// directory sources and file access; packs are read through the pack reader.
 #include "engine/files/vfs.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <zlib.h>
 
+#include "engine/files/files_test_seam.h"
+#include "engine/files/fzfs.h"
 #include "engine/module/debug_log.h"
 #include "engine/module/error_report.h"
-#include "engine/files/fzfs.h"
 #include "engine/module/memory.h"
 #include "engine/module/module_globals.h"
+
+namespace {
+
+// One slot of the file table.
+struct VFS_ENTRY {
+  const char* name = nullptr;  // loose: own heap copy of the relative path; pack: into the names table
+  uint32_t kind = VFS_KIND_FREE;
+  uint32_t source = 0;
+  uint32_t offset = 0;         // stored: absolute data offset; blocks: first block index
+  SYSFILE file = SYSFILE_CLOSED;  // loose: its file while open
+  uint32_t size = 0;           // pack entry: uncompressed size
+  uint32_t block_size = 0;     // blocks: uncompressed bytes per block
+  uint32_t position = 0;       // pack entry: read position
+  uint32_t open = 0;           // pack entry: 1 while open
+};
+
+// One data source.
+struct VFS_SOURCE {
+  uint32_t state = VFS_SOURCE_FREE;
+  char path[VFS_PATH_MAX + 1] = {};  // directory (ending in a separator) or pack file
+  FZFS_PACK pack;                    // pack: its tables and data file
+};
 
 VFS_ENTRY g_vfs_entries[VFS_SLOTS];
 VFS_SOURCE g_vfs_sources[VFS_SOURCES];
 
-namespace {
+// Takes the first free slot from the name's home slot; -1 when the table is full.
+VFS_FILE register_name(const char* name, uint32_t kind, uint32_t source) {
+  uint32_t slot = vfs_home_slot(name);
+  for (uint32_t step = 0; step < VFS_SLOTS; ++step, slot = (slot + 1) & (VFS_SLOTS - 1)) {
+    VFS_ENTRY& e = g_vfs_entries[slot];
+    if (e.kind != VFS_KIND_FREE) continue;
+    e = VFS_ENTRY{};
+    e.name = name;
+    e.kind = kind;
+    e.source = source;
+    return (VFS_FILE)slot;
+  }
+  return VFS_NONE;
+}
+
+// The first free source, or -1 with a report under ZRFILE that path was not mounted:
+// the one search for a source, for directories and packs alike.
+int free_source(const char* path) {
+  for (uint32_t i = 0; i < VFS_SOURCES; ++i)
+    if (g_vfs_sources[i].state == VFS_SOURCE_FREE) return (int)i;
+  report_error("ZRFILE", "Too many data sources, %s not mounted\n", path);
+  return -1;
+}
 
 int ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
@@ -78,7 +125,7 @@ void scan_directory(SCAN& scan, const char* relative) {
       ++scan.too_long;
       continue;
     }
-    VFS_FILE slot = vfs_register(name, VFS_KIND_LOOSE, scan.source);
+    VFS_FILE slot = register_name(name, VFS_KIND_LOOSE, scan.source);
     if (slot == VFS_NONE) {
       ++scan.unregistered;
       continue;
@@ -127,7 +174,13 @@ void release_everything() {
       mem_free((void*)e.name);
     }
   }
-  for (VFS_SOURCE& s : g_vfs_sources) sysfile_close(&s.pack_file);
+  for (VFS_SOURCE& s : g_vfs_sources) fzfs_pack_close(s.pack);
+}
+
+// The pack entry of a slot as the pack reader takes it.
+FZFS_ENTRY pack_entry_of(const VFS_ENTRY& e) {
+  const FZFS_PACK& pack = g_vfs_sources[e.source].pack;
+  return FZFS_ENTRY{(uint32_t)(e.name - pack.names.data()), e.kind, e.offset, e.size, e.block_size};
 }
 
 }  // namespace
@@ -145,40 +198,36 @@ VFS_FILE vfs_find(const char* name) {
   return VFS_NONE;
 }
 
-VFS_FILE vfs_register(const char* name, uint32_t kind, uint32_t source) {
-  uint32_t slot = vfs_home_slot(name);
-  for (uint32_t step = 0; step < VFS_SLOTS; ++step, slot = (slot + 1) & (VFS_SLOTS - 1)) {
-    VFS_ENTRY& e = g_vfs_entries[slot];
-    if (e.kind != VFS_KIND_FREE) continue;
-    e = VFS_ENTRY{};
-    e.name = name;
-    e.kind = kind;
-    e.source = source;
-    return (VFS_FILE)slot;
+int vfs_mount_pack(const char* path) {
+  const int index = free_source(path);
+  if (index < 0) return 0;
+  if (strlen(path) > VFS_PATH_MAX) {
+    report_error("ZRFILE", "Data path too long: %s\n", path);
+    return 0;
   }
-  return VFS_NONE;
-}
-
-VFS_FILE vfs_register_pack_entry(const char* name, uint32_t kind, uint32_t source, uint32_t offset, uint32_t size,
-                                 uint32_t block_size) {
-  VFS_FILE slot = vfs_register(name, kind, source);
-  if (slot == VFS_NONE) return VFS_NONE;
-  VFS_ENTRY& e = g_vfs_entries[slot];
-  e.offset = offset;
-  e.size = size;
-  e.block_size = block_size;
-  return slot;
-}
-
-int vfs_free_source(const char* path) {
-  for (uint32_t i = 0; i < VFS_SOURCES; ++i)
-    if (g_vfs_sources[i].state == VFS_SOURCE_FREE) return (int)i;
-  report_error("ZRFILE", "Too many data sources, %s not mounted\n", path);
-  return -1;
+  VFS_SOURCE& source = g_vfs_sources[index];
+  std::vector<FZFS_ENTRY> entries;
+  if (fzfs_pack_load(path, source.pack, entries) != FZFS_LOAD_DONE) return 0;
+  source.state = VFS_SOURCE_PACK;
+  strcpy(source.path, path);
+  uint32_t unregistered = 0;
+  for (const FZFS_ENTRY& entry : entries) {
+    VFS_FILE slot = register_name(source.pack.names.data() + entry.name_offset, entry.kind, (uint32_t)index);
+    if (slot == VFS_NONE) {
+      ++unregistered;
+      continue;
+    }
+    VFS_ENTRY& e = g_vfs_entries[slot];
+    e.offset = entry.data_offset;
+    e.size = entry.size;
+    e.block_size = entry.block_size;
+  }
+  if (unregistered) report_error("ZRFILE", "File table full: %u files of %s left out\n", unregistered, path);
+  return 1;
 }
 
 int vfs_mount_dir(const char* path) {
-  const int found = vfs_free_source(path);
+  const int found = free_source(path);
   if (found < 0) return 0;
   const uint32_t index = (uint32_t)found;
   VFS_SOURCE& source = g_vfs_sources[index];
@@ -208,6 +257,11 @@ int vfs_open(VFS_FILE* handle, const char* name) {
 
 int vfs_is_open(const VFS_FILE* handle) { return entry_open(entry_of(handle)); }
 
+const char* vfs_name(const VFS_FILE* handle) {
+  const VFS_ENTRY* e = entry_of(handle);
+  return entry_open(e) ? e->name : nullptr;
+}
+
 void vfs_close(VFS_FILE* handle) {
   VFS_ENTRY* e = entry_of(handle);
   if (e) {
@@ -221,7 +275,9 @@ uint32_t vfs_read(VFS_FILE* handle, void* buffer, uint32_t n) {
   VFS_ENTRY* e = entry_of(handle);
   if (!entry_open(e)) return 0;
   if (e->kind == VFS_KIND_LOOSE) return sysfile_read(&e->file, buffer, n);
-  return fzfs_read(*handle, *e, g_vfs_sources[e->source], buffer, n);
+  VFS_SOURCE& source = g_vfs_sources[e->source];
+  if (source.state != VFS_SOURCE_PACK) return 0;
+  return fzfs_pack_read(source.pack, (uint32_t)*handle, pack_entry_of(*e), &e->position, buffer, n);
 }
 
 uint32_t vfs_size(VFS_FILE* handle) {
@@ -263,3 +319,14 @@ void vfs_reset() {
 }
 
 void vfs_shutdown() { vfs_reset(); }
+
+VFS_FILE vfs_test_register(const char* name, uint32_t kind) { return register_name(name, kind, 0); }
+
+VFS_TEST_SLOT vfs_test_slot(VFS_FILE slot) {
+  const VFS_ENTRY& e = g_vfs_entries[(uint32_t)slot & (VFS_SLOTS - 1)];
+  const bool packed = is_pack_entry(&e) && g_vfs_sources[e.source].state == VFS_SOURCE_PACK;
+  return VFS_TEST_SLOT{e.name, e.kind, e.source, e.offset, e.size, e.block_size,
+                       packed ? (int64_t)(e.name - g_vfs_sources[e.source].pack.names.data()) : -1};
+}
+
+uint32_t vfs_test_source_state(uint32_t index) { return g_vfs_sources[index % VFS_SOURCES].state; }

@@ -2,7 +2,6 @@
 // sources (directory trees and FZFS packs); a file's handle is its slot.
 #pragma once
 #include <cstdint>
-#include <vector>
 #include "engine/files/sysfile.h"
 
 typedef int32_t VFS_FILE;            // slot index; -1 none
@@ -13,31 +12,6 @@ constexpr uint32_t VFS_PATH_MAX = 255;   // longest path the layer joins or scan
 
 enum : uint32_t { VFS_KIND_FREE = 0, VFS_KIND_LOOSE = 1, VFS_KIND_STORED = 2, VFS_KIND_BLOCKS = 8 };
 enum : uint32_t { VFS_SOURCE_FREE = 0, VFS_SOURCE_PACK = 1, VFS_SOURCE_DIR = 2 };
-
-// One slot of the file table.
-struct VFS_ENTRY {
-  const char* name = nullptr;  // loose: own heap copy of the relative path; pack: into the names table
-  uint32_t kind = VFS_KIND_FREE;
-  uint32_t source = 0;
-  uint32_t offset = 0;         // stored: absolute data offset; blocks: first block index
-  SYSFILE file = SYSFILE_CLOSED;  // loose: its file while open
-  uint32_t size = 0;           // pack entry: uncompressed size
-  uint32_t block_size = 0;     // blocks: uncompressed bytes per block
-  uint32_t position = 0;       // pack entry: read position
-  uint32_t open = 0;           // pack entry: 1 while open
-};
-
-// One data source.
-struct VFS_SOURCE {
-  uint32_t state = VFS_SOURCE_FREE;
-  char path[VFS_PATH_MAX + 1] = {};    // directory (ending in a separator) or pack file
-  std::vector<uint32_t> block_offsets; // pack: the unpacked block-offset table
-  std::vector<char> names;             // pack: the unpacked names table
-  SYSFILE pack_file = SYSFILE_CLOSED;  // pack: opened by the first read, kept until shutdown
-};
-
-extern VFS_ENTRY g_vfs_entries[VFS_SLOTS];
-extern VFS_SOURCE g_vfs_sources[VFS_SOURCES];
 
 // Mounts a directory tree (every file below it, by its path relative to it).
 // 0 when no source is free.
@@ -51,6 +25,8 @@ int vfs_mount_pack(const char* path);
 // pack or loose, is not opened a second time.
 int vfs_open(VFS_FILE* handle, const char* name);
 int vfs_is_open(const VFS_FILE* handle);
+// The name the table holds for an open file; null when not open.
+const char* vfs_name(const VFS_FILE* handle);
 // Closes and sets *handle to -1.
 void vfs_close(VFS_FILE* handle);
 // Reads up to n bytes at the position; the count read (0 when not open, at the
@@ -78,16 +54,3 @@ struct VFS_OPEN_FILE {
 void vfs_reset();
 // Closes and frees everything, then resets.
 void vfs_shutdown();
-
-// Home slot of a name: zlib crc32 of its bytes with the terminator, AND 0xFFF.
-uint32_t vfs_home_slot(const char* name);
-// Slot of name, or -1 (every slot is examined from the home slot on).
-VFS_FILE vfs_find(const char* name);
-// Takes the first free slot from the name's home slot; -1 when the table is full.
-VFS_FILE vfs_register(const char* name, uint32_t kind, uint32_t source);
-// Registers a pack entry with where its data lie; -1 when the table is full.
-VFS_FILE vfs_register_pack_entry(const char* name, uint32_t kind, uint32_t source, uint32_t offset, uint32_t size,
-                                 uint32_t block_size);
-// The first free source, or -1 with a report under ZRFILE that path was not mounted:
-// the one search for a source, for directories and packs alike.
-int vfs_free_source(const char* path);

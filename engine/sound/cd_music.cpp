@@ -30,6 +30,9 @@ constexpr int RANDOM_DRAWS_MAX = 4096;
 
 uint32_t g_quit_wait_ms = CD_QUIT_WAIT_MS;
 bool g_music_started = false;
+// Rounds of the worker's loop so far, under the player's ended_mutex; only the test
+// seam's sync reads them.
+uint32_t g_worker_rounds = 0;
 
 // Formats and sends one command string; true when the drive accepted it.
 bool send(CD_AUDIO& cd, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -95,7 +98,7 @@ void poll_mode(CD_AUDIO& cd) {
 void finish_round(CD_AUDIO& cd) {
   {
     std::lock_guard<std::mutex> lock(cd.ended_mutex);
-    cd.rounds.fetch_add(1);
+    ++g_worker_rounds;
   }
   cd.ended_changed.notify_all();
 }
@@ -344,14 +347,18 @@ void cd_set_quit_wait(uint32_t ms) { g_quit_wait_ms = ms; }
 
 bool cd_test_sync(uint32_t timeout_ms) {
   if (!g_cd.event) return false;
-  const uint32_t start = g_cd.rounds.load();
+  uint32_t start;
+  {
+    std::lock_guard<std::mutex> lock(g_cd.ended_mutex);
+    start = g_worker_rounds;
+  }
   // The round running now may have begun before the call; the one after it has not.
-  for (uint32_t target = start + 1; target <= start + 2; ++target) {
+  for (uint32_t rounds = 1; rounds <= 2; ++rounds) {
     g_cd.event->set();
     std::unique_lock<std::mutex> lock(g_cd.ended_mutex);
     g_cd.ended_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                [&] { return g_cd.rounds.load() >= target || g_cd.ended; });
-    if (g_cd.rounds.load() < target) return false;
+                                [&] { return g_worker_rounds - start >= rounds || g_cd.ended; });
+    if (g_worker_rounds - start < rounds) return false;
   }
   return true;
 }

@@ -66,11 +66,10 @@ class CD_AUDIO {
   std::unique_ptr<CD_PULSE> event;     // "CDDA_pulse"
   std::atomic<uint32_t> command{CD_COMMAND_NONE};
 
-  // Worker bookkeeping: set when it has ended, and the rounds of its loop so far.
+  // Worker bookkeeping: set when it has ended.
   std::mutex ended_mutex;
   std::condition_variable ended_changed;
   bool ended = true;
-  std::atomic<uint32_t> rounds{0};
 };
 
 // The playlist (one static object).

@@ -7,6 +7,7 @@
 
 #include "demo_fixture.h"
 #include "engine/files/data_paths.h"
+#include "engine/files/files_test_seam.h"
 #include "engine/pictures/font.h"
 #include "engine/input/interface_texts.h"
 #include "engine/input/keymap.h"
@@ -67,9 +68,9 @@ TEST(DemoSet, SameVersionWritesTheSameBytes) {
 
 TEST_F(DemoData, DataPathsMountTheFolderAndTheArchive) {
   mount();
-  EXPECT_EQ(g_vfs_sources[0].state, uint32_t(VFS_SOURCE_DIR));
-  EXPECT_EQ(g_vfs_sources[1].state, uint32_t(VFS_SOURCE_PACK));
-  EXPECT_EQ(g_vfs_sources[2].state, uint32_t(VFS_SOURCE_FREE));
+  EXPECT_EQ(vfs_test_source_state(0), uint32_t(VFS_SOURCE_DIR));
+  EXPECT_EQ(vfs_test_source_state(1), uint32_t(VFS_SOURCE_PACK));
+  EXPECT_EQ(vfs_test_source_state(2), uint32_t(VFS_SOURCE_FREE));
   // Only in the archive; one of them stored there in upper case and asked for in lower case.
   const std::vector<uint8_t> tiles = demo_terrain_tiles();
   EXPECT_EQ(read_all("mappic.rs2"), std::string(tiles.begin(), tiles.end()));

@@ -8,6 +8,7 @@
 
 #include "common/sound_device.h"
 #include "session_fixture.h"
+#include "engine/files/files_test_seam.h"
 #include "engine/sound/cd_music.h"
 #include "engine/input/interface_texts.h"
 #include "engine/input/keymap.h"
@@ -39,7 +40,7 @@ using namespace session_fixture;
 class SessionStart : public SessionTest {
  protected:
   void expect_nothing_left() {
-    for (uint32_t s = 0; s < VFS_SOURCES; ++s) EXPECT_EQ(g_vfs_sources[s].state, uint32_t(VFS_SOURCE_FREE)) << s;
+    for (uint32_t s = 0; s < VFS_SOURCES; ++s) EXPECT_EQ(vfs_test_source_state(s), uint32_t(VFS_SOURCE_FREE)) << s;
     EXPECT_EQ(interface_text_count(), 0u);
     EXPECT_EQ(g_sound.scheme_count, 0);
     EXPECT_EQ(g_sound.channel_count, 0);
@@ -57,8 +58,8 @@ TEST_F(SessionStart, EveryStepRunsOnTheDemoDataAndTheMusicPlaysFromItsDisc) {
   EXPECT_EQ(g_game.tick_ms, 40);
   EXPECT_EQ(g_game.ticks_per_turn, 4);
   // Data paths: the folder, then the archive.
-  EXPECT_EQ(g_vfs_sources[0].state, uint32_t(VFS_SOURCE_DIR));
-  EXPECT_EQ(g_vfs_sources[1].state, uint32_t(VFS_SOURCE_PACK));
+  EXPECT_EQ(vfs_test_source_state(0), uint32_t(VFS_SOURCE_DIR));
+  EXPECT_EQ(vfs_test_source_state(1), uint32_t(VFS_SOURCE_PACK));
   // Key map and interface texts.
   EXPECT_EQ(g_key_bindings[KEYMAP_PAUSE].key, 0x19);
   EXPECT_EQ(interface_text_count(), demo_interface_texts().size());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/module/error_report.h"
+#include "engine/files/files_test_seam.h"
 #include "engine/files/fzfs_format.h"
 #include "engine/files/loaders.h"
 #include "engine/module/memory.h"
@@ -75,8 +76,8 @@ inline uint32_t reports_now() { return error_report_trace().count; }
 
 // Empties the file layer unless it is empty already (every feed leaves it so).
 inline void start_empty() {
-  for (const VFS_SOURCE& source : g_vfs_sources) {
-    if (source.state != VFS_SOURCE_FREE) return vfs_reset();
+  for (uint32_t source = 0; source < VFS_SOURCES; ++source) {
+    if (vfs_test_source_state(source) != VFS_SOURCE_FREE) return vfs_reset();
   }
 }
 
@@ -117,12 +118,11 @@ inline const char* check_lines(VFS_FILE* handle) {
 }
 
 // Index of the entry of the decoded directory that a mounted slot stands for; -1 none.
-inline int entry_of_slot(const FZFS_DIRECTORY& directory, const VFS_ENTRY& e) {
-  const VFS_SOURCE& source = g_vfs_sources[e.source];
-  uint32_t name_offset = (uint32_t)(e.name - source.names.data());
+inline int entry_of_slot(const FZFS_DIRECTORY& directory, VFS_FILE slot) {
+  const VFS_TEST_SLOT e = vfs_test_slot(slot);
   for (size_t i = 0; i < directory.entries.size(); ++i) {
     const FZFS_ENTRY& entry = directory.entries[i];
-    if (entry.name_offset == name_offset && entry.kind == e.kind && entry.data_offset == e.offset &&
+    if ((int64_t)entry.name_offset == e.name_offset && entry.kind == e.kind && entry.data_offset == e.offset &&
         entry.size == e.size && entry.block_size == e.block_size)
       return (int)i;
   }
@@ -132,14 +132,14 @@ inline int entry_of_slot(const FZFS_DIRECTORY& directory, const VFS_ENTRY& e) {
 // Checks one mounted pack entry against the in-memory decoder of the same bytes.
 inline const char* check_pack_slot(FZFS_INPUT& input, const FZFS_DIRECTORY& directory, VFS_FILE slot) {
   constexpr uint32_t kLimit = 1u << 20;
-  if (entry_of_slot(directory, g_vfs_entries[slot]) < 0) return "a mounted entry is not in the archive's directory";
+  if (entry_of_slot(directory, slot) < 0) return "a mounted entry is not in the archive's directory";
   // The name opens the first slot of that name, which need not be this one.
   VFS_FILE handle;
-  if (!vfs_open(&handle, g_vfs_entries[slot].name)) return "a mounted entry does not open";
+  if (!vfs_open(&handle, vfs_test_slot(slot).name)) return "a mounted entry does not open";
   VFS_FILE again;
-  if (vfs_open(&again, g_vfs_entries[slot].name)) return "a pack entry opened twice";
+  if (vfs_open(&again, vfs_test_slot(slot).name)) return "a pack entry opened twice";
   if (again != VFS_NONE) return "a refused open left a handle";
-  int index = entry_of_slot(directory, g_vfs_entries[handle]);
+  int index = entry_of_slot(directory, handle);
   if (index < 0) return "an opened entry is not in the archive's directory";
   std::vector<uint8_t> expected, got;
   bool decoded = fzfs_read_entry(input, directory, (uint32_t)index, expected);
@@ -185,7 +185,7 @@ inline FEED_RESULT feed_fzfs_archive(const uint8_t* data, size_t size) {
   before = reports_now();
   uint32_t read = 0;
   for (uint32_t slot = 0; slot < VFS_SLOTS && !result.broken && read < kSlotsRead; ++slot) {
-    if (g_vfs_entries[slot].kind == VFS_KIND_FREE) continue;
+    if (vfs_test_slot((VFS_FILE)slot).kind == VFS_KIND_FREE) continue;
     ++read;
     result.broken = check_pack_slot(input, directory, (VFS_FILE)slot);
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "launcher/sound_device.h"
+#include "launcher/sound_device_test_seam.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_test_seam.h"
 
@@ -72,6 +73,31 @@ TEST(SoundDevice, FailedOpenLeavesTheDeviceClosed) {
     EXPECT_EQ(g_sound_device->error_code, 0);
     sound_device_close();
   }
+}
+
+// Slots that cannot be allocated fail the open with code 11 and leave the device
+// closed, released down to the DirectSound object; the next open works. Counts of 0
+// allocate nothing and still open; counts over 32 are held to 32.
+TEST(SoundDevice, FailedSlotAllocationLeavesTheDeviceClosed) {
+  sound_device_test_refuse_slots(1);
+  EXPECT_EQ(sound_device_open(nullptr, 4), 0);
+  expect_closed(*g_sound_device);
+  EXPECT_EQ(g_sound_device->error_code, SOUND_DEVICE_NO_SLOTS);
+  EXPECT_EQ(g_sound_device->last_result, SOUND_OK) << "every platform step succeeded";
+
+  EXPECT_EQ(sound_device_open(nullptr, 0), 1) << "no slots, nothing to allocate";
+  EXPECT_EQ(g_sound_device->slot_count, 0);
+  EXPECT_EQ(g_sound_device->error_code, 0);
+  sound_device_close();
+  sound_device_test_refuse_slots(0);
+
+  ASSERT_EQ(sound_device_open(nullptr, 100), 1);
+  EXPECT_EQ(g_sound_device->error_code, 0);
+  EXPECT_EQ(g_sound_device->slot_count, SOUND_DEVICE_MAX_SLOTS);
+  ASSERT_NE(g_sound_device->slots, nullptr);
+  EXPECT_EQ(g_sound_device->slots[SOUND_DEVICE_MAX_SLOTS - 1].volume, -10000);
+  sound_device_close();
+  expect_closed(*g_sound_device);
 }
 
 // Releasing a slot stops and frees its buffer; without a device it leaves the slot alone.

@@ -6,6 +6,7 @@
 
 #include "common/settings_source.h"
 #include "engine/files/data_paths.h"
+#include "engine/files/files_test_seam.h"
 #include "tests/engine/file_fixture.h"
 #include "platform/system/profile.h"
 
@@ -41,9 +42,9 @@ TEST_F(DataPaths, SetZeroMountsInIndexOrderUpToTheFirstEmptyPath) {
   set_path(0, 1, pack);
   set_path(0, 3, folder("late"));
   ASSERT_EQ(datapath_init(), 1);
-  EXPECT_EQ(g_vfs_sources[0].state, (uint32_t)VFS_SOURCE_DIR);
-  EXPECT_EQ(g_vfs_sources[1].state, (uint32_t)VFS_SOURCE_PACK);
-  EXPECT_EQ(g_vfs_sources[2].state, (uint32_t)VFS_SOURCE_FREE);
+  EXPECT_EQ(vfs_test_source_state(0), (uint32_t)VFS_SOURCE_DIR);
+  EXPECT_EQ(vfs_test_source_state(1), (uint32_t)VFS_SOURCE_PACK);
+  EXPECT_EQ(vfs_test_source_state(2), (uint32_t)VFS_SOURCE_FREE);
   EXPECT_EQ(read_all("shared.txt"), "from the folder");
   EXPECT_EQ(read_all("base.txt"), "base");
   EXPECT_EQ(read_all("packed.txt"), "packed");
@@ -83,8 +84,8 @@ TEST_F(DataPaths, EitherSeparatorEndsAFolderPath) {
   set_path(0, 0, (temp_.path() / "slash").string() + "/");
   set_path(0, 1, folder("back"));
   ASSERT_EQ(datapath_init(), 1);
-  EXPECT_EQ(g_vfs_sources[0].state, (uint32_t)VFS_SOURCE_DIR);
-  EXPECT_EQ(g_vfs_sources[1].state, (uint32_t)VFS_SOURCE_DIR);
+  EXPECT_EQ(vfs_test_source_state(0), (uint32_t)VFS_SOURCE_DIR);
+  EXPECT_EQ(vfs_test_source_state(1), (uint32_t)VFS_SOURCE_DIR);
   EXPECT_EQ(read_all("a.txt"), "slash");
   EXPECT_EQ(read_all("b.txt"), "backslash");
   EXPECT_EQ(reports(), 0u);
@@ -109,7 +110,7 @@ TEST_F(DataPaths, MapSetsThatNoPathNamesAreRefused) {
     EXPECT_EQ(g_map_set, 4u);
     EXPECT_EQ(reports(), 1u);
     EXPECT_EQ(last_tag(), "ZRFILE");
-    EXPECT_EQ(g_vfs_sources[1].state, (uint32_t)VFS_SOURCE_FREE) << "set 0 mounted twice";
+    EXPECT_EQ(vfs_test_source_state(1), (uint32_t)VFS_SOURCE_FREE) << "set 0 mounted twice";
   }
   // The largest map set that a path names still mounts.
   temp_.write("top/top.txt", "top");

@@ -14,7 +14,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const
                                                         void (*on_free)(const volatile void*));
 #endif
 
-#include "engine/files/fzfs.h"
+#include "engine/files/files_test_seam.h"
 #include "engine/files/fzfs_format.h"
 #include "engine/files/vfs.h"
 #include "tests/engine/file_fixture.h"
@@ -68,7 +68,7 @@ class Fzfs : public FileTest {
   // How many cached blocks belong to the slot.
   int cached_blocks(VFS_FILE slot) {
     int n = 0;
-    for (const FZFS_CACHED_BLOCK& c : g_fzfs_cache.blocks) n += c.buffer && c.slot == (uint32_t)slot;
+    for (const FZFS_CACHED_BLOCK& c : fzfs_test_cache().blocks) n += c.buffer && c.slot == (uint32_t)slot;
     return n;
   }
 };
@@ -132,12 +132,12 @@ TEST_F(Fzfs, ReadOfFiveToFifteenUsesTwoCachedBlocks) {
   ASSERT_EQ(vfs_open(&file, "data"), 1);
   read_at(&file, 5, 10);
   EXPECT_EQ(cached_blocks(file), 2);
-  EXPECT_EQ(g_fzfs_cache.blocks[0].block, 0u);
-  EXPECT_EQ(g_fzfs_cache.blocks[1].block, 1u);
-  EXPECT_EQ(g_fzfs_cache.next, 2);
+  EXPECT_EQ(fzfs_test_cache().blocks[0].block, 0u);
+  EXPECT_EQ(fzfs_test_cache().blocks[1].block, 1u);
+  EXPECT_EQ(fzfs_test_cache().next, 2);
   // A read inside the cached blocks unpacks nothing new.
   read_at(&file, 9, 6);
-  EXPECT_EQ(g_fzfs_cache.next, 2);
+  EXPECT_EQ(fzfs_test_cache().next, 2);
   vfs_close(&file);
 }
 
@@ -147,17 +147,17 @@ TEST_F(Fzfs, NinthDistinctBlockReplacesTheFirst) {
   VFS_FILE file;
   ASSERT_EQ(vfs_open(&file, "data"), 1);
   for (int b = 0; b < 8; ++b) read_at(&file, b * 8, 1);
-  EXPECT_EQ(g_fzfs_cache.next, 0);
-  EXPECT_EQ(g_fzfs_cache.blocks[0].block, 0u);
+  EXPECT_EQ(fzfs_test_cache().next, 0);
+  EXPECT_EQ(fzfs_test_cache().blocks[0].block, 0u);
   read_at(&file, 8 * 8, 1);
-  EXPECT_EQ(g_fzfs_cache.blocks[0].block, 8u);
-  EXPECT_EQ(g_fzfs_cache.next, 1);
+  EXPECT_EQ(fzfs_test_cache().blocks[0].block, 8u);
+  EXPECT_EQ(fzfs_test_cache().next, 1);
   // Rotation, not use: block 1 stays where it was and is replaced next.
   std::vector<uint8_t> again = read_at(&file, 8, 8);
   EXPECT_TRUE(std::equal(again.begin(), again.end(), data.begin() + 8));
-  EXPECT_EQ(g_fzfs_cache.next, 1);
+  EXPECT_EQ(fzfs_test_cache().next, 1);
   read_at(&file, 9 * 8, 1);
-  EXPECT_EQ(g_fzfs_cache.blocks[1].block, 9u);
+  EXPECT_EQ(fzfs_test_cache().blocks[1].block, 9u);
   // Block 0 left the cache; reading it again gives the right bytes.
   std::vector<uint8_t> first = read_at(&file, 0, 8);
   EXPECT_TRUE(std::equal(first.begin(), first.end(), data.begin()));
@@ -198,7 +198,7 @@ TEST_F(Fzfs, FirstMountedSourceWinsBetweenDirectoryAndPack) {
 TEST_F(Fzfs, MissingPackIsNotMountedQuietly) {
   EXPECT_EQ(vfs_mount_pack((temp_.path() / "absent.fz").string().c_str()), 0);
   EXPECT_EQ(reports(), 0u);
-  EXPECT_EQ(g_vfs_sources[0].state, (uint32_t)VFS_SOURCE_FREE);
+  EXPECT_EQ(vfs_test_source_state(0), (uint32_t)VFS_SOURCE_FREE);
 }
 
 TEST_F(Fzfs, FilesBeyondTheTableAreLeftOutWithAReport) {
@@ -230,7 +230,7 @@ TEST_F(Fzfs, DamagedBlockFailsTheReadAndIsNotCached) {
   EXPECT_EQ(reports(), 1u);
   EXPECT_EQ(last_tag(), "ZRFILE");
   EXPECT_NE(last_report().find("Damaged block 2 of data"), std::string::npos) << last_report();
-  for (const FZFS_CACHED_BLOCK& c : g_fzfs_cache.blocks) EXPECT_FALSE(c.buffer && c.block == 2);
+  for (const FZFS_CACHED_BLOCK& c : fzfs_test_cache().blocks) EXPECT_FALSE(c.buffer && c.block == 2);
   EXPECT_EQ(vfs_tell(&file), 14);
   vfs_close(&file);
 }
@@ -331,7 +331,7 @@ TEST_F(Fzfs, DamagedArchivesAreRefusedWithAReport) {
     EXPECT_EQ(last_tag(), "ZRFILE");
     EXPECT_EQ(last_report().rfind("Bad archive " + path + ": ", 0), 0u) << last_report();
     EXPECT_NE(last_report().find(c.reason), std::string::npos) << last_report();
-    EXPECT_EQ(g_vfs_sources[0].state, (uint32_t)VFS_SOURCE_FREE);
+    EXPECT_EQ(vfs_test_source_state(0), (uint32_t)VFS_SOURCE_FREE);
     for (const char* name : {"stored.bin", "packed.bin", "tail.bin"}) EXPECT_EQ(vfs_find(name), VFS_NONE);
     // The refused archive's file was closed again.
     EXPECT_EQ(open_descriptors(), descriptors);

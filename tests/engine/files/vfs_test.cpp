@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/fzfs.h"
+#include "engine/files/files_test_seam.h"
 #include "engine/files/sysfile.h"
 #include "engine/files/vfs.h"
 #include "engine/module/memory.h"
@@ -30,7 +30,7 @@ std::deque<std::string>& name_store() {
 // Registers a name as a (data-less) pack entry, so the table never frees it.
 VFS_FILE register_name(const std::string& name) {
   name_store().push_back(name);
-  return vfs_register(name_store().back().c_str(), VFS_KIND_STORED, 0);
+  return vfs_test_register(name_store().back().c_str(), VFS_KIND_STORED);
 }
 
 // Finds n names "<prefix><i>" sharing one home slot, or with home slot want.
@@ -88,9 +88,8 @@ TEST_F(Vfs, LooseNamesThatClimbOutAreNotOpened) {
   const char climbing[] = "..\\secret.txt";
   char* name = (char*)mem_alloc(sizeof climbing, "test name");
   memcpy(name, climbing, sizeof climbing);
-  VFS_FILE slot = vfs_register(name, VFS_KIND_LOOSE, 0);
+  VFS_FILE slot = vfs_test_register(name, VFS_KIND_LOOSE);
   ASSERT_NE(slot, VFS_NONE);
-  g_vfs_entries[slot].name = name;
   VFS_FILE file;
   EXPECT_EQ(vfs_open(&file, "..\\secret.txt"), 0);
   EXPECT_EQ(file, VFS_NONE);
@@ -167,7 +166,7 @@ TEST_F(Vfs, PathsBeyondTheLimitAreRefusedWithAReport) {
     EXPECT_EQ(mount(long_path.c_str()), 0);
     EXPECT_EQ(reports(), 1u);
     EXPECT_EQ(last_report().rfind("Data path too long: ", 0), 0u) << last_report();
-    EXPECT_EQ(g_vfs_sources[0].state, (uint32_t)VFS_SOURCE_FREE);
+    EXPECT_EQ(vfs_test_source_state(0), (uint32_t)VFS_SOURCE_FREE);
   }
 }
 
