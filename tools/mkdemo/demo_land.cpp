@@ -62,6 +62,19 @@ bool demo_land_pictures(std::map<std::string, std::vector<uint8_t>>& files, std:
   for (int t = 0; t < 4; ++t)
     lay[t] = lay_record_encode(t == 1 ? 10 : 0, blob(12, 10, 4, DEMO_ROOF, RLE_TAG_BLEND),
                                blob(14, 6, 0, DEMO_ROOF, RLE_TAG_BLEND));
+  // Obstacles (types 0-3, draw level 2): grey tank traps blocking their own square; knocked
+  // down, a low heap.
+  std::vector<std::vector<uint8_t>> stand(4);
+  uint8_t footprint[196] = {};
+  footprint[6 * 14 + 6] = 0x01;
+  for (int t = 0; t < 4; ++t) {
+    STATE_PICTURE_SET p;
+    p.picture[2] = blob(16, 6, -2, 0, RLE_TAG_SHADOW);
+    p.picture[4] = blob(14, 14, 6, DEMO_GREY, RLE_TAG_BLEND);
+    p.picture[5] = blob(16, 6, 0, DEMO_GREY, RLE_TAG_BLEND);
+    stand[t] = stand_record_encode(uint32_t(t % 8), 1, 12, footprint, p);
+  }
+  if (!rs2_encode(stand, files["stand.rs2"], error)) return false;
   if (!rs2_encode(tree, files["tree.rs2"], error) || !rs2_encode(lay, files["lay.rs2"], error)) return false;
   return rs2_encode(fre, files["fre.rs2"], error) && rs2_encode(trop, files["trop.rs2"], error) &&
          rs2_encode(vor, files["vor.rs2"], error) && rs2_encode(cliff, files["cliff.rs2"], error);

@@ -214,7 +214,7 @@ void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
       {"fre", "level 0\n"},
       {"trop", "level 0\n"},
       {"tree", "- trees\nlevel 3\nstolbnum 3\nexplosiontype default none none\nondmg_addexplosion default none\n"},
-      {"stand", "level 2\n"},
+      {"stand", "level 2\npreload 0 1\nexplosiontype default none none\n"},
       {"vor", "level 0\nradius obj 0 12\nradius obj 8 16\n"},
       {"cliff", "level1 1\nlevel2 4\n"},
       {"dom", "- houses\nlevel 4\nhp default 100 60 30 0\nhp type 1 200 120 60 0\n"},

@@ -41,7 +41,7 @@ class LAND_KIND_STANDIN : public LAND_BASE {
   uint32_t levels[3] = {};
 };
 
-LAND_KIND_STANDIN g_stand(LAND_KIND_STAND), g_dom(LAND_KIND_DOM),
+LAND_KIND_STANDIN g_dom(LAND_KIND_DOM),
     g_most(LAND_KIND_MOST), g_zabor(LAND_KIND_ZABOR), g_ponton(LAND_KIND_PONTON);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "world/land/craters.h"
 #include "world/land/destroyables_writer.h"
 #include "world/land/land_kinds.h"
+#include "world/land/obstacles.h"
 #include "world/land/remembered_records.h"
 #include "world/map/land_unit.h"
 #include "world/players/sides.h"
@@ -55,10 +56,19 @@ class PictureKinds : public ExchangeTest {
     set.picture[4] = set.picture[5] = square(3, RLE_TAG_BLEND);
     std::vector<Bytes> trees = {tree_record_encode(0, 12, set)};
     std::vector<Bytes> lays = {lay_record_encode(10, square(3, RLE_TAG_BLEND), square(3, RLE_TAG_BLEND))};
+    uint8_t footprint[196] = {};
+    footprint[6 * 14 + 6] = footprint[6 * 14 + 7] = 0x01;   // its own square and the one east
+    std::vector<Bytes> stands = {stand_record_encode(5, 1, 12, footprint, set)};
+    Bytes tables;
+    for (int k = 0; k < 8; ++k) {
+      const Bytes one = palette_encode(std::vector<uint16_t>(256, uint16_t(0x100 + k)));
+      tables.insert(tables.end(), one.begin(), one.end());
+    }
+    write_file("data/stand.pl", tables);
     Bytes b;
     for (auto& [name, records] : std::vector<std::pair<std::string, std::vector<Bytes>>>{
              {"fre.rs2", flat}, {"trop.rs2", flat}, {"vor.rs2", craters}, {"cliff.rs2", cliffs}, {"tree.rs2", trees},
-             {"lay.rs2", lays}}) {
+             {"lay.rs2", lays}, {"stand.rs2", stands}}) {
       ASSERT_TRUE(rs2_encode(records, b, error)) << error;
       write_file("data/" + name, b);
     }
@@ -72,7 +82,7 @@ class PictureKinds : public ExchangeTest {
     ASSERT_EQ(open_clipped_records(), 1);
   }
   void TearDown() override {
-    for (int k : {LAND_KIND_FRE, LAND_KIND_TROP, LAND_KIND_VOR, LAND_KIND_CLIFF, LAND_KIND_TREE, LAND_KIND_LAY})
+    for (int k : {LAND_KIND_FRE, LAND_KIND_TROP, LAND_KIND_VOR, LAND_KIND_CLIFF, LAND_KIND_TREE, LAND_KIND_LAY, LAND_KIND_STAND})
       g_land_registry[k]->unload();
     for (REMAINS_ENTRY& e : g_remains) e = REMAINS_ENTRY{};
     g_remains_position = 0;
@@ -251,6 +261,56 @@ TEST_F(PictureKinds, RemainsFillTheRingAndTheNextReplacesTheOldest) {
   kind(LAND_KIND_UNIT)->cell_wiped(1000 >> 5, 1000 >> 5, g_remains[1].record, 0);
   EXPECT_EQ(g_remains[1].description, nullptr);
   EXPECT_EQ(kind(LAND_KIND_UNIT)->class_value(g_remains[2].x >> 5, g_remains[2].y >> 5, g_remains[2].record), 2);
+}
+
+TEST_F(PictureKinds, ObstaclesFallOnlyWithinTheHitRangeAndFreeTheirFootprint) {
+  const int x = 10, y = 10, cell = map_cell_index(x, y);
+  EXPECT_EQ(kind(LAND_KIND_STAND)->type_of(0), -1) << "not loaded";
+  uint16_t index = place(LAND_KIND_STAND, x * 32 + 8, y * 32 + 8);
+  ASSERT_EQ(kind(LAND_KIND_STAND)->load_graphics(), 1) << last_report();
+  EXPECT_EQ(kind(LAND_KIND_STAND)->type_of(0), 5) << "type lines select by the colour table";
+  MAP_OBJECT_RECORD* r = map_object(index);
+  g_map.flags[cell] |= 0x3;
+  aim(x * 32 + 8 + 8, y * 32 + 8, 0x10);   // inside its radius 12, beyond the hit range 4
+  kind(LAND_KIND_STAND)->impact_ground(x, y, r, &shot_);
+  EXPECT_EQ((r->code >> 7) & 3, 0) << "still standing";
+  EXPECT_EQ(g_map.flags[cell] & 0x3, 0x3u);
+  aim(x * 32 + 8 + 3, y * 32 + 8, 0x10);
+  kind(LAND_KIND_STAND)->impact_ground(x, y, r, &shot_);
+  EXPECT_EQ((r->code >> 7) & 3, 1) << "knocked down";
+  EXPECT_EQ(g_map.flags[cell] & 0x3, 0u) << "both footprint squares freed";
+  uint8_t out[8];
+  ASSERT_EQ(kind(LAND_KIND_STAND)->describe_record(x, y, r, out), 1);
+  EXPECT_EQ(out[6], 1);
+}
+
+TEST_F(PictureKinds, AClearedObstacleStaysUntilEverySideInPlayKnows) {
+  ASSERT_EQ(kind(LAND_KIND_STAND)->load_graphics(), 1) << last_report();
+  const int32_t types[1] = {0};
+  const int x = 12, y = 12;
+  uint16_t index = place(LAND_KIND_STAND, x * 32 + 24, y * 32 + 8, 0, 0, 0x3);
+  EXPECT_EQ(clear_stand_object(x * 32 + 8, y * 32 + 8, 1, types), 0) << "the other half cell";
+  EXPECT_EQ(clear_stand_object(x * 32 + 24, y * 32 + 8, 0, types), 0);
+  g_map.fog[map_cell_index(x, y)] = 0x1;   // only the local side sees it go
+  EXPECT_EQ(clear_stand_object(x * 32 + 24, y * 32 + 8, 1, types), 1);
+  MAP_OBJECT_RECORD* r = map_object(index);
+  EXPECT_EQ(count_kind(x, y, LAND_KIND_STAND), 1);
+  uint8_t out[8];
+  EXPECT_EQ(kind(LAND_KIND_STAND)->describe_record(x, y, r, out), 0) << "removed obstacles are not written";
+  kind(LAND_KIND_STAND)->record_event(x, y, r, 0x2);
+  EXPECT_EQ(count_kind(x, y, LAND_KIND_STAND), 0);
+}
+
+TEST_F(PictureKinds, EngineersBuildObstaclesThatBlockTheirSquare) {
+  ASSERT_EQ(kind(LAND_KIND_STAND)->load_graphics(), 1) << last_report();
+  const int32_t types[2] = {0, 0};
+  place_random_stand_object(11 * 32 + 20, 11 * 32 + 4, 0, types);   // n below 1: nothing
+  EXPECT_EQ(count_kind(11, 11, LAND_KIND_STAND), 0);
+  place_random_stand_object(11 * 32 + 20, 11 * 32 + 4, 2, types);
+  EXPECT_EQ(count_kind(11, 11, LAND_KIND_STAND), 1);
+  EXPECT_EQ(g_map.flags[map_cell_index(11, 11)] & 0xF, 0x2u);
+  place_random_stand_object(2 * 32, 2 * 32, 2, types);   // border ring
+  EXPECT_EQ(count_kind(2, 2, LAND_KIND_STAND), 0);
 }
 
 }  // namespace
