@@ -75,6 +75,24 @@ bool demo_land_pictures(std::map<std::string, std::vector<uint8_t>>& files, std:
     stand[t] = stand_record_encode(uint32_t(t % 8), 1, 12, footprint, p);
   }
   if (!rs2_encode(stand, files["stand.rs2"], error)) return false;
+  // Fences: 128 records of a picture and its shadow; intact pictures on the depth layer
+  // (0xA1), broken ones on level 2 (0xA2). Wooden posts and rails, type 1 in stone.
+  std::vector<std::vector<uint8_t>> zabor(128);
+  for (int i = 0; i < 128; ++i) {
+    const int r = i % 40, base = i / 40 == 1 ? DEMO_STONE : DEMO_WOOD;
+    const bool post = r >= 24, broken = post ? (r - 24) >= 8 : (r & 4) != 0;
+    const int shape = r & 3;
+    std::vector<uint8_t> picture =
+        post ? blob(4, broken ? 4 : 14, broken ? 0 : 7, base, broken ? RLE_TAG_BLEND : RLE_TAG_OPAQUE)
+             : blob(shape % 2 ? 14 : 16, broken ? 3 : 8, broken ? 0 : 4, base, broken ? RLE_TAG_BLEND : RLE_TAG_OPAQUE);
+    const std::vector<uint8_t> shade = blob(12, 4, -2, 0, RLE_TAG_SHADOW);
+    std::vector<uint8_t> record(4);
+    for (int k = 0; k < 4; ++k) record[k] = uint8_t(picture.size() >> (8 * k));
+    record.insert(record.end(), picture.begin(), picture.end());
+    record.insert(record.end(), shade.begin(), shade.end());
+    zabor[i] = record;
+  }
+  if (!rs2_encode(zabor, files["zabor.rs2"], error)) return false;
   if (!rs2_encode(tree, files["tree.rs2"], error) || !rs2_encode(lay, files["lay.rs2"], error)) return false;
   return rs2_encode(fre, files["fre.rs2"], error) && rs2_encode(trop, files["trop.rs2"], error) &&
          rs2_encode(vor, files["vor.rs2"], error) && rs2_encode(cliff, files["cliff.rs2"], error);

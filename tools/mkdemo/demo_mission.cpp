@@ -122,8 +122,18 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
     records.push_back(object(x * 32, y * 32, LAND_HOUSE, uint8_t(k % 4)));
   }
   const int yard_x = (l.road_x - 2 * l.s - 3) * 32, yard_y = (l.road_y - 6) * 32;
-  for (int k = 0; k < 6; ++k) records.push_back(object(yard_x + 16 * k, yard_y, LAND_FENCE, 0));
-  for (int k = 0; k < 4; ++k) records.push_back(object(yard_x, yard_y + 16 * (k + 1), LAND_FENCE, 1));
+  // One fence object per cell at its centre: posts with pieces between them that lead to
+  // the post before (kind bytes: picture index, type, shape x 2 + broken).
+  for (int k = 0; k < 6; ++k) {
+    MAP_FILE_RECORD r = object(yard_x + 32 * k + 16, yard_y + 16, LAND_FENCE, 0);
+    r.bytes = k % 2 ? std::array<uint8_t, 3>{uint8_t(8 * (k / 2) + 2), 0, 4} : std::array<uint8_t, 3>{uint8_t(24 + k / 2), 0, 8};
+    records.push_back(r);
+  }
+  for (int k = 0; k < 4; ++k) {
+    MAP_FILE_RECORD r = object(yard_x + 16, yard_y + 32 * (k + 1) + 16, LAND_FENCE, 0);
+    r.bytes = k % 2 ? std::array<uint8_t, 3>{uint8_t(40 + 24 + k / 2), 1, 8} : std::array<uint8_t, 3>{uint8_t(40 + 3), 1, 6};
+    records.push_back(r);
+  }
   // The bridge site where the main road meets the river.
   const int bridge_x = l.river_centre(l.road_y) - l.river_half();
   records.push_back(object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0));
@@ -220,7 +230,7 @@ void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
       {"dom", "- houses\nlevel 4\nhp default 100 60 30 0\nhp type 1 200 120 60 0\n"},
       {"most", "level 1\n"},
       {"lay", "level 2\nexplosiontype default none none\n"},
-      {"zabor", "level 2\n"},
+      {"zabor", "level 2\ndestroyobjs default 1\ncracksound default click\n"},
       {"ponton", "level 1\n"},
   };
   for (const auto& land : lands) files[std::string("land\\") + land.kind] = bytes_of(land.text);

@@ -65,10 +65,21 @@ class PictureKinds : public ExchangeTest {
       tables.insert(tables.end(), one.begin(), one.end());
     }
     write_file("data/stand.pl", tables);
+    write_file("data/zabor.pl", pl);
+    std::vector<Bytes> fences(128);
+    for (int i = 0; i < 128; ++i) {
+      const int r = i % 40;
+      const bool broken = r >= 24 ? r >= 32 : (r & 4) != 0;
+      const Bytes main = square(3, broken ? RLE_TAG_BLEND : RLE_TAG_OPAQUE), shade = square(3, RLE_TAG_SHADOW);
+      Bytes record = {uint8_t(main.size()), uint8_t(main.size() >> 8), 0, 0};
+      record.insert(record.end(), main.begin(), main.end());
+      record.insert(record.end(), shade.begin(), shade.end());
+      fences[i] = record;
+    }
     Bytes b;
     for (auto& [name, records] : std::vector<std::pair<std::string, std::vector<Bytes>>>{
              {"fre.rs2", flat}, {"trop.rs2", flat}, {"vor.rs2", craters}, {"cliff.rs2", cliffs}, {"tree.rs2", trees},
-             {"lay.rs2", lays}, {"stand.rs2", stands}}) {
+             {"lay.rs2", lays}, {"stand.rs2", stands}, {"zabor.rs2", fences}}) {
       ASSERT_TRUE(rs2_encode(records, b, error)) << error;
       write_file("data/" + name, b);
     }
@@ -82,7 +93,7 @@ class PictureKinds : public ExchangeTest {
     ASSERT_EQ(open_clipped_records(), 1);
   }
   void TearDown() override {
-    for (int k : {LAND_KIND_FRE, LAND_KIND_TROP, LAND_KIND_VOR, LAND_KIND_CLIFF, LAND_KIND_TREE, LAND_KIND_LAY, LAND_KIND_STAND})
+    for (int k : {LAND_KIND_FRE, LAND_KIND_TROP, LAND_KIND_VOR, LAND_KIND_CLIFF, LAND_KIND_TREE, LAND_KIND_LAY, LAND_KIND_STAND, LAND_KIND_ZABOR})
       g_land_registry[k]->unload();
     for (REMAINS_ENTRY& e : g_remains) e = REMAINS_ENTRY{};
     g_remains_position = 0;
@@ -311,6 +322,75 @@ TEST_F(PictureKinds, EngineersBuildObstaclesThatBlockTheirSquare) {
   EXPECT_EQ(g_map.flags[map_cell_index(11, 11)] & 0xF, 0x2u);
   place_random_stand_object(2 * 32, 2 * 32, 2, types);   // border ring
   EXPECT_EQ(count_kind(2, 2, LAND_KIND_STAND), 0);
+}
+
+// Fence kind bytes: picture index, type, shape x 2 + broken.
+uint16_t fence(LAND_BASE* k, int x, int y, uint8_t a, uint8_t b, uint8_t c, uint32_t sides = 0xF) {
+  const int px = x * 32 + 16, py = y * 32 + 16;
+  const uint8_t f[8] = {uint8_t(px), uint8_t(px >> 8), uint8_t(py), uint8_t(py >> 8), LAND_KIND_ZABOR, a, b, c};
+  return k->place_file_record(f, sides);
+}
+
+TEST_F(PictureKinds, APostBrokenByAUnitFreesItsCellAndBreaksThePiecesLeadingToIt) {
+  LAND_BASE* zabor = kind(LAND_KIND_ZABOR);
+  ASSERT_EQ(zabor->load_graphics(), 1) << last_report();
+  const int x = 10, y = 10;
+  const uint16_t post = fence(zabor, x, y, 24, 0, 8);
+  const struct {
+    int dx, dy, shape;
+  } around[] = {{1, 0, 2}, {0, 1, 3}, {-1, 0, 0}, {0, -1, 1}};
+  uint16_t pieces[4], others[4];
+  for (int k = 0; k < 4; ++k) {
+    pieces[k] = fence(zabor, x + around[k].dx, y + around[k].dy, uint8_t(around[k].shape), 0, uint8_t(2 * around[k].shape));
+    others[k] = fence(zabor, x + around[k].dx, y + around[k].dy, uint8_t((around[k].shape + 1) % 4), 0,
+                      uint8_t(2 * ((around[k].shape + 1) % 4)));
+  }
+  g_map.flags[map_cell_index(x, y)] |= CELL_IMPASSABLE;
+  land_cell_entered(x, y, nullptr);
+  EXPECT_TRUE(map_object(post)->code & 0x100);
+  EXPECT_EQ(g_map.flags[map_cell_index(x, y)] & CELL_IMPASSABLE, 0u);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_TRUE(map_object(pieces[k])->code & 0x100) << k;
+    EXPECT_FALSE(map_object(others[k])->code & 0x100) << k;
+  }
+  uint8_t out[8];
+  ASSERT_EQ(zabor->describe_record(x, y, map_object(post), out), 1);
+  EXPECT_EQ(out[5], 32);   // the broken post's picture
+  EXPECT_EQ(out[7], 9);
+  g_map.flags[map_cell_index(x, y)] |= CELL_IMPASSABLE;
+  land_cell_entered(x, y, nullptr);
+  EXPECT_NE(g_map.flags[map_cell_index(x, y)] & CELL_IMPASSABLE, 0u) << "a broken post changes nothing";
+}
+
+TEST_F(PictureKinds, APieceEnteredWhileWatchedIsGoneAndLeavesOnceForgotten) {
+  LAND_BASE* zabor = kind(LAND_KIND_ZABOR);
+  ASSERT_EQ(zabor->load_graphics(), 1);
+  const uint16_t piece = fence(zabor, 8, 8, 1, 0, 2, 0x3);
+  g_map.fog[map_cell_index(8, 8)] = 0x1;
+  land_cell_entered(8, 8, nullptr);
+  EXPECT_EQ(count_kind(8, 8, LAND_KIND_ZABOR), 1) << "side 1 still remembers it";
+  zabor->record_event(8, 8, map_object(piece), 0x2);
+  EXPECT_EQ(count_kind(8, 8, LAND_KIND_ZABOR), 0);
+}
+
+TEST_F(PictureKinds, FenceCodesRoundTripAndBadOnesAreClipped) {
+  LAND_BASE* zabor = kind(LAND_KIND_ZABOR);
+  for (int type = 0; type < 3; ++type)
+    for (int shape = 0; shape <= 4; ++shape)
+      for (int variant = 0; variant < (shape == 4 ? 8 : 3); ++variant)
+        for (int broken = 0; broken < 2; ++broken) {
+          const uint8_t a = uint8_t(shape == 4 ? 40 * type + 24 + 8 * broken + variant : 40 * type + 8 * variant + 4 * broken + shape);
+          const uint8_t c = uint8_t(shape * 2 + broken);
+          const uint16_t index = fence(zabor, 9, 9, a, uint8_t(type), c);
+          ASSERT_NE(index, MAP_NO_RECORD);
+          uint8_t out[8];
+          ASSERT_EQ(zabor->describe_record(9, 9, map_object(index), out), 1);
+          EXPECT_EQ(Bytes(out + 5, out + 8), (Bytes{a, uint8_t(type), c}));
+          remove_map_object(9, 9, map_object(index));
+        }
+  EXPECT_EQ(fence(zabor, 9, 9, 0, 3, 0), MAP_NO_RECORD) << "type 3";
+  EXPECT_EQ(fence(zabor, 9, 9, 0, 0, 10), MAP_NO_RECORD) << "shape 5";
+  EXPECT_EQ(fence(zabor, 3, 9, 0, 0, 0), MAP_NO_RECORD) << "border ring";
 }
 
 }  // namespace
