@@ -93,6 +93,11 @@ bool demo_land_pictures(std::map<std::string, std::vector<uint8_t>>& files, std:
     zabor[i] = record;
   }
   if (!rs2_encode(zabor, files["zabor.rs2"], error)) return false;
+  // Pontoons: 48 records, groups of 8 with 3 variants each, wooden decks on level 1 (0xA2).
+  std::vector<std::vector<uint8_t>> pont(48);
+  for (int g = 0; g < 6; ++g)
+    for (int v = 0; v < 3; ++v) pont[g * 8 + v] = blob(56 - 2 * v, 26, 0, DEMO_WOOD, RLE_TAG_BLEND);
+  if (!rs2_encode(pont, files["pont.rs2"], error)) return false;
   if (!rs2_encode(tree, files["tree.rs2"], error) || !rs2_encode(lay, files["lay.rs2"], error)) return false;
   return rs2_encode(fre, files["fre.rs2"], error) && rs2_encode(trop, files["trop.rs2"], error) &&
          rs2_encode(vor, files["vor.rs2"], error) && rs2_encode(cliff, files["cliff.rs2"], error);

@@ -231,7 +231,7 @@ void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
       {"most", "level 1\n"},
       {"lay", "level 2\nexplosiontype default none none\n"},
       {"zabor", "level 2\ndestroyobjs default 1\ncracksound default click\n"},
-      {"ponton", "level 1\n"},
+      {"ponton", "level 1\nradius 14\nexplosiontype none\nondmg_addexplosion none\n"},
   };
   for (const auto& land : lands) files[std::string("land\\") + land.kind] = bytes_of(land.text);
 }

@@ -42,6 +42,6 @@ class LAND_KIND_STANDIN : public LAND_BASE {
 };
 
 LAND_KIND_STANDIN g_dom(LAND_KIND_DOM),
-    g_most(LAND_KIND_MOST), g_ponton(LAND_KIND_PONTON);
+    g_most(LAND_KIND_MOST);
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "world/land/destroyables_writer.h"
 #include "world/land/land_kinds.h"
 #include "world/land/obstacles.h"
+#include "world/land/pontoons.h"
+#include "engine/maths/random.h"
 #include "world/land/remembered_records.h"
 #include "world/map/land_unit.h"
 #include "world/players/sides.h"
@@ -66,6 +68,9 @@ class PictureKinds : public ExchangeTest {
     }
     write_file("data/stand.pl", tables);
     write_file("data/zabor.pl", pl);
+    write_file("data/pont.pl", pl);
+    std::vector<Bytes> pont(48);
+    pont[8] = pont[9] = pont[10] = square(5, RLE_TAG_BLEND);   // group 1: three variants
     std::vector<Bytes> fences(128);
     for (int i = 0; i < 128; ++i) {
       const int r = i % 40;
@@ -79,7 +84,7 @@ class PictureKinds : public ExchangeTest {
     Bytes b;
     for (auto& [name, records] : std::vector<std::pair<std::string, std::vector<Bytes>>>{
              {"fre.rs2", flat}, {"trop.rs2", flat}, {"vor.rs2", craters}, {"cliff.rs2", cliffs}, {"tree.rs2", trees},
-             {"lay.rs2", lays}, {"stand.rs2", stands}, {"zabor.rs2", fences}}) {
+             {"lay.rs2", lays}, {"stand.rs2", stands}, {"zabor.rs2", fences}, {"pont.rs2", pont}}) {
       ASSERT_TRUE(rs2_encode(records, b, error)) << error;
       write_file("data/" + name, b);
     }
@@ -93,7 +98,7 @@ class PictureKinds : public ExchangeTest {
     ASSERT_EQ(open_clipped_records(), 1);
   }
   void TearDown() override {
-    for (int k : {LAND_KIND_FRE, LAND_KIND_TROP, LAND_KIND_VOR, LAND_KIND_CLIFF, LAND_KIND_TREE, LAND_KIND_LAY, LAND_KIND_STAND, LAND_KIND_ZABOR})
+    for (int k : {LAND_KIND_FRE, LAND_KIND_TROP, LAND_KIND_VOR, LAND_KIND_CLIFF, LAND_KIND_TREE, LAND_KIND_LAY, LAND_KIND_STAND, LAND_KIND_ZABOR, LAND_KIND_PONTON})
       g_land_registry[k]->unload();
     for (REMAINS_ENTRY& e : g_remains) e = REMAINS_ENTRY{};
     g_remains_position = 0;
@@ -391,6 +396,36 @@ TEST_F(PictureKinds, FenceCodesRoundTripAndBadOnesAreClipped) {
   EXPECT_EQ(fence(zabor, 9, 9, 0, 3, 0), MAP_NO_RECORD) << "type 3";
   EXPECT_EQ(fence(zabor, 9, 9, 0, 0, 10), MAP_NO_RECORD) << "shape 5";
   EXPECT_EQ(fence(zabor, 3, 9, 0, 0, 0), MAP_NO_RECORD) << "border ring";
+}
+
+TEST_F(PictureKinds, PontoonsAreLaidOnCrossingCodesAndSinkUnderPontoonShots) {
+  LAND_BASE* ponton = kind(LAND_KIND_PONTON);
+  ASSERT_EQ(ponton->load_graphics(), 1) << last_report();
+  const int x = 14, y = 9, cell = map_cell_index(x, y);
+  g_map.flags[cell] |= CELL_BLOCKED_QUARTERS;
+  for (uint32_t code : {0u, 7u}) {
+    g_map.flags[cell] = (g_map.flags[cell] & ~CELL_CROSSING_MASK) | code << CELL_CROSSING_SHIFT;
+    random_seed(5);
+    const int before = random_sync();
+    random_seed(5);
+    EXPECT_EQ(build_pontoon_at(x, y), 0) << code;
+    EXPECT_EQ(random_sync(), before) << "no generator step";
+  }
+  g_map.flags[cell] = (g_map.flags[cell] & ~CELL_CROSSING_MASK) | 2u << CELL_CROSSING_SHIFT;
+  random_seed(9);
+  const uint32_t state = random_sync_step();
+  random_seed(9);
+  ASSERT_EQ(build_pontoon_at(x, y), 1);
+  const MAP_OBJECT_RECORD* r = map_object(g_map.cells[cell].objects);
+  EXPECT_EQ(r->code & 0x7F, 8 + ((3 * int((state >> 16) & 0x7FFF)) >> 15));
+  EXPECT_EQ(g_map.flags[cell] & CELL_BLOCKED_QUARTERS, 0u);
+  EXPECT_NE(g_map.flags[cell] & CELL_PONTOON, 0u);
+  g_map.fog[cell] = 0x3;   // everybody sees it sink
+  aim(x * 32 + 20, y * 32 + 16, 1u << LAND_KIND_PONTON);
+  ponton->impact_ground(x, y, const_cast<MAP_OBJECT_RECORD*>(r), &shot_);
+  EXPECT_EQ(count_kind(x, y, LAND_KIND_PONTON), 0);
+  EXPECT_EQ(g_map.flags[cell] & CELL_BLOCKED_QUARTERS, CELL_BLOCKED_QUARTERS);
+  EXPECT_EQ(g_map.flags[cell] & CELL_PONTOON, 0u);
 }
 
 }  // namespace
