@@ -4,7 +4,9 @@
 #include "engine/files/rs2_writer.h"
 #include "tools/mkdemo/demo_pictures.h"
 #include "tools/rle/rle_codec.h"
+#include "world/land/bridges_writer.h"
 #include "world/land/cliffs_writer.h"
+#include "engine/pictures/palette_writer.h"
 #include "world/land/destroyables_writer.h"
 
 namespace {
@@ -98,6 +100,18 @@ bool demo_land_pictures(std::map<std::string, std::vector<uint8_t>>& files, std:
   for (int g = 0; g < 6; ++g)
     for (int v = 0; v < 3; ++v) pont[g * 8 + v] = blob(56 - 2 * v, 26, 0, DEMO_WOOD, RLE_TAG_BLEND);
   if (!rs2_encode(pont, files["pont.rs2"], error)) return false;
+  // The road bridge, kind 0: a roadway of six cells eastwards from the site on its row,
+  // open in states 0 to 2, blocked when destroyed; a stone deck on level 1 per state.
+  std::vector<uint8_t> grid(484, 0);
+  for (int r = 10; r <= 11; ++r)
+    for (int c = 10; c < 22; ++c) grid[size_t(r) * 22 + size_t(c)] = 0x01 | 0x04 | 0x10 | 0x20 | 0x40;
+  std::vector<std::vector<uint8_t>> deck(10);
+  deck[0] = blob(150, 30, -40, DEMO_STONE, RLE_TAG_BLEND);
+  deck[1] = blob(150, 20, -50, 0, RLE_TAG_SHADOW);
+  for (int st = 0; st < 4; ++st) deck[2 + 2 * st] = blob(20 + 10 * st, 10, -40, DEMO_ROAD, RLE_TAG_BLEND);
+  const std::vector<uint8_t> bridge_colours = palette_encode(demo_game_palette());
+  std::vector<std::vector<uint8_t>> most = {bridge_record_encode(bridge_colours, 0, grid, deck)};
+  if (!rs2_encode(most, files["most.rs2"], error)) return false;
   if (!rs2_encode(tree, files["tree.rs2"], error) || !rs2_encode(lay, files["lay.rs2"], error)) return false;
   return rs2_encode(fre, files["fre.rs2"], error) && rs2_encode(trop, files["trop.rs2"], error) &&
          rs2_encode(vor, files["vor.rs2"], error) && rs2_encode(cliff, files["cliff.rs2"], error);

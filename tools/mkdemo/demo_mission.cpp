@@ -228,7 +228,7 @@ void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
       {"vor", "level 0\nradius obj 0 12\nradius obj 8 16\n"},
       {"cliff", "level1 1\nlevel2 4\n"},
       {"dom", "- houses\nlevel 4\nhp default 100 60 30 0\nhp type 1 200 120 60 0\n"},
-      {"most", "level 1\n"},
+      {"most", "- bridges: hp per state\nlevel 1\nhp default 300 200 100 50\nexplosiontype default none none none none\nondmg_addexplosion default none\n"},
       {"lay", "level 2\nexplosiontype default none none\n"},
       {"zabor", "level 2\ndestroyobjs default 1\ncracksound default click\n"},
       {"ponton", "level 1\nradius 14\nexplosiontype none\nondmg_addexplosion none\n"},

@@ -41,7 +41,6 @@ class LAND_KIND_STANDIN : public LAND_BASE {
   uint32_t levels[3] = {};
 };
 
-LAND_KIND_STANDIN g_dom(LAND_KIND_DOM),
-    g_most(LAND_KIND_MOST);
+LAND_KIND_STANDIN g_dom(LAND_KIND_DOM);
 
 }  // namespace
