@@ -50,9 +50,12 @@ class LAND_MOST : public LAND_BASE {
     free_graphics();
     uint8_t want[BRIDGE_KINDS] = {};
     for (int s = 0; s < BRIDGE_SITES && g_sites[s].kind >= 0; ++s) want[g_sites[s].kind] = 1;
-    VFS_OPEN_FILE file;
-    if (!file_open_checked("most.rs2", &file.handle, 0) || !rs2_load_records(&file.handle, records, want, BRIDGE_KINDS))
-      return 0;
+    {
+      // Closed before the colour tables read the file again.
+      VFS_OPEN_FILE file;
+      if (!file_open_checked("most.rs2", &file.handle, 0) || !rs2_load_records(&file.handle, records, want, BRIDGE_KINDS))
+        return 0;
+    }
     for (int k = 0; k < BRIDGE_KINDS; ++k) {
       if (!want[k]) continue;
       if (!records[k]) return fail(land_bad_record("most.rs2", k, "empty record"));
