@@ -48,7 +48,9 @@ struct READER_NAME {
   PAL_READER reader;
 };
 constexpr const char* RS2_READER_ID = "rs2";
+constexpr const char* RANGE_READER_ID = "range";
 const READER_NAME READERS[] = {{RS2_READER_ID, pal_read_rs2_record},
+                              {RANGE_READER_ID, pal_read_byte_range},
                               {ANI_COLOR_READER_ID, color_palette_generate},
                               {"user", user_palette_generate}};
 
@@ -279,6 +281,15 @@ int pal_register_record(uint32_t kind, const char* file, uint32_t record, void* 
   return g_active ? pal_load_entry(entry) : 1;
 }
 
+int pal_register_range(uint32_t kind, const char* file, uint32_t offset, void* destination) {
+  if (!file) file = "";
+  char source[PAL_SOURCE_SIZE + 32];
+  std::snprintf(source, sizeof source, "!%s!%u!%s", RANGE_READER_ID, offset, file);
+  PALETTE_ENTRY* entry = add_entry(kind, source, file, destination);
+  if (!entry) return 0;
+  return g_active ? pal_load_entry(entry) : 1;
+}
+
 void pal_unregister(const void* destination) {
   for (PALETTE_ENTRY** link = &g_registry; *link; link = &(*link)->next) {
     if ((*link)->destination != destination) continue;
@@ -341,6 +352,18 @@ uint32_t pal_read_rs2_record(const char* argument, void* destination, uint32_t m
   }
   if (*p != '!' || p[1] == 0) return 0;
   return rs2_read_record(p + 1, record, destination, maximum);
+}
+
+uint32_t pal_read_byte_range(const char* argument, void* destination, uint32_t maximum) {
+  uint32_t offset = 0;
+  const char* p = argument;
+  if (*p < '0' || *p > '9') return 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (offset > (0x7FFFFFFFu - 9) / 10) return 0;
+    offset = offset * 10 + uint32_t(*p - '0');
+  }
+  if (*p != '!' || p[1] == 0 || maximum > 0x7FFFFFFFu) return 0;
+  return file_read_range(p + 1, int32_t(offset), destination, int32_t(maximum)) ? maximum : 0;
 }
 
 PALETTE_ENTRY* pal_registry() { return g_registry; }

@@ -48,6 +48,9 @@ void pal_set_minimap_loader(PAL_MINIMAP_LOADER loader);
 int pal_register(uint32_t kind, const char* source, void* destination);
 // Registers a table held in record `record` of a .rs2 file; loaded at once when active.
 int pal_register_record(uint32_t kind, const char* file, uint32_t record, void* destination);
+// Registers a table read from the bytes at offset of a file (several tables in one file);
+// loaded at once when active.
+int pal_register_range(uint32_t kind, const char* file, uint32_t offset, void* destination);
 // Removes and frees the first entry of that destination.
 void pal_unregister(const void* destination);
 // Frees every entry; the registry stays active.
@@ -65,5 +68,7 @@ void pal_apply_interface_brightness(uint16_t* colours, int n);
 // The .rs2 record reader: argument "record!file"; the bytes read into destination.
 uint32_t pal_read_rs2_record(const char* argument, void* destination, uint32_t maximum);
 
+// The byte-range reader: argument "offset!file"; maximum bytes from the offset.
+uint32_t pal_read_byte_range(const char* argument, void* destination, uint32_t maximum);
 // The registry's head, for diagnostics and tests.
 PALETTE_ENTRY* pal_registry();

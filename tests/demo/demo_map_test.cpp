@@ -20,6 +20,12 @@ namespace {
 
 using namespace demo_fixture;
 
+std::multiset<std::vector<uint8_t>> records_of(const std::vector<uint8_t>& bytes) {
+  std::multiset<std::vector<uint8_t>> set;
+  for (size_t at = 0; at + 8 <= bytes.size(); at += 8) set.insert(std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + 8));
+  return set;
+}
+
 class DemoMap : public DemoModuleTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
@@ -82,7 +88,14 @@ TEST_P(DemoMap, LoadsAndWritesBackTheMap) {
   }
   EXPECT_EQ(units, 1u);
   EXPECT_EQ(unknown, 1u);
-  EXPECT_EQ(read_bytes(demo() / "XCHNG" / "FROMGAME" / "map_objects"), expected);
+  // Clipped records come first, then each kind's, then the bridges: compare as sets.
+  const auto written = records_of(read_bytes(demo() / "XCHNG" / "FROMGAME" / "map_objects")), wanted = records_of(expected);
+  for (const auto& r : wanted)
+    EXPECT_EQ(written.count(r), wanted.count(r)) << "kind " << int(r[4]) << " at " << (r[0] | r[1] << 8) << ","
+                                                 << (r[2] | r[3] << 8) << " type " << int(r[5]);
+  for (const auto& r : written)
+    EXPECT_EQ(wanted.count(r), written.count(r)) << "written: kind " << int(r[4]) << " at " << (r[0] | r[1] << 8)
+                                                 << "," << (r[2] | r[3] << 8) << " type " << int(r[5]);
   const std::vector<uint8_t> mines = read_bytes(demo() / "XCHNG" / "FROMGAME" / "map_mines");
   EXPECT_EQ(mines, togame("map_mines"));
   EXPECT_EQ(read_bytes(demo() / "XCHNG" / "FROMGAME" / "map_flags").size(), size_t(4) * n * n);

@@ -1,7 +1,9 @@
 // The map view as the launcher shows it: a frame captured headless from the demo, checked
 // against the demo's own constants (the landmark's colour, the water tile's colours),
 // never against a stored picture. The frame is kept as screenshots/map_view.png.
+#include <cstdlib>
 #include <set>
+#include <string>
 
 #include "tests/demo/demo_fixture.h"
 #include "tests/support/png_picture.h"
@@ -10,6 +12,17 @@
 #include "tools/mkdemo/demo_set.h"
 
 namespace {
+
+// Whether a map-file record of a bridge or a pontoon lies within 6 cells of the cell.
+bool near_bridge_or_pontoon(const std::vector<uint8_t>& objects, int x, int y) {
+  for (size_t at = 0; at + 8 <= objects.size(); at += 8) {
+    const std::string name = DEMO_LAND_NAMES[objects[at + 4] % DEMO_LAND_NAME_COUNT];
+    if (name != "most" && name != "ponton") continue;
+    const int ox = int16_t(objects[at] | objects[at + 1] << 8) >> 5, oy = int16_t(objects[at + 2] | objects[at + 3] << 8) >> 5;
+    if (std::abs(x - ox) <= 6 && std::abs(y - oy) <= 6) return true;
+  }
+  return false;
+}
 
 using namespace demo_fixture;
 
@@ -82,10 +95,12 @@ TEST(MapViewScreenshot, TheDemoShowsTheLandmarkAndTheRiverUnderTheFog) {
       water_colours.insert(halved(palette[size_t(row) * 256 + tiles[DEMO_TILE_WATER * 1024 + i]]));
   const std::vector<uint8_t> flags = read_bytes(demo.path() / DEMO_MISSION_64 / "map_flags");
   ASSERT_EQ(flags.size(), size_t(4 * DEMO_SIZE * DEMO_SIZE));
+  const std::vector<uint8_t> objects = read_bytes(demo.path() / DEMO_MISSION_64 / "map_objects");
   int checked = 0;
   for (int y = 4; y < DEMO_SIZE - 4; ++y)
     for (int x = 4; x < DEMO_SIZE - 4; ++x) {
       if (((u32_at(flags, 4 * size_t(y * DEMO_SIZE + x)) >> 8) & 7) != GROUND_WATER) continue;
+      if (near_bridge_or_pontoon(objects, x, y)) continue;   // their decks cover the water
       const auto [px, py] = cell_centre(x, y, camera_x, camera_y);
       if (px < 0 || px >= VIEW_W || py < 0 || py >= VIEW_H) continue;
       ++checked;

@@ -122,33 +122,44 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
     records.push_back(object(x * 32, y * 32, LAND_HOUSE, uint8_t(k % 4)));
   }
   const int yard_x = (l.road_x - 2 * l.s - 3) * 32, yard_y = (l.road_y - 6) * 32;
-  for (int k = 0; k < 6; ++k) records.push_back(object(yard_x + 16 * k, yard_y, LAND_FENCE, 0));
-  for (int k = 0; k < 4; ++k) records.push_back(object(yard_x, yard_y + 16 * (k + 1), LAND_FENCE, 1));
+  // One fence object per cell at its centre: posts with pieces between them that lead to
+  // the post before (kind bytes: picture index, type, shape x 2 + broken).
+  for (int k = 0; k < 6; ++k) {
+    MAP_FILE_RECORD r = object(yard_x + 32 * k + 16, yard_y + 16, LAND_FENCE, 0);
+    r.bytes = k % 2 ? std::array<uint8_t, 3>{uint8_t(8 * (k / 2) + 2), 0, 4} : std::array<uint8_t, 3>{uint8_t(24 + k / 2), 0, 8};
+    records.push_back(r);
+  }
+  for (int k = 0; k < 4; ++k) {
+    MAP_FILE_RECORD r = object(yard_x + 16, yard_y + 32 * (k + 1) + 16, LAND_FENCE, 0);
+    r.bytes = k % 2 ? std::array<uint8_t, 3>{uint8_t(40 + 24 + k / 2), 1, 8} : std::array<uint8_t, 3>{uint8_t(40 + 3), 1, 6};
+    records.push_back(r);
+  }
   // The bridge site where the main road meets the river.
   const int bridge_x = l.river_centre(l.road_y) - l.river_half();
   records.push_back(object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0));
   // The wood, and single trees over the open land.
   for (int y = l.wood_y0 * 2; y <= l.wood_y1 * 2; ++y)
     for (int x = l.wood_x0 * 2; x <= l.wood_x1 * 2; ++x)
-      if (hash(x, y, 2) % 3 == 0) records.push_back(object(x * 16, y * 16, LAND_TREE, uint8_t(hash(x, y, 3) % 4)));
+      if (hash(x, y, 2) % 3 == 0) records.push_back(object(x * 16 + 8, y * 16 + 8, LAND_TREE, uint8_t(hash(x, y, 3) % 4)));
   for (int y = 5; y < l.n - 5; ++y)
     for (int x = 5; x < l.n - 5; ++x)
       if (!l.water(x, y) && !l.shore(x, y) && !l.road(x, y) && !l.wood(x, y) && !demo_landmark_cell(l.n, x, y) &&
           hash(x, y, 4) % 97 == 0)
         records.push_back(object(x * 32 + 8, y * 32 + 8, LAND_TREE, uint8_t(hash(x, y, 5) % 4)));
   // Two old craters in the field.
-  records.push_back(object(l.n / 6 * 32 + 8, l.n / 5 * 32, LAND_CRATER, 0));
-  records.push_back(object(l.n / 4 * 32, l.n / 4 * 32 + 16, LAND_CRATER, 8));
+  records.push_back(object(l.n / 6 * 32 + 12, l.n / 5 * 32 + 4, LAND_CRATER, 0));
+  records.push_back(object(l.n / 4 * 32 + 4, l.n / 4 * 32 + 20, LAND_CRATER, 8));
+  // Every point lies on its kind's grid, so that it is written back as read.
   // Flat decorations along the road, some on the border rings; a cliff on the west border
   // and one in the field; obstacles and small objects by the village; a pontoon section
   // at the crossing site; the remains of a unit (never kept) and a bunker no kind knows.
-  for (int k = 0; k < 4; ++k) records.push_back(object(k * 40 + 8, l.road_y * 32 + 8, LAND_FRE, uint8_t(k)));
-  records.push_back(object((l.n - 2) * 32 + 16, (l.road_y + 1) * 32, LAND_TROP, 1));
-  records.push_back(object(l.n / 2 * 32 + 24, (l.road_y + 2) * 32 + 8, LAND_TROP, 0));
+  for (int k = 0; k < 4; ++k) records.push_back(object(k * 40 + 12, l.road_y * 32 + 12, LAND_FRE, uint8_t(k)));
+  records.push_back(object((l.n - 2) * 32 + 20, (l.road_y + 1) * 32 + 4, LAND_TROP, 1));
+  records.push_back(object(l.n / 2 * 32 + 28, (l.road_y + 2) * 32 + 12, LAND_TROP, 0));
   records.push_back(object(32, l.n / 2 * 32, LAND_CLIFF, 0));
   records.push_back(object(l.n / 6 * 32, l.n / 6 * 32, LAND_CLIFF, 65));
-  records.push_back(object((l.village_x + 1) * 32 + 16, (l.village_y + 3) * 32, LAND_STAND, 2));
-  records.push_back(object((l.village_x - 1) * 32, (l.village_y + 2) * 32 + 16, LAND_LAY, 1));
+  records.push_back(object((l.village_x + 1) * 32 + 24, (l.village_y + 3) * 32 + 8, LAND_STAND, 2));
+  records.push_back(object((l.village_x - 1) * 32 + 8, (l.village_y + 2) * 32 + 24, LAND_LAY, 1));
   records.push_back(object(l.river_centre(l.crossing_y0) * 32, l.crossing_y0 * 32, LAND_PONTON, 0));
   records.push_back(object(l.n / 8 * 32 + 16, (l.road_y - 2) * 32 + 16, LAND_UNIT, 0));
   records.push_back(object(l.n / 8 * 32, (l.road_y + 3) * 32, LAND_UNKNOWN, 0));
@@ -216,15 +227,15 @@ void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
       {"unit", "- remains of destroyed units\nlevel 1\n"},
       {"fre", "level 0\n"},
       {"trop", "level 0\n"},
-      {"tree", "- trees\nlevel 3\nexplosiontype default none\n"},
-      {"stand", "level 2\n"},
-      {"vor", "level 0\n"},
+      {"tree", "- trees\nlevel 3\nstolbnum 3\nexplosiontype default none none\nondmg_addexplosion default none\n"},
+      {"stand", "level 2\npreload 0 1\nexplosiontype default none none\n"},
+      {"vor", "level 0\nradius obj 0 12\nradius obj 8 16\n"},
       {"cliff", "level1 1\nlevel2 4\n"},
       {"dom", "- houses\nlevel 4\nhp default 100 60 30 0\nhp type 1 200 120 60 0\n"},
-      {"most", "level 1\n"},
-      {"lay", "level 2\n"},
-      {"zabor", "level 2\n"},
-      {"ponton", "level 1\n"},
+      {"most", "- bridges: hp per state\nlevel 1\nhp default 300 200 100 50\nexplosiontype default none none none none\nondmg_addexplosion default none\n"},
+      {"lay", "level 2\nexplosiontype default none none\n"},
+      {"zabor", "level 2\ndestroyobjs default 1\ncracksound default click\n"},
+      {"ponton", "level 1\nradius 14\nexplosiontype none\nondmg_addexplosion none\n"},
   };
   for (const auto& land : lands) files[std::string("land\\") + land.kind] = bytes_of(land.text);
 }

@@ -11,6 +11,7 @@
 #include "tools/mkdemo/demo_audio.h"
 #include "tools/mkdemo/demo_effects.h"
 #include "tools/mkdemo/demo_interface.h"
+#include "tools/mkdemo/demo_land.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_pictures.h"
 #include "tools/mkdemo/demo_sight.h"
@@ -81,7 +82,8 @@ bool profile_and_texts(const fs::path& out, const fs::path& source, std::string&
 bool data_sources(const fs::path& out, std::string& error) {
   FILES data;
   if (!demo_text_files(data, error) || !demo_picture_files(data, error) || !demo_sight_files(data, error) ||
-      !demo_effect_files(data, error) || !demo_interface_files(data, error) || !demo_unit_files(data, error))
+      !demo_effect_files(data, error) || !demo_interface_files(data, error) || !demo_unit_files(data, error) ||
+      !demo_land_pictures(data, error))
     return false;
   demo_land_files(data);
   std::vector<FZFS_SOURCE_FILE> packed;

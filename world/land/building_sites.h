@@ -25,5 +25,8 @@ int bridge_destroyed(int site);
 int house_destroyed(int site);
 // The house's unit (the site's game object); null for none or a site outside the table.
 UNIT* house_site_unit(int site);
+// Loading step 19: the bridges, then the houses, stamp their cells.
+void place_bridges();
+void place_houses();
 // The map view's terrain pass: the view sprites of every bridge again.
 void draw_bridges();

@@ -1,4 +1,4 @@
-// Stand-ins of the twelve kind managers until the kinds are built: they take their
+// Stand-ins of the kind managers not built yet: they take their
 // "level" keys, cover no object index, load and draw nothing, and keep every map-file
 // record in the clipped-records file, except the remains of units, which are dropped.
 #include "world/land/land_kinds.h"
@@ -13,7 +13,7 @@ namespace {
 
 class LAND_KIND_STANDIN : public LAND_BASE {
  public:
-  LAND_KIND_STANDIN(uint32_t index) : LAND_BASE(LAND_KIND_NAMES[index], index) {}
+  LAND_KIND_STANDIN(uint32_t index) : LAND_BASE(LAND_KIND_NAMES[index], index) { land_register_levels((int)index, levels); }
 
   int load_graphics() override { return 1; }
   void unload() override {}
@@ -33,12 +33,6 @@ class LAND_KIND_STANDIN : public LAND_BASE {
   void index_range(int* low, int* high) override { *low = *high = 0; }
   void draw_record(int, int, MAP_OBJECT_RECORD*) override {}
   int parse_kind_key(const char* key, LINE_TOKENIZER* tokens) override {
-    if (index == LAND_KIND_CLIFF) {
-      // The cliffs' two levels: "level1" and "level2"; "level" alone is refused.
-      if (strncmp(key, "level", 5) != 0 || (key[5] != '1' && key[5] != '2')) return 0;
-      levels[key[5] - '0'] = (uint32_t)tokens->int_value[0];
-      return 1;
-    }
     if (strcmp(key, "level") != 0) return 0;
     levels[1] = (uint32_t)tokens->int_value[0];
     return 1;
@@ -47,16 +41,6 @@ class LAND_KIND_STANDIN : public LAND_BASE {
   uint32_t levels[3] = {};
 };
 
-LAND_KIND_STANDIN g_unit(LAND_KIND_UNIT), g_fre(LAND_KIND_FRE), g_trop(LAND_KIND_TROP), g_tree(LAND_KIND_TREE),
-    g_stand(LAND_KIND_STAND), g_vor(LAND_KIND_VOR), g_cliff(LAND_KIND_CLIFF), g_dom(LAND_KIND_DOM),
-    g_most(LAND_KIND_MOST), g_lay(LAND_KIND_LAY), g_zabor(LAND_KIND_ZABOR), g_ponton(LAND_KIND_PONTON);
-
-LAND_KIND_STANDIN* const g_kinds[LAND_KIND_COUNT] = {&g_unit, &g_fre,  &g_trop, &g_tree, &g_stand, &g_vor,
-                                                     &g_cliff, &g_dom, &g_most, &g_lay,  &g_zabor, &g_ponton};
+LAND_KIND_STANDIN g_dom(LAND_KIND_DOM);
 
 }  // namespace
-
-uint32_t land_draw_level(int kind, int which) {
-  if (kind < 0 || kind >= LAND_KIND_COUNT || which < 0 || which > 2) return 0;
-  return g_kinds[kind]->levels[which == 0 ? 1 : which];
-}

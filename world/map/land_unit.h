@@ -17,3 +17,7 @@ struct REMAINS_ENTRY {
 constexpr int REMAINS_RING_SIZE = 1024;
 extern REMAINS_ENTRY g_remains[REMAINS_RING_SIZE];
 extern uint32_t g_remains_position;   // the entry used last
+
+// A unit that dies leaves its remains at the pixel point, known by the sides of the mask;
+// a full ring gives up its oldest entry, a refused record leaves nothing.
+void leave_remains(UNIT_DESC* description, int x, int y, uint32_t variant, uint32_t sides);

@@ -150,13 +150,16 @@ TEST_F(MapFiles, LandNamesMapRecordsToTheirKinds) {
   };
   const std::vector<std::string> names = {"tree", "vor", "tree", "bunker", "Tree", "treehouse"};
   const std::vector<MAP_FILE_RECORD> records = {record(200, 200, 0, 1), record(210, 200, 2, 2), record(220, 200, 3),
-                                                record(230, 200, 4), record(240, 200, 5), record(250, 200, 1, 9)};
+                                                record(230, 200, 4), record(240, 200, 5)};
   write_mission(plain_map(16, 16), names, records);
   // A record naming index 32, past the table.
   Bytes objects = fromgame("../TOGAME/map_objects");
   Bytes past = record_bytes(record(260, 200, 0));
   past[4] = 32;
   objects.insert(objects.end(), past.begin(), past.end());
+  // A crater off the map (the writer refuses one, so its bytes are appended).
+  Bytes off = record_bytes(record(600, 200, 1, 9));
+  objects.insert(objects.end(), off.begin(), off.end());
   togame("map_objects", objects);
   ASSERT_EQ(load_map(), 1);
   const int8_t expected[6] = {LAND_KIND_TREE, LAND_KIND_VOR, LAND_KIND_TREE, -1, -1, -1};
@@ -166,9 +169,9 @@ TEST_F(MapFiles, LandNamesMapRecordsToTheirKinds) {
   EXPECT_EQ(placed[0][4], LAND_KIND_TREE) << "the name index becomes the registry index";
   EXPECT_EQ(placed[0][5], 1);
   EXPECT_EQ(placed[1][5], 2);
-  // The crater went to the stand-in kind, which keeps it as a clipped record; the rest is
-  // dropped.
-  Bytes crater = record_bytes(record(250, 200, LAND_KIND_VOR, 9));
+  // The crater off the map went to the crater kind, which keeps it as a clipped record;
+  // the rest is dropped.
+  Bytes crater = record_bytes(record(600, 200, LAND_KIND_VOR, 9));
   EXPECT_EQ(read_file("xchng/tmpgame/clipedland"), crater);
 }
 
@@ -228,11 +231,22 @@ TEST_F(MapFiles, WriteBackOrdersTheRecords) {
   tree->describe = describe;
   const std::vector<MAP_FILE_RECORD> records = {
       record(5 * 32 + 8, 5 * 32, LAND_KIND_TREE, 1), record(9 * 32, 3 * 32 + 16, LAND_KIND_TREE, 2),
-      record(100, 100, LAND_KIND_VOR, 7, 8, 9),      record(6 * 32, 6 * 32, LAND_KIND_UNIT, 3),
+      record(1000, 100, LAND_KIND_VOR, 7, 8, 9),      record(6 * 32, 6 * 32, LAND_KIND_UNIT, 3),
       record(2 * 32, 7 * 32, LAND_KIND_TREE, 4),     record(8 * 32, 8 * 32, LAND_KIND_TREE, 99),
-      record(300, 40, LAND_KIND_CLIFF, 65),
+      record(3000, 40, LAND_KIND_CLIFF, 65),
   };
-  write_mission(plain_map(16, 16), registry_names(), records);
+  // The crater and the cliff lie off the map, which the writer refuses: their bytes are
+  // appended in the file's order.
+  std::vector<MAP_FILE_RECORD> on_map = records;
+  on_map.erase(on_map.begin() + 6);
+  on_map.erase(on_map.begin() + 2);
+  write_mission(plain_map(16, 16), registry_names(), on_map);
+  Bytes objects = fromgame("../TOGAME/map_objects");
+  for (int k : {2, 6}) {
+    const Bytes b = record_bytes(records[k]);
+    objects.insert(objects.end(), b.begin(), b.end());
+  }
+  togame("map_objects", objects);
   ASSERT_EQ(load_map(), 1);
   ASSERT_EQ(save_map(), 1) << last_report();
   Bytes expected;

@@ -1,0 +1,17 @@
+// The draw levels of the twelve kinds, as each manager registered them.
+#include "world/land/land_kinds.h"
+
+#include "world/map/land_base.h"
+
+namespace {
+const uint32_t* g_levels[LAND_KIND_COUNT] = {};
+}
+
+void land_register_levels(int kind, const uint32_t* levels) {
+  if (kind >= 0 && kind < LAND_KIND_COUNT) g_levels[kind] = levels;
+}
+
+uint32_t land_draw_level(int kind, int which) {
+  if (kind < 0 || kind >= LAND_KIND_COUNT || which < 0 || which > 2 || !g_levels[kind]) return 0;
+  return g_levels[kind][which == 0 ? 1 : which];
+}
