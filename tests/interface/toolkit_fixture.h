@@ -58,6 +58,35 @@ inline DRAW_INTERFACE* renderer() {
   return draw;
 }
 
+// The screen read back and filled through the primary surface's lock.
+inline uint16_t screen_pixel(DRAW_INTERFACE* draw, int x, int y) {
+  uint16_t pixel = 0;
+  if (draw->op.lock_primary()) {
+    pixel = static_cast<uint16_t*>(draw->locked_surface)[y * (draw->locked_pitch / 2) + x];
+    draw->op.unlock_primary();
+  }
+  return pixel;
+}
+// The whole screen, row after row.
+inline std::vector<uint16_t> screen_pixels(DRAW_INTERFACE* draw) {
+  std::vector<uint16_t> pixels(size_t(WIDTH) * HEIGHT);
+  if (draw->op.lock_primary()) {
+    for (int y = 0; y < HEIGHT; ++y)
+      std::memcpy(&pixels[size_t(y) * WIDTH], static_cast<uint8_t*>(draw->locked_surface) + size_t(y) * draw->locked_pitch,
+                  WIDTH * 2);
+    draw->op.unlock_primary();
+  }
+  return pixels;
+}
+inline void fill_screen_pixels(DRAW_INTERFACE* draw, uint16_t colour) {
+  ASSERT_TRUE(draw->op.lock_primary());
+  for (int y = 0; y < HEIGHT; ++y) {
+    uint16_t* row = static_cast<uint16_t*>(draw->locked_surface) + y * (draw->locked_pitch / 2);
+    for (int x = 0; x < WIDTH; ++x) row[x] = colour;
+  }
+  draw->op.unlock_primary();
+}
+
 inline uint32_t g_now = 100000;
 inline uint32_t test_clock() { return g_now; }
 
@@ -116,31 +145,10 @@ class Toolkit : public ::testing::Test {
   }
 
   uint16_t screen_at(int x, int y) {
-    uint16_t pixel = 0;
-    if (draw->op.lock_primary()) {
-      pixel = static_cast<uint16_t*>(draw->locked_surface)[y * (draw->locked_pitch / 2) + x];
-      draw->op.unlock_primary();
-    }
-    return pixel;
+    return screen_pixel(draw, x, y);
   }
-  std::vector<uint16_t> screen() {
-    std::vector<uint16_t> pixels(size_t(WIDTH) * HEIGHT);
-    if (draw->op.lock_primary()) {
-      for (int y = 0; y < HEIGHT; ++y)
-        std::memcpy(&pixels[size_t(y) * WIDTH], static_cast<uint8_t*>(draw->locked_surface) + size_t(y) * draw->locked_pitch,
-                    WIDTH * 2);
-      draw->op.unlock_primary();
-    }
-    return pixels;
-  }
-  void fill_screen(uint16_t colour) {
-    ASSERT_TRUE(draw->op.lock_primary());
-    for (int y = 0; y < HEIGHT; ++y) {
-      uint16_t* row = static_cast<uint16_t*>(draw->locked_surface) + y * (draw->locked_pitch / 2);
-      for (int x = 0; x < WIDTH; ++x) row[x] = colour;
-    }
-    draw->op.unlock_primary();
-  }
+  std::vector<uint16_t> screen() { return screen_pixels(draw); }
+  void fill_screen(uint16_t colour) { fill_screen_pixels(draw, colour); }
   uint8_t& screen_cell(int c, int r) { return g_window_manager.screen_grid.cells[r][c]; }
   uint8_t& window_cell(int c, int r) { return g_window_manager.window_grid.cells[r][c]; }
 
