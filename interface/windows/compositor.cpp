@@ -9,6 +9,7 @@
 #include "game/game_state.h"
 #include "interface/cursor/cursor.h"
 #include "interface/windows/hud_standins.h"
+#include "interface/windows/window.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/display.h"
 #include "renderer/draw_interface.h"
@@ -100,6 +101,17 @@ void rect_copy(int32_t destination[4], const int32_t source[4]) {
 
 void rect_align_cells(int32_t rect[4], int32_t left, int32_t top, int32_t right, int32_t bottom) {
   rect_set(rect, left & ~15, top & ~7, (right & ~15) + 15, (bottom & ~7) + 7);
+}
+
+DIRTY_SCAN window_cells_scan(const WINDOW* window, uint8_t bits) {
+  DIRTY_SCAN scan{};
+  scan.wanted = bits;
+  scan.keep = uint8_t(~bits);
+  scan.left = window->left >> 4;
+  scan.top = window->top >> 3;
+  scan.right = (window->right >> 4) + 1;
+  scan.bottom = (window->bottom >> 3) + 1;
+  return scan;
 }
 
 void dirty_grid_modify(DIRTY_GRID* grid, const int32_t rect[4], uint8_t mask, uint8_t keep, uint8_t set) {

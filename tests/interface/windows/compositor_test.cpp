@@ -79,13 +79,7 @@ class SolidWindow : public WINDOW {
  private:
   template <typename FN>
   void scan(uint8_t bits, FN fn) {
-    DIRTY_SCAN s{};
-    s.wanted = bits;
-    s.keep = uint8_t(~bits);
-    s.left = left >> 4;
-    s.top = top >> 3;
-    s.right = (right >> 4) + 1;
-    s.bottom = (bottom >> 3) + 1;
+    DIRTY_SCAN s = window_cells_scan(this, bits);
     for (int more = dirty_grid_first_any(&wm.window_grid, &s); more; more = dirty_grid_next_any(&wm.window_grid, &s))
       fn(s.x1, s.y1, s.x2, s.y2);
   }
