@@ -18,23 +18,6 @@ constexpr const char* TAG = "ZR_UNITS_DESC";
 
 bool key_is(const LINE_TOKENIZER* t, const char* key) { return !strcmp(t->lower_text[0], key); }
 
-// Registers the colour table and loads n sprites; nothing stays registered on failure.
-int load_colours_and_pack(uint32_t kind, const char* file, void* colours, RLE_SPRITE** sprites, uint32_t n,
-                          void** pack) {
-  if (!register_colour_table(kind, file, colours)) return 0;
-  *pack = load_sprite_pack(file, sprites, n);
-  if (*pack) return 1;
-  pal_unregister(colours);
-  return 0;
-}
-
-// Frees a pack with the colour table registered for it; clears both references.
-void free_colours_and_pack(void* colours, void** pack) {
-  if (colours) pal_unregister(colours);
-  mem_free(*pack);
-  *pack = nullptr;
-}
-
 // The van's and the jeep's graphics: their own colour table and sprite block, or those of
 // the description they take them from.
 template <class DESC>
