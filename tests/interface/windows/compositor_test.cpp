@@ -29,7 +29,6 @@ namespace {
 WINDOW_MANAGER& wm = g_window_manager;
 
 using toolkit_fixture::HEIGHT;
-using toolkit_fixture::renderer;
 using toolkit_fixture::WIDTH;
 constexpr uint16_t WHITE = 0xFFFF, RED = 0xF800, GARBAGE = 0x1234;
 
@@ -88,18 +87,10 @@ class SolidWindow : public WINDOW {
   int32_t rect_[4] = {};
 };
 
-class Compositor : public ::testing::Test {
+class Compositor : public toolkit_fixture::RendererTest {
  protected:
   void SetUp() override {
-    draw = renderer();
-    ASSERT_NE(draw, nullptr) << "the renderer library and its display";
-    saved_draw_ = g_draw_interface;
-    saved_app_ = g_module_app;
-    g_draw_interface = draw;
-    app_.active = 1;
-    g_module_app = &app_;
-    g_game = GAME_STATE{};
-    draw->op.reset_screen_clip();
+    ASSERT_NO_FATAL_FAILURE(install_renderer());
     ASSERT_EQ(hud_init(), 1);
     ASSERT_EQ(field_start(), 1);
     hud_open();
@@ -110,9 +101,7 @@ class Compositor : public ::testing::Test {
     field_stop();
     hud_close();
     hud_init();
-    g_draw_interface = saved_draw_;
-    g_module_app = saved_app_;
-    g_game = GAME_STATE{};
+    restore_renderer();
   }
 
   uint16_t screen_at(int x, int y) {
@@ -128,11 +117,7 @@ class Compositor : public ::testing::Test {
     cell(c, r) |= bits;
   }
 
-  DRAW_INTERFACE* draw = nullptr;
   uint16_t field_colour = 0;
-  LAUNCH_APP app_{};
-  DRAW_INTERFACE* saved_draw_ = nullptr;
-  LAUNCH_APP* saved_app_ = nullptr;
 };
 
 TEST_F(Compositor, FirstFrameShowsTheFieldAndTheWindows) {
