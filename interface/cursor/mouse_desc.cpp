@@ -33,17 +33,10 @@ int cursor_kind_by_name(const char* name) {
 }
 
 int load_mouse_desc() {
-  DESC_READER_SCOPE scope;
-  if (!open_desc_reader(&scope.reader, DESC_NAME)) return 0;
-  LINE_TOKENIZER tokens;
-  tokenizer_init(&tokens);
-  for (;;) {
-    const char* line = "";
-    const int got = next_desc_line(&scope.reader, &tokens, &line);
-    if (got == DESC_LINE_END) return 1;
+  return read_desc_lines(DESC_NAME, [](LINE_TOKENIZER& tokens, const char* line, int got) {
     if (got == DESC_LINE_TOO_LONG || tokens.count < 3 || token_equals(&tokens, 0, "mouse") != 0) return invalid(line);
     const int kind = cursor_kind_by_name(tokens.raw_text[1]);
     if (kind < 0) return 0;
-    if (!find_animation_desc(&g_animat, tokens.lower_text[2], &g_cursor.animations[kind], 0)) return 0;
-  }
+    return find_animation_desc(&g_animat, tokens.lower_text[2], &g_cursor.animations[kind], 0) ? 1 : 0;
+  });
 }

@@ -33,13 +33,7 @@ void OVERLAY::draw_screen() {
   DRAW_INTERFACE* draw = g_draw_interface;
   if (!picture || !draw) return;
   DIRTY_GRID* grid = &g_window_manager.screen_grid;
-  DIRTY_SCAN_PAIR scan{};
-  scan.mask_a = SCREEN_FOGGED;
-  scan.mask_b = SCREEN_PLAIN;
-  scan.left = left >> 4;
-  scan.top = top >> 3;
-  scan.right = (right >> 4) + 1;
-  scan.bottom = (bottom >> 3) + 1;
+  DIRTY_SCAN_PAIR scan = screen_copy_scan(left >> 4, top >> 3, (right >> 4) + 1, (bottom >> 3) + 1);
   const int32_t clip[4] = {draw->clip_left, draw->clip_top, draw->clip_right, draw->clip_bottom};
   for (int more = dirty_grid_first_either(grid, &scan); more; more = dirty_grid_next_either(grid, &scan)) {
     if (scan.found == SCREEN_FOGGED) draw->op.apply_fog(scan.x1, scan.y1, scan.x2, scan.y2);

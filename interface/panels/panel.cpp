@@ -167,13 +167,7 @@ void PANEL::on_capture() { window_on_capture(this); }
 
 void PANEL::redraw_dirty() {
   if (!surface) return;
-  DIRTY_SCAN scan{};
-  scan.wanted = WINDOW_REDRAW;
-  scan.keep = uint8_t(~WINDOW_REDRAW);
-  scan.left = left >> 4;
-  scan.top = top >> 3;
-  scan.right = (right >> 4) + 1;
-  scan.bottom = (bottom >> 3) + 1;
+  DIRTY_SCAN scan = window_cells_scan(this, WINDOW_REDRAW);
   for (int more = dirty_grid_first_any(&wm.window_grid, &scan); more; more = dirty_grid_next_any(&wm.window_grid, &scan)) {
     panel_set_clip(this, scan.x1, scan.y1, scan.x2, scan.y2);
     draw();
@@ -188,13 +182,7 @@ void PANEL::redraw_dirty() {
 
 void PANEL::blit() {
   if (!surface) return;
-  DIRTY_SCAN scan{};
-  scan.wanted = WINDOW_REDRAWN;
-  scan.keep = uint8_t(~WINDOW_REDRAWN);
-  scan.left = left >> 4;
-  scan.top = top >> 3;
-  scan.right = (right >> 4) + 1;
-  scan.bottom = (bottom >> 3) + 1;
+  DIRTY_SCAN scan = window_cells_scan(this, WINDOW_REDRAWN);
   for (int more = dirty_grid_first_any(&wm.window_grid, &scan); more; more = dirty_grid_next_any(&wm.window_grid, &scan))
     screen_blit_clipped(scan.x1 - left, scan.y1 - top, scan.x2 - scan.x1 + 1, scan.y2 - scan.y1 + 1, left, top, &target);
 }

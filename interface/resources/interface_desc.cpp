@@ -143,17 +143,10 @@ int load_interface_desc() {
   if (!palette_file_fits()) return 0;
   pal_unregister(g_interface_palette);   // a second session registers it again
   if (!pal_register(PAL_KIND_INTERFACE, PALETTE_NAME, g_interface_palette)) return 0;
-  DESC_READER_SCOPE scope;
-  if (!open_desc_reader(&scope.reader, DESC_NAME)) return 0;
-  LINE_TOKENIZER tokens;
-  tokenizer_init(&tokens);
-  for (;;) {
-    const char* line = "";
-    const int got = next_desc_line(&scope.reader, &tokens, &line);
-    if (got == DESC_LINE_END) return 1;
+  return read_desc_lines(DESC_NAME, [](LINE_TOKENIZER& tokens, const char* line, int got) {
     if (got == DESC_LINE_TOO_LONG) return invalid(line);
-    if (!interface_desc_line(&tokens, line)) return 0;
-  }
+    return interface_desc_line(&tokens, line) ? 1 : 0;
+  });
 }
 
 void free_interface_pictures() { interface_pack_free(&g_interface_pack); }

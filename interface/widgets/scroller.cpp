@@ -77,23 +77,32 @@ int MN_SCROLLER::control_event(uint32_t panel_tag, int32_t control_id, int32_t, 
   return 0;
 }
 
-void MN_SCROLLER::mouse(const INPUT_EVENT* event) {
+bool widget_press_mouse(CONTROL* control, uint8_t& state, const INPUT_EVENT* event) {
+  PANEL* panel = control->panel;
   switch (event->code) {
     case MOUSE_ENTER: state |= WIDGET_HOVER; break;
     case MOUSE_LEAVE: state &= uint8_t(~WIDGET_HOVER); break;
     case LEFT_DOWN:
       state |= WIDGET_HOVER | WIDGET_PRESSED;
-      panel_capture_control(panel, this, 0);
+      panel_capture_control(panel, control, 0);
       break;
     case LEFT_UP:
       state &= uint8_t(~WIDGET_PRESSED);
-      if (panel->captured_child == this) {
+      if (panel->captured_child == control) {
         panel_release_control(panel, 0);
-        if (state & WIDGET_HOVER) play_click_sound();
+        if (state & WIDGET_HOVER) {
+          play_click_sound();
+          return true;
+        }
       }
       break;
     default: break;
   }
+  return false;
+}
+
+void MN_SCROLLER::mouse(const INPUT_EVENT* event) {
+  widget_press_mouse(this, state, event);
   if (state == (WIDGET_HOVER | WIDGET_PRESSED)) follow(event->y);
 }
 

@@ -11,6 +11,10 @@ class PUSH_BUTTON;
 // State bits of both.
 enum : uint8_t { WIDGET_HOVER = 1, WIDGET_PRESSED = 2 };
 
+// Hover, press and capture of both: the press captures the pointer, the release over the
+// widget while captured clicks (plays the click sound and returns true).
+bool widget_press_mouse(CONTROL* control, uint8_t& state, const INPUT_EVENT* event);
+
 class MN_SCROLLER : public CONTROL {
  public:
   MN_SCROLLER(uint8_t id, uint32_t rect_index, int32_t hint_text_id);

@@ -62,25 +62,7 @@ void MN_SLIDER::tick(int, int) {
 
 void MN_SLIDER::mouse(const INPUT_EVENT* event) {
   if (!enabled) return;
-  switch (event->code) {
-    case MOUSE_ENTER: state |= WIDGET_HOVER; break;
-    case MOUSE_LEAVE: state &= uint8_t(~WIDGET_HOVER); break;
-    case LEFT_DOWN:
-      state |= WIDGET_HOVER | WIDGET_PRESSED;
-      panel_capture_control(panel, this, 0);
-      break;
-    case LEFT_UP:
-      state &= uint8_t(~WIDGET_PRESSED);
-      if (panel->captured_child == this) {
-        panel_release_control(panel, 0);
-        if (state & WIDGET_HOVER) {
-          play_click_sound();
-          if (changed_at) report();
-        }
-      }
-      break;
-    default: break;
-  }
+  if (widget_press_mouse(this, state, event) && changed_at) report();
   if (!(state & WIDGET_PRESSED)) return;
   // A track without width or a maximum below 1 (from data) gives no value to move to.
   if (inner_width() <= 0 || maximum < 1) return;

@@ -9,6 +9,7 @@
 #include "game/game_state.h"
 #include "interface/cursor/cursor.h"
 #include "interface/windows/hud_standins.h"
+#include "interface/windows/window.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/display.h"
 #include "renderer/draw_interface.h"
@@ -50,17 +51,6 @@ void invalidate_uncovered(DIRTY_GRID* grid, uint8_t flags, const int32_t rect[4]
   dirty_grid_modify(grid, rect, SCREEN_SCRATCH, uint8_t(~SCREEN_SCRATCH), flags);
 }
 
-DIRTY_SCAN_PAIR copy_scan(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  DIRTY_SCAN_PAIR scan{};
-  scan.mask_a = SCREEN_FOGGED;
-  scan.mask_b = SCREEN_PLAIN;
-  scan.left = left;
-  scan.top = top;
-  scan.right = right;
-  scan.bottom = bottom;
-  return scan;
-}
-
 // The cursor is painted into the frame layer where it overlaps cells about to be
 // copied; fogged cells are darkened first so the cursor never is. The cells are
 // copied as they are now and their objects redrawn next frame.
@@ -75,7 +65,7 @@ void cursor_paint_copied_cells() {
   r[3] = std::min(r[3], wm.screen_height - 1);
   if (r[2] < r[0] || r[3] < r[1]) return;
   DIRTY_GRID* grid = &wm.screen_grid;
-  DIRTY_SCAN_PAIR scan = copy_scan(r[0] >> 4, r[1] >> 3, (r[2] >> 4) + 1, (r[3] >> 3) + 1);
+  DIRTY_SCAN_PAIR scan = screen_copy_scan(r[0] >> 4, r[1] >> 3, (r[2] >> 4) + 1, (r[3] >> 3) + 1);
   for (int more = dirty_grid_first_either(grid, &scan); more; more = dirty_grid_next_either(grid, &scan)) {
     const int32_t cells[4] = {scan.x1, scan.y1, scan.x2, scan.y2};
     if (scan.found == SCREEN_FOGGED) draw->op.apply_fog(scan.x1, scan.y1, scan.x2, scan.y2);
@@ -100,6 +90,28 @@ void rect_copy(int32_t destination[4], const int32_t source[4]) {
 
 void rect_align_cells(int32_t rect[4], int32_t left, int32_t top, int32_t right, int32_t bottom) {
   rect_set(rect, left & ~15, top & ~7, (right & ~15) + 15, (bottom & ~7) + 7);
+}
+
+DIRTY_SCAN_PAIR screen_copy_scan(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  DIRTY_SCAN_PAIR scan{};
+  scan.mask_a = SCREEN_FOGGED;
+  scan.mask_b = SCREEN_PLAIN;
+  scan.left = left;
+  scan.top = top;
+  scan.right = right;
+  scan.bottom = bottom;
+  return scan;
+}
+
+DIRTY_SCAN window_cells_scan(const WINDOW* window, uint8_t bits) {
+  DIRTY_SCAN scan{};
+  scan.wanted = bits;
+  scan.keep = uint8_t(~bits);
+  scan.left = window->left >> 4;
+  scan.top = window->top >> 3;
+  scan.right = (window->right >> 4) + 1;
+  scan.bottom = (window->bottom >> 3) + 1;
+  return scan;
 }
 
 void dirty_grid_modify(DIRTY_GRID* grid, const int32_t rect[4], uint8_t mask, uint8_t keep, uint8_t set) {
@@ -180,7 +192,7 @@ void screen_copy_cells() {
   }
   cursor_paint_copied_cells();
   DIRTY_GRID* grid = &wm.screen_grid;
-  DIRTY_SCAN_PAIR scan = copy_scan(0, 0, grid->columns, grid->rows);
+  DIRTY_SCAN_PAIR scan = screen_copy_scan(0, 0, grid->columns, grid->rows);
   for (int more = dirty_grid_first_either(grid, &scan); more; more = dirty_grid_next_either(grid, &scan)) {
     if (scan.found == SCREEN_FOGGED)
       draw->op.present_fogged(scan.x1, scan.y1, scan.x2, scan.y2);

@@ -31,6 +31,11 @@ void rect_set(int32_t rect[4], int32_t left, int32_t top, int32_t right, int32_t
 void rect_copy(int32_t destination[4], const int32_t source[4]);
 // Widens to whole 16 x 8 cells.
 void rect_align_cells(int32_t rect[4], int32_t left, int32_t top, int32_t right, int32_t bottom);
+// A scan of the screen cells to copy (fogged or plain) in the cell window, right and bottom
+// exclusive.
+DIRTY_SCAN_PAIR screen_copy_scan(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// An any-bit scan of the window's cells for bits, taking the bits off every cell it finds.
+DIRTY_SCAN window_cells_scan(const WINDOW* window, uint8_t bits);
 
 // For every cell of the rectangle (clipped to the grid) sharing a bit with mask:
 // flags = (flags & keep) | set.

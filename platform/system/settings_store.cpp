@@ -41,11 +41,14 @@ bool make_parent_dirs(const std::string& file) {
   return true;
 }
 
-// Reads the store; a missing file is an empty store, an unreadable one an error.
+// Reads the store before a change; a missing file is an empty store, an unreadable one an
+// error, so that a store we could not read is never replaced.
 bool read_store(const std::string& file, plat_ini::ini_text& text) {
   if (plat_ini::read_file(file, text)) return true;
   text = plat_ini::ini_text{};
-  return access(file.c_str(), F_OK) != 0;
+  if (access(file.c_str(), F_OK) != 0) return true;
+  plat_set_error(ERROR_CODE_ACCESS_DENIED, "settings store unreadable");
+  return false;
 }
 
 bool write_store(const std::string& file, const plat_ini::ini_text& text) {
@@ -103,10 +106,7 @@ int plat_store_write_value(plat_store_key* key, const char* name, const char* va
   }
   const std::string file = store_path();
   plat_ini::ini_text text;
-  if (!read_store(file, text)) {
-    plat_set_error(ERROR_CODE_ACCESS_DENIED, "settings store unreadable");
-    return 0;   // never replace a store we could not read
-  }
+  if (!read_store(file, text)) return 0;
   plat_ini::set_value(text, key->path, name, value);
   return write_store(file, text) ? 1 : 0;
 }
@@ -120,10 +120,7 @@ int plat_store_create_key(const char* path) {
   }
   const std::string file = store_path();
   plat_ini::ini_text text;
-  if (!read_store(file, text)) {
-    plat_set_error(ERROR_CODE_ACCESS_DENIED, "settings store unreadable");
-    return 0;
-  }
+  if (!read_store(file, text)) return 0;
   if (plat_ini::find_section(text, path) >= 0) return 1;
   plat_ini::add_section(text, path);
   return write_store(file, text) ? 1 : 0;

@@ -58,12 +58,40 @@ inline DRAW_INTERFACE* renderer() {
   return draw;
 }
 
-inline uint32_t g_now = 100000;
-inline uint32_t test_clock() { return g_now; }
+// The screen read back and filled through the primary surface's lock.
+inline uint16_t screen_pixel(DRAW_INTERFACE* draw, int x, int y) {
+  uint16_t pixel = 0;
+  if (draw->op.lock_primary()) {
+    pixel = static_cast<uint16_t*>(draw->locked_surface)[y * (draw->locked_pitch / 2) + x];
+    draw->op.unlock_primary();
+  }
+  return pixel;
+}
+// The whole screen, row after row.
+inline std::vector<uint16_t> screen_pixels(DRAW_INTERFACE* draw) {
+  std::vector<uint16_t> pixels(size_t(WIDTH) * HEIGHT);
+  if (draw->op.lock_primary()) {
+    for (int y = 0; y < HEIGHT; ++y)
+      std::memcpy(&pixels[size_t(y) * WIDTH], static_cast<uint8_t*>(draw->locked_surface) + size_t(y) * draw->locked_pitch,
+                  WIDTH * 2);
+    draw->op.unlock_primary();
+  }
+  return pixels;
+}
+inline void fill_screen_pixels(DRAW_INTERFACE* draw, uint16_t colour) {
+  ASSERT_TRUE(draw->op.lock_primary());
+  for (int y = 0; y < HEIGHT; ++y) {
+    uint16_t* row = static_cast<uint16_t*>(draw->locked_surface) + y * (draw->locked_pitch / 2);
+    for (int x = 0; x < WIDTH; ++x) row[x] = colour;
+  }
+  draw->op.unlock_primary();
+}
 
-class Toolkit : public ::testing::Test {
+// A test over the renderer library: the module's renderer and launcher globals set for the
+// test and given back after it.
+class RendererTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void install_renderer() {
     draw = renderer();
     ASSERT_NE(draw, nullptr) << "the renderer library and its display";
     saved_draw_ = g_draw_interface;
@@ -73,6 +101,26 @@ class Toolkit : public ::testing::Test {
     g_module_app = &app_;
     g_game = GAME_STATE{};
     draw->op.reset_screen_clip();
+  }
+  void restore_renderer() {
+    g_draw_interface = saved_draw_;
+    g_module_app = saved_app_;
+    g_game = GAME_STATE{};
+  }
+
+  DRAW_INTERFACE* draw = nullptr;
+  LAUNCH_APP app_{};
+  DRAW_INTERFACE* saved_draw_ = nullptr;
+  LAUNCH_APP* saved_app_ = nullptr;
+};
+
+inline uint32_t g_now = 100000;
+inline uint32_t test_clock() { return g_now; }
+
+class Toolkit : public RendererTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(install_renderer());
     g_now = 100000;
     net_set_clock(test_clock);
     g_pointer_x = g_pointer_y = 0;
@@ -97,9 +145,7 @@ class Toolkit : public ::testing::Test {
     vfs_shutdown();
     cursor_reset();
     net_set_clock(nullptr);
-    g_draw_interface = saved_draw_;
-    g_module_app = saved_app_;
-    g_game = GAME_STATE{};
+    restore_renderer();
   }
   virtual std::string interface_desc() { return ""; }
   // The file layer lists a folder when it mounts it: files written later need this.
@@ -116,40 +162,15 @@ class Toolkit : public ::testing::Test {
   }
 
   uint16_t screen_at(int x, int y) {
-    uint16_t pixel = 0;
-    if (draw->op.lock_primary()) {
-      pixel = static_cast<uint16_t*>(draw->locked_surface)[y * (draw->locked_pitch / 2) + x];
-      draw->op.unlock_primary();
-    }
-    return pixel;
+    return screen_pixel(draw, x, y);
   }
-  std::vector<uint16_t> screen() {
-    std::vector<uint16_t> pixels(size_t(WIDTH) * HEIGHT);
-    if (draw->op.lock_primary()) {
-      for (int y = 0; y < HEIGHT; ++y)
-        std::memcpy(&pixels[size_t(y) * WIDTH], static_cast<uint8_t*>(draw->locked_surface) + size_t(y) * draw->locked_pitch,
-                    WIDTH * 2);
-      draw->op.unlock_primary();
-    }
-    return pixels;
-  }
-  void fill_screen(uint16_t colour) {
-    ASSERT_TRUE(draw->op.lock_primary());
-    for (int y = 0; y < HEIGHT; ++y) {
-      uint16_t* row = static_cast<uint16_t*>(draw->locked_surface) + y * (draw->locked_pitch / 2);
-      for (int x = 0; x < WIDTH; ++x) row[x] = colour;
-    }
-    draw->op.unlock_primary();
-  }
+  std::vector<uint16_t> screen() { return screen_pixels(draw); }
+  void fill_screen(uint16_t colour) { fill_screen_pixels(draw, colour); }
   uint8_t& screen_cell(int c, int r) { return g_window_manager.screen_grid.cells[r][c]; }
   uint8_t& window_cell(int c, int r) { return g_window_manager.window_grid.cells[r][c]; }
 
-  DRAW_INTERFACE* draw = nullptr;
   TempDir data_;
-  LAUNCH_APP app_{};
   INPUT_EVENT scratch_{};
-  DRAW_INTERFACE* saved_draw_ = nullptr;
-  LAUNCH_APP* saved_app_ = nullptr;
 };
 
 }  // namespace toolkit_fixture

@@ -2,9 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/files/tokenizer.h"
 #include "engine/files/vfs.h"
-
-struct LINE_TOKENIZER;
 
 constexpr uint32_t DESC_LINE_MAX = 255;     // longest text line of the data files
 constexpr int32_t DESC_READER_FILES = 16;   // the first file and 15 levels of includes
@@ -53,3 +52,20 @@ struct DESC_READER_SCOPE {
   DESC_READER_SCOPE& operator=(const DESC_READER_SCOPE&) = delete;
   ~DESC_READER_SCOPE() { close_desc_reader(&reader); }
 };
+
+// Reads the named text line by line, handing each to take(tokens, line, got) (got is
+// DESC_LINE_KEY or DESC_LINE_TOO_LONG) until take answers 0. Answers 1 when the text was
+// read to its end, 0 when it did not open or take stopped.
+template <class TAKE>
+int read_desc_lines(const char* name, TAKE&& take) {
+  DESC_READER_SCOPE scope;
+  if (!open_desc_reader(&scope.reader, name)) return 0;
+  LINE_TOKENIZER tokens;
+  tokenizer_init(&tokens);
+  for (;;) {
+    const char* line = "";
+    const int got = next_desc_line(&scope.reader, &tokens, &line);
+    if (got == DESC_LINE_END) return 1;
+    if (!take(tokens, line, got)) return 0;
+  }
+}

@@ -76,9 +76,7 @@ void PLANE_DESC::destroy() {
 int PLANE_DESC::load_resources() { return read_hot_points(file_name, 0, hot, 128); }
 
 void PLANE_DESC::free_resources() {
-  if (pack) pal_unregister(colours);
-  mem_free(pack);
-  pack = nullptr;
+  free_colours_and_pack(pack ? colours : nullptr, &pack);
   memset(sprites, 0, sizeof sprites);
   graphics_loaded = 0;
 }
@@ -95,12 +93,8 @@ int PLANE_DESC::finish() {
 
 PLANE* load_plane(PLANE_DESC* d, WING* wing, uint8_t value) {
   if (!d->graphics_loaded) {
-    if (!register_colour_table(PAL_KIND_GAME, d->file_name, d->colours)) return nullptr;
-    d->pack = load_sprite_pack(d->file_name, d->sprites, PLANE_SPRITES);
-    if (!d->pack) {
-      pal_unregister(d->colours);
+    if (!load_colours_and_pack(PAL_KIND_GAME, d->file_name, d->colours, d->sprites, PLANE_SPRITES, &d->pack))
       return nullptr;
-    }
     d->graphics_loaded = 1;
   }
   void* block = mem_alloc(sizeof(PLANE), "plane.%s", d->name);

@@ -79,6 +79,19 @@ bool pixel_point(const SHOT_RECORD* record, int32_t peak, int* sx, int* sy) {
   return true;
 }
 
+// Rockets: the body's frame, its ground point on the screen and the arc's lift; false when
+// it is not to be drawn.
+bool rocket_point(const SHOT_RECORD* record, const ANI_FILE* file, int32_t peak, const RLE_SPRITE** frame, int* sx,
+                  int* sy, int* lift) {
+  int x, y;
+  if (!file || !position_seen(record, &x, &y)) return false;
+  *frame = ani_frame(file, record->direction, record->counter);
+  if (!*frame) return false;
+  screen_point(x, y, sx, sy);
+  *lift = arc(peak, record->step, record->steps, true);
+  return true;
+}
+
 // A rocket's trail point in half steps: A (half 0) at step, B (half 1) half a step on,
 // with the arc height of that point.
 void trail_point(const SHOT_RECORD* record, int32_t peak, int half, int* x, int* y, int* h) {
@@ -221,26 +234,17 @@ int SHOT_ROCKET_DESC::fly_step(SHOT_RECORD* record) {
 }
 
 void SHOT_ROCKET_DESC::mark_area(SHOT_RECORD* record) {
-  const ANI_FILE* file = body_file();
-  int x, y;
-  if (!file || !position_seen(record, &x, &y)) return;
-  const RLE_SPRITE* frame = ani_frame(file, record->direction, record->counter);
-  if (!frame) return;
-  int sx, sy;
-  screen_point(x, y, &sx, &sy);
-  const int h = arc(arc_height, record->step, record->steps, true);
+  const RLE_SPRITE* frame;
+  int sx, sy, h;
+  if (!rocket_point(record, body_file(), arc_height, &frame, &sx, &sy, &h)) return;
   dirty_grid_mark_sprite(&g_window_manager.screen_grid, sx, sy - h, frame, SHOT_MARK_BITS);
 }
 
 void SHOT_ROCKET_DESC::draw(SHOT_RECORD* record) {
   const ANI_FILE* file = body_file();
-  int x, y;
-  if (!file || !position_seen(record, &x, &y)) return;
-  const RLE_SPRITE* frame = ani_frame(file, record->direction, record->counter);
-  if (!frame) return;
-  int sx, sy;
-  screen_point(x, y, &sx, &sy);
-  const int h = arc(arc_height, record->step, record->steps, true);
+  const RLE_SPRITE* frame;
+  int sx, sy, h;
+  if (!rocket_point(record, file, arc_height, &frame, &sx, &sy, &h)) return;
   ani_draw(file, sx, sy - h, sy + depth_offset, frame);
   dirty_grid_mark_sprite(&g_window_manager.screen_grid, sx, sy - h, frame, uint8_t(file->dirty_bits));
 }

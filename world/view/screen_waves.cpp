@@ -67,19 +67,13 @@ void init_wave_table() {
 
 int load_screen_waves() {
   init_wave_table();
-  DESC_READER_SCOPE scope;
-  if (!open_desc_reader(&scope.reader, "misc\\waves")) return 0;
-  LINE_TOKENIZER tokens;
-  tokenizer_init(&tokens);
-  const char* line = nullptr;
-  for (int kind; (kind = next_desc_line(&scope.reader, &tokens, &line)) != DESC_LINE_END;) {
+  return read_desc_lines("misc\\waves", [](LINE_TOKENIZER& tokens, const char* line, int kind) {
     if (kind == DESC_LINE_TOO_LONG) {
       report_error(kTag, "invalid waves line\n%s\n", line);
       return 0;
     }
-    if (!parse_wave_line(tokens, line)) return 0;
-  }
-  return 1;
+    return parse_wave_line(tokens, line) ? 1 : 0;
+  });
 }
 
 void update_screen_waves() {

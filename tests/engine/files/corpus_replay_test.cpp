@@ -7,41 +7,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/module/module_globals.h"
+#include "fuzz/corpus_files.h"
 #include "fuzz/file_inputs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using file_inputs::FEED_RESULT;
-
-struct CorpusFile {
-  std::string name;
-  std::vector<uint8_t> bytes;
-};
-
-// Every file of tests/corpus/<target>, in name order.
-std::vector<CorpusFile> corpus(const char* target) {
-  const char* source = getenv("TOLVAR_SOURCE_DIR");
-  std::vector<CorpusFile> files;
-  if (!source) return files;
-  fs::path folder = fs::path(source) / "tests" / "corpus" / target;
-  std::error_code code;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files.push_back({entry.path().filename().string(),
-                     std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
-  }
-  std::sort(files.begin(), files.end(), [](const CorpusFile& a, const CorpusFile& b) { return a.name < b.name; });
-  return files;
-}
+using corpus_files::corpus;
+using corpus_files::CorpusFile;
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 bool ends_with(const std::string& s, const char* suffix) {

@@ -15,20 +15,15 @@
 #include "platform/sound/line_volume.h"
 #include "platform/sound/sound_test_seam.h"
 #include "engine/sound/cd_music_test_seam.h"
+#include "tests/platform/sound/wave_bytes.h"
 
 namespace {
 
 uint32_t g_now = 50000;
 uint32_t fake_clock() { return g_now; }
 
-void put16(std::string& out, uint32_t v) {
-  out += char(v & 0xFF);
-  out += char((v >> 8) & 0xFF);
-}
-void put32(std::string& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
+using wave_bytes::put16;
+using wave_bytes::put32;
 
 // A mono 16-bit wave of 100 frames at 1000 Hz: a tenth of a second of music.
 std::string short_track() {

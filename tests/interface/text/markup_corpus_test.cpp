@@ -2,34 +2,23 @@
 // and every input that ever crashed it runs under the sanitizers here too.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "fuzz/corpus_files.h"
 #include "fuzz/markup_inputs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(CorpusReplay, MarkupLinesKeepTheirPromises) {
   const char* source = std::getenv("TOLVAR_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
-  std::vector<fs::path> files;
-  std::error_code code;
-  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(source) / "tests/corpus/markup", code))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<corpus_files::CorpusFile> files = corpus_files::corpus("markup");
   ASSERT_GE(files.size(), 5u) << "the markup corpus is missing";
-  for (const fs::path& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const file_inputs::FEED_RESULT result = markup_inputs::feed_markup(bytes.data(), bytes.size());
-    const std::string name = path.filename().string();
+  for (const corpus_files::CorpusFile& f : files) {
+    const file_inputs::FEED_RESULT result = markup_inputs::feed_markup(f.bytes.data(), f.bytes.size());
+    const std::string& name = f.name;
     EXPECT_EQ(result.broken, nullptr) << name << ": " << result.broken;
     if (name.rfind("good-", 0) == 0) {
       EXPECT_EQ(result.reports, 0u) << name;

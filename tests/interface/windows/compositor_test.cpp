@@ -22,36 +22,15 @@
 #include "renderer/draw_interface.h"
 #include "platform/display/display_test_seam.h"
 #include "tests/interface/interface_fixture.h"
+#include "tests/interface/toolkit_fixture.h"
 
 namespace {
 
 WINDOW_MANAGER& wm = g_window_manager;
 
-constexpr int WIDTH = 1024, HEIGHT = 768;
+using toolkit_fixture::HEIGHT;
+using toolkit_fixture::WIDTH;
 constexpr uint16_t WHITE = 0xFFFF, RED = 0xF800, GARBAGE = 0x1234;
-
-// The renderer library as the launcher loads it, with its display open on a window.
-DRAW_INTERFACE* renderer() {
-  static DRAW_INTERFACE* draw = [] {
-    const char* bin = std::getenv("TOLVAR_BIN_DIR");
-    if (!bin) return (DRAW_INTERFACE*)nullptr;
-    plat_library library = plat_load_library((std::string(bin) + "/zrd1024.so").c_str());
-    if (!library) return (DRAW_INTERFACE*)nullptr;
-    auto init = reinterpret_cast<ZRDRAW_INIT_FN>(plat_find_symbol(library, "ZRDraw_Init"));
-    if (!init) return (DRAW_INTERFACE*)nullptr;
-    plat_window_class window_class = {};
-    window_class.procedure = plat_def_window_proc;
-    window_class.class_name = "CompositorTest";
-    plat_register_class(&window_class);
-    plat_hwnd window =
-        plat_create_window("CompositorTest", "compositor", WINDOW_STYLE_POPUP, 0, 0, 200, 200, nullptr, nullptr);
-    DRAW_INTERFACE* d = init();
-    if (!window || !d->op.open_display(window, 0) || !d->op.set_display_mode(WIDTH, HEIGHT))
-      return (DRAW_INTERFACE*)nullptr;
-    return d;
-  }();
-  return draw;
-}
 
 // A panel-like window: a surface of one colour, redrawn and copied by its cells.
 class SolidWindow : public WINDOW {
@@ -99,13 +78,7 @@ class SolidWindow : public WINDOW {
  private:
   template <typename FN>
   void scan(uint8_t bits, FN fn) {
-    DIRTY_SCAN s{};
-    s.wanted = bits;
-    s.keep = uint8_t(~bits);
-    s.left = left >> 4;
-    s.top = top >> 3;
-    s.right = (right >> 4) + 1;
-    s.bottom = (bottom >> 3) + 1;
+    DIRTY_SCAN s = window_cells_scan(this, bits);
     for (int more = dirty_grid_first_any(&wm.window_grid, &s); more; more = dirty_grid_next_any(&wm.window_grid, &s))
       fn(s.x1, s.y1, s.x2, s.y2);
   }
@@ -114,18 +87,10 @@ class SolidWindow : public WINDOW {
   int32_t rect_[4] = {};
 };
 
-class Compositor : public ::testing::Test {
+class Compositor : public toolkit_fixture::RendererTest {
  protected:
   void SetUp() override {
-    draw = renderer();
-    ASSERT_NE(draw, nullptr) << "the renderer library and its display";
-    saved_draw_ = g_draw_interface;
-    saved_app_ = g_module_app;
-    g_draw_interface = draw;
-    app_.active = 1;
-    g_module_app = &app_;
-    g_game = GAME_STATE{};
-    draw->op.reset_screen_clip();
+    ASSERT_NO_FATAL_FAILURE(install_renderer());
     ASSERT_EQ(hud_init(), 1);
     ASSERT_EQ(field_start(), 1);
     hud_open();
@@ -136,38 +101,15 @@ class Compositor : public ::testing::Test {
     field_stop();
     hud_close();
     hud_init();
-    g_draw_interface = saved_draw_;
-    g_module_app = saved_app_;
-    g_game = GAME_STATE{};
+    restore_renderer();
   }
 
   uint16_t screen_at(int x, int y) {
-    uint16_t pixel = 0;
-    if (draw->op.lock_primary()) {
-      pixel = static_cast<uint16_t*>(draw->locked_surface)[y * (draw->locked_pitch / 2) + x];
-      draw->op.unlock_primary();
-    }
-    return pixel;
+    return toolkit_fixture::screen_pixel(draw, x, y);
   }
   // The whole screen, row after row.
-  std::vector<uint16_t> screen() {
-    std::vector<uint16_t> pixels(size_t(WIDTH) * HEIGHT);
-    if (draw->op.lock_primary()) {
-      for (int y = 0; y < HEIGHT; ++y)
-        std::memcpy(&pixels[size_t(y) * WIDTH],
-                    static_cast<uint8_t*>(draw->locked_surface) + size_t(y) * draw->locked_pitch, WIDTH * 2);
-      draw->op.unlock_primary();
-    }
-    return pixels;
-  }
-  void fill_screen(uint16_t colour) {
-    ASSERT_TRUE(draw->op.lock_primary());
-    for (int y = 0; y < HEIGHT; ++y) {
-      uint16_t* row = static_cast<uint16_t*>(draw->locked_surface) + y * (draw->locked_pitch / 2);
-      for (int x = 0; x < WIDTH; ++x) row[x] = colour;
-    }
-    draw->op.unlock_primary();
-  }
+  std::vector<uint16_t> screen() { return toolkit_fixture::screen_pixels(draw); }
+  void fill_screen(uint16_t colour) { toolkit_fixture::fill_screen_pixels(draw, colour); }
   uint8_t& cell(int c, int r) { return wm.screen_grid.cells[r][c]; }
   // A frame-layer cell painted and marked for copying.
   void paint_cell(int c, int r, uint16_t colour, uint8_t bits) {
@@ -175,11 +117,7 @@ class Compositor : public ::testing::Test {
     cell(c, r) |= bits;
   }
 
-  DRAW_INTERFACE* draw = nullptr;
   uint16_t field_colour = 0;
-  LAUNCH_APP app_{};
-  DRAW_INTERFACE* saved_draw_ = nullptr;
-  LAUNCH_APP* saved_app_ = nullptr;
 };
 
 TEST_F(Compositor, FirstFrameShowsTheFieldAndTheWindows) {

@@ -11,17 +11,12 @@
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_test_seam.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/platform/sound/wave_bytes.h"
 
 namespace {
 
-void put16(std::string& out, uint32_t v) {
-  out += char(v & 0xFF);
-  out += char((v >> 8) & 0xFF);
-}
-void put32(std::string& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
+using wave_bytes::put16;
+using wave_bytes::put32;
 
 // A PCM wave file; data_length overrides the data chunk's stated size when not 0.
 std::string wave(int channels, uint32_t rate, int bits, const std::string& pcm, uint32_t data_length = 0,

@@ -60,20 +60,13 @@ int TOWGUN_DESC::load_resources() {
 
 int TOWGUN_DESC::load_graphics() {
   if (graphics_loaded) return 1;
-  if (!register_colour_table(PAL_KIND_GAME_FADED, file_name, colours)) return 0;
-  pack = load_sprite_pack(file_name, sprites, TOWGUN_SPRITES);
-  if (!pack) {
-    pal_unregister(colours);
-    return 0;
-  }
+  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, TOWGUN_SPRITES, &pack)) return 0;
   graphics_loaded = 1;
   return 1;
 }
 
 void TOWGUN_DESC::free_resources() {
-  if (pack) pal_unregister(colours);
-  mem_free(pack);
-  pack = nullptr;
+  free_colours_and_pack(pack ? colours : nullptr, &pack);
   memset(sprites, 0, sizeof sprites);
   graphics_loaded = 0;
 }
@@ -104,12 +97,7 @@ int SZENIT_DESC::load_resources() {
 
 int SZENIT_DESC::load_graphics() {
   if (graphics_loaded) return 1;
-  if (!register_colour_table(PAL_KIND_GAME_FADED, file_name, colours)) return 0;
-  pack = load_sprite_pack(file_name, own_sprites, SZENIT_SPRITES);
-  if (!pack) {
-    pal_unregister(colours);
-    return 0;
-  }
+  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, own_sprites, SZENIT_SPRITES, &pack)) return 0;
   // The wreck and its shadow where the towed guns' remains drawing finds them.
   memcpy(&sprites[288], &own_sprites[384], 32 * sizeof(RLE_SPRITE*));
   memcpy(&sprites[320], &own_sprites[416], 32 * sizeof(RLE_SPRITE*));

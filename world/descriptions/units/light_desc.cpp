@@ -42,20 +42,13 @@ int MACHINE_DESC::load_resources() {
 
 int MACHINE_DESC::load_graphics() {
   if (graphics_loaded) return 1;
-  if (!register_colour_table(PAL_KIND_GAME_FADED, file_name, colours)) return 0;
-  pack = load_sprite_pack(file_name, sprites, MACHINE_SPRITES);
-  if (!pack) {
-    pal_unregister(colours);
-    return 0;
-  }
+  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, MACHINE_SPRITES, &pack)) return 0;
   graphics_loaded = 1;
   return 1;
 }
 
 void MACHINE_DESC::free_resources() {
-  if (pack) pal_unregister(colours);
-  mem_free(pack);
-  pack = nullptr;
+  free_colours_and_pack(pack ? colours : nullptr, &pack);
   memset(sprites, 0, sizeof sprites);
   graphics_loaded = 0;
 }

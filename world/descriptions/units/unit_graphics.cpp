@@ -76,3 +76,18 @@ void* load_sprite_pack(const char* file_name, RLE_SPRITE** sprites, uint32_t n) 
   }
   return block;
 }
+
+int load_colours_and_pack(uint32_t kind, const char* file, void* colours, RLE_SPRITE** sprites, uint32_t n,
+                          void** pack) {
+  if (!register_colour_table(kind, file, colours)) return 0;
+  *pack = load_sprite_pack(file, sprites, n);
+  if (*pack) return 1;
+  pal_unregister(colours);
+  return 0;
+}
+
+void free_colours_and_pack(void* colours, void** pack) {
+  if (colours) pal_unregister(colours);
+  mem_free(*pack);
+  *pack = nullptr;
+}

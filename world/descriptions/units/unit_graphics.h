@@ -30,6 +30,13 @@ int register_colour_table(uint32_t kind, const char* file_name, void* destinatio
 // every other must pass the sprite check. The pack's block, or null (reported; the table
 // all null) when the file is missing, damaged or holds a broken sprite.
 void* load_sprite_pack(const char* file_name, RLE_SPRITE** sprites, uint32_t n);
+// Registers the colour table and loads n sprites into *pack; nothing stays registered on
+// failure.
+int load_colours_and_pack(uint32_t kind, const char* file, void* colours, RLE_SPRITE** sprites, uint32_t n,
+                          void** pack);
+// Frees a pack with the colour table registered for it (none when colours is null);
+// clears the pack reference.
+void free_colours_and_pack(void* colours, void** pack);
 // 1 when size bytes at data hold a sound sprite; 0 reported under tag with the file and
 // the index.
 int check_sprite(const uint8_t* data, size_t size, const char* tag, const char* file, uint32_t index);

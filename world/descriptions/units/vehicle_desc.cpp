@@ -18,21 +18,36 @@ constexpr const char* TAG = "ZR_UNITS_DESC";
 
 bool key_is(const LINE_TOKENIZER* t, const char* key) { return !strcmp(t->lower_text[0], key); }
 
-// Registers the colour table and loads n sprites; nothing stays registered on failure.
-int load_colours_and_pack(uint32_t kind, const char* file, void* colours, RLE_SPRITE** sprites, uint32_t n,
-                          void** pack) {
-  if (!register_colour_table(kind, file, colours)) return 0;
-  *pack = load_sprite_pack(file, sprites, n);
-  if (*pack) return 1;
-  pal_unregister(colours);
-  return 0;
+// The van's and the jeep's graphics: their own colour table and sprite block, or those of
+// the description they take them from.
+template <class DESC>
+int load_own_graphics(DESC* d) {
+  if (d->graphics_loaded) return 1;
+  if (!d->file_name[0]) return d->source ? d->source->load_graphics() : 0;
+  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, d->file_name, d->colours, d->graphics.sprites,
+                             uint32_t(sizeof d->graphics.sprites / sizeof d->graphics.sprites[0]), &d->graphics.pack))
+    return 0;
+  d->graphics.colours = d->colours;
+  d->graphics_loaded = 1;
+  broadcast_share_graphics(d);
+  return 1;
 }
 
-// Frees a pack with the colour table registered for it; clears both references.
-void free_colours_and_pack(void* colours, void** pack) {
-  if (colours) pal_unregister(colours);
-  mem_free(*pack);
-  *pack = nullptr;
+template <class DESC>
+void free_own_graphics(DESC* d) {
+  if (d->file_name[0]) free_colours_and_pack(d->graphics.pack ? d->colours : nullptr, &d->graphics.pack);
+  memset(d->graphics.sprites, 0, sizeof d->graphics.sprites);
+  d->graphics.colours = nullptr;
+  d->graphics.pack = nullptr;
+  d->graphics_loaded = 0;
+}
+
+template <class DESC>
+void take_shared_graphics(DESC* d, UNIT_DESC* from) {
+  if (d->file_name[0] || d->source != from) return;
+  d->graphics = static_cast<DESC*>(from)->graphics;
+  d->graphics_loaded = from->graphics_loaded;
+  broadcast_share_graphics(d);
 }
 
 // (value x 256) for the regeneration delays, saturated.
@@ -259,30 +274,11 @@ int FURG_DESC::load_resources() {
   return 1;
 }
 
-int FURG_DESC::load_graphics() {
-  if (graphics_loaded) return 1;
-  if (!file_name[0]) return source ? source->load_graphics() : 0;
-  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, graphics.sprites, 256, &graphics.pack)) return 0;
-  graphics.colours = colours;
-  graphics_loaded = 1;
-  broadcast_share_graphics(this);
-  return 1;
-}
+int FURG_DESC::load_graphics() { return load_own_graphics(this); }
 
-void FURG_DESC::free_resources() {
-  if (file_name[0]) free_colours_and_pack(graphics.pack ? colours : nullptr, &graphics.pack);
-  memset(graphics.sprites, 0, sizeof graphics.sprites);
-  graphics.colours = nullptr;
-  graphics.pack = nullptr;
-  graphics_loaded = 0;
-}
+void FURG_DESC::free_resources() { free_own_graphics(this); }
 
-void FURG_DESC::share_graphics(UNIT_DESC* from) {
-  if (file_name[0] || source != from) return;
-  graphics = static_cast<FURG_DESC*>(from)->graphics;
-  graphics_loaded = from->graphics_loaded;
-  broadcast_share_graphics(this);
-}
+void FURG_DESC::share_graphics(UNIT_DESC* from) { take_shared_graphics(this, from); }
 
 UNIT* FURG_DESC::make_unit() { return make_unit_of("furg"); }
 
@@ -413,30 +409,11 @@ int JEEP_DESC::load_resources() {
   return 1;
 }
 
-int JEEP_DESC::load_graphics() {
-  if (graphics_loaded) return 1;
-  if (!file_name[0]) return source ? source->load_graphics() : 0;
-  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, graphics.sprites, 160, &graphics.pack)) return 0;
-  graphics.colours = colours;
-  graphics_loaded = 1;
-  broadcast_share_graphics(this);
-  return 1;
-}
+int JEEP_DESC::load_graphics() { return load_own_graphics(this); }
 
-void JEEP_DESC::free_resources() {
-  if (file_name[0]) free_colours_and_pack(graphics.pack ? colours : nullptr, &graphics.pack);
-  memset(graphics.sprites, 0, sizeof graphics.sprites);
-  graphics.colours = nullptr;
-  graphics.pack = nullptr;
-  graphics_loaded = 0;
-}
+void JEEP_DESC::free_resources() { free_own_graphics(this); }
 
-void JEEP_DESC::share_graphics(UNIT_DESC* from) {
-  if (file_name[0] || source != from) return;
-  graphics = static_cast<JEEP_DESC*>(from)->graphics;
-  graphics_loaded = from->graphics_loaded;
-  broadcast_share_graphics(this);
-}
+void JEEP_DESC::share_graphics(UNIT_DESC* from) { take_shared_graphics(this, from); }
 
 UNIT* JEEP_DESC::make_unit() { return make_unit_of("jeep"); }
 

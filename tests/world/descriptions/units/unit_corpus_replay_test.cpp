@@ -5,41 +5,21 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "fuzz/corpus_files.h"
 #include "fuzz/unit_inputs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct SEED_FILE {
-  std::string name;
-  std::vector<uint8_t> bytes;
-};
-
-std::vector<SEED_FILE> corpus(const char* target) {
-  const char* source = getenv("TOLVAR_SOURCE_DIR");
-  std::vector<SEED_FILE> files;
-  if (!source) return files;
-  std::error_code code;
-  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(source) / "tests" / "corpus" / target, code)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files.push_back({entry.path().filename().string(),
-                     std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
-  }
-  std::sort(files.begin(), files.end(), [](const SEED_FILE& a, const SEED_FILE& b) { return a.name < b.name; });
-  return files;
-}
+using corpus_files::corpus;
+using corpus_files::CorpusFile;
 
 void replay(const char* target, file_inputs::FEED_RESULT (*feed)(const uint8_t*, size_t)) {
-  const std::vector<SEED_FILE> files = corpus(target);
+  const std::vector<CorpusFile> files = corpus(target);
   ASSERT_GE(files.size(), 4u) << "the " << target << " corpus is missing";
-  for (const SEED_FILE& f : files) {
+  for (const CorpusFile& f : files) {
     const file_inputs::FEED_RESULT result = feed(f.bytes.data(), f.bytes.size());
     EXPECT_EQ(result.broken, nullptr) << f.name << ": " << result.broken;
     if (f.name.rfind("good-", 0) == 0) {
