@@ -76,7 +76,8 @@ LAND_PICTURE_KIND::~LAND_PICTURE_KIND() { land_register_levels((int)index, nullp
 int LAND_PICTURE_KIND::load_graphics() {
   unload();
   uint8_t want[LAND_TYPES];
-  for (int t = 0; t < LAND_TYPES; ++t) want[t] = wants_all() || wanted[t];
+  if (wants_all()) std::memset(want, 1, sizeof want);
+  else std::memcpy(want, wanted, sizeof want);
   for (int y = 0; y < g_map.height; ++y)
     for (int x = 0; x < g_map.width; ++x)
       for (CELL_RECORD_WALK walk(x, y); MAP_OBJECT_RECORD* r = walk.next();)
