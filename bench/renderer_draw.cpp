@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "renderer/build_constants.h"
-#include "renderer/draw_ops.h"
-#include "renderer/terrain.h"
+#include "renderer/device/draw_ops.h"
+#include "renderer/draw/terrain.h"
 #include "tools/rle/rle_codec.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "renderer/build_constants.h"
-#include "renderer/draw_ops.h"
+#include "renderer/device/draw_ops.h"
 #include "tools/rle/rle_codec.h"
 
 class DrawTest : public ::testing::Test {

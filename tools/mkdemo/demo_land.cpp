@@ -4,10 +4,10 @@
 #include "engine/files/rs2_writer.h"
 #include "tools/mkdemo/demo_pictures.h"
 #include "tools/rle/rle_codec.h"
-#include "world/land/bridges_writer.h"
-#include "world/land/cliffs_writer.h"
+#include "world/land/buildings/bridges_writer.h"
+#include "world/land/kinds/cliffs_writer.h"
 #include "engine/pictures/palette_writer.h"
-#include "world/land/destroyables_writer.h"
+#include "world/land/kinds/destroyables_writer.h"
 
 namespace {
 

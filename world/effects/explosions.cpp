@@ -10,7 +10,7 @@
 #include "world/descriptions/shot_desc.h"
 #include "world/effects/effect_pools.h"
 #include "world/effects/effects.h"
-#include "world/land/craters.h"
+#include "world/land/kinds/craters.h"
 #include "world/map/map_state.h"
 
 namespace {

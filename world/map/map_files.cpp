@@ -9,7 +9,7 @@
 #include "engine/module/error_report.h"
 #include "engine/pictures/palette.h"
 #include "platform/system/clock.h"
-#include "world/land/building_queries.h"
+#include "world/land/buildings/building_queries.h"
 #include "world/land/clipped_records.h"
 #include "world/land/land_registry.h"
 #include "world/map/map_state.h"

@@ -2,7 +2,7 @@
 #include "world/map/mission_points.h"
 
 #include "engine/files/sysfile.h"
-#include "world/land/building_queries.h"
+#include "world/land/buildings/building_queries.h"
 #include "world/map/map_state.h"
 
 MISSION_POINT g_mission_points[MISSION_POINT_COUNT];

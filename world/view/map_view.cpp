@@ -11,7 +11,7 @@
 #include "interface/resources/user_palette.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
-#include "world/land/building_sites.h"
+#include "world/land/buildings/building_sites.h"
 #include "world/land/terrain_tiles.h"
 #include "world/map/cell_walks.h"
 #include "world/map/map_state.h"

@@ -10,7 +10,7 @@
 #include "interface/windows/hud_standins.h"
 #include "renderer/draw_interface.h"
 #include "world/descriptions/unit_desc.h"
-#include "world/land/building_sites.h"
+#include "world/land/buildings/building_sites.h"
 #include "world/map/map_state.h"
 #include "world/players/sides.h"
 #include "world/view/view_sprites.h"

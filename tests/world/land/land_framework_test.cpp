@@ -12,7 +12,7 @@
 #include "world/descriptions/expl_desc.h"
 #include "world/descriptions/shot_desc.h"
 #include "world/effects/effect_pools.h"
-#include "world/land/building_queries.h"
+#include "world/land/buildings/building_queries.h"
 #include "world/land/land_descdata.h"
 #include "world/land/remembered_records.h"
 #include "world/players/sides.h"

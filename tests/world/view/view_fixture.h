@@ -17,7 +17,7 @@
 #include "renderer/draw_interface.h"
 #include "units/unit_draw_seam.h"
 #include "units/unit_services.h"
-#include "world/land/building_sites_seam.h"
+#include "world/land/buildings/building_sites_seam.h"
 #include "world/land/terrain_tiles.h"
 #include "world/map/map_state.h"
 #include "world/players/sides.h"
