@@ -402,3 +402,4 @@ int collect_house_cell_bits(int site) {
 }
 int house_state(int site) { return site_used(site) ? g_sites[site].state : -1; }
 int house_seen_state(int site) { return site_used(site) ? g_sites[site].seen_state : -1; }
+uint32_t house_last_reaction(int site) { return site_used(site) ? g_sites[site].last_reaction : 0; }
