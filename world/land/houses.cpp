@@ -237,8 +237,9 @@ class LAND_DOM : public LAND_BASE {
     if (k < 0 || k >= HOUSE_KINDS || !kinds[k].has_data) return 1;
     HOUSE_KIND& h = kinds[k];
     if (!strcmp(key, "name")) {
-      strncpy(h.name, tokens->raw_text[0], sizeof h.name - 1);
-      h.name[sizeof h.name - 1] = 0;
+      const size_t n = strnlen(tokens->raw_text[0], sizeof h.name - 1);
+      memcpy(h.name, tokens->raw_text[0], n);
+      h.name[n] = 0;
       return 1;
     }
     if (!strcmp(key, "armor")) return parse_armor(0, tokens, h.armour);
