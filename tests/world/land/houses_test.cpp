@@ -188,6 +188,19 @@ TEST_F(Houses, RecordsItCannotTakeAreClippedAndTheRestWrittenBackWithTheirState)
   EXPECT_EQ(Bytes(out, out + 8), file_record(640, 320, 0, 3));
 }
 
+TEST_F(Houses, AStatePastThreeIsKeptWithoutADamageRecord) {
+  const uint16_t index = place(15, 15, 4);
+  ASSERT_NE(index, MAP_NO_RECORD);
+  EXPECT_EQ(house_state(2), 4);
+  SHOT_RECORD shot{};
+  EXPECT_EQ(house_impact(2, &shot), -1);
+  apply_house_damage_state(2, 1, 0);
+  EXPECT_EQ(house_last_reaction(2), 0u) << "no damage record to react with";
+  uint8_t out[8] = {};
+  ASSERT_EQ(dom()->describe_record(15, 15, map_object(index), out), 1);
+  EXPECT_EQ(Bytes(out, out + 8), file_record(480, 480, 0, 4));
+}
+
 TEST_F(Houses, TheTableHoldsTwoHundredHouses) {
   for (int k = 2; k < HOUSE_SITES; ++k) ASSERT_NE(place(10 + k % 10, 10 + (k / 10) % 10, 0), MAP_NO_RECORD) << k;
   EXPECT_EQ(place(12, 12, 0), MAP_NO_RECORD) << "the 201st";
