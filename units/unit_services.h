@@ -25,6 +25,24 @@ struct UNIT {
   int16_t cell_y;
   int16_t offset_x;         // 1/256 pixel within the cell
   int16_t offset_y;
+  // Kept from the placement record.
+  uint16_t health;
+  uint16_t experience;
+  uint16_t ammunition[2];
+  uint8_t group;
+  uint8_t return_count;
+  int32_t direction;        // 0 .. 31; a house keeps its site index in the low byte
+};
+
+// What a new unit is placed from (operation 89).
+struct PLACEMENT_RECORD {
+  uint8_t group;
+  uint8_t return_count;
+  uint16_t health;
+  uint16_t experience;
+  uint16_t ammunition[2];
+  int32_t x, y;             // map pixels
+  int32_t direction;
 };
 
 constexpr uint32_t UNIT_TABLE_SIZE = 13 * 1024;   // players 0 .. 12, 1024 numbers each
@@ -48,6 +66,9 @@ UNIT* unit_object_create(const char* unit_kind, const char* display_name);
 // then id player << 10 | n, the owner, the table entry and the head of the unit list. Null
 // when any step fails or the player is outside 0 .. 12. The unit is not on the map yet.
 UNIT* create_unit(UNIT_DESC* description, int player);
+// Operation 89: keeps the record's values in the unit, its cell and sub-cell offset from
+// the point; 1.
+int place(UNIT* unit, const PLACEMENT_RECORD* record);
 // create_unit with the description of units of that name; an unknown name gives null
 // without a report.
 UNIT* create_unit_by_name(const char* name, int player);

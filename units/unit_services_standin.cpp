@@ -135,6 +135,21 @@ UNIT* create_unit(UNIT_DESC* description, int player) {
   return unit;
 }
 
+int place(UNIT* unit, const PLACEMENT_RECORD* r) {
+  unit->cell_x = int16_t(r->x >> 5);
+  unit->cell_y = int16_t(r->y >> 5);
+  unit->offset_x = int16_t((r->x & 31) << 8);
+  unit->offset_y = int16_t((r->y & 31) << 8);
+  unit->health = r->health;
+  unit->experience = r->experience;
+  unit->ammunition[0] = r->ammunition[0];
+  unit->ammunition[1] = r->ammunition[1];
+  unit->group = r->group;
+  unit->return_count = r->return_count;
+  unit->direction = r->direction;
+  return 1;
+}
+
 UNIT* create_unit_by_name(const char* name, int player) {
   DESC* found = nullptr;
   if (!find_desc(&g_units, name, &found, 0, 1)) return nullptr;

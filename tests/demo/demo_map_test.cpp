@@ -11,6 +11,7 @@
 #include "world/land/land_kinds.h"
 #include "world/land/land_registry.h"
 #include "world/land/terrain_tiles.h"
+#include "world/map/land_base.h"
 #include "world/map/map_files.h"
 #include "world/map/map_state.h"
 #include "world/map/mission_points.h"
@@ -73,6 +74,16 @@ TEST_P(DemoMap, LoadsAndWritesBackTheMap) {
   for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(&g_map_zones[z]);
   for (int z = 1; z <= 4; ++z) EXPECT_EQ(g_map_zones[z].valid, 1u) << z;
   EXPECT_EQ(g_map_zones[5].valid, 0u);
+
+  // The bridges and houses stamp the building layer (the houses' units need the unit
+  // descriptions, not loaded here); the write-back below is unchanged by it.
+  place_bridges_and_houses();
+  std::set<int> buildings;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) buildings.insert(g_map.buildings[map_cell_index(x, y)]);
+  EXPECT_EQ(buildings.count(1), 1u) << "the bridge";
+  EXPECT_EQ(buildings.count(33), 1u) << "the first house";
+  EXPECT_EQ(buildings.count(34), 1u) << "the second house";
 
   ASSERT_EQ(save_map(), 1) << last_report();
   std::vector<uint8_t> expected;

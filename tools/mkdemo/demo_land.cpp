@@ -8,6 +8,7 @@
 #include "world/land/kinds/cliffs_writer.h"
 #include "engine/pictures/palette_writer.h"
 #include "world/land/kinds/destroyables_writer.h"
+#include "world/land/buildings/houses_writer.h"
 
 namespace {
 
@@ -112,6 +113,28 @@ bool demo_land_pictures(std::map<std::string, std::vector<uint8_t>>& files, std:
   const std::vector<uint8_t> bridge_colours = palette_encode(demo_game_palette());
   std::vector<std::vector<uint8_t>> most = {bridge_record_encode(bridge_colours, 0, grid, deck)};
   if (!rs2_encode(most, files["most.rs2"], error)) return false;
+  // Houses: kinds 0 to 3 of 240, a 3 by 3 block of cells round the site cell, the middle
+  // one stopping sight until state 2; roofs on the draw level, walls darkening by state.
+  std::vector<std::vector<uint8_t>> houses(240);
+  for (int k = 0; k < 4; ++k) {
+    HOUSE_RECORD_FIELDS h;
+    h.colours = bridge_colours;
+    h.type = uint32_t(k % 2);
+    h.footprint.assign(196, 0);
+    for (int r = 4; r < 10; ++r)
+      for (int c = 4; c < 10; ++c) h.footprint[size_t(r) * 14 + size_t(c)] = 0x40;
+    h.footprint[6 * 14 + 6] |= 0x04;
+    h.open_state = 2;
+    h.destroyed_state = 3;
+    h.depth[0] = 16;
+    for (int st = 0; st < 4; ++st) {
+      h.pictures[st][0] = blob(80 - 8 * st, 40 - 6 * st, 20, st < 3 ? DEMO_STONE : DEMO_GREY, RLE_TAG_OPAQUE);
+      if (st < 3) h.pictures[st][2] = blob(70 - 10 * st + 4 * k, 30, 44 - 8 * st, DEMO_ROOF, RLE_TAG_BLEND);
+      h.pictures[st][3] = blob(90, 30, -4, 0, RLE_TAG_SHADOW);
+    }
+    houses[size_t(k)] = house_record_encode(h);
+  }
+  if (!rs2_encode(houses, files["houses.rs2"], error)) return false;
   if (!rs2_encode(tree, files["tree.rs2"], error) || !rs2_encode(lay, files["lay.rs2"], error)) return false;
   return rs2_encode(fre, files["fre.rs2"], error) && rs2_encode(trop, files["trop.rs2"], error) &&
          rs2_encode(vor, files["vor.rs2"], error) && rs2_encode(cliff, files["cliff.rs2"], error);

@@ -9,8 +9,6 @@ namespace {
 
 using namespace view_fixture;
 
-UNIT* g_house = nullptr;
-
 class Picking : public ViewTest {
  protected:
   void SetUp() override {
@@ -33,8 +31,7 @@ class Picking : public ViewTest {
     VIEW_SPRITE s = view_sprite(0, 320, 300, picture, map_object_owner(index));
     ASSERT_GE(insert_view_sprite(7, &s), 0);
     merge_view_layers();
-    g_house = house;
-    set_house_site_unit_double([](int site) { return site == 3 ? g_house : nullptr; });
+    set_house_site_unit(3, house);
     g_draw_interface->depth[320 * 1024 + 0] = uint16_t((depth_at_pixel + 64) << 5);
   }
 };

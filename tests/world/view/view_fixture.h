@@ -17,6 +17,7 @@
 #include "renderer/draw_interface.h"
 #include "units/unit_draw_seam.h"
 #include "units/unit_services.h"
+#include "world/land/buildings/building_sites.h"
 #include "world/land/buildings/building_sites_seam.h"
 #include "world/land/terrain_tiles.h"
 #include "world/map/map_state.h"
@@ -176,7 +177,7 @@ class ViewTest : public ::testing::Test {
   }
   void TearDown() override {
     set_unit_draw_doubles(nullptr);
-    set_house_site_unit_double(nullptr);
+    for (int site = 0; site < HOUSE_SITES; ++site) set_house_site_unit(site, nullptr);
     free_draw_list();
     free_map_objects();
     reset_view_sprites();
