@@ -593,7 +593,9 @@ std::string lossy_start(const DemoFolder (&demos)[3], int seed) {
     const fs::path profile = demos[i].path() / "PolTest.ini";
     set_frontend_key(profile, "Multiplayer", "1");
     set_frontend_key(profile, "LocalSlot", std::to_string(i));
-    set_frontend_key(profile, "WaitSeconds", "10");
+    // Time enough for a start that the rest of a loaded parallel test run slows down: the
+    // test is about every machine reaching the same verdict, and a decided wait ends at once.
+    set_frontend_key(profile, "WaitSeconds", "30");
     // The local line gives the port to bind; the others where the relay stands for each.
     for (int k = 0; k < 3; ++k)
       set_frontend_key(profile, "Player" + std::to_string(k),

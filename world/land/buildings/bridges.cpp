@@ -13,6 +13,7 @@
 #include "interface/windows/hud_standins.h"
 #include "world/effects/effect_pools.h"
 #include "world/land/buildings/building_queries.h"
+#include "world/land/buildings/building_records.h"
 #include "world/land/buildings/building_sites.h"
 #include "world/land/clipped_records.h"
 #include "world/land/kinds/destroyables.h"
@@ -50,19 +51,8 @@ class LAND_MOST : public LAND_BASE {
     free_graphics();
     uint8_t want[BRIDGE_KINDS] = {};
     for (int s = 0; s < BRIDGE_SITES && g_sites[s].kind >= 0; ++s) want[g_sites[s].kind] = 1;
-    {
-      // Closed before the colour tables read the file again.
-      VFS_OPEN_FILE file;
-      if (!file_open_checked("most.rs2", &file.handle, 0) || !rs2_load_records(&file.handle, records, want, BRIDGE_KINDS))
-        return 0;
-    }
-    for (int k = 0; k < BRIDGE_KINDS; ++k) {
-      if (!want[k]) continue;
-      if (!records[k]) return fail(land_bad_record("most.rs2", k, "empty record"));
-      if (!pal_register_record(PAL_KIND_TERRAIN, "most.rs2", (uint32_t)k, colours[k])) return fail();
-      registered[k] = true;
-      if (!read_kind(k, records[k], mem_size(records[k]))) return fail();
-    }
+    const auto read = [this](int k, const uint8_t* r, size_t size) { return read_kind(k, r, size); };
+    if (!load_building_records("most.rs2", BRIDGE_KINDS, want, records, colours, registered, read)) return fail();
     return 1;
   }
   int read_kind(int k, const uint8_t* r, size_t size) {

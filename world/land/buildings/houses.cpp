@@ -15,6 +15,7 @@
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/name_tables.h"
 #include "world/descriptions/unit_desc.h"
+#include "world/land/buildings/building_records.h"
 #include "world/land/buildings/building_sites.h"
 #include "world/land/buildings/building_sites_seam.h"
 #include "world/land/clipped_records.h"
@@ -85,19 +86,8 @@ class LAND_DOM : public LAND_BASE {
     free_graphics();
     uint8_t want[HOUSE_KINDS] = {};
     for (int s = 0; site_used(s); ++s) want[g_sites[s].kind] = 1;
-    {
-      // Closed before the colour tables read the file again.
-      VFS_OPEN_FILE file;
-      if (!file_open_checked("houses.rs2", &file.handle, 0) || !rs2_load_records(&file.handle, records, want, HOUSE_KINDS))
-        return 0;
-    }
-    for (int k = 0; k < HOUSE_KINDS; ++k) {
-      if (!want[k]) continue;
-      if (!records[k]) return fail(land_bad_record("houses.rs2", k, "empty record"));
-      if (!pal_register_record(PAL_KIND_TERRAIN, "houses.rs2", (uint32_t)k, colours[k])) return fail();
-      registered[k] = true;
-      if (!read_kind(k, records[k], mem_size(records[k]))) return fail();
-    }
+    const auto read = [this](int k, const uint8_t* r, size_t size) { return read_kind(k, r, size); };
+    if (!load_building_records("houses.rs2", HOUSE_KINDS, want, records, colours, registered, read)) return fail();
     return 1;
   }
   // The record's fields from offset 514 on, in the file's order; pictures point into it.
