@@ -8,7 +8,9 @@
 #include "platform/system/files.h"
 
 std::string fe_join(const std::string& folder, const std::string& path) {
-  if (folder.empty()) return path;
+  // An absolute path stands alone; a leading ".\" names the folder itself.
+  if (folder.empty() || (!path.empty() && (path[0] == '/' || path[0] == '\\'))) return path;
+  if (path.size() > 2 && path[0] == '.' && (path[1] == '/' || path[1] == '\\')) return fe_join(folder, path.substr(2));
   const char last = folder.back();
   return (last == '/' || last == '\\') ? folder + path : folder + "\\" + path;
 }

@@ -53,6 +53,23 @@ std::vector<uint8_t> save_bytes(bool network, const std::string& menu, uint32_t 
   return w.take();
 }
 
+// Paths of the profile are joined to the profile's folder; ".\" names that folder and an
+// absolute path stands alone.
+TEST(FrontEndFiles, JoinTakesTheProfilesFolder) {
+  const struct {
+    const char *folder, *path, *joined;
+  } cases[] = {
+      {".\\", ".\\missions\\demo64", ".\\missions\\demo64"},
+      {".\\", "missions", ".\\missions"},
+      {"/home/a", "missions", "/home/a\\missions"},
+      {"/home/a/", "./missions", "/home/a/missions"},
+      {"/home/a/", "/data/missions", "/data/missions"},
+      {"", "missions", "missions"},
+      {"/home/a/", ".", "/home/a/."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fe_join(c.folder, c.path), c.joined) << c.folder << " + " << c.path;
+}
+
 TEST(FrontEndConfig, PlayerLines) {
   const struct {
     const char* line;
