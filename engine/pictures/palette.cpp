@@ -272,22 +272,24 @@ int pal_register(uint32_t kind, const char* source, void* destination) {
   return g_active ? pal_load_entry(entry) : 1;
 }
 
-int pal_register_record(uint32_t kind, const char* file, uint32_t record, void* destination) {
+namespace {
+// A colour table read by one of the registry's readers from a part of the file.
+int register_through_reader(const char* reader, uint32_t kind, const char* file, uint32_t part, void* destination) {
   if (!file) file = "";
   char source[PAL_SOURCE_SIZE + 32];
-  std::snprintf(source, sizeof source, "!%s!%u!%s", RS2_READER_ID, record, file);
+  std::snprintf(source, sizeof source, "!%s!%u!%s", reader, part, file);
   PALETTE_ENTRY* entry = add_entry(kind, source, file, destination);
   if (!entry) return 0;
   return g_active ? pal_load_entry(entry) : 1;
 }
+}  // namespace
+
+int pal_register_record(uint32_t kind, const char* file, uint32_t record, void* destination) {
+  return register_through_reader(RS2_READER_ID, kind, file, record, destination);
+}
 
 int pal_register_range(uint32_t kind, const char* file, uint32_t offset, void* destination) {
-  if (!file) file = "";
-  char source[PAL_SOURCE_SIZE + 32];
-  std::snprintf(source, sizeof source, "!%s!%u!%s", RANGE_READER_ID, offset, file);
-  PALETTE_ENTRY* entry = add_entry(kind, source, file, destination);
-  if (!entry) return 0;
-  return g_active ? pal_load_entry(entry) : 1;
+  return register_through_reader(RANGE_READER_ID, kind, file, offset, destination);
 }
 
 void pal_unregister(const void* destination) {
