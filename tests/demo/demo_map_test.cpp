@@ -7,6 +7,8 @@
 
 #include "demo_fixture.h"
 #include "engine/files/data_paths.h"
+#include "world/descriptions/desc_collections.h"
+#include "world/descriptions/name_tables.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "world/land/land_kinds.h"
 #include "world/land/land_registry.h"
@@ -39,6 +41,7 @@ class DemoMap : public DemoModuleTest, public ::testing::WithParamInterface<int>
   }
   void TearDown() override {
     unload_land_objects();
+    for (KEYWORD_DESC_LIST* list : {&g_explosions, &g_animat}) free_desc_collection(list);
     free_map();
     fs::remove_all(demo() / "XCHNG");
     fs::remove_all(demo() / "xchng");
@@ -54,6 +57,9 @@ TEST_P(DemoMap, LoadsAndWritesBackTheMap) {
   ASSERT_EQ(load_map(), 1) << last_report();
   EXPECT_EQ(g_map.width, n);
   EXPECT_EQ(g_map.height, n);
+  // The damage effects name boom types and explosions, read before the land objects.
+  ASSERT_EQ(load_name_tables(), 1) << last_report();
+  for (KEYWORD_DESC_LIST* list : {&g_animat, &g_explosions}) ASSERT_EQ(load_desc_collection(list), 1) << last_report();
   ASSERT_EQ(load_land_objects(), 1) << last_report();
   EXPECT_EQ(reports(), 0u) << last_report();
 
