@@ -3,10 +3,13 @@
 // remains comes back unchanged.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "demo_fixture.h"
 #include "engine/files/data_paths.h"
+#include "world/descriptions/desc_collections.h"
+#include "world/descriptions/name_tables.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "world/land/land_kinds.h"
 #include "world/land/land_registry.h"
@@ -16,6 +19,10 @@
 #include "world/map/map_state.h"
 #include "world/map/mission_points.h"
 #include "world/map/zones.h"
+#include "world/view/view_sprites.h"
+#include "game/game_state.h"
+#include "interface/windows/hud_standins.h"
+#include "world/land/buildings/building_sites.h"
 
 namespace {
 
@@ -39,6 +46,7 @@ class DemoMap : public DemoModuleTest, public ::testing::WithParamInterface<int>
   }
   void TearDown() override {
     unload_land_objects();
+    for (KEYWORD_DESC_LIST* list : {&g_explosions, &g_animat}) free_desc_collection(list);
     free_map();
     fs::remove_all(demo() / "XCHNG");
     fs::remove_all(demo() / "xchng");
@@ -54,6 +62,9 @@ TEST_P(DemoMap, LoadsAndWritesBackTheMap) {
   ASSERT_EQ(load_map(), 1) << last_report();
   EXPECT_EQ(g_map.width, n);
   EXPECT_EQ(g_map.height, n);
+  // The damage effects name boom types and explosions, read before the land objects.
+  ASSERT_EQ(load_name_tables(), 1) << last_report();
+  for (KEYWORD_DESC_LIST* list : {&g_animat, &g_explosions}) ASSERT_EQ(load_desc_collection(list), 1) << last_report();
   ASSERT_EQ(load_land_objects(), 1) << last_report();
   EXPECT_EQ(reports(), 0u) << last_report();
 
@@ -84,6 +95,38 @@ TEST_P(DemoMap, LoadsAndWritesBackTheMap) {
   EXPECT_EQ(buildings.count(1), 1u) << "the bridge";
   EXPECT_EQ(buildings.count(33), 1u) << "the first house";
   EXPECT_EQ(buildings.count(34), 1u) << "the second house";
+
+  // Every kind the map holds draws its pictures for the local side (a picture whose coding
+  // is not what its layer reads is refused); the larger map holds more than the layers.
+  if (n == 64) {
+    const uint8_t side_bit = g_game.local_side_bit;
+    const int32_t camera[2] = {g_field_view.camera_x, g_field_view.camera_y};
+    int32_t fill[4];
+    memcpy(fill, g_map_fill_area, sizeof fill);
+    g_game.local_side_bit = 1;
+    g_field_view.camera_x = g_field_view.camera_y = 0;
+    g_map_fill_area[0] = g_map_fill_area[1] = -4096;
+    g_map_fill_area[2] = g_map_fill_area[3] = 4096;
+    reset_view_sprites();
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) draw_cell_objects(x, y, 32 * (x - y), 16 * (x + y));
+    draw_bridges();
+    std::set<int> drawn;
+    for (int layer = 0; layer < VIEW_PENDING_LAYERS; ++layer)
+      for (int32_t at = g_view_sprites.heads[layer]; at >= 0;) {
+        const VIEW_SPRITE& sprite = g_view_sprites.records[at];
+        if (sprite.owner >= 0x33334444u && sprite.owner < 0x33334444u + 32) drawn.insert(LAND_KIND_MOST);
+        if (const MAP_OBJECT_RECORD* r = map_object(uint16_t(sprite.owner - map_object_owner(0)));
+            r && sprite.owner >= map_object_owner(0))
+          drawn.insert(map_object_kind(r->code));
+        at = sprite.next == VIEW_SPRITE_NONE ? -1 : sprite.next;
+      }
+    for (int kind = LAND_KIND_FRE; kind < LAND_KIND_COUNT; ++kind) EXPECT_TRUE(drawn.count(kind)) << LAND_KIND_NAMES[kind];
+    reset_view_sprites();
+    memcpy(g_map_fill_area, fill, sizeof fill);
+    g_field_view.camera_x = camera[0], g_field_view.camera_y = camera[1];
+    g_game.local_side_bit = side_bit;
+  }
 
   ASSERT_EQ(save_map(), 1) << last_report();
   std::vector<uint8_t> expected;

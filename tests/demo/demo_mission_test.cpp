@@ -190,7 +190,7 @@ TEST_P(DemoMapFiles, ObjectsAndPointsLieWhereTheMissionSays) {
       EXPECT_NE(ground, uint32_t(GROUND_WATER)) << kind << " in the river";
     }
   }
-  EXPECT_EQ(kinds["most"], 1);
+  EXPECT_EQ(kinds["most"], 2) << "the road bridge and one on the border";
   EXPECT_GE(kinds["dom"], 4);
   EXPECT_GE(kinds["zabor"], 8);
   EXPECT_GT(kinds["tree"], 20);

@@ -20,6 +20,11 @@
 #include "engine/pictures/palette_test_seam.h"
 #include "game/game_state.h"
 #include "tests/support/temp_dir.h"
+#include "units/unit_services.h"
+#include "world/descriptions/desc_collections.h"
+#include "world/descriptions/expl_desc.h"
+#include "world/descriptions/shot_desc.h"
+#include "world/effects/effect_pools.h"
 #include "world/land/land_registry.h"
 #include "world/map/map_state.h"
 #include "world/map/mission_files_writer.h"
@@ -100,6 +105,91 @@ class RegistryGuard {
  private:
   LAND_BASE* saved_[LAND_KIND_COUNT];
   std::vector<std::unique_ptr<TestKind>> kinds_;
+};
+
+// The explosion "blast" in the explosions collection, with the effect pools: each time it
+// goes off it leaves one fragment shot waiting, so a test counts how often a clause fired.
+// Needs the map's cells set up.
+class CountedBlast {
+ public:
+  CountedBlast() {
+    blast_ = desc_create<EXPL_DESC>("expl %s", "blast");
+    fragment_ = desc_create<SHOT_DESC>("shot %s", "fragment");
+    blast_->fragment_shot = fragment_;
+    blast_->fragment_chance = 255;
+    blast_->fragment_count = {1, 0};
+    blast_->collection = &g_explosions;
+    blast_->next = g_explosions.first;
+    g_explosions.first = blast_;
+    ok_ = alloc_effect_pools() == 1;
+  }
+  ~CountedBlast() {
+    free_effect_pools();
+    free_desc_collection(&g_explosions);
+    desc_delete(fragment_);
+  }
+  bool ok() const { return ok_; }
+  // How many times the blast went off so far.
+  int count() const {
+    int n = 0;
+    for (uint16_t s = g_shot_pool.waiting_head; s != SHOT_NONE; s = shot_at(s)->next) n += shot_at(s)->description == fragment_;
+    return n;
+  }
+
+ private:
+  EXPL_DESC* blast_ = nullptr;
+  SHOT_DESC* fragment_ = nullptr;
+  bool ok_ = false;
+};
+
+// The kind managers outlive a test: this clears the on-hit and on-damage explosions of an
+// object's four state records at the end, so no later test fires a freed explosion.
+class ClausesCleared {
+ public:
+  ClausesCleared(LAND_BASE* kind, int object) : kind_(kind), object_(object) {}
+  ~ClausesCleared() {
+    LINE_TOKENIZER tokens;
+    tokenizer_init(&tokens);
+    for (const char* key : {"ondmg_addexplosion", "onhit_addexplosion"}) {
+      tokenize_line(&tokens, "none ; none ; none ; none");
+      EXPECT_EQ(kind_->parse_object_line(key, &tokens, object_), 1);
+    }
+  }
+
+ private:
+  LAND_BASE* kind_;
+  int object_;
+};
+
+// Units of player 0 standing on cells, as the map finds them (the cell's first unit and
+// its chain); the unit table is restored at the end.
+class UnitsOnCells {
+ public:
+  UnitsOnCells() : saved_(std::make_unique<UNIT_TABLE>(g_unit_table)) {}
+  ~UnitsOnCells() {
+    for (const auto& u : units_) {
+      g_unit_table.units[u->id] = nullptr;
+      if (map_cell_on_map(u->cell_x, u->cell_y)) g_map.unit_ids[map_cell_index(u->cell_x, u->cell_y)] = 0;
+    }
+    g_unit_table = *saved_;
+  }
+  // A unit at the head of the cell's units.
+  UNIT* put(int x, int y) {
+    units_.push_back(std::make_unique<UNIT>());
+    UNIT* u = units_.back().get();
+    u->id = UNIT_ID(units_.size());
+    u->cell_x = int16_t(x), u->cell_y = int16_t(y);
+    g_unit_table.units[u->id] = u;
+    uint16_t& head = g_map.unit_ids[map_cell_index(x, y)];
+    u->next_on_cell = unit_by_id(head);
+    head = u->id;
+    return u;
+  }
+  static bool dead(const UNIT* u) { return (u->flags & UNIT_FLAG_DEAD) != 0; }
+
+ private:
+  std::unique_ptr<UNIT_TABLE> saved_;
+  std::vector<std::unique_ptr<UNIT>> units_;
 };
 
 // A test that runs in a folder of its own (the exchange folders lie below it) with a data

@@ -134,9 +134,14 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
     r.bytes = k % 2 ? std::array<uint8_t, 3>{uint8_t(40 + 24 + k / 2), 1, 8} : std::array<uint8_t, 3>{uint8_t(40 + 3), 1, 6};
     records.push_back(r);
   }
+  // A house in the start view, west of the landmark (the map's centre).
+  records.push_back(object((l.n / 2 - 10) * 32, (l.n / 2 - 2) * 32, LAND_HOUSE, 1));
   // The bridge site where the main road meets the river.
   const int bridge_x = l.river_centre(l.road_y) - l.river_half();
   records.push_back(object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0));
+  // A house and a bridge on the border rings: never placed, written back as read.
+  records.push_back(object(2 * 32, (l.road_y - 12) * 32, LAND_HOUSE, 2));
+  records.push_back(object((l.river_centre(2) - l.river_half()) * 32, 2 * 32, LAND_BRIDGE, 0));
   // The wood, and single trees over the open land.
   for (int y = l.wood_y0 * 2; y <= l.wood_y1 * 2; ++y)
     for (int x = l.wood_x0 * 2; x <= l.wood_x1 * 2; ++x)
@@ -218,8 +223,8 @@ const char* const DEMO_LAND_NAMES[DEMO_LAND_NAME_COUNT] = {"tree", "dom",   "zab
 const char* const DEMO_UNKNOWN_LAND_NAME = DEMO_LAND_NAMES[LAND_UNKNOWN];
 
 void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
-  // The kinds take only their draw levels so far; default and type lines are queued and
-  // applied to the objects each kind has.
+  // Draw levels, hit points and damage effects naming the demo's boom types, explosions
+  // and sounds; default and type lines are queued and applied to the objects each kind has.
   const struct {
     const char* kind;
     const char* text;
@@ -227,15 +232,22 @@ void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
       {"unit", "- remains of destroyed units\nlevel 1\n"},
       {"fre", "level 0\n"},
       {"trop", "level 0\n"},
-      {"tree", "- trees\nlevel 3\nstolbnum 3\nexplosiontype default none none\nondmg_addexplosion default none\n"},
+      {"tree", "- trees\nlevel 3\nstolbnum 3\nexplosiontype default none none\nondmg_addexplosion default spark one 1.0 ; none\n"},
       {"stand", "level 2\npreload 0 1\nexplosiontype default none none\n"},
       {"vor", "level 0\nradius obj 0 12\nradius obj 8 16\n"},
       {"cliff", "level1 1\nlevel2 4\n"},
-      {"dom", "- houses\nlevel 4\nhp default 100 60 30 0\nhp type 1 200 120 60 0\n"},
-      {"most", "- bridges: hp per state\nlevel 1\nhp default 300 200 100 50\nexplosiontype default none none none none\nondmg_addexplosion default none\n"},
-      {"lay", "level 2\nexplosiontype default none none\n"},
+      {"dom", "- houses\nlevel 4\nhp default 100 60 30 0\nhp type 1 200 120 60 0\n"
+              "explosiontype default medium medium large large\n"
+              "onhit_addexplosion default spark one 0.5 ; spark one 0.5 ; spark one 0.5 ; none\n"
+              "ondmg_addexplosion default none ; blast one 1.0 ; blast cell 0.5 ; burn cell 1.0\n"
+              "ondmg_sound default none ; explosion ; explosion ; explosion\n"},
+      {"most", "- bridges: hp per state\nlevel 1\nhp default 300 200 100 50\n"
+               "explosiontype default medium medium large large\n"
+               "onhit_addexplosion default spark one 0.3 0 24 ; spark one 0.3 0 24 ; spark one 0.3 0 24 ; none\n"
+               "ondmg_addexplosion default none ; blast cell 0.5 ; blast cell 0.8 ; burn cell 1.0\n"},
+      {"lay", "level 2\nexplosiontype default none none\nondmg_addexplosion default spark one 1.0 ; none\n"},
       {"zabor", "level 2\ndestroyobjs default 1\ncracksound default click\n"},
-      {"ponton", "level 1\nradius 14\nexplosiontype none\nondmg_addexplosion none\n"},
+      {"ponton", "level 1\nradius 14\nexplosiontype medium\nondmg_addexplosion splash one 1.0\n"},
   };
   for (const auto& land : lands) files[std::string("land\\") + land.kind] = bytes_of(land.text);
 }

@@ -119,6 +119,48 @@ TEST_F(Bridges, ADestroyedBridgeKeepsHpOneUnderFurtherHits) {
   EXPECT_EQ(building_destroyed_at_cell(cx, cy), 0);
 }
 
+TEST_F(Bridges, ASecondStateChangeInOneTickWearsTheBridgeDownWithoutReacting) {
+  CountedBlast blast;
+  ASSERT_TRUE(blast.ok());
+  ClausesCleared cleared(most(), 0);
+  LINE_TOKENIZER tokens;
+  tokenizer_init(&tokens);
+  tokenize_line(&tokens, "blast one 1.0 ; blast one 1.0 ; blast one 1.0 ; blast one 1.0");
+  ASSERT_EQ(most()->parse_object_line("ondmg_addexplosion", &tokens, 0), 1) << last_report();
+  tokenize_line(&tokens, "none ; none ; none ; blast one 1.0");   // only the destroyed bridge
+  ASSERT_EQ(most()->parse_object_line("onhit_addexplosion", &tokens, 0), 1) << last_report();
+  g_game.game_tick = 5;
+  hit(40);   // state 1 with its full hp 30
+  EXPECT_EQ(blast.count(), 1);
+  hit(30);   // state 2 in the same tick: the damage counts, the reaction does not
+  EXPECT_EQ(blast.count(), 1);
+  EXPECT_EQ(building_destroyed_at_cell(cx, cy), 0);
+  hit(19);
+  EXPECT_EQ(building_destroyed_at_cell(cx, cy), 0) << "state 2 keeps 1 of its 20";
+  g_game.game_tick = 6;
+  hit(1);    // destroyed, in a new tick
+  EXPECT_EQ(building_destroyed_at_cell(cx, cy), 1);
+  EXPECT_EQ(blast.count(), 2);
+  g_game.game_tick = 7;
+  hit(500);  // a destroyed bridge reacts as hit, with its state's on-hit clause
+  EXPECT_EQ(blast.count(), 3);
+  hit(500);
+  EXPECT_EQ(blast.count(), 3) << "once a tick";
+}
+
+TEST_F(Bridges, ARoadwayQuarterThatBecomesBlockedKillsTheUnitsOnItsCell) {
+  UnitsOnCells units;
+  UNIT* on_roadway = units.put(cx, cy);
+  UNIT* behind = units.put(cx, cy);
+  UNIT* beside = units.put(cx, cy + 2);   // off the bridge
+  hit(40), hit(30);
+  EXPECT_FALSE(units.dead(on_roadway)) << "the roadway stays open in states 1 and 2";
+  hit(20);
+  EXPECT_TRUE(units.dead(on_roadway));
+  EXPECT_TRUE(units.dead(behind)) << "every unit of the cell";
+  EXPECT_FALSE(units.dead(beside));
+}
+
 TEST_F(Bridges, BadRecordsAreClippedAndTheBridgeWrittenLast) {
   const uint8_t bad[3][8] = {{0, 0, 0, 0, LAND_KIND_MOST, 0, 0, 0},           // border
                              {0, 2, 0, 2, LAND_KIND_MOST, 64, 0, 0},          // kind 64

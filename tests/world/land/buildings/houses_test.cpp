@@ -165,6 +165,24 @@ TEST_F(Houses, TwoChangesInOneTickReactOnce) {
   EXPECT_EQ(house_last_reaction(0), 6u);
 }
 
+TEST_F(Houses, TwoChangesInTheSameTickFireTheExplosionsOnlyForTheFirst) {
+  CountedBlast blast;
+  ASSERT_TRUE(blast.ok());
+  ClausesCleared cleared(dom(), 0);
+  LINE_TOKENIZER tokens;
+  tokenizer_init(&tokens);
+  tokenize_line(&tokens, "blast one 1.0 ; blast one 1.0 ; blast one 1.0 ; blast cell 1.0");
+  ASSERT_EQ(dom()->parse_object_line("ondmg_addexplosion", &tokens, 0), 1) << last_report();
+  change(0, 1);
+  EXPECT_EQ(blast.count(), 1);
+  change(0, 2);   // still tick 5
+  EXPECT_EQ(blast.count(), 1);
+  EXPECT_EQ(g_map.flags[map_cell_index(10, 10)] & STOPS_SIGHT, 0u) << "the state itself changed";
+  g_game.game_tick = 6;
+  change(0, 3);   // method "cell": one blast per cell of the house, 3 by 3
+  EXPECT_EQ(blast.count(), 1 + 9);
+}
+
 TEST_F(Houses, ImpactsAndCellBitsStayInsideTheFootprint) {
   SHOT_RECORD shot{};
   EXPECT_EQ(house_impact(0, &shot), -1) << "a shot without a description";

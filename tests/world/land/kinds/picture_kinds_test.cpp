@@ -2,6 +2,8 @@
 // where they accept records, what a hit, a wipe or a look does, and the remains ring.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/files/rs2_writer.h"
 #include "engine/pictures/palette_writer.h"
 #include "tests/world/land_fixture.h"
@@ -47,6 +49,10 @@ class PictureKinds : public ExchangeTest {
     saved_names_ = g_name_tables;
     g_sides_in_play = 0x3;
     reset_view_sprites();
+    // Every picture lies in the fill area: draw_record reaches the view sprites.
+    saved_fill_ = {g_map_fill_area[0], g_map_fill_area[1], g_map_fill_area[2], g_map_fill_area[3]};
+    g_map_fill_area[0] = g_map_fill_area[1] = -4096;
+    g_map_fill_area[2] = g_map_fill_area[3] = 4096;
     std::string error;
     const Bytes pl = palette_encode(std::vector<uint16_t>(256, 0x1234));
     for (const char* name : {"fre.pl", "trop.pl", "cliff.pl", "vor.pl", "tree.pl", "lay.pl"}) write_file(std::string("data/") + name, pl);
@@ -106,6 +112,8 @@ class PictureKinds : public ExchangeTest {
     desc_delete(shot_desc_);
     g_name_tables = saved_names_;
     g_sides_in_play = saved_sides_;
+    reset_view_sprites();
+    for (int k = 0; k < 4; ++k) g_map_fill_area[k] = saved_fill_[k];
     ExchangeTest::TearDown();
   }
   LAND_BASE* kind(int k) { return g_land_registry[k]; }
@@ -118,6 +126,14 @@ class PictureKinds : public ExchangeTest {
     shot_.start_y = shot_.target_y = uint16_t(y);
     shot_desc_->land_mask = mask;
   }
+  // The layers (bit n: pending layer n) holding a picture of the record.
+  static uint32_t drawn_layers(uint16_t index) {
+    uint32_t layers = 0;
+    for (int layer = 0; layer < VIEW_PENDING_LAYERS; ++layer)
+      for (int32_t s = g_view_sprites.heads[layer]; s >= 0; s = g_view_sprites.records[s].next == VIEW_SPRITE_NONE ? -1 : g_view_sprites.records[s].next)
+        if (g_view_sprites.records[s].owner == map_object_owner(index)) layers |= 1u << layer;
+    return layers;
+  }
   int count_kind(int x, int y, int k) {
     int n = 0;
     for (CELL_RECORD_WALK walk(x, y); MAP_OBJECT_RECORD* r = walk.next();) n += map_object_kind(r->code) == k;
@@ -128,6 +144,7 @@ class PictureKinds : public ExchangeTest {
   SHOT_RECORD shot_{};
   uint32_t saved_sides_ = 0;
   NAME_TABLES saved_names_{};
+  std::array<int32_t, 4> saved_fill_{};
 };
 
 TEST_F(PictureKinds, EachKindTakesTheAreaItAcceptsAndClipsTheRest) {
@@ -363,8 +380,44 @@ TEST_F(PictureKinds, APostBrokenByAUnitFreesItsCellAndBreaksThePiecesLeadingToIt
   EXPECT_EQ(out[5], 32);   // the broken post's picture
   EXPECT_EQ(out[7], 9);
   g_map.flags[map_cell_index(x, y)] |= CELL_IMPASSABLE;
+  std::vector<uint16_t> codes;
+  for (uint16_t r : {post, pieces[0], pieces[1], pieces[2], pieces[3], others[0], others[1], others[2], others[3]})
+    codes.push_back(map_object(r)->code);
   land_cell_entered(x, y, nullptr);
   EXPECT_NE(g_map.flags[map_cell_index(x, y)] & CELL_IMPASSABLE, 0u) << "a broken post changes nothing";
+  size_t k = 0;
+  for (uint16_t r : {post, pieces[0], pieces[1], pieces[2], pieces[3], others[0], others[1], others[2], others[3]})
+    EXPECT_EQ(map_object(r)->code, codes[k++]) << "record " << r;
+}
+
+TEST_F(PictureKinds, AFenceBrokenUnseenKeepsItsIntactPictureUntilLookedAt) {
+  LAND_BASE* zabor = kind(LAND_KIND_ZABOR);
+  ASSERT_EQ(zabor->load_graphics(), 1) << last_report();
+  LINE_TOKENIZER tokens;
+  tokenizer_init(&tokens);
+  tokenize_line(&tokens, "2");
+  ASSERT_EQ(zabor->parse_kind_key("level", &tokens), 1);
+  const int x = 10, y = 10;
+  const uint16_t post = fence(zabor, x, y, 24, 0, 8), piece = fence(zabor, x + 1, y, 2, 0, 4);
+  zabor->draw_record(x, y, map_object(post));
+  zabor->draw_record(x + 1, y, map_object(piece));
+  // Intact: the main picture on the depth layer (7), the shadow on layer 6.
+  EXPECT_EQ(drawn_layers(post), 0xC0u);
+  EXPECT_EQ(drawn_layers(piece), 0xC0u);
+  land_cell_entered(x, y, nullptr);   // nobody sees the post or the piece break
+  EXPECT_TRUE(map_object(post)->code & 0x100);
+  EXPECT_TRUE(map_object(piece)->code & 0x100);
+  EXPECT_EQ(drawn_layers(post), 0xC0u) << "still drawn intact";
+  EXPECT_EQ(drawn_layers(piece), 0xC0u);
+  zabor->record_event(x, y, map_object(post), 0x2);   // another side looks
+  EXPECT_EQ(drawn_layers(post), 0xC0u);
+  zabor->record_event(x, y, map_object(post), 0x1);
+  EXPECT_EQ(drawn_layers(post), 0x44u) << "broken: the draw level and the shadow";
+  zabor->record_event(x + 1, y, map_object(piece), 0x1);
+  EXPECT_EQ(drawn_layers(piece), 0x44u);
+  uint8_t out[8];
+  ASSERT_EQ(zabor->describe_record(x, y, map_object(post), out), 1);
+  EXPECT_EQ(out[5], 32) << "written broken whatever was seen";
 }
 
 TEST_F(PictureKinds, APieceEnteredWhileWatchedIsGoneAndLeavesOnceForgotten) {
@@ -426,6 +479,36 @@ TEST_F(PictureKinds, PontoonsAreLaidOnCrossingCodesAndSinkUnderPontoonShots) {
   EXPECT_EQ(count_kind(x, y, LAND_KIND_PONTON), 0);
   EXPECT_EQ(g_map.flags[cell] & CELL_BLOCKED_QUARTERS, CELL_BLOCKED_QUARTERS);
   EXPECT_EQ(g_map.flags[cell] & CELL_PONTOON, 0u);
+}
+
+TEST_F(PictureKinds, APontoonSunkUnseenStaysDrawnUntilLookedAtAndTheUnitsOnItDie) {
+  LAND_BASE* ponton = kind(LAND_KIND_PONTON);
+  ASSERT_EQ(ponton->load_graphics(), 1) << last_report();
+  const int x = 14, y = 9, cell = map_cell_index(x, y);
+  g_map.flags[cell] = (g_map.flags[cell] & ~CELL_CROSSING_MASK) | 2u << CELL_CROSSING_SHIFT;
+  g_map.fog[cell] = 0x3;   // laid in sight of both sides
+  ASSERT_EQ(build_pontoon_at(x, y), 1);
+  const uint16_t index = g_map.cells[cell].objects;
+  EXPECT_EQ(land_known_sides(map_object(index)), 0x3u);
+  EXPECT_EQ(drawn_layers(index), 0x1u) << "drawn at its level";
+  UnitsOnCells units;
+  UNIT* crossing = units.put(x, y);
+  UNIT* ashore = units.put(x + 1, y);
+  g_map.fog[cell] = 0;
+  aim(x * 32 + 16, y * 32 + 16, 1u << LAND_KIND_PONTON);
+  ponton->impact_ground(x, y, map_object(index), &shot_);
+  EXPECT_TRUE(units.dead(crossing));
+  EXPECT_FALSE(units.dead(ashore));
+  EXPECT_EQ(g_map.flags[cell] & (CELL_BLOCKED_QUARTERS | CELL_PONTOON), CELL_BLOCKED_QUARTERS) << "water again";
+  ASSERT_EQ(g_map.cells[cell].objects, index) << "both sides remember it";
+  EXPECT_EQ(drawn_layers(index), 0x1u) << "still drawn for the local side";
+  uint8_t out[8];
+  EXPECT_EQ(ponton->describe_record(x, y, map_object(index), out), 0) << "a sunk pontoon is not written";
+  ponton->record_event(x, y, map_object(index), 0x2);
+  EXPECT_EQ(drawn_layers(index), 0x1u);
+  ponton->record_event(x, y, map_object(index), 0x1);
+  EXPECT_EQ(drawn_layers(index), 0u);
+  EXPECT_EQ(count_kind(x, y, LAND_KIND_PONTON), 0) << "no side in play remembers it";
 }
 
 }  // namespace
