@@ -163,7 +163,13 @@ int land_desc_apply(LAND_BASE* kind) {
   return ok;
 }
 
+void reset_land_descriptions() {
+  for (LAND_BASE* kind : g_land_registry)
+    if (kind) kind->reset_descriptions();
+}
+
 int load_land_objects() {
+  reset_land_descriptions();
   for (LAND_BASE* kind : g_land_registry) {
     if (!kind) continue;
     if (!land_desc_read(kind) || !kind->load_graphics() || !land_desc_apply(kind)) {

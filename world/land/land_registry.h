@@ -18,6 +18,8 @@ int land_kind_find(const char* name);
 // terminator still matches only what the field holds.
 int land_kind_find_field(const char field[LAND_NAME_SIZE]);
 
+// Every kind's description values as before any line (load_land_objects starts with it).
+void reset_land_descriptions();
 // Every kind in registry order: its description read, its graphics, its description
 // applied; then the terrain tiles. The first 0 ends the load with 0.
 int load_land_objects();

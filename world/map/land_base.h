@@ -21,6 +21,9 @@ class LAND_BASE {
   LAND_BASE(const LAND_BASE&) = delete;
   LAND_BASE& operator=(const LAND_BASE&) = delete;
 
+  // Back to the values before any description line: each session reads its kind's lines
+  // anew, and a clause kept from the last one would point into its freed explosions.
+  virtual void reset_descriptions() {}
   virtual int load_graphics() = 0;                      // 0 fails the session load
   virtual void unload() = 0;
   virtual uint16_t make_code(int a, int b, int c) = 0;

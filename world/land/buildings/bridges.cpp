@@ -43,6 +43,9 @@ class LAND_MOST : public LAND_BASE {
   LAND_MOST() : LAND_BASE("most", LAND_KIND_MOST) {
     land_register_levels(LAND_KIND_MOST, levels);
     for (BRIDGE_SITE& s : g_sites) s = BRIDGE_SITE{0, 0, 0, 0, 0, -1, 0};
+    reset_descriptions();
+  }
+  void reset_descriptions() override {
     for (LAND_DESCDATA& d : damage) descdata_init(&d);
   }
   ~LAND_MOST() override { land_register_levels(LAND_KIND_MOST, nullptr); }

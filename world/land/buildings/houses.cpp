@@ -78,6 +78,9 @@ class LAND_DOM : public LAND_BASE {
   LAND_DOM() : LAND_BASE("dom", LAND_KIND_DOM) {
     land_register_levels(LAND_KIND_DOM, levels);
     clear_sites();
+    reset_descriptions();
+  }
+  void reset_descriptions() override {
     for (LAND_DESCDATA& d : damage) descdata_init(&d);
   }
   ~LAND_DOM() override { land_register_levels(LAND_KIND_DOM, nullptr); }

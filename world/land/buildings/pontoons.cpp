@@ -29,8 +29,9 @@ class LAND_PONTON : public LAND_BASE {
  public:
   LAND_PONTON() : LAND_BASE("ponton", LAND_KIND_PONTON) {
     land_register_levels(LAND_KIND_PONTON, levels);
-    descdata_init(&damage);
+    reset_descriptions();
   }
+  void reset_descriptions() override { descdata_init(&damage); }
   ~LAND_PONTON() override { land_register_levels(LAND_KIND_PONTON, nullptr); }
 
   int load_graphics() override {

@@ -35,6 +35,9 @@ uint16_t with_seen(uint16_t code, int s) { return (uint16_t)((code & ~(3u << SEE
 class LAND_STAND : public LAND_PICTURE_KIND {
  public:
   LAND_STAND() : LAND_PICTURE_KIND("stand", LAND_KIND_STAND, "stand.rs2", "stand.pl", LAND_GRID_HALF, true) {
+    reset_descriptions();
+  }
+  void reset_descriptions() override {
     for (LAND_DESCDATA& d : damage) descdata_init(&d);
   }
 

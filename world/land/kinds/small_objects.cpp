@@ -19,8 +19,11 @@ constexpr uint32_t LAY_LAND_BIT = 0x200;
 class LAND_LAY : public LAND_PICTURE_KIND {
  public:
   LAND_LAY() : LAND_PICTURE_KIND("lay", LAND_KIND_LAY, "lay.rs2", "lay.pl", LAND_GRID_HALF, false) {
-    for (LAND_DESCDATA& d : damage) descdata_init(&d);
+    reset_descriptions();
     wanted_needs_record = true;
+  }
+  void reset_descriptions() override {
+    for (LAND_DESCDATA& d : damage) descdata_init(&d);
   }
 
   // u8 radius; u32 size and the intact picture; with a radius, u32 size and the destroyed one.

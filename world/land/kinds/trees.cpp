@@ -20,6 +20,9 @@ constexpr size_t TREE_OFFSETS = 5;   // u32 type, u8 radius, then six offsets
 class LAND_TREE : public LAND_PICTURE_KIND {
  public:
   LAND_TREE() : LAND_PICTURE_KIND("tree", LAND_KIND_TREE, "tree.rs2", "tree.pl", LAND_GRID_HALF, true) {
+    reset_descriptions();
+  }
+  void reset_descriptions() override {
     for (LAND_DESCDATA& d : damage) descdata_init(&d);
   }
 

@@ -11,6 +11,7 @@
 #include "world/land/buildings/building_queries.h"
 #include "world/land/buildings/building_sites.h"
 #include "world/land/clipped_records.h"
+#include "world/land/land_registry.h"
 #include "world/players/sides.h"
 
 namespace {
@@ -159,6 +160,23 @@ TEST_F(Bridges, ARoadwayQuarterThatBecomesBlockedKillsTheUnitsOnItsCell) {
   EXPECT_TRUE(units.dead(on_roadway));
   EXPECT_TRUE(units.dead(behind)) << "every unit of the cell";
   EXPECT_FALSE(units.dead(beside));
+}
+
+TEST_F(Bridges, ANewSessionForgetsTheDamageClausesOfTheLastOne) {
+  CountedBlast blast;
+  ASSERT_TRUE(blast.ok());
+  ClausesCleared cleared(most(), 0);
+  LINE_TOKENIZER tokens;
+  tokenizer_init(&tokens);
+  tokenize_line(&tokens, "blast one 1.0 ; blast one 1.0 ; blast one 1.0 ; blast one 1.0");
+  ASSERT_EQ(most()->parse_object_line("ondmg_addexplosion", &tokens, 0), 1) << last_report();
+  reset_land_descriptions();   // the next session's files say nothing of the clause
+  tokenize_line(&tokens, "40 30 20 10");
+  ASSERT_EQ(most()->parse_object_line("hp", &tokens, 0), 1);
+  g_game.game_tick = 5;
+  hit(40);
+  EXPECT_EQ(building_destroyed_at_cell(cx, cy), 0);
+  EXPECT_EQ(blast.count(), 0) << "a clause of the last session fired";
 }
 
 TEST_F(Bridges, BadRecordsAreClippedAndTheBridgeWrittenLast) {
