@@ -230,7 +230,9 @@ TEST_F(PathSearch, ImpassableBitPerMover) {
     PATH_RESULT r = search();
     EXPECT_EQ(r.distance_sq == 0, c.crosses) << c.mover;
     EXPECT_EQ(walk(start_), (CELL{r.end_x, r.end_y})) << c.mover;
-    if (!c.crosses) EXPECT_EQ(r.end_x, 15 + MAP_BORDER_RINGS - 1) << c.mover;
+    if (!c.crosses) {
+      EXPECT_EQ(r.end_x, 15 + MAP_BORDER_RINGS - 1) << c.mover;
+    }
   }
 }
 
@@ -251,7 +253,9 @@ TEST_F(PathSearch, SoldierThroughAHalfTakenCell) {
     use(c.mover, 0, 2);
     PATH_RESULT r = search();
     EXPECT_EQ(r.distance_sq == 0, c.through) << c.gap << " mover " << c.mover;
-    if (c.through) EXPECT_EQ(walk(start_), goal_) << c.gap;
+    if (c.through) {
+      EXPECT_EQ(walk(start_), goal_) << c.gap;
+    }
   }
 }
 
