@@ -29,3 +29,31 @@ struct PATH_STATE {
   uint8_t retry_delay;       // ticks a repeated request is not served
   uint32_t search_count;
 };
+
+// Ring operations. A record may come from a saved game, so every index is masked with 63
+// before it is used.
+
+// Writes the 4-bit entry index (masked) of the ring; direction is masked to 4 bits.
+void path_ring_put(PATH_STATE* record, int index, int direction);
+// The 4-bit entry index (masked) of the ring.
+int path_ring_get(const PATH_STATE* record, int index);
+inline bool path_ring_is_empty(const PATH_STATE* record) {
+  return (record->ring_head & 63) == (record->ring_tail & 63);
+}
+// Directions held, 0 .. 63.
+inline int path_ring_length(const PATH_STATE* record) {
+  return (record->ring_tail - record->ring_head) & 63;
+}
+// Appends a direction at the tail unless the ring holds 63 already; 1 when appended.
+int path_ring_append(PATH_STATE* record, int direction);
+// The direction at the head, 8 (no step) when the ring is empty; nothing is taken.
+int path_ring_peek(const PATH_STATE* record);
+// Takes the direction at the head: head advances; 8 and nothing taken when empty.
+int path_ring_take(PATH_STATE* record);
+// Keeps only the first n directions (a path toward a unit is planned again soon).
+void path_ring_cut(PATH_STATE* record, int n);
+// Head and tail 0, the mark -1: the ring is empty.
+void path_ring_empty(PATH_STATE* record);
+// The empty state a set or cleared destination starts from: idle, nothing measured, no
+// retries, the ring emptied. request_next is the pass's and is left alone.
+void path_state_clear(PATH_STATE* record);
