@@ -214,7 +214,7 @@ void UNIT::destroy_if_owned_by(int player) {
   transfer_unit(this, UNIT_OWNER_NOBODY);
   last_damage = UNIT_OWNER_NOBODY;
   g_damaged_unit = this;
-  change_health(-99999, 11, UNIT_OWNER_NOBODY);   // no crew, no explosion sound
+  change_health(-99999, 11, UNIT_OWNER_NOBODY);   // death flags: no crew, no death sound
   if (g_damaged_unit == this) {
     g_damaged_unit = nullptr;
     delete_unit(this);
@@ -284,10 +284,10 @@ void UNIT::draw_minimap_dot() {}
 
 int UNIT::read_state(void*) { return 0; }
 // The mission start units fill these in; until then a class takes nothing.
-int UNIT::place_from_record(const void*) { return 0; }
-int UNIT::load_contents(const void*) { return 0; }
-int UNIT::contained_count() { return 0; }
-int UNIT::add_contained(const void*) { return 0; }
+int UNIT::place_from_record(const uint8_t*) { return 0; }
+int UNIT::init_from_record(const PERCENT_RECORD*, int32_t, int32_t, int32_t) { return 0; }
+int UNIT::add_contained_record(const uint8_t*) { return 0; }
+int UNIT::add_contained(const PERCENT_RECORD*, UNIT_DESC*) { return 0; }
 int UNIT::in_ai_group(int group) { return mis_group == group; }
 void UNIT::ai_think(int) {}
 int UNIT::plan_priority() { return 0; }

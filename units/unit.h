@@ -9,6 +9,7 @@
 class UNIT_DESC;
 struct DRAW_RECORD;
 struct HINT_RECORD;
+struct PERCENT_RECORD;
 struct PLACEMENT_RECORD;
 struct SHOT_RECORD;
 struct SOUND_REF;
@@ -301,10 +302,12 @@ struct UNIT {
   virtual void draw_minimap_dot();
   // 132 .. 147: save, mission start units, behaviour, planning and path.
   virtual int read_state(void* reader);
-  virtual int place_from_record(const void* record);
-  virtual int load_contents(const void* record);
-  virtual int contained_count();
-  virtual int add_contained(const void* record);
+  // 133 .. 136 take a start unit from its mission records (13-byte unit record, 6-byte
+  // contained-unit record); the mission start units give their bodies.
+  virtual int place_from_record(const uint8_t* unit_record);
+  virtual int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction);
+  virtual int add_contained_record(const uint8_t* contained_record);
+  virtual int add_contained(const PERCENT_RECORD* percent, UNIT_DESC* description);
   virtual int in_ai_group(int group);
   virtual void ai_think(int phase);
   virtual int plan_priority();

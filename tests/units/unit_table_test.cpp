@@ -190,7 +190,9 @@ TEST_F(UnitTable, TransferDropsTargetsOnlyWhenEnmityChanges) {
     EXPECT_EQ(o->target == nullptr, c.dropped);
     EXPECT_EQ(o->retaliation_target == nullptr, c.dropped);
     EXPECT_EQ(o->orders.entries[2].code == 0, c.dropped);
-    if (c.dropped) EXPECT_EQ(o->orders.entries[2].arg.unit(), nullptr);
+    if (c.dropped) {
+      EXPECT_EQ(o->orders.entries[2].arg.unit(), nullptr);
+    }
   }
 }
 

@@ -63,7 +63,9 @@ TEST(UnitFactory, EveryKeywordGivesItsClassAndFamily) {
     UNIT_SNAPSHOT* passengers = u->passenger_places(&capacity, &count);
     EXPECT_EQ(capacity, c.passengers);
     EXPECT_EQ(passengers != nullptr, c.passengers > 0);
-    if (count) EXPECT_EQ(*count, 0);
+    if (count) {
+      EXPECT_EQ(*count, 0);
+    }
 
     PATH_STATE* path = u->path_record();
     EXPECT_EQ(path != nullptr, c.family <= SOLDIER);
@@ -71,8 +73,12 @@ TEST(UnitFactory, EveryKeywordGivesItsClassAndFamily) {
       EXPECT_EQ(path, &large->path);
       EXPECT_EQ(large->facing | large->wanted_facing | large->turn_delay, 0);
     }
-    if (auto* soldier = dynamic_cast<GUNER_UNIT*>(u)) EXPECT_EQ(path, &soldier->path);
-    if (auto* tank = dynamic_cast<ARMOUR_UNIT*>(u)) EXPECT_EQ(tank->turret_facing[0] | tank->turret_facing[1], 0);
+    if (auto* soldier = dynamic_cast<GUNER_UNIT*>(u)) {
+      EXPECT_EQ(path, &soldier->path);
+    }
+    if (auto* tank = dynamic_cast<ARMOUR_UNIT*>(u)) {
+      EXPECT_EQ(tank->turret_facing[0] | tank->turret_facing[1], 0);
+    }
     EXPECT_EQ(u->flags | u->owner | u->health, 0) << "value-initialised";
     EXPECT_EQ(u->is_pickable(), c.type == typeid(PARA_UNIT) ? 0 : 1);
     int x = 7, y = 7;
