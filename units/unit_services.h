@@ -1,5 +1,6 @@
-// What the units give the world: the unit fields the world reads, UNIT_ID, the unit
-// table and the operations the map calls.
+// What the units give the world: the unit object and table (unit.h, unit_table.h), the
+// placement record, planes and wings, and the unit operations the map, the shots and the
+// view call by unit.
 #pragma once
 #include <cstdint>
 

@@ -2,6 +2,10 @@
 // side and player masks, relations, distance, ambient sound and the status hint.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
+#include "engine/sound/sound_manager.h"
 #include "interface/windows/window.h"
 #include "units_fixture.h"
 
@@ -167,6 +171,34 @@ TEST_F(UnitBodies, DamageHealsToTheMaximumAndKillsAtZero) {
   EXPECT_TRUE(u->flags & UF_DEAD);
   EXPECT_EQ(u->last_damage, 3);
   EXPECT_EQ(other->target, nullptr);
+}
+
+TEST_F(UnitBodies, TheSoundHearsTheLivingUnitsTheLocalSideSees) {
+  struct RECORDER : SOUND_SOURCE_VISITOR {
+    std::vector<std::tuple<void*, const SOUND_REF*, int32_t, int32_t>> seen;
+    void visit(uint32_t kind, void* source, const SOUND_REF* ref, int32_t x, int32_t y) override {
+      EXPECT_EQ(kind, SOUND_SOURCE_UNIT);
+      seen.emplace_back(source, ref, x, y);
+    }
+  } recorder;
+  g_game.local_side_bit = 1;
+  TEST_UNIT* heard = make(0, 2, 3);
+  TEST_UNIT* unseen = make(2, 4, 4);
+  TEST_UNIT* dead = make(2, 5, 5);
+  TEST_UNIT* also = make(2, 6, 6);
+  heard->team_sight = 1;
+  unseen->team_sight = 2;
+  dead->team_sight = 1;
+  dead->flags |= UF_DEAD;
+  also->team_sight = 3;
+  also->flags |= UF_MOVING;
+  sound_world()->visit_units(recorder);
+  ASSERT_EQ(recorder.seen.size(), 2u);
+  EXPECT_EQ(std::get<0>(recorder.seen[0]), also) << "list order";
+  EXPECT_EQ(std::get<0>(recorder.seen[1]), heard);
+  EXPECT_EQ(std::get<1>(recorder.seen[1]), &desc_.idle_sound);
+  EXPECT_EQ(std::get<2>(recorder.seen[1]), 2 * 32 + 16);
+  EXPECT_EQ(std::get<3>(recorder.seen[1]), 3 * 32 + 16);
 }
 
 }  // namespace
