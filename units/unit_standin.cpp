@@ -45,7 +45,8 @@ void UNIT::halt() {
   action_arg.set_xy(cell_x, cell_y);
   target = nullptr;
   retaliation_target = nullptr;
-  ai_target = nullptr;
+  retaliation_age = 0;
+  retaliation_damage = 0;
 }
 
 int UNIT::place(const PLACEMENT_RECORD* r) {

@@ -155,6 +155,25 @@ TEST_F(UnitBodies, HoldFlagsAnswerWhetherTheyChanged) {
   EXPECT_EQ(u->experience, 32768);
 }
 
+TEST_F(UnitBodies, ClearingOrdersHaltsAtTheCell) {
+  TEST_UNIT* u = make(1, 7, 8);
+  TEST_UNIT* other = make(2);
+  u->action = 3;
+  u->target = u->retaliation_target = other;
+  u->retaliation_age = 5;
+  u->orders.head = 2;
+  u->orders.entries[2].code = 65;
+  u->clear_orders();
+  EXPECT_EQ(u->action, 1);
+  EXPECT_EQ(u->action_arg.x(), 7);
+  EXPECT_EQ(u->action_arg.y(), 8);
+  EXPECT_EQ(u->target, nullptr);
+  EXPECT_EQ(u->retaliation_target, nullptr);
+  EXPECT_EQ(u->retaliation_age, 0);
+  EXPECT_EQ(u->orders.head, 0);
+  EXPECT_EQ(u->orders.entries[2].code, 0);
+}
+
 TEST_F(UnitBodies, DamageHealsToTheMaximumAndKillsAtZero) {
   TEST_UNIT* u = make(1);
   TEST_UNIT* other = make(2);
