@@ -104,6 +104,45 @@ TEST_F(UnitTable, TheUpdateWalkGoesOnWhateverAUnitDoesInItsTick) {
   }
 }
 
+TEST_F(UnitTable, ANestedWalkThatDeletesMovesTheUpdateWalkOn) {
+  TEST_UNIT* a = make(1);
+  TEST_UNIT* b = make(2);
+  TEST_UNIT* c = make(1);
+  TEST_UNIT* d = make(2);   // list: d, c, b, a
+  std::vector<UNIT_ID> visits;
+  TEST_UNIT::visits = &visits;
+  const UNIT_ID ids[] = {d->id, c->id, a->id};
+  c->on_tick = [](TEST_UNIT*) { destroy_player_units(2); };
+  update_units();
+  TEST_UNIT::visits = nullptr;
+  EXPECT_EQ(visits, std::vector<UNIT_ID>(std::begin(ids), std::end(ids))) << "b went in c's tick";
+  EXPECT_EQ(unit_count(), 2);
+  EXPECT_EQ(g_unit_table.first, c);
+  EXPECT_EQ(c->next_unit, a);
+  (void)b;
+}
+
+TEST_F(UnitTable, KillingACellKillsItsLivingUnitsThroughKillUnit) {
+  TEST_UNIT* wreck = make(1, 6, 6);
+  TEST_UNIT* a = make(1, 6, 6);
+  TEST_UNIT* b = make(2, 6, 6);
+  TEST_UNIT* elsewhere = make(1, 7, 6);
+  TEST_UNIT* watcher = make(3, 9, 9);
+  kill_unit(wreck, 0, 12);
+  wreck->health = 3;
+  watcher->target = a;
+  int deaths = 0;
+  for (TEST_UNIT* u : {wreck, a, b}) u->on_death = [&](TEST_UNIT*) { ++deaths; };
+  kill_units_on_cell(6, 6, 4, 0, 2);
+  EXPECT_EQ(deaths, 2) << "the wreck does not die again";
+  EXPECT_EQ(wreck->health, 3);
+  EXPECT_TRUE(a->flags & b->flags & UF_DEAD);
+  EXPECT_EQ(a->last_damage, 2);
+  EXPECT_FALSE(elsewhere->flags & UF_DEAD);
+  EXPECT_EQ(watcher->target, nullptr);
+  kill_units_on_cell(-1, 300, 4, 0, 2);
+}
+
 TEST_F(UnitTable, TheSightPassFollowsThePhaseAndHighlightsCountDown) {
   TEST_UNIT* u = make(1);
   u->sight_phase = 5;
