@@ -1,5 +1,5 @@
-// Test seam of the stand-in unit and air-wing operations the map view calls: a test sets
-// the doubles it needs; an operation left null keeps the stand-in's least answer.
+// Test seam of the unit and air-wing operations the map view calls: a test sets the
+// doubles it needs; an operation left null goes to the unit's slot (or the wings' body).
 #pragma once
 
 struct DRAW_RECORD;

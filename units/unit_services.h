@@ -1,38 +1,13 @@
-// What the units give the world: the unit fields the world reads, UNIT_ID, the unit
-// table and the operations the map calls.
+// What the units give the world: the unit object and table (unit.h, unit_table.h), the
+// placement record, planes and wings, and the unit operations the map, the shots and the
+// view call by unit.
 #pragma once
 #include <cstdint>
 
+#include "units/unit.h"
+#include "units/unit_table.h"
+
 class UNIT_DESC;
-
-// Player << 10 | unit number (1 .. 1022); 0 is never used.
-typedef uint16_t UNIT_ID;
-
-constexpr uint8_t UNIT_OWNER_NOBODY = 12;
-constexpr uint32_t UNIT_FLAG_DEAD = 1u << 0;
-
-// A unit on the map, as far as the world reads and writes it.
-struct UNIT {
-  UNIT_DESC* description;   // kept for the unit's whole life
-  UNIT_ID id;
-  uint8_t owner;            // player 0 .. 11, 12 nobody
-  uint32_t flags;           // UNIT_FLAG_*
-  uint8_t team_sight;       // bit k set while side k sees the unit
-  UNIT* next_unit;          // the unit list
-  UNIT* next_on_cell;       // next unit standing on the same cell
-  UNIT* collection_link;    // overwritten by the unit collections to chain their results
-  int16_t cell_x;
-  int16_t cell_y;
-  int16_t offset_x;         // 1/256 pixel within the cell
-  int16_t offset_y;
-  // Kept from the placement record.
-  uint16_t health;
-  uint16_t experience;
-  uint16_t ammunition[2];
-  uint8_t group;
-  uint8_t return_count;
-  int32_t direction;        // 0 .. 31; a house keeps its site index in the low byte
-};
 
 // What a new unit is placed from (operation 89).
 struct PLACEMENT_RECORD {
@@ -45,33 +20,13 @@ struct PLACEMENT_RECORD {
   int32_t direction;
 };
 
-constexpr uint32_t UNIT_TABLE_SIZE = 13 * 1024;   // players 0 .. 12, 1024 numbers each
-
-// Units by UNIT_ID, with the head of the unit list (newest first).
-struct UNIT_TABLE {
-  UNIT* units[UNIT_TABLE_SIZE];
-  UNIT* first;
-};
-extern UNIT_TABLE g_unit_table;
-
-// The unit of an id; null for id 0, an unused id or one beyond the table.
-UNIT* unit_by_id(UNIT_ID id);
-
 // The object factory of make_unit: a new object of the class named by its type keyword
 // ("tank" .. "house"), with its class set and its facing bytes cleared, tagged
 // "unit.<display name>"; null when memory runs out.
 UNIT* unit_object_create(const char* unit_kind, const char* display_name);
-// A new unit of the description for player 0 .. 12: the player's first free number n of
-// 1 .. 1022 (none: "Units limit reached.\n" under UNITS), the description's make_unit,
-// then id player << 10 | n, the owner, the table entry and the head of the unit list. Null
-// when any step fails or the player is outside 0 .. 12. The unit is not on the map yet.
-UNIT* create_unit(UNIT_DESC* description, int player);
-// Operation 89: keeps the record's values in the unit, its cell and sub-cell offset from
-// the point; 1.
+// Operation 89 of the unit: keeps the record's values in the unit, its cell and
+// sub-cell offset from the point; 1.
 int place(UNIT* unit, const PLACEMENT_RECORD* record);
-// create_unit with the description of units of that name; an unknown name gives null
-// without a report.
-UNIT* create_unit_by_name(const char* name, int player);
 // The soldier animation sequence of a lower-case name: stop 0, fire 1, run 2, throw 3,
 // die 4, -1 for any other; no message.
 int32_t soldier_sequence_index(const char* name);
@@ -102,8 +57,8 @@ extern WING* g_wings;
 // fields; answers the plane.
 PLANE* plane_init(PLANE* plane, PLANE_DESC* description, WING* wing, uint8_t value);
 
-// Every unit standing on the cell dies with the kind, flag and player (its destroyer
-// unless 12).
+// Every living unit standing on the cell dies through kill_unit with the kind and the
+// player (its destroyer unless 12).
 void kill_units_on_cell(int x, int y, int kind, int flag, int player);
 
 // Cell tests of the units; players 0 .. 12, any other is of no side. A cell off the map
@@ -166,7 +121,7 @@ void draw_layer_5(UNIT* unit, const DRAW_RECORD* node);
 int reset_unit_table();
 // Creates the mission's start units and support groups; 0 after a report.
 int load_mission_units();
-// Puts the unit on the map at its cell (its occupancy and chains).
+// Operation 90: puts the unit on the map at its cell (its occupancy and chains).
 void put_on_map(UNIT* unit);
 // Frees every unit; the table is empty afterwards (nothing when it already is).
 void free_units();

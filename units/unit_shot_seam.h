@@ -1,5 +1,5 @@
-// Test seam of the stand-in unit operations the shots call: a test sets the doubles it
-// needs; an operation left null keeps the stand-in's least answer.
+// Test seam of the unit operations the shots call: a test sets the doubles it needs; an
+// operation left null goes to the unit's slot.
 #pragma once
 
 struct SHOT_RECORD;
@@ -13,3 +13,4 @@ struct UNIT_SHOT_DOUBLES {
 };
 // Null restores the least answers.
 void set_unit_shot_doubles(const UNIT_SHOT_DOUBLES* doubles);
+const UNIT_SHOT_DOUBLES& unit_shot_doubles();

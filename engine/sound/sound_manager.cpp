@@ -12,6 +12,7 @@
 #include "engine/sound/sound_bank.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/sound/woofers.h"
+#include "game/game_state.h"
 #include "platform/system/clock.h"
 #include "renderer/draw_interface.h"
 #include "units/unit_services.h"
@@ -31,8 +32,8 @@ SOUND_CLOCK g_time_clock = plat_time_ms;
 SOUND_CLOCK g_tick_clock = plat_tick_count;
 
 // Until the session installs its answers: units are placed by their cell and sub-cell
-// fields, but none is heard as an ambient source (the units have no ambient reference yet),
-// there are no planes, and the view is the field's camera and size (before the field
+// fields and heard from the unit list (living units the local side sees), there are no
+// planes, and the view is the field's camera and size (before the field
 // starts, the whole screen at 0, 0).
 class STANDIN_WORLD final : public SOUND_WORLD {
  public:
@@ -51,7 +52,11 @@ class STANDIN_WORLD final : public SOUND_WORLD {
     *y = unit->cell_y * 32 + (unit->offset_y >> 8);
   }
   void plane_point(const PLANE*, int32_t*, int32_t*) override {}
-  void visit_units(SOUND_SOURCE_VISITOR&) override {}
+  void visit_units(SOUND_SOURCE_VISITOR& visitor) override {
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+      if (u->is_alive() && (u->team_sight & g_game.local_side_bit))
+        visitor.visit(SOUND_SOURCE_UNIT, u, u->ambient_sound(), u->pixel_x(), u->pixel_y());
+  }
   void visit_planes(SOUND_SOURCE_VISITOR&) override {}
 };
 

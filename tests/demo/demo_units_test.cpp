@@ -9,6 +9,7 @@
 #include "engine/files/data_paths.h"
 #include "engine/module/memory.h"
 #include "engine/pictures/palette.h"
+#include "game/game_state.h"
 #include "units/unit_services.h"
 #include "world/descriptions/animat_desc.h"
 #include "world/descriptions/desc_collections.h"
@@ -70,11 +71,22 @@ TEST_F(DemoUnits, EveryTypeLoadsAndMakesItsObjects) {
   EXPECT_EQ(plane->health, 200);
   mem_free(plane);
 
-  while (UNIT* u = g_unit_table.first) {
-    g_unit_table.first = u->next_unit;
-    g_unit_table.units[u->id] = nullptr;
-    mem_free(u);
+  // The units placed and run for 500 ticks, then unloaded: every class's tick and the
+  // table's walks on the demo's own descriptions.
+  int32_t n = 0;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit, ++n) {
+    const PLACEMENT_RECORD record{1, 0, 50, 0, {1, 1}, 200 + 40 * n, 300, n & 31};
+    EXPECT_EQ(u->place(&record), 1);
+    u->put_on_map();
   }
+  for (uint32_t tick = 0; tick < 500; ++tick) {
+    g_game.game_tick = tick;
+    update_units();
+  }
+  g_game.game_tick = 0;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) EXPECT_TRUE(u->is_alive()) << u->description->name;
+  free_units();
+  EXPECT_EQ(g_unit_table.first, nullptr);
   for (int i = 4; i >= 0; --i) free_collection_graphics(order[i]);
   EXPECT_EQ(g_soldier_colours, nullptr);
   for (int i = 4; i >= 0; --i) free_desc_collection(order[i]);

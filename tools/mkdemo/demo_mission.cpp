@@ -1,6 +1,7 @@
 // The demo missions as exchange folders.
 #include "tools/mkdemo/demo_mission.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/pictures/palette_writer.h"
@@ -191,6 +192,51 @@ std::vector<MISSION_PHRASE> phrases() {
   return list;
 }
 
+// The start units' type names (mis_unitnames): a unit of every class a mission starts
+// with, and the crew soldier the guns and the emplacement are manned by.
+const std::vector<std::string> START_TYPES = {"rifle", "crew",  "t34", "t34cmd",   "carrier", "flakv", "su85", "van",
+                                              "engineer", "jeep", "katya", "atg", "howitzer", "flak", "mg", "crate"};
+
+uint8_t start_type(const char* name) {
+  return uint8_t(std::find(START_TYPES.begin(), START_TYPES.end(), name) - START_TYPES.begin());
+}
+
+// Our units south of the main road on the west bank, with their crews and passengers; a
+// crate of nobody beside them; the allied third player's soldiers and command car behind
+// them; an enemy tank and gun on the east bank.
+std::vector<MISSION_UNIT> start_units(const LAYOUT& l) {
+  std::vector<MISSION_UNIT> list;
+  auto add = [&](const char* type, int x, int y, uint8_t owner, uint8_t facing) -> MISSION_UNIT& {
+    MISSION_UNIT u;
+    u.type = start_type(type);
+    u.x = int16_t(x * 32 + 16), u.y = int16_t(y * 32 + 16);
+    u.owner = owner, u.facing = facing;
+    list.push_back(u);
+    return list.back();
+  };
+  auto carry = [&](MISSION_UNIT& u, const char* type, int n) {
+    for (int k = 0; k < n; ++k) u.contained.push_back({MISSION_PERCENT{}, start_type(type)});
+  };
+  const char* const ours[] = {"rifle", "t34", "t34cmd", "carrier", "flakv", "su85", "van",
+                              "engineer", "jeep", "katya", "atg", "howitzer", "flak", "mg"};
+  const int x0 = l.n / 10, y0 = l.road_y + 3;
+  for (int i = 0; i < int(std::size(ours)); ++i) {
+    MISSION_UNIT& u = add(ours[i], x0 + 3 * (i % 5), y0 + 3 * (i / 5), 0, 0);
+    const std::string type = ours[i];
+    if (type == "atg" || type == "howitzer" || type == "flak") carry(u, "crew", 2);
+    if (type == "mg") carry(u, "crew", 1);
+    if (type == "carrier" || type == "van") carry(u, "rifle", 2);
+    if (type == "jeep") carry(u, "rifle", 1);
+  }
+  add("crate", x0 + 15, y0, 12, 0);
+  add("rifle", x0, y0 + 10, 2, 0);
+  add("rifle", x0 + 2, y0 + 10, 2, 0);
+  carry(add("jeep", x0 + 5, y0 + 10, 2, 0), "rifle", 2);
+  add("t34", l.n - l.n / 8, l.road_y - 3, 1, 16);
+  carry(add("atg", l.n - l.n / 8, l.road_y + 3, 1, 16), "crew", 2);
+  return list;
+}
+
 std::vector<MISSION_WOOFER> woofers(const LAYOUT& l) {
   std::vector<MISSION_WOOFER> list;
   for (int k = 0; k < 2; ++k) {
@@ -292,8 +338,8 @@ bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, 
                   mis_players_encode(players(), files["mis_players"], error) &&
                   mis_phrases_encode(phrases(), files["mis_phrases"], error) &&
                   mis_woofers_encode(woofers(l), files["mis_woofers"], error) &&
-                  mis_unitnames_encode({}, files["mis_unitnames"], error) &&
-                  mis_mapunits_encode({}, 0, files["mis_mapunits"], error) &&
+                  mis_unitnames_encode(START_TYPES, files["mis_unitnames"], error) &&
+                  mis_mapunits_encode(start_units(l), START_TYPES.size(), files["mis_mapunits"], error) &&
                   mis_support_encode(entries, {}, 0, files["mis_support"], error) &&
                   mis_groups_encode(groups, files["mis_groups"], error) &&
                   mis_scripts_encode(scripts, files["mis_scripts"], error);

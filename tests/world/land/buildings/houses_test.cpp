@@ -3,6 +3,7 @@
 // clipping and the write-back.
 #include <gtest/gtest.h>
 
+#include "units/classes/unit_classes.h"
 #include "engine/files/rs2_writer.h"
 #include "tests/world/land_fixture.h"
 #include "tools/rle/rle_codec.h"
@@ -118,8 +119,8 @@ TEST_F(Houses, PlacingMarksTheCellsAndGivesEachHouseAUnitWithTheHealthOfItsState
   EXPECT_EQ(first->owner, UNIT_OWNER_NOBODY);
   EXPECT_EQ(first->health, 100);
   EXPECT_EQ(second->health, 30) << "placed in state 2: hp2 + hp3";
-  EXPECT_EQ(first->group, 99);
-  EXPECT_EQ(second->direction & 0xFF, 1) << "the site index";
+  EXPECT_EQ(first->mis_group, 99);
+  EXPECT_EQ(static_cast<HOUSE_UNIT*>(second)->site_index, 1) << "the site index";
   EXPECT_EQ(second->cell_x, 20);
   EXPECT_EQ(building_destroyed_at_cell(10, 10), 0);
   first->flags |= UNIT_FLAG_DEAD;

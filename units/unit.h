@@ -1,0 +1,413 @@
+// The unit object model: the UNIT record with its flags and its operations in slot order,
+// the family records (large, truck, gun, armour, small, soldier, house) and the records
+// units hold (order ring, argument words, footprint, spot, crew and passenger places).
+#pragma once
+#include <cstdint>
+
+#include "units/pathfind/path_state.h"
+
+class UNIT_DESC;
+struct DRAW_RECORD;
+struct HINT_RECORD;
+struct PERCENT_RECORD;
+struct PLACEMENT_RECORD;
+struct SHOT_RECORD;
+struct SOUND_REF;
+struct UNIT;
+
+// Player << 10 | unit number (1 .. 1022); 0 is never used.
+typedef uint16_t UNIT_ID;
+
+constexpr uint8_t UNIT_OWNER_NOBODY = 12;
+
+// Bits of UNIT::flags.
+enum : uint16_t {
+  UF_DEAD = 1u << 0,
+  UF_MOVING = 1u << 1,
+  UF_TURNING = 1u << 2,
+  UF_COMMAND_MARK = 1u << 3,
+  UF_HOLD_POSITION = 1u << 4,
+  UF_HOLD_FIRE = 1u << 5,
+  UF_RESUPPLIED = 1u << 6,
+  UF_NO_ENEMY_NEAR = 1u << 7,
+  UF_SELECTED = 1u << 8,
+  UF_DRAW_QUEUED = 1u << 9,
+  UF_HIGHLIGHT_SHIFT = 10,
+  UF_HIGHLIGHT_MASK = 0xFu << 10,   // countdown set to 15 when a command targets the unit
+  UF_DEATH_CLEARS = UF_COMMAND_MARK | UF_SELECTED | UF_HIGHLIGHT_MASK,
+  UF_PLACEMENT_CLEARS = 0x3FFF,
+};
+constexpr uint16_t UNIT_FLAG_DEAD = UF_DEAD;
+
+// Death flags passed with damage.
+enum : int { DEATH_NO_CREW = 2, DEATH_NO_EXPLOSION = 4, DEATH_NO_SOUND = 8 };
+
+// An action or order argument: two i16 (a cell or a map pixel point) or a unit. Wide
+// enough for a pointer; the save writes the unit's identity, never the address.
+class UNIT_ARG {
+ public:
+  void set_xy(int16_t x, int16_t y) {
+    unit_ = nullptr;
+    xy_.x = x;
+    xy_.y = y;
+  }
+  void set_unit(UNIT* unit) { unit_ = unit; }
+  void clear() { unit_ = nullptr; }
+  int16_t x() const { return xy_.x; }
+  int16_t y() const { return xy_.y; }
+  UNIT* unit() const { return unit_; }
+
+ private:
+  union {
+    struct {
+      int16_t x, y;
+    } xy_;
+    UNIT* unit_ = nullptr;
+  };
+};
+
+constexpr uint8_t ORDER_FIRST_UNIT_CODE = 128;   // codes from 128 carry a unit
+constexpr int ORDER_RING_SIZE = 8;               // 7 usable
+
+struct ORDER_ENTRY {
+  uint8_t code;   // 0: empty or cancelled, skipped when reached
+  UNIT_ARG arg;
+};
+
+struct ORDER_RING {
+  uint8_t head;
+  uint8_t tail;
+  ORDER_ENTRY entries[ORDER_RING_SIZE];
+};
+
+// A unit while it lives inside another unit, or before it is placed.
+struct UNIT_SNAPSHOT {
+  UNIT_DESC* description;   // null: the place is empty
+  uint16_t health;
+  uint16_t ammunition[2];
+  uint16_t experience;
+  uint8_t state[2];         // group and return count
+};
+
+constexpr uint8_t CREW_PLACE_EMPTY = 255;
+
+// A crew place of a gun or an emplacement: a snapshot and two more bytes.
+struct CREW_RECORD {
+  UNIT_SNAPSHOT snapshot;
+  uint8_t extra[2];         // extra[0] is CREW_PLACE_EMPTY when the place is empty
+};
+
+// Cells a large unit marks in the occupancy layer.
+struct FOOTPRINT {
+  int16_t x, y;             // the front cell
+  uint8_t direction;        // 0 .. 7 toward the front cell from the back cell; 8 one cell only
+  uint8_t mode;             // 0, 1 or 2
+};
+
+// The marked position of a small unit.
+struct SPOT {
+  int16_t x, y;
+  uint8_t quarter;          // 0 .. 3, 4 none
+  uint8_t side_mask;
+};
+
+// Destination of a moving unit.
+enum : uint8_t { DESTINATION_NONE = 0, DESTINATION_CELL = 1, DESTINATION_UNIT = 2 };
+
+// The base of every unit class. Operations are listed in slot order; the base bodies are
+// the shared ones (an unsupported acceptor refuses, an unused act_... ends at once).
+struct UNIT {
+  UNIT() = default;
+  UNIT(const UNIT&) = default;
+  UNIT& operator=(const UNIT&) = default;
+  virtual ~UNIT() = default;
+
+  UNIT_DESC* description;     // set at creation, never changed
+  UNIT_ID id;
+  UNIT* next_unit;            // the unit list, newest first
+  UNIT* next_on_cell;         // chain of the units registered on the same cell
+  UNIT* collection_link;      // free link of temporary lists (area queries, selections)
+  UNIT* retaliation_target;   // last attacker to answer; null none
+  uint16_t flags;             // UF_*
+  uint8_t owner;              // player 0 .. 11, 12 nobody
+  uint8_t retaliation_age;    // ticks since retaliation_target was set
+  uint16_t retaliation_damage;
+  uint16_t ticks_since_hit;   // held at 65535
+  uint8_t team_sight;         // low 4 bits: the sides that see the unit
+  uint8_t sight_phase;        // 0 .. 63
+  uint8_t action;
+  UNIT_ARG action_arg;
+  UNIT* target;
+  ORDER_RING orders;
+  int16_t cell_x;
+  int16_t cell_y;
+  int16_t offset_x;           // 1/256 pixel within the cell
+  int16_t offset_y;
+  int16_t health;             // of a wreck: its decay counter
+  uint16_t ammunition[2];
+  uint16_t experience;        // 0 .. 32768
+  uint8_t return_count;
+  uint8_t group_key;          // 1 .. 10, 0 none
+  uint8_t last_damage;        // player of the last damaging fire; 12 none
+  uint32_t last_hit_tick;
+  uint32_t sound_cooldowns[5];
+  uint8_t mis_group;          // 0 .. 99
+  uint32_t ai_flags;
+  UNIT* ai_target;
+
+  // Pixel position: cell x 32 + (offset >> 8).
+  int32_t pixel_x() const { return cell_x * 32 + (offset_x >> 8); }
+  int32_t pixel_y() const { return cell_y * 32 + (offset_y >> 8); }
+  uint32_t class_bits() const;   // the class bits of the description
+
+  // 0 .. 23: selection, sounds, commands and the acceptors' tests.
+  virtual int is_selected();
+  virtual void weapon_origin(int weapon, int* screen_x, int* screen_y);
+  virtual const SOUND_REF* ambient_sound();
+  virtual uint32_t command_set();
+  virtual uint32_t target_actions(const void* query);
+  virtual int target_reach(const void* query);
+  virtual int can_move_to(int x, int y);
+  virtual int can_attack_move_to(int x, int y);
+  virtual int can_attack_unit(UNIT* other);
+  virtual int can_attack_point(int x, int y);
+  virtual int can_shell_point(int x, int y);
+  virtual int can_salvo_point(int x, int y);
+  virtual int can_take_passenger(UNIT* other);
+  virtual int can_release_crew(int x, int y);
+  virtual int has_occupants();
+  virtual int can_take_in_tow(UNIT* other);
+  virtual int can_serve_unit(UNIT* other);
+  virtual int can_lay_mine(int x, int y);
+  virtual int can_collect_mines(int x, int y);
+  virtual int can_repair_bridge(int x, int y);
+  virtual int can_build_at(int x, int y);
+  virtual int can_turn_to(int x, int y);
+  virtual int can_take_cover();
+  virtual int can_scatter();
+  // 24 .. 38: tests and queries.
+  virtual int is_shown();
+  virtual int is_owned_by(int player);
+  virtual int is_alive();
+  virtual int is_pickable();
+  virtual int is_visible_to(int player);
+  virtual int is_attackable_by(int player);
+  virtual int is_seen_by(int player);
+  virtual int32_t distance_to(int32_t px, int32_t py, int32_t* own_x, int32_t* own_y);
+  virtual void cell_position(int32_t* x, int32_t* y);
+  virtual int pixel_position(int32_t* x, int32_t* y);   // answers the height level
+  virtual void relation_to_local(int32_t record[3]);
+  virtual void status_info(HINT_RECORD* record);
+  virtual int32_t select_type();
+  virtual int32_t tow_cost(UNIT* other);
+  virtual int32_t service_cost(UNIT* other);
+  // 39 .. 41: cell chain and orders.
+  virtual void link_cell();
+  virtual void unlink_cell();
+  virtual void clear_orders();
+  // 42 .. 61: action handlers; 1 when the action has ended.
+  virtual int act_stand();
+  virtual int act_move();
+  virtual int act_attack_unit();
+  virtual int act_attack_point();
+  virtual int act_unload();
+  virtual int act_enter();
+  virtual int act_pick_up();
+  virtual int act_tow();
+  virtual int act_serve();
+  virtual int act_attack_move();
+  virtual int act_retaliate();
+  virtual int act_advance();
+  virtual int act_serve_unit();
+  virtual int act_lay_mine();
+  virtual int act_collect_mines();
+  virtual int act_repair_bridge();
+  virtual int act_build();
+  virtual int act_turn_to();
+  virtual int act_take_cover();
+  virtual int act_scatter();
+  // 62 .. 80: halt and the order acceptors; 1 when the order was taken.
+  virtual void halt();
+  virtual int order_move(const ORDER_ENTRY* entry);
+  virtual int order_attack_unit(const ORDER_ENTRY* entry);
+  virtual int order_attack_point(const ORDER_ENTRY* entry);
+  virtual int order_unload(const ORDER_ENTRY* entry);
+  virtual int order_enter(const ORDER_ENTRY* entry);
+  virtual int order_pick_up(const ORDER_ENTRY* entry);
+  virtual int order_tow(const ORDER_ENTRY* entry);
+  virtual int order_serve(const ORDER_ENTRY* entry);
+  virtual int order_attack_move(const ORDER_ENTRY* entry);
+  virtual int order_advance(const ORDER_ENTRY* entry);
+  virtual int order_serve_unit(const ORDER_ENTRY* entry);
+  virtual int order_lay_mine(const ORDER_ENTRY* entry);
+  virtual int order_collect_mines(const ORDER_ENTRY* entry);
+  virtual int order_repair_bridge(const ORDER_ENTRY* entry);
+  virtual int order_build(const ORDER_ENTRY* entry);
+  virtual int order_turn_to(const ORDER_ENTRY* entry);
+  virtual int order_take_cover(const ORDER_ENTRY* entry);
+  virtual int order_scatter(const ORDER_ENTRY* entry);
+  // 81 .. 109: state, sight, life cycle, speech, damage and notifications.
+  virtual int set_hold_fire(int on);
+  virtual int set_hold_position(int on);
+  virtual void note_attacker(UNIT* attacker, int damage);
+  virtual int32_t sight_range();
+  virtual void update_sight();
+  virtual void update_visibility();
+  virtual UNIT* controlling_unit();
+  virtual void report_census();
+  virtual int place(const PLACEMENT_RECORD* record);
+  virtual void put_on_map();
+  virtual void leave_map();
+  virtual void tick_alive();
+  virtual void tick_dead();
+  virtual void set_owner(int player);
+  virtual void on_killed(int death_flags, int killer);
+  virtual void destroy_if_owned_by(int player);
+  virtual const void* select_sound(int rank);
+  virtual const void* ack_sound(int rank, int order);
+  virtual void say(int sound);
+  virtual void say_default(int sound);
+  virtual int take_hit(SHOT_RECORD* shot, int32_t x, int32_t y);
+  virtual int hit_by_shot(SHOT_RECORD* shot, int default_answer);
+  virtual int change_health(int32_t amount, int death_flags, int player);
+  virtual void add_experience(int32_t amount);
+  virtual uint32_t supply_needs(UNIT* supplier);
+  virtual int resupply_from(UNIT* supplier);
+  virtual void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id);
+  virtual void on_unit_removed(UNIT* other);
+  virtual void on_plane_removed(void* plane);
+  // 110 .. 121: boarding and towing protocols.
+  virtual int can_enter(UNIT* other);
+  virtual int may_board(UNIT* other);
+  virtual int boarding_place(UNIT* other);
+  virtual int board_reserved(UNIT* other);
+  virtual int board_cancel(UNIT* other);
+  virtual int is_boarding(UNIT* other);
+  virtual int take_aboard(UNIT* other);
+  virtual int can_hook_gun(UNIT* other);
+  virtual int hook_place(UNIT* other);
+  virtual int hook_gun(UNIT* other);
+  virtual int is_towing(UNIT* other);
+  virtual int unhook_gun(UNIT* other);
+  // 122 .. 131: the waiting shot and the display protocol.
+  virtual int weapon_for_target(SHOT_RECORD* shot);
+  virtual void refresh_screen_area();
+  virtual void queue_draw();
+  virtual void draw_layer_0(const DRAW_RECORD* node);
+  virtual void draw_layer_1(const DRAW_RECORD* node);
+  virtual void draw_layer_2(const DRAW_RECORD* node);
+  virtual void draw_layer_3(const DRAW_RECORD* node);
+  virtual void draw_layer_4(const DRAW_RECORD* node);
+  virtual void draw_layer_5(const DRAW_RECORD* node);
+  virtual void draw_minimap_dot();
+  // 132 .. 147: save, mission start units, behaviour, planning and path.
+  virtual int read_state(void* reader);
+  // 133 .. 136 take a start unit from its mission records (13-byte unit record, 6-byte
+  // contained-unit record); the mission start units give their bodies.
+  virtual int place_from_record(const uint8_t* unit_record);
+  virtual int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction);
+  virtual int add_contained_record(const uint8_t* contained_record);
+  virtual int add_contained(const PERCENT_RECORD* percent, UNIT_DESC* description);
+  virtual int in_ai_group(int group);
+  virtual void ai_think(int phase);
+  virtual int plan_priority();
+  virtual int plan_wait_priority();
+  virtual void mark_plan_cells();
+  virtual void clear_plan_cells();
+  virtual int destination_point(int32_t* x, int32_t* y);
+  virtual int plan_path();
+  virtual PATH_STATE* path_record();
+  virtual int write_state(void* writer);
+  virtual int relocate_pointers(void* relocator);
+
+  // Crew and passenger places of the classes that hold them; none in the base.
+  virtual CREW_RECORD* crew_places(int* count);
+  virtual UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count);
+
+ protected:
+  // The common part of every class's tick_alive.
+  void tick_common();
+};
+
+// Vehicles and towed guns.
+struct LARGE_UNIT : UNIT {
+  uint8_t facing;
+  uint8_t wanted_facing;
+  uint8_t turn_delay;
+  FOOTPRINT footprint;
+  PATH_STATE path;
+  uint8_t destination_kind;   // DESTINATION_*; 2 and above a unit
+  UNIT_ARG destination;
+  int16_t waypoint_x, waypoint_y;
+  uint16_t crush_meter;
+
+  int pixel_position(int32_t* x, int32_t* y) override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  void on_unit_removed(UNIT* other) override;
+  PATH_STATE* path_record() override;
+  // 148 .. 155.
+  virtual int turn_step();
+  virtual void hitch_offset(int* x, int* y);
+  virtual void become_immobile();
+  virtual void become_mobile();
+  virtual int32_t move_speed();
+  virtual void crush();
+  virtual int move_tick();
+  virtual int move_step();
+};
+
+// The moving vehicles' fields.
+struct MOVING_UNIT : LARGE_UNIT {
+  uint8_t immobile;
+  uint8_t step_history[3];   // previous step, current step (8 none), next curve point
+  void tick_alive() override;
+};
+
+struct TRUCK_UNIT : MOVING_UNIT {};
+
+struct ARMOUR_UNIT : MOVING_UNIT {
+  uint8_t turret_facing[3];   // turret, wanted, delay
+  // 156 .. 161.
+  virtual int aim_at_point(int x, int y);
+  virtual int aim_at_target(int weapon);
+  virtual int fire_weapon(int weapon);
+  virtual int pursue_target();
+  virtual int pursue_step();
+  virtual void choose_targets();
+};
+
+constexpr int GUN_CREW_PLACES = 2;
+
+struct GUN_UNIT : LARGE_UNIT {
+  uint8_t barrel_facing[3];   // barrel, wanted, delay
+  CREW_RECORD crew[GUN_CREW_PLACES];
+  CREW_RECORD* crew_places(int* count) override;
+  // 156, 157.
+  virtual int gun_barrel_step();
+  virtual void gun_crew_animate();
+};
+
+// Soldier, crate, emplacement, paratrooper.
+struct SMALL_UNIT : UNIT {
+  SPOT spot;
+  uint8_t quarter;          // bit 0 east half, bit 1 south half
+  uint8_t occupancy_mask;   // 15: cannot be crushed or of no side
+
+  void set_owner(int player) override;
+};
+
+struct GUNER_UNIT : SMALL_UNIT {
+  uint8_t destination_kind;
+  UNIT_ARG destination;
+  PATH_STATE path;
+
+  void tick_alive() override;
+  void on_unit_removed(UNIT* other) override;
+  PATH_STATE* path_record() override;
+};
+
+struct HOUSE_UNIT : UNIT {
+  uint8_t site_index;   // the house site of the map
+  int place(const PLACEMENT_RECORD* record) override;
+};

@@ -1,0 +1,104 @@
+// Stand-in bodies of the unit operations whose rules come later (cell chain and
+// placement, orders, sight, damage and death): the least that keeps units on their cells,
+// seen, hurt and killed.
+#include "units/unit.h"
+
+#include "units/unit_services.h"
+#include "units/unit_table.h"
+#include "world/descriptions/unit_desc.h"
+#include "world/map/map_state.h"
+#include "world/players/players.h"
+#include "world/players/sight.h"
+
+namespace {
+uint16_t* cell_head(const UNIT* unit) {
+  if (!map_cell_on_map(unit->cell_x, unit->cell_y)) return nullptr;
+  return &g_map.unit_ids[map_cell_index(unit->cell_x, unit->cell_y)];
+}
+}  // namespace
+
+void UNIT::link_cell() {
+  uint16_t* head = cell_head(this);
+  if (!head) return;
+  next_on_cell = unit_by_id(*head);
+  *head = id;
+}
+
+void UNIT::unlink_cell() {
+  uint16_t* head = cell_head(this);
+  if (!head) return;
+  UNIT* first = unit_by_id(*head);
+  if (first == this) {
+    *head = next_on_cell ? next_on_cell->id : 0;
+  } else {
+    for (UNIT* u = first; u; u = u->next_on_cell)
+      if (u->next_on_cell == this) {
+        u->next_on_cell = next_on_cell;
+        break;
+      }
+  }
+  next_on_cell = nullptr;
+}
+
+void UNIT::halt() {
+  action = 1;
+  action_arg.set_xy(cell_x, cell_y);
+  target = nullptr;
+  retaliation_target = nullptr;
+  retaliation_age = 0;
+  retaliation_damage = 0;
+}
+
+int UNIT::place(const PLACEMENT_RECORD* r) {
+  cell_x = int16_t(r->x >> 5);
+  cell_y = int16_t(r->y >> 5);
+  offset_x = int16_t((r->x & 31) << 8);
+  offset_y = int16_t((r->y & 31) << 8);
+  health = int16_t(r->health);
+  experience = r->experience;
+  ammunition[0] = r->ammunition[0];
+  ammunition[1] = r->ammunition[1];
+  mis_group = r->group;
+  return_count = r->return_count;
+  flags &= uint16_t(~UF_PLACEMENT_CLEARS);
+  ticks_since_hit = 65535;
+  last_damage = UNIT_OWNER_NOBODY;
+  ai_flags &= ~0x3Fu;
+  return 1;
+}
+
+void UNIT::put_on_map() { link_cell(); }
+void UNIT::leave_map() { unlink_cell(); }
+
+void UNIT::update_sight() {
+  if ((flags & UF_DEAD) || owner >= UNIT_OWNER_NOBODY) return;
+  const int side = g_players[owner].side;
+  if (side < 0 || side > 3) return;
+  mark_sight_circle(cell_x, cell_y, sight_range(), side);
+}
+
+void UNIT::update_visibility() {
+  team_sight = map_cell_on_map(cell_x, cell_y) ? uint8_t(g_map.fog[map_cell_index(cell_x, cell_y)] & 0x0F) : 0;
+}
+
+int UNIT::change_health(int32_t amount, int death_flags, int player) {
+  const int32_t max_health = description->health;
+  if (amount > 0) {
+    const int32_t h = health + amount;
+    health = int16_t(h > max_health ? (max_health > health ? max_health : health) : h);
+    return 0;
+  }
+  if (player >= 0 && player <= 12) last_damage = uint8_t(player);
+  const int32_t h = health + amount;
+  health = int16_t(h < 0 ? 0 : h);
+  if (health == 0) kill_unit(this, death_flags, player);
+  return 0;
+}
+
+void UNIT::on_killed(int, int) {
+  flags = uint16_t((flags & ~UF_DEATH_CLEARS) | UF_DEAD);
+  const int32_t h = description->health;
+  health = int16_t(h > 32767 ? 32767 : h);
+}
+
+void UNIT::tick_dead() {}
