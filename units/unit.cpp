@@ -6,6 +6,7 @@
 
 #include "game/game_state.h"
 #include "interface/windows/window.h"
+#include "units/unit_orders.h"
 #include "units/unit_table.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/players/sides.h"
@@ -19,14 +20,6 @@ int32_t octagonal(int32_t dx, int32_t dy) {
   dx = std::abs(dx);
   dy = std::abs(dy);
   return dx > dy ? dx + dy / 2 : dy + dx / 2;
-}
-// Cancels every order naming the unit, so that no ring keeps its address.
-void cancel_orders_naming(ORDER_RING* ring, const UNIT* other) {
-  for (ORDER_ENTRY& e : ring->entries)
-    if (e.code >= ORDER_FIRST_UNIT_CODE && e.arg.unit() == other) {
-      e.code = 0;
-      e.arg.clear();
-    }
 }
 }  // namespace
 
@@ -238,7 +231,7 @@ void UNIT::on_unit_transferred(UNIT* other, int player, UNIT_ID) {
   const uint16_t enemies = mask_of(g_enemy_masks, owner);
   if ((enemies >> other->owner & 1) == (enemies >> (player & 15) & 1)) return;
   if (target == other) target = nullptr;
-  cancel_orders_naming(&orders, other);
+  unit_forget_orders_for(&orders, other);
   if (retaliation_target == other) {
     retaliation_target = nullptr;
     retaliation_age = 0;
@@ -254,7 +247,7 @@ void UNIT::on_unit_removed(UNIT* other) {
   }
   if (target == other) target = nullptr;
   if (ai_target == other) ai_target = nullptr;
-  cancel_orders_naming(&orders, other);
+  unit_forget_orders_for(&orders, other);
 }
 void UNIT::on_plane_removed(void*) {}
 

@@ -69,6 +69,22 @@ int cell_passable_for(int x, int y, int player);
 int cell_passable_in_mode(int x, int y, int player, int mode);
 // Not impassable and not all four quarters blocked.
 int cell_not_walled(int x, int y);
+// The four quarter counters 0, and cell_passable_for.
+int cell_free_and_passable_for(int x, int y, int player);
+// No blocked quarter and no believed mine; whole-cell: the quarter counters 0 and not
+// impassable; otherwise the occupancy word shares no bit with the player's vehicle mask.
+int cell_enterable_by(int x, int y, int player, int whole_cell);
+// Not impassable and a quarter neither blocked nor counted.
+int cell_has_free_quarter(int x, int y);
+// Not impassable and none of the quarters (bit q: quarter q) blocked or counted.
+int cell_free_for(int x, int y, int quarters);
+// As cell_free_for, and neither bridged by a pontoon nor under a building.
+int cell_free_for_drop(int x, int y, int quarters);
+// Whether a unit of the description may stand on the cell: never outside the interior,
+// then by its class (paratrooper, static, vehicle, the others).
+int can_stand_on_cell(int x, int y, int player, const UNIT_DESC* description);
+// The occupancy nibbles (0xF in nibble q) of a quarter mask.
+uint32_t occupancy_quarter_nibbles(uint32_t quarters);
 
 struct SHOT_RECORD;
 

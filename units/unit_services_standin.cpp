@@ -1,5 +1,5 @@
 // Stand-in bodies of the unit services whose rules come later: the mission start units,
-// the cell tests, the movement curves, the planes and the air wings.
+// the movement curves, the planes and the air wings.
 #include "units/unit_services.h"
 
 #include <cstring>
@@ -13,31 +13,6 @@
 #include "world/map/map_state.h"
 #include "world/players/players.h"
 #include "world/players/sides.h"
-
-namespace {
-// The player's side bit; none for a player outside the table.
-uint32_t side_bit_of(int player) { return player >= 0 && player <= 12 ? g_side_bits[player] : 0; }
-bool believed_mine(uint32_t flags, int player) { return ((flags >> CELL_MINE_KNOWN_SHIFT) & side_bit_of(player)) != 0; }
-}  // namespace
-
-int cell_passable_for(int x, int y, int player) {
-  if (!map_cell_on_map(x, y)) return 0;
-  uint32_t f = g_map.flags[map_cell_index(x, y)];
-  return !(f & (CELL_BLOCKED_QUARTERS | CELL_IMPASSABLE)) && !believed_mine(f, player);
-}
-
-int cell_passable_in_mode(int x, int y, int player, int mode) {
-  if (!map_cell_on_map(x, y)) return 0;
-  uint32_t f = g_map.flags[map_cell_index(x, y)];
-  if ((f & CELL_BLOCKED_QUARTERS) || believed_mine(f, player)) return 0;
-  return mode == 1 ? !(f & CELL_IMPASSABLE) : 1;
-}
-
-int cell_not_walled(int x, int y) {
-  if (!map_cell_on_map(x, y)) return 0;
-  uint32_t f = g_map.flags[map_cell_index(x, y)];
-  return !(f & CELL_IMPASSABLE) && (f & CELL_BLOCKED_QUARTERS) != CELL_BLOCKED_QUARTERS;
-}
 
 CURRENT_SHOT g_current_shot = {};
 

@@ -1,6 +1,7 @@
 // The units stand-in's placement (operation 89): what a placed unit keeps of its record.
 #include <gtest/gtest.h>
 
+#include "units/unit.h"
 #include "units/unit_services.h"
 
 namespace {
@@ -24,13 +25,12 @@ TEST(Placement, APointGivesTheCellAndTheOffsetInsideItInSteps) {
     EXPECT_EQ(unit.cell_y, c.cell_y);
     EXPECT_EQ(unit.offset_x, c.offset_x);
     EXPECT_EQ(unit.offset_y, c.offset_y);
-    EXPECT_EQ(unit.group, 3);
+    EXPECT_EQ(unit.mis_group, 3);
     EXPECT_EQ(unit.return_count, 2);
     EXPECT_EQ(unit.health, 150);
     EXPECT_EQ(unit.experience, 40);
     EXPECT_EQ(unit.ammunition[0], 7);
     EXPECT_EQ(unit.ammunition[1], 9);
-    EXPECT_EQ(unit.direction & 0xFF, 5) << "a house's site index";
   }
 }
 

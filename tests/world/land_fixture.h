@@ -24,6 +24,7 @@
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/expl_desc.h"
 #include "world/descriptions/shot_desc.h"
+#include "world/descriptions/unit_desc.h"
 #include "world/effects/effect_pools.h"
 #include "world/land/land_registry.h"
 #include "world/map/map_state.h"
@@ -177,6 +178,7 @@ class UnitsOnCells {
   UNIT* put(int x, int y) {
     units_.push_back(std::make_unique<UNIT>());
     UNIT* u = units_.back().get();
+    u->description = &description_;
     u->id = UNIT_ID(units_.size());
     u->cell_x = int16_t(x), u->cell_y = int16_t(y);
     g_unit_table.units[u->id] = u;
@@ -188,7 +190,15 @@ class UnitsOnCells {
   static bool dead(const UNIT* u) { return (u->flags & UNIT_FLAG_DEAD) != 0; }
 
  private:
+  // Units die with their description's health.
+  class Description : public UNIT_DESC {
+   public:
+    Description() : UNIT_DESC("on the cell") { health = 100; }
+    UNIT* make_unit() override { return nullptr; }
+    int load_graphics() override { return 1; }
+  };
   std::unique_ptr<UNIT_TABLE> saved_;
+  Description description_;
   std::vector<std::unique_ptr<UNIT>> units_;
 };
 
