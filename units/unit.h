@@ -346,6 +346,11 @@ struct LARGE_UNIT : UNIT {
   void tick_alive() override;
   void on_unit_removed(UNIT* other) override;
   PATH_STATE* path_record() override;
+  // 133 .. 136: the mission start units' bodies.
+  int place_from_record(const uint8_t* unit_record) override;
+  int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction) override;
+  int add_contained_record(const uint8_t* contained_record) override;
+  int add_contained(const PERCENT_RECORD* percent, UNIT_DESC* description) override;
   // 148 .. 155.
   virtual int turn_step();
   virtual void hitch_offset(int* x, int* y);
@@ -395,6 +400,11 @@ struct SMALL_UNIT : UNIT {
   uint8_t occupancy_mask;   // 15: cannot be crushed or of no side
 
   void set_owner(int player) override;
+  // 133 .. 136: the mission start units' bodies.
+  int place_from_record(const uint8_t* unit_record) override;
+  int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction) override;
+  int add_contained_record(const uint8_t* contained_record) override;
+  int add_contained(const PERCENT_RECORD* percent, UNIT_DESC* description) override;
 };
 
 struct GUNER_UNIT : SMALL_UNIT {
@@ -410,4 +420,8 @@ struct GUNER_UNIT : SMALL_UNIT {
 struct HOUSE_UNIT : UNIT {
   uint8_t site_index;   // the house site of the map
   int place(const PLACEMENT_RECORD* record) override;
+  // 134, 135: the shared bodies of the mission start units (a house is never placed
+  // from a unit record).
+  int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction) override;
+  int add_contained_record(const uint8_t* contained_record) override;
 };

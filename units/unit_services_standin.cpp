@@ -21,7 +21,6 @@ int air_explosion_hit(SHOT_RECORD* shot, int default_answer) {
   return unit_shot_doubles().air_explosion_hit ? unit_shot_doubles().air_explosion_hit(shot, default_answer) : default_answer;
 }
 
-int load_mission_units() { return 1; }
 int load_move_curves() { return 1; }
 void free_move_curves() {}
 int reset_air_wings() { return 1; }

@@ -15,6 +15,7 @@
 #include "world/effects/effect_pools.h"
 #include "world/map/map_state.h"
 #include "world/players/players.h"
+#include "world/players/support_groups.h"
 #include "world/view/row_draw_list.h"
 
 UNIT_TABLE g_unit_table = {};
@@ -257,6 +258,7 @@ void free_units() {
     unit = next;
   }
   g_unit_table = UNIT_TABLE{};
+  free_support_groups();
 }
 
 void update_units() {
@@ -278,5 +280,6 @@ void update_units() {
     }
     g_update_walk = outer;
   }
-  // The path requests and the reinforcement arrivals are served here once they exist.
+  // The path requests are served here once they exist.
+  tick_reinforcements();
 }

@@ -119,7 +119,7 @@ TEST_P(DemoMapFiles, CellLayersHoldTheRiverRoadsZonesAndMines) {
   ASSERT_EQ(mines.size(), cells);
   EXPECT_EQ(mini.size(), n > 128 ? 128u * 128 * 2 : 2 * cells);
 
-  size_t water = 0, crossing = 0, road = 0, mined = 0;
+  size_t water = 0, crossing = 0, road = 0, mined = 0, phantoms = 0;
   std::set<int> zone_numbers;
   for (size_t i = 0; i < cells; ++i) {
     const uint16_t terrain = u16_at(rhombs, 2 * i);
@@ -141,9 +141,12 @@ TEST_P(DemoMapFiles, CellLayersHoldTheRiverRoadsZonesAndMines) {
     if (ground == GROUND_ROAD) ++road;
     ASSERT_LE(zones[i], 63);
     zone_numbers.insert(zones[i]);
-    if (mines[i]) {
+    if (mines[i] == 0x02) ++phantoms;
+    else if (mines[i]) {
       ++mined;
       EXPECT_EQ(mines[i], 0x05) << "a mine known by side 1 at " << i;
+    }
+    if (mines[i]) {
       EXPECT_EQ(ground, uint32_t(GROUND_ROAD)) << "mines lie on the road";
     }
   }
@@ -151,6 +154,7 @@ TEST_P(DemoMapFiles, CellLayersHoldTheRiverRoadsZonesAndMines) {
   EXPECT_GT(crossing, 0u);
   EXPECT_GT(road, size_t(n));
   EXPECT_EQ(mined, 3u);
+  EXPECT_EQ(phantoms, 1u) << "one mine side 0 believes in where there is none";
   EXPECT_EQ(zone_numbers, (std::set<int>{0, 1, 2, 3, 4}));
 }
 
@@ -222,7 +226,7 @@ TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
     size_t size;
   } sizes[] = {
       {"mis_players", 4 + 3 * 353}, {"mis_woofers", 4 + 3 * 78}, {"mis_groups", 100 * 27},
-      {"mis_scripts", 4 + 4 + 4},   {"mis_support", 16 * 20 + 64 * 5}, {"mis_unitnames", 16 * 16},
+      {"mis_scripts", 4 + 4 + 4},   {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 16 * 16},
       {"mis_mapunits", 4 + 20 * 13 + 16 * 6},   // 20 start units carrying 16
   };
   for (const auto& s : sizes) EXPECT_EQ(file(s.name).size(), s.size) << s.name;
@@ -236,7 +240,7 @@ TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
 }
 
 // Reinforcements arrive along a border stretch only when the entry point's border
-// cell is 3 or size - 4 on one axis; any other cell is a single spot.
+// cell is 3 or size - 4 on one axis; any other cell is a single spot, as the fifth's.
 TEST_P(DemoMapFiles, EntryPointsRunAlongTheBorderIntoTheMap) {
   const int n = GetParam();
   const std::vector<uint8_t> support = file("mis_support");
@@ -250,7 +254,10 @@ TEST_P(DemoMapFiles, EntryPointsRunAlongTheBorderIntoTheMap) {
     if (count == 0) continue;
     ++used;
     int x = border_x, y = border_y, step_x = 0, step_y = 0;
-    if (border_x == 3 || border_x == n - 4) {
+    if (e == 4) {
+      EXPECT_TRUE(border_x >= 4 && border_x < n - 4 && border_y >= 4 && border_y < n - 4) << "an inner cell";
+      EXPECT_TRUE(border_x != 3 && border_x != n - 4 && border_y != 3 && border_y != n - 4);
+    } else if (border_x == 3 || border_x == n - 4) {
       x = border_x == 3 ? 4 : n - 5;
       step_y = 1;
     } else {
@@ -263,7 +270,7 @@ TEST_P(DemoMapFiles, EntryPointsRunAlongTheBorderIntoTheMap) {
           << "spot " << k << " lies on the border";
     EXPECT_TRUE(point_x >= 4 && point_x < n - 4 && point_y >= 4 && point_y < n - 4);
   }
-  EXPECT_EQ(used, 4);
+  EXPECT_EQ(used, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DemoMapFiles, ::testing::Values(64, 256));

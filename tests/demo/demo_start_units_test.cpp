@@ -1,6 +1,8 @@
 // The demo mission's start units: one of every class a mission starts with (all but the
 // paratrooper and the house), the guns and the emplacement with their crews, the carriers
-// with passengers, a crate of nobody and units of the allied third player.
+// with passengers, a crate of nobody and units of the allied third player; loaded, they
+// stand on the map with their crews and passengers beside the support file's entry points
+// and groups, and the mines as believed.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,13 @@
 #include <string>
 
 #include "demo_fixture.h"
+#include "session_fixture.h"
 #include "tools/mkdemo/demo_mission.h"
+#include "units/unit_services.h"
+#include "world/descriptions/unit_desc.h"
+#include "world/map/map_state.h"
+#include "world/map/mines.h"
+#include "world/players/support_groups.h"
 
 namespace {
 
@@ -67,13 +75,100 @@ TEST(DemoStartUnits, EveryStartingClassWithCrewsPassengersACrateAndTheAlly) {
     if (expected) {
       EXPECT_EQ(u.contained, std::vector<std::string>(expected, "crew")) << "manned";
     }
-    if (cls == "apc" || cls == "furg" || cls == "jeep") EXPECT_FALSE(u.contained.empty()) << "passengers";
+    if (cls == "apc" || cls == "furg" || cls == "jeep") {
+      EXPECT_FALSE(u.contained.empty()) << "passengers";
+    }
   }
   const std::set<std::string> starting = {"tank", "tank2", "apc",   "mzenit", "samo",  "furg",  "gruz",   "jeep",
                                           "katya", "atg",  "gaub",  "szenit", "guner", "crate", "machine"};
   EXPECT_EQ(classes, starting);
   EXPECT_TRUE(crate_of_nobody);
   EXPECT_TRUE(ally);
+}
+
+class DemoMissionLoad : public session_fixture::SessionTest {};
+
+TEST_F(DemoMissionLoad, StartUnitsStandWithCrewsAndPassengersBesideTheEntryPointsAndGroups) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  std::string error;
+  ASSERT_TRUE(demo_mission(64, files, error)) << error;
+  const std::vector<uint8_t>& b = files["mis_mapunits"];
+  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
+  EXPECT_EQ(reports(), 0u) << last_report();
+
+  // The units as written, newest first in the list: same count, each on its record's
+  // cell, owned as written, with its crews and passengers.
+  std::vector<UNIT*> units;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+    if (!(u->description->flags & HOUSE_DESC_CLASS_BIT)) units.insert(units.begin(), u);
+  const uint32_t count = u32_at(b, 0);
+  ASSERT_EQ(units.size(), size_t(count));
+  size_t at = 4;
+  int crews = 0, passengers = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    UNIT* u = units[i];
+    SCOPED_TRACE(u->description->name);
+    const int x = int16_t(b[at + 7] | b[at + 8] << 8), y = int16_t(b[at + 9] | b[at + 10] << 8);
+    EXPECT_EQ(u->cell_x, x >> 5);
+    EXPECT_EQ(u->cell_y, y >> 5);
+    EXPECT_EQ(u->owner, b[at + 12]);
+    EXPECT_EQ(g_map.unit_ids[map_cell_index(u->cell_x, u->cell_y)] != 0, true) << "on the map";
+    const int inside = b[at + 6];
+    int places = 0;
+    CREW_RECORD* crew = u->crew_places(&places);
+    int manned = 0;
+    for (int k = 0; k < places; ++k) manned += crew[k].snapshot.description != nullptr;
+    int capacity = 0;
+    uint8_t* carried = nullptr;
+    u->passenger_places(&capacity, &carried);
+    const int aboard = carried ? *carried : 0;
+    EXPECT_EQ(manned + aboard, inside) << "every contained unit found its place";
+    crews += manned;
+    passengers += aboard;
+    at += 13 + 6 * size_t(inside);
+  }
+  EXPECT_EQ(crews, 2 * 4 + 1);
+  EXPECT_GE(passengers, 5);
+
+  // Entry points and groups as mis_support has them.
+  const std::vector<uint8_t>& s = files["mis_support"];
+  for (int e = 0; e < ENTRY_POINT_COUNT; ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(g_entry_points[e].border_x, int32_t(u32_at(s, 20 * e)));
+    EXPECT_EQ(g_entry_points[e].border_y, int32_t(u32_at(s, 20 * e + 4)));
+    EXPECT_EQ(g_entry_points[e].count, int32_t(u32_at(s, 20 * e + 16)));
+  }
+  EXPECT_EQ(g_entry_points[4].count, 4) << "the inner entry point";
+  ASSERT_NE(g_support_groups[0], nullptr);
+  ASSERT_EQ(g_support_groups[0]->unit_count, 2);
+  EXPECT_STREQ(g_support_groups[0]->units[0].description->name, "t34");
+  ASSERT_EQ(g_support_groups[0]->units[1].contained_count, 3);
+  EXPECT_STREQ(g_support_groups[0]->units[1].contained[2].description->name, "rifle");
+  ASSERT_EQ(g_support_groups[1]->unit_count, 2);
+  EXPECT_STREQ(g_support_groups[1]->units[0].contained[1].description->name, "crew");
+  EXPECT_EQ(g_support_groups[2]->unit_count, 4);
+  EXPECT_EQ(g_support_groups[3]->unit_count, 0);
+  EXPECT_NE(g_mines_desc.shot, nullptr);
+
+  // The phantom belief of the local side, and the real mines it does not know.
+  int phantoms = 0, mines = 0;
+  for (int y = 0; y < g_map.height; ++y)
+    for (int x = 0; x < g_map.width; ++x) {
+      const uint32_t f = g_map.flags[map_cell_index(x, y)];
+      phantoms += !(f & CELL_MINE) && (f >> CELL_MINE_KNOWN_SHIFT & 1);
+      mines += (f & CELL_MINE) != 0;
+    }
+  EXPECT_EQ(phantoms, 1);
+  EXPECT_EQ(mines, 3);
+
+  // A call-in brings the first group's tank over the west border.
+  ASSERT_EQ(add_reinforcement(0, g_support_groups[0], 0, 1, 0), 1);
+  tick_reinforcements();
+  UNIT* arrived = g_unit_table.first;
+  EXPECT_STREQ(arrived->description->name, "t34");
+  EXPECT_EQ(arrived->cell_x, 4);
+  KorModule_Done();
+  EXPECT_EQ(reports(), 0u) << last_report();
 }
 
 }  // namespace

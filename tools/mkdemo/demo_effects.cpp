@@ -9,6 +9,7 @@
 #include "tools/rle/rle_codec.h"
 #include "world/descriptions/ani_file_writer.h"
 #include "world/descriptions/desc_list_writer.h"
+#include "world/map/mines_writer.h"
 
 namespace {
 
@@ -149,5 +150,12 @@ bool demo_effect_files(FILES& files, std::string& error) {
   add_desc(files, "shots", "katyusha",
            "useh 24\nbody rocket\nsled 1 smoke fl_smoke 0 0 0 ;\nsled 2 cloud fl_smoke\nsled2x 2 1\nhitid heavy\n"
            "explosion default blast\nexplosion large burn\ndestroyland all\ndz 8\n");
+  // A mine fires the tracer's blast at its cell; its mark is the first small crater.
+  MINES_DESC_TEXT mines;
+  mines.shot = "tracer", mines.mark_picture = 0, mines.damage = 60, mines.level = 1, mines.destroyobjs = 1;
+  mines.radius = 12;
+  std::string text;
+  if (!mines_desc_encode(mines, text, error)) return false;
+  files["misc\\mines"] = std::vector<uint8_t>(text.begin(), text.end());
   return true;
 }

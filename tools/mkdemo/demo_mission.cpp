@@ -97,6 +97,9 @@ void fill_cells(const LAYOUT& l, MISSION_MAP& map) {
   // Mines laid by side 1 on the road east of the bridge: a mine, known by side 1.
   const int east = l.river_centre(l.road_y) + l.river_half() + 2;
   for (int k = 0; k < 3; ++k) map.mines[size_t(l.road_y) * n + east + 2 * k] = 0x01 | 0x04;
+  // A mine side 0 (the local player's) believes in on the main road west of the river,
+  // where there is none.
+  map.mines[size_t(l.road_y) * n + l.road_x + 3 * l.s + 3] = 0x02;
   int columns = 0, rows = 0;
   mission_minimap_size(n, n, columns, rows);
   const int step = n / columns;
@@ -237,6 +240,32 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l) {
   return list;
 }
 
+// The support groups: armour with a loaded carrier, a manned gun with a loaded van, and
+// infantry with a command car; per cents below full, some units that may come back.
+std::vector<MISSION_SUPPORT_GROUP> support_groups() {
+  auto unit = [](const char* type, uint8_t health, uint8_t returns) {
+    MISSION_UNIT u;
+    u.type = start_type(type);
+    u.percent = MISSION_PERCENT{1, health, 100, 25, returns};
+    return u;
+  };
+  auto carry = [](MISSION_UNIT& u, const char* type, int n) {
+    for (int k = 0; k < n; ++k) u.contained.push_back({MISSION_PERCENT{1, 100, 50, 0, 0}, start_type(type)});
+  };
+  std::vector<MISSION_SUPPORT_GROUP> groups(3);
+  groups[0].name = "armour";
+  groups[0].units = {unit("t34", 100, 1), unit("carrier", 80, 0)};
+  carry(groups[0].units[1], "rifle", 3);
+  groups[1].name = "artillery";
+  groups[1].units = {unit("atg", 100, 0), unit("van", 100, 0)};
+  carry(groups[1].units[0], "crew", 2);
+  carry(groups[1].units[1], "rifle", 2);
+  groups[2].name = "infantry";
+  groups[2].units = {unit("rifle", 100, 2), unit("rifle", 100, 2), unit("rifle", 60, 0), unit("jeep", 100, 0)};
+  carry(groups[2].units[3], "rifle", 1);
+  return groups;
+}
+
 std::vector<MISSION_WOOFER> woofers(const LAYOUT& l) {
   std::vector<MISSION_WOOFER> list;
   for (int k = 0; k < 2; ++k) {
@@ -319,11 +348,14 @@ bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, 
   };
   // Entry points in the middle of each border side: a border cell of 3 or n - 4 makes
   // the spots run along the first interior row or column, facing into the map.
+  // A fifth on an inner cell of the west bank is a single spot, tried four times.
   const int mid = l.n / 2, edge = l.n - 4;
+  const int inner_x = l.n / 10 + 4, inner_y = l.road_y - 4;
   const std::vector<MISSION_ENTRY_POINT> entries = {{3, mid - 4, 8, mid, 8},
                                                     {edge, mid - 4, edge - 5, mid, 8},
                                                     {mid - 4, 3, mid, 8, 8},
-                                                    {mid - 4, edge, mid, edge - 5, 8}};
+                                                    {mid - 4, edge, mid, edge - 5, 8},
+                                                    {inner_x, inner_y, inner_x, inner_y, 4}};
   const std::vector<MISSION_GROUP> groups(MISSION_GROUPS);
   const std::vector<std::vector<uint32_t>> scripts = {{0x7FFFFFFF}};
 
@@ -340,7 +372,7 @@ bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, 
                   mis_woofers_encode(woofers(l), files["mis_woofers"], error) &&
                   mis_unitnames_encode(START_TYPES, files["mis_unitnames"], error) &&
                   mis_mapunits_encode(start_units(l), START_TYPES.size(), files["mis_mapunits"], error) &&
-                  mis_support_encode(entries, {}, 0, files["mis_support"], error) &&
+                  mis_support_encode(entries, support_groups(), START_TYPES.size(), files["mis_support"], error) &&
                   mis_groups_encode(groups, files["mis_groups"], error) &&
                   mis_scripts_encode(scripts, files["mis_scripts"], error);
   if (!ok) return false;

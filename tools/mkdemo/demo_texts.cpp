@@ -68,10 +68,10 @@ MISC_DESC demo_misc() {
 }  // namespace
 
 namespace {
-// The message boxes' buttons and the stand-in briefing page.
+// The reinforcements' arrival, the message boxes' buttons and the stand-in briefing page.
 void add_widget_texts(std::vector<std::string>& texts) {
   const std::pair<size_t, const char*> widget_texts[] = {
-      {90, "Yes"}, {91, "No"}, {97, "Leave"}, {98, "Stay"},
+      {59, "Reinforcements have arrived"}, {90, "Yes"}, {91, "No"}, {97, "Leave"}, {98, "Stay"},
       {160, "Close"}, {161, "Leave the game"}, {162, "Leave the mission and end the game?"}};
   for (const auto& [id, text] : widget_texts) {
     if (texts.size() <= id) texts.resize(id + 1);

@@ -1,0 +1,201 @@
+// The mission's start units and the bodies of the unit operations 133 to 136.
+#include "world/map/mission_units.h"
+
+#include "engine/files/sysfile.h"
+#include "engine/module/error_report.h"
+#include "engine/module/memory.h"
+#include "units/unit_records.h"
+#include "units/unit_services.h"
+#include "world/descriptions/unit_desc.h"
+#include "world/map/map_state.h"
+#include "world/map/mission_units_reader.h"
+
+namespace {
+constexpr const char* TAG = "ZR_UNITS_LOAD";
+constexpr const char* NAMES_PATH = "XCHNG\\TOGAME\\mis_unitnames";
+constexpr const char* UNITS_PATH = "XCHNG\\TOGAME\\mis_mapunits";
+constexpr uint32_t EXCHANGE_FILE_MAX = 1u << 30;
+
+// The names of the load under way, which operation 135 resolves its records with.
+UNIT_NAMES g_load_names = {nullptr, 0};
+
+struct LOAD_NAMES_SCOPE {
+  explicit LOAD_NAMES_SCOPE(const UNIT_NAMES& names) { g_load_names = names; }
+  ~LOAD_NAMES_SCOPE() { g_load_names = UNIT_NAMES{nullptr, 0}; }
+  LOAD_NAMES_SCOPE(const LOAD_NAMES_SCOPE&) = delete;
+  LOAD_NAMES_SCOPE& operator=(const LOAD_NAMES_SCOPE&) = delete;
+};
+
+int16_t i16_at(const uint8_t* b) { return int16_t(b[0] | b[1] << 8); }
+
+PERCENT_RECORD percent_at(const uint8_t* b) { return PERCENT_RECORD{b[0], b[1], b[2], b[3], b[4]}; }
+
+int damaged() {
+  report_error(TAG, "bad togame.mapunits");
+  return 0;
+}
+
+// A start unit and its contained records.
+int read_start_unit(MISSION_BYTES& in, uint32_t index) {
+  const uint8_t* record;
+  if (!in.take(&record, MISSION_UNIT_RECORD_BYTES)) return damaged();
+  const uint32_t contained = record[6];
+  const size_t contained_bytes = size_t(contained) * MISSION_CONTAINED_RECORD_BYTES;
+  if (in.rest() < contained_bytes) return damaged();
+  const int x = i16_at(record + 7), y = i16_at(record + 9), owner = record[12];
+  if (owner > UNIT_OWNER_NOBODY || !map_cell_interior(x >> 5, y >> 5)) {
+    report_error(TAG, "unit %u: owner %d or point (%d, %d) refused\n", index, owner, x, y);
+    in.skip(contained_bytes);
+    return 1;
+  }
+  char name[UNIT_NAME_FIELD + 1];
+  unit_name_at(g_load_names, record[5], name);
+  UNIT* unit = create_unit_by_name(name, owner);
+  if (!unit) {
+    in.skip(contained_bytes);
+    return 1;
+  }
+  unit->place_from_record(record);
+  for (uint32_t k = 0; k < contained; ++k) {
+    const uint8_t* inner;
+    in.take(&inner, MISSION_CONTAINED_RECORD_BYTES);
+    unit->add_contained_record(inner);
+  }
+  return 1;
+}
+
+// A crew or passenger place of the receiver for the description; null when it has none free.
+bool take_crew_place(UNIT* unit, const PERCENT_RECORD& percent, UNIT_DESC* description, int places) {
+  int count = 0;
+  CREW_RECORD* crew = unit->crew_places(&count);
+  if (count > places) count = places;
+  for (int i = 0; i < count; ++i) {
+    if (crew[i].snapshot.description) continue;
+    if (!description->load_graphics()) return false;
+    crew[i].snapshot.description = description;
+    crew_record_from_percent(&crew[i], percent);
+    return true;
+  }
+  return false;
+}
+
+bool take_passenger_place(UNIT* unit, const PERCENT_RECORD& percent, UNIT_DESC* description) {
+  int capacity = 0;
+  uint8_t* count = nullptr;
+  UNIT_SNAPSHOT* places = unit->passenger_places(&capacity, &count);
+  if (!places || !count) return false;
+  // The description's capacity, never more than the class holds.
+  const int wanted = unit->description->capacity();
+  if (wanted < capacity) capacity = wanted;
+  if (*count >= capacity || !description->load_graphics()) return false;
+  UNIT_SNAPSHOT& place = places[*count];
+  place.description = description;
+  snapshot_from_percent(&place, percent);
+  ++*count;
+  return true;
+}
+}  // namespace
+
+bool read_exchange_file(const char* path, const char* tag, uint8_t** block, size_t* size, bool* opened) {
+  *block = nullptr;
+  *size = 0;
+  SYSFILE file = SYSFILE_CLOSED;
+  *opened = sysfile_open(&file, path, 0) != 0;
+  if (!*opened) return false;
+  const int64_t length = sysfile_size(&file);
+  bool ok = length >= 0 && length <= int64_t(EXCHANGE_FILE_MAX);
+  if (ok && length > 0) {
+    *block = static_cast<uint8_t*>(mem_alloc(size_t(length), "%s", tag));
+    ok = *block && sysfile_read(&file, *block, uint32_t(length)) == uint32_t(length);
+    if (!ok) {
+      mem_free(*block);
+      *block = nullptr;
+    }
+  }
+  sysfile_close(&file);
+  if (ok) *size = size_t(length);
+  return ok;
+}
+
+int read_mission_units_bytes(const UNIT_NAMES& names, const uint8_t* data, size_t size) {
+  LOAD_NAMES_SCOPE scope(names);
+  MISSION_BYTES in{data, size};
+  uint32_t count;
+  if (!in.u32(&count)) return damaged();
+  for (uint32_t i = 0; i < count; ++i)
+    if (!read_start_unit(in, i)) return 0;
+  return 1;
+}
+
+int load_mission_units() {
+  uint8_t* names_block = nullptr;
+  size_t names_size = 0;
+  bool opened = false;
+  if (!read_exchange_file(NAMES_PATH, "tmp unames", &names_block, &names_size, &opened)) {
+    report_error(TAG, opened ? "bad togame.unitnames" : "no togame.unitnames");
+    return 0;
+  }
+  const UNIT_NAMES names{names_block, uint32_t(names_size / UNIT_NAME_FIELD)};
+  uint8_t* units_block = nullptr;
+  size_t units_size = 0;
+  if (!read_exchange_file(UNITS_PATH, "tmp mapunits", &units_block, &units_size, &opened)) {
+    report_error(TAG, opened ? "bad togame.mapunits" : "no togame.mapunits");
+    mem_free(names_block);
+    return 0;
+  }
+  int result = read_mission_units_bytes(names, units_block, units_size);
+  mem_free(units_block);
+  // The support file is read after every unit record, whatever became of the units.
+  if (result) result = load_support(names);
+  mem_free(names_block);
+  return result;
+}
+
+int start_place_from_record(UNIT* unit, const uint8_t* record) {
+  const uint32_t bits = unit->description->flags;
+  int32_t x = i16_at(record + 7), y = i16_at(record + 9);
+  const int32_t direction = record[11] & 31;
+  const PERCENT_RECORD percent = percent_at(record);
+  if (bits & (VEHICLE_DESC_CLASS_BIT | TOWGUN_DESC_CLASS_BIT)) {
+    x = (x & ~31) + 15;
+    y = (y & ~31) + 15;
+  } else if (bits & (SOLDIER_DESC_CLASS_BIT | CRATE_DESC_CLASS_BIT | MACHINE_DESC_CLASS_BIT | PARA_DESC_CLASS_BIT)) {
+    x = (x & ~15) + 7;
+    y = (y & ~15) + 7;
+  } else {
+    return 0;   // houses come from the map
+  }
+  return unit->init_from_record(&percent, x, y, direction);
+}
+
+int start_init_from_record(UNIT* unit, const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction) {
+  const PERCENT_VALUES v = percent_values(unit->description, *percent);
+  PLACEMENT_RECORD record;
+  record.group = percent->group;
+  record.return_count = percent->return_count;
+  record.health = v.health;
+  record.experience = v.experience;
+  record.ammunition[0] = v.ammunition[0];
+  record.ammunition[1] = v.ammunition[1];
+  record.x = x;
+  record.y = y;
+  record.direction = direction;
+  return unit->place(&record);
+}
+
+int start_add_contained_record(UNIT* unit, const uint8_t* record) {
+  UNIT_DESC* description = unit_desc_of_name(g_load_names, record[5], 0);
+  if (!description) return 0;
+  const PERCENT_RECORD percent = percent_at(record);
+  return unit->add_contained(&percent, description);
+}
+
+int start_add_contained(UNIT* unit, const PERCENT_RECORD* percent, UNIT_DESC* description) {
+  if (!description || !unit->description->may_take(description)) return 0;
+  const uint32_t bits = unit->description->flags;
+  if (bits & TOWGUN_DESC_CLASS_BIT) return take_crew_place(unit, *percent, description, GUN_CREW_PLACES);
+  if (bits & MACHINE_DESC_CLASS_BIT) return take_crew_place(unit, *percent, description, 1);
+  if (bits & (FURG_DESC_CLASS_BIT | JEEP_DESC_CLASS_BIT | APC_DESC_CLASS_BIT))
+    return take_passenger_place(unit, *percent, description);
+  return 0;
+}
