@@ -1,4 +1,5 @@
 // Bodies shared by the vehicles and the towed guns, and by the moving vehicles.
+#include "units/unit_occupancy.h"
 #include "units/unit_services.h"
 #include "units/classes/unit_classes.h"
 
@@ -22,6 +23,9 @@ void LARGE_UNIT::on_unit_removed(UNIT* other) {
 }
 
 PATH_STATE* LARGE_UNIT::path_record() { return &path; }
+FOOTPRINT* LARGE_UNIT::occupancy_footprint() { return &footprint; }
+void LARGE_UNIT::mark_plan_cells() { footprint_mark_plan(&footprint); }
+void LARGE_UNIT::clear_plan_cells() { footprint_clear_plan(&footprint); }
 
 int LARGE_UNIT::turn_step() { return 0; }
 void LARGE_UNIT::hitch_offset(int* x, int* y) {
