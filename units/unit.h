@@ -102,6 +102,7 @@ struct FOOTPRINT {
   int16_t x, y;             // the front cell
   uint8_t direction;        // 0 .. 7 toward the front cell from the back cell; 8 one cell only
   uint8_t mode;             // 0, 1 or 2
+  uint8_t marked;           // 1 while its marks are in the occupancy layer (not saved)
 };
 
 // The marked position of a small unit.
@@ -109,6 +110,7 @@ struct SPOT {
   int16_t x, y;
   uint8_t quarter;          // 0 .. 3, 4 none
   uint8_t side_mask;
+  uint8_t marked;           // 1 while its mark is in the occupancy layer (not saved)
 };
 
 // Destination of a moving unit.
@@ -323,6 +325,10 @@ struct UNIT {
   // Crew and passenger places of the classes that hold them; none in the base.
   virtual CREW_RECORD* crew_places(int* count);
   virtual UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count);
+  // What the unit marks in the occupancy layer: the large units' footprint, the small
+  // units' spot; null for the classes that mark nothing.
+  virtual FOOTPRINT* occupancy_footprint();
+  virtual SPOT* occupancy_spot();
 
  protected:
   // The common part of every class's tick_alive.
@@ -342,10 +348,17 @@ struct LARGE_UNIT : UNIT {
   uint16_t crush_meter;
 
   int pixel_position(int32_t* x, int32_t* y) override;
+  void halt() override;
+  int order_move(const ORDER_ENTRY* entry) override;
   int place(const PLACEMENT_RECORD* record) override;
+  void put_on_map() override;
+  void leave_map() override;
   void tick_alive() override;
   void on_unit_removed(UNIT* other) override;
+  void mark_plan_cells() override;
+  void clear_plan_cells() override;
   PATH_STATE* path_record() override;
+  FOOTPRINT* occupancy_footprint() override;
   // 133 .. 136: the mission start units' bodies.
   int place_from_record(const uint8_t* unit_record) override;
   int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction) override;
@@ -366,6 +379,8 @@ struct LARGE_UNIT : UNIT {
 struct MOVING_UNIT : LARGE_UNIT {
   uint8_t immobile;
   uint8_t step_history[3];   // previous step, current step (8 none), next curve point
+  int place(const PLACEMENT_RECORD* record) override;
+  void put_on_map() override;
   void tick_alive() override;
 };
 
@@ -399,7 +414,13 @@ struct SMALL_UNIT : UNIT {
   uint8_t quarter;          // bit 0 east half, bit 1 south half
   uint8_t occupancy_mask;   // 15: cannot be crushed or of no side
 
+  int place(const PLACEMENT_RECORD* record) override;
+  void put_on_map() override;
+  void leave_map() override;
   void set_owner(int player) override;
+  void mark_plan_cells() override;
+  void clear_plan_cells() override;
+  SPOT* occupancy_spot() override;
   // 133 .. 136: the mission start units' bodies.
   int place_from_record(const uint8_t* unit_record) override;
   int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction) override;
@@ -412,6 +433,7 @@ struct GUNER_UNIT : SMALL_UNIT {
   UNIT_ARG destination;
   PATH_STATE path;
 
+  int place(const PLACEMENT_RECORD* record) override;
   void tick_alive() override;
   void on_unit_removed(UNIT* other) override;
   PATH_STATE* path_record() override;
@@ -419,6 +441,7 @@ struct GUNER_UNIT : SMALL_UNIT {
 
 struct HOUSE_UNIT : UNIT {
   uint8_t site_index;   // the house site of the map
+  int order_move(const ORDER_ENTRY* entry) override;
   int place(const PLACEMENT_RECORD* record) override;
   // 134, 135: the shared bodies of the mission start units (a house is never placed
   // from a unit record).

@@ -1,16 +1,13 @@
 // Bodies shared by the vehicles and the towed guns, and by the moving vehicles.
+#include "units/unit_occupancy.h"
+#include "units/unit_orders.h"
 #include "units/unit_services.h"
 #include "units/classes/unit_classes.h"
-
-int LARGE_UNIT::place(const PLACEMENT_RECORD* record) {
-  const int result = UNIT::place(record);
-  facing = wanted_facing = uint8_t(record->direction & 31);
-  return result;
-}
 
 void LARGE_UNIT::tick_alive() {
   tick_common();
   if (path.retry_delay) --path.retry_delay;
+  unit_run_action(this);
 }
 
 void LARGE_UNIT::on_unit_removed(UNIT* other) {
@@ -22,6 +19,9 @@ void LARGE_UNIT::on_unit_removed(UNIT* other) {
 }
 
 PATH_STATE* LARGE_UNIT::path_record() { return &path; }
+FOOTPRINT* LARGE_UNIT::occupancy_footprint() { return &footprint; }
+void LARGE_UNIT::mark_plan_cells() { footprint_mark_plan(&footprint); }
+void LARGE_UNIT::clear_plan_cells() { footprint_clear_plan(&footprint); }
 
 int LARGE_UNIT::turn_step() { return 0; }
 void LARGE_UNIT::hitch_offset(int* x, int* y) {

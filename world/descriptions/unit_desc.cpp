@@ -349,6 +349,7 @@ int UNIT_DESC::can_return(int) { return 0; }
 uint32_t UNIT_DESC::share_class_bit() const { return 0; }
 int UNIT_DESC::has_graphics() const { return 1; }
 int UNIT_DESC::mover_mode() const { return 0; }
+int32_t UNIT_DESC::immobility_threshold() const { return 0; }
 
 UNIT* UNIT_DESC::make_unit_of(const char* unit_kind) {
   if (!load_graphics()) return nullptr;
@@ -386,6 +387,7 @@ int ENGINE_DESC::parse_key(LINE_TOKENIZER* t) {
 }
 
 int ENGINE_DESC::mover_mode() const { return track_type; }
+int32_t VEHICLE_DESC::immobility_threshold() const { return moving_damage; }
 int ENGINE_DESC::can_be_queued() { return 1; }
 int ENGINE_DESC::can_return(int) { return 1; }
 

@@ -117,6 +117,8 @@ class UNIT_DESC : public DESC {
   // 1 wheel), read where the unit classes look for them.
   int whole_cell_flag() const { return mech; }
   virtual int mover_mode() const;
+  // The health below which a moving vehicle stands immobile; 0 for other kinds.
+  virtual int32_t immobility_threshold() const;
 
   int32_t graphics_loaded = 0;                       // 1 once the graphics are loaded or shared
   uint32_t flags = UNIT_DESC_CLASS_BIT;              // one bit per class of the chain
@@ -191,6 +193,7 @@ class VEHICLE_DESC : public ENGINE_DESC {
  public:
   explicit VEHICLE_DESC(const char* name);
   int parse_key(LINE_TOKENIZER* tokens) override;
+  int32_t immobility_threshold() const override;
 
   int32_t moving_damage = 0;
   ANIM_REF move_smoke;

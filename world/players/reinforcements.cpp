@@ -19,8 +19,6 @@
 namespace {
 constexpr const char* TAG = "RESERV";
 constexpr uint32_t ARRIVAL_TEXT = 59;
-constexpr uint8_t ORDER_MOVE = 65;
-constexpr uint8_t ORDER_ATTACK_MOVE = 73;
 
 bool valid_entry_point(int e) { return e >= 0 && e < ENTRY_POINT_COUNT; }
 
