@@ -247,6 +247,17 @@ void MemcpySpriteBoxes(benchmark::State& state) {
 }
 BENCHMARK(MemcpySpriteBoxes);
 
+void MemcpyUnitBoxes(benchmark::State& state) {
+  Renderer& r = renderer();
+  RatioTimer timer(state, unit_boxes_seconds());
+  for (auto _ : state) {
+    copy_sprite_boxes(r, 40, 40);
+    benchmark::ClobberMemory();
+  }
+  count_pixels(state, SPOTS * 40 * 40);
+}
+BENCHMARK(MemcpyUnitBoxes);
+
 template <class Draw>
 void blit_sprite_run(benchmark::State& state, const BenchSprite& s, double baseline, Draw&& draw_at) {
   Renderer& r = renderer();
