@@ -17,6 +17,7 @@
 
 #include "renderer/build_constants.h"
 #include "renderer/device/draw_ops.h"
+#include "renderer/draw/sprites.h"
 #include "renderer/draw/terrain.h"
 #include "tools/rle/rle_codec.h"
 
@@ -205,15 +206,16 @@ constexpr int SPOTS = 48;
 int spot_x(int i) { return (60 + (i % 8) * 120) % (SCREEN_WIDTH - 60); }
 int spot_y(int i) { return (40 + (i / 8) * 120) % (SCREEN_HEIGHT - 40); }
 
-// The baseline of the sprite blits: the rows of the 48 sprite boxes (96 x 72)
-// copied with memcpy from the background layer to the same places of the frame.
-void copy_sprite_boxes(Renderer& r) {
+// The baseline of the sprite blits: the rows of the 48 sprite boxes (96 x 72, or
+// the unit bodies' 40 x 40) copied with memcpy from the background layer to the
+// same places of the frame.
+void copy_sprite_boxes(Renderer& r, int width, int height) {
   for (int i = 0; i < SPOTS; ++i) {
-    for (int row = 0; row < 72; ++row) {
-      int y = spot_y(i) - 36 + row;
-      int32_t index = r.draw->ring_origin / 2 + y * SCREEN_WIDTH + spot_x(i) - 48;
+    for (int row = 0; row < height; ++row) {
+      int y = spot_y(i) - height / 2 + row;
+      int32_t index = r.draw->ring_origin / 2 + y * SCREEN_WIDTH + spot_x(i) - width / 2;
       if (y >= r.draw->ring_rows) index -= SCREEN_WIDTH * SCREEN_HEIGHT;
-      std::memcpy(r.draw->frame + index, r.draw->background + index, 96 * 2);
+      std::memcpy(r.draw->frame + index, r.draw->background + index, size_t(width) * 2);
     }
   }
 }
@@ -221,7 +223,15 @@ void copy_sprite_boxes(Renderer& r) {
 double sprite_boxes_seconds() {
   static const double seconds = [] {
     Renderer& r = renderer();
-    return seconds_per_copy([&] { copy_sprite_boxes(r); });
+    return seconds_per_copy([&] { copy_sprite_boxes(r, 96, 72); });
+  }();
+  return seconds;
+}
+
+double unit_boxes_seconds() {
+  static const double seconds = [] {
+    Renderer& r = renderer();
+    return seconds_per_copy([&] { copy_sprite_boxes(r, 40, 40); });
   }();
   return seconds;
 }
@@ -230,23 +240,38 @@ void MemcpySpriteBoxes(benchmark::State& state) {
   Renderer& r = renderer();
   RatioTimer timer(state, sprite_boxes_seconds());
   for (auto _ : state) {
-    copy_sprite_boxes(r);
+    copy_sprite_boxes(r, 96, 72);
     benchmark::ClobberMemory();
   }
   count_pixels(state, SPOTS * 96 * 72);
 }
 BENCHMARK(MemcpySpriteBoxes);
 
-template <class Draw>
-void blit_run(benchmark::State& state, uint8_t format, Draw&& draw_at) {
+void MemcpyUnitBoxes(benchmark::State& state) {
   Renderer& r = renderer();
-  BenchSprite s = make_sprite(format);
-  RatioTimer timer(state, sprite_boxes_seconds());
+  RatioTimer timer(state, unit_boxes_seconds());
+  for (auto _ : state) {
+    copy_sprite_boxes(r, 40, 40);
+    benchmark::ClobberMemory();
+  }
+  count_pixels(state, SPOTS * 40 * 40);
+}
+BENCHMARK(MemcpyUnitBoxes);
+
+template <class Draw>
+void blit_sprite_run(benchmark::State& state, const BenchSprite& s, double baseline, Draw&& draw_at) {
+  Renderer& r = renderer();
+  RatioTimer timer(state, baseline);
   for (auto _ : state) {
     for (int i = 0; i < SPOTS; ++i) draw_at(r, spot_x(i), spot_y(i), s.sprite());
     benchmark::ClobberMemory();
   }
   count_pixels(state, SPOTS * s.pixels);
+}
+
+template <class Draw>
+void blit_run(benchmark::State& state, uint8_t format, Draw&& draw_at) {
+  blit_sprite_run(state, make_sprite(format), sprite_boxes_seconds(), draw_at);
 }
 
 void OpaqueBlit(benchmark::State& state) {
@@ -267,6 +292,12 @@ void TranslucentBlit(benchmark::State& state) {
 void TranslucentBlitDepth(benchmark::State& state) {
   blit_run(state, RLE_TAG_BLEND, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
     r.draw->op.blit_sprite_blend_depth(x, y, 500, r.palette, s);
+  });
+}
+// The plain body of the same blit: the speed the fast one is measured against.
+void TranslucentBlitDepthPlain(benchmark::State& state) {
+  blit_run(state, RLE_TAG_BLEND, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    plain::blit_sprite_blend_depth(x, y, 500, r.palette, s);
   });
 }
 void TranslucentBlitChecker(benchmark::State& state) {
@@ -298,15 +329,22 @@ void AlphaBlitDepth(benchmark::State& state) {
     r.draw->op.blit_sprite_alpha_depth(x, y, 500, r.alpha, s);
   });
 }
+void AlphaBlitDepthPlain(benchmark::State& state) {
+  blit_run(state, RLE_TAG_ALPHA, [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    plain::blit_sprite_alpha_depth(x, y, 500, r.alpha, s);
+  });
+}
 BENCHMARK(OpaqueBlit);
 BENCHMARK(OpaqueBlitDepth);
 BENCHMARK(TranslucentBlit);
 BENCHMARK(TranslucentBlitDepth);
+BENCHMARK(TranslucentBlitDepthPlain);
 BENCHMARK(TranslucentBlitChecker);
 BENCHMARK(ShadowBlit);
 BENCHMARK(ShadowBlitDepth);
 BENCHMARK(AlphaBlit);
 BENCHMARK(AlphaBlitDepth);
+BENCHMARK(AlphaBlitDepthPlain);
 
 // The background layer covered with lit diamonds, as the map view's terrain pass
 // does after a full redraw: rows of diamonds 16 pixels apart, every other row
@@ -463,6 +501,35 @@ BenchSprite encode(const RleImage& image, uint8_t format) {
   if (s.bytes.empty()) std::abort();
   return s;
 }
+
+// The units' main blit (slot 32) with the frame scene's 40 x 40 body, against a
+// memcpy of the 48 bodies' boxes; its plain body; and the checker form (slot 33),
+// which has no fast path.
+BenchSprite unit_body_sprite() {
+  BenchSprite s = encode(unit_body_picture(), RLE_TAG_BLEND);
+  RleDecoded planes;
+  if (!rle_decode(s.bytes.data(), s.bytes.size(), planes)) std::abort();
+  for (uint8_t cover : planes.cover) s.pixels += cover != RLE_COVER_NONE;
+  return s;
+}
+void UnitBodyBlitDepth(benchmark::State& state) {
+  blit_sprite_run(state, unit_body_sprite(), unit_boxes_seconds(), [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    r.draw->op.blit_sprite_blend_depth(x, y, 500, r.palette, s);
+  });
+}
+void UnitBodyBlitDepthPlain(benchmark::State& state) {
+  blit_sprite_run(state, unit_body_sprite(), unit_boxes_seconds(), [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    plain::blit_sprite_blend_depth(x, y, 500, r.palette, s);
+  });
+}
+void UnitBodyBlitChecker(benchmark::State& state) {
+  blit_sprite_run(state, unit_body_sprite(), unit_boxes_seconds(), [](Renderer& r, int x, int y, const RLE_SPRITE* s) {
+    r.draw->op.blit_sprite_blend_depth_checker(x, y, 500, r.palette, s);
+  });
+}
+BENCHMARK(UnitBodyBlitDepth);
+BENCHMARK(UnitBodyBlitDepthPlain);
+BENCHMARK(UnitBodyBlitChecker);
 
 // A sight map of three circles: seen inside, an edge value at the rim, unseen
 // outside, so that about one cell in seven has corners that differ.

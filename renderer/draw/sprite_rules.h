@@ -109,6 +109,46 @@ struct AlphaRule {
     uint16_t drawn = uint16_t(format.scaled32(beneath, level) + (entry & 0xFFFF));
     return level == 31 ? beneath : drawn;
   }
+#ifdef __SSE2__
+  // Eight entries as 16-bit lanes: their colour halves, and their levels (up to
+  // 8191: a spare byte that is not 0 is kept, as the scalar rule keeps it).
+  struct Entries {
+    __m128i colours, levels;
+  };
+  static Entries split(__m128i low, __m128i high) {
+    return Entries{_mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(low, 16), 16),
+                                   _mm_srai_epi32(_mm_slli_epi32(high, 16), 16)),
+                   _mm_packs_epi32(_mm_srli_epi32(low, 19), _mm_srli_epi32(high, 19))};
+  }
+  Entries entries_eight(const uint8_t* data) const {
+    const auto e = [&](int k) { return int32_t(palette[data[k]]); };
+    return split(_mm_setr_epi32(e(0), e(1), e(2), e(3)), _mm_setr_epi32(e(4), e(5), e(6), e(7)));
+  }
+  static Entries repeated(Value entry) {
+    const __m128i e = _mm_set1_epi32(int32_t(entry));
+    return split(e, e);
+  }
+  // scaled32 of eight pixels, each by its own level: the spread word's 32-bit
+  // product put together from 16-bit ones (low half lp x L, high half hp x L plus
+  // the low product's carry), shifted by 5 and masked as the scalar does, so every
+  // bit matches for any level below 2^16.
+  __m128i scaled_eight(__m128i p, __m128i levels) const {
+    const __m128i low_mask = _mm_set1_epi16(int16_t(format.spread_mask & 0xFFFF));
+    const __m128i high_mask = _mm_set1_epi16(int16_t(format.spread_mask >> 16));
+    const __m128i lp = _mm_and_si128(p, low_mask);
+    const __m128i low = _mm_mullo_epi16(lp, levels);
+    const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(p, high_mask), levels),
+                                       _mm_mulhi_epu16(lp, levels));
+    const __m128i folded_low = _mm_or_si128(_mm_srli_epi16(low, 5), _mm_slli_epi16(high, 11));
+    return _mm_or_si128(_mm_and_si128(folded_low, low_mask), _mm_and_si128(_mm_srli_epi16(high, 5), high_mask));
+  }
+  // The eight pixels drawn over `beneath` (level 31 lanes included: the caller
+  // keeps those, see kept_eight).
+  __m128i drawn_eight(__m128i beneath, const Entries& e) const {
+    return _mm_add_epi16(scaled_eight(beneath, e.levels), e.colours);
+  }
+  static __m128i kept_eight(const Entries& e) { return _mm_cmpeq_epi16(e.levels, _mm_set1_epi16(31)); }
+#endif
   void put(uint16_t* p, uint16_t*, Value entry, int32_t, int32_t) const { *p = pixel(*p, entry); }
   void fill(uint16_t* p, uint16_t*, Value entry, int32_t n, int32_t, int32_t) const {
     uint32_t level = entry >> 19;
@@ -146,7 +186,7 @@ struct LightRule {
 // Drawn only where the depth word (then the left neighbour's on a tie) lies below
 // the sprite's. The inner rule's colour is worked out and then kept or dropped, so
 // the loop has no branch to take; every pixel of a repeat run is tested, so the
-// inner rule's block fill is not taken (and no repeat is skipped whole).
+// inner rule's block fill is not taken (only the alpha rule's own, below).
 template <class Inner>
 struct DepthTested : Inner {
   static constexpr bool uses_depth = true;
@@ -154,7 +194,11 @@ struct DepthTested : Inner {
   // runs of the 0xA2 coding their mean with the pixel beneath: eight pixels at a
   // time with SSE2 (the depth pairs compared in 16-bit lanes).
   static constexpr bool copies_literals = std::is_same_v<Inner, OpaqueRule> || std::is_same_v<Inner, BlendRule>;
-  static constexpr FastPaths fast{.literal_runs = copies_literals,
+  // Alpha literal and repeat runs (slot 34): eight pixels at a time with SSE2, a
+  // repeat of level 31 skipped whole (it leaves every pixel, shown or not).
+  static constexpr bool alpha = std::is_same_v<Inner, AlphaRule>;
+  static constexpr FastPaths fast{.fill_repeats = alpha,
+                                  .literal_runs = copies_literals || alpha,
                                   .half_runs = std::is_same_v<Inner, BlendRule>};
   using Value = typename Inner::Value;
   uint32_t key;
@@ -189,10 +233,34 @@ struct DepthTested : Inner {
     if constexpr (mean) c = mean_eight(c, beneath, Inner::format.low_bits);
     _mm_storeu_si128(pixels, _mm_or_si128(_mm_and_si128(shown, c), _mm_andnot_si128(shown, beneath)));
   }
+  // Eight alpha pixels: drawn where shown and the level is not 31, else left.
+  void alpha_eight(uint16_t* p, const uint16_t* depth, const AlphaRule::Entries& e) const {
+    const __m128i open = _mm_andnot_si128(Inner::kept_eight(e), shown_eight(depth));
+    __m128i* pixels = reinterpret_cast<__m128i*>(p);
+    const __m128i beneath = _mm_loadu_si128(pixels);
+    const __m128i c = Inner::drawn_eight(beneath, e);
+    _mm_storeu_si128(pixels, _mm_or_si128(_mm_and_si128(open, c), _mm_andnot_si128(open, beneath)));
+  }
 #endif
+  // An alpha repeat run; the last pixels one by one (a pixel scaled twice would
+  // not be the same, so no block overlaps another).
+  void fill(uint16_t* p, uint16_t* depth, Value v, int32_t n, int32_t x, int32_t y) const {
+    static_assert(alpha);
+    if ((v >> 19) == 31) return;
+    int32_t k = 0;
+#ifdef __SSE2__
+    const AlphaRule::Entries e = AlphaRule::repeated(v);
+    for (; k + 8 <= n; k += 8) alpha_eight(p + k, depth + k, e);
+#endif
+#pragma GCC unroll 1
+    for (; k < n; ++k) put(p + k, depth + k, v, x + k, y);
+  }
   void literal(uint16_t* p, uint16_t* depth, const uint8_t* data, int32_t n, int32_t x, int32_t y) const {
     int32_t k = 0;
 #ifdef __SSE2__
+    if constexpr (alpha) {
+      for (; k + 8 <= n; k += 8) alpha_eight(p + k, depth + k, Inner::entries_eight(data + k));
+    }
     if constexpr (copies_literals) {
       for (; k + 8 <= n; k += 8) eight<false>(p + k, depth + k, data + k);
       // The run's last pixels as the eight that end it: this rule writes no depth,

@@ -77,6 +77,10 @@ void plain::blit_sprite_blend_depth(int x, int y, int d, const uint16_t* palette
   draw_frame(x, y, sprite, Plain<DepthTested<BlendRule>>{{{palette}, key_for(d)}});
 }
 
+void plain::blit_sprite_alpha_depth(int x, int y, int d, const uint32_t* alpha_palette, const RLE_SPRITE* sprite) {
+  draw_frame(x, y, sprite, Plain<DepthTested<AlphaRule>>{{{alpha_palette}, key_for(d)}});
+}
+
 void plain::blit_shadow(int x, int y, int flag, const RLE_SPRITE* sprite) {
   draw_frame(x, y, sprite, Plain<ShadowRule>{{uint16_t(flag)}});
 }

@@ -41,6 +41,7 @@ namespace plain {
 void blit_sprite_blend(int x, int y, const uint16_t* palette, const RLE_SPRITE* sprite);
 void blit_sprite_depth(int x, int y, int d, const uint16_t* palette, const RLE_SPRITE* sprite);
 void blit_sprite_blend_depth(int x, int y, int d, const uint16_t* palette, const RLE_SPRITE* sprite);
+void blit_sprite_alpha_depth(int x, int y, int d, const uint32_t* alpha_palette, const RLE_SPRITE* sprite);
 void blit_shadow(int x, int y, int flag, const RLE_SPRITE* sprite);
 void blit_shadow_back(int x, int y, int flag, const RLE_SPRITE* sprite);
 }  // namespace plain

@@ -1,9 +1,11 @@
 // The fast drawing paths against the plain bodies beside them, bit for bit, over
 // tables of random cases: clips, ring origins that wrap, both pixel formats, both
 // fog destinations, and depth layers of ground, objects and flagged pixels.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/renderer/draw_fixture.h"
 #include "renderer/draw/fog.h"
@@ -175,6 +177,54 @@ TEST_F(FastPaths, OpaqueAndTranslucentBlitsDrawAsThePlainBody) {
       expect_same(what + " slot 32, long 50 % runs",
                   [&] { draw->op.blit_sprite_blend_depth(x, y, d, other.data(), translucent.sprite()); },
                   [&] { plain::blit_sprite_blend_depth(x, y, d, other.data(), translucent.sprite()); });
+    }
+  }
+}
+
+TEST_F(FastPaths, AlphaBlitsDrawAsThePlainBody) {
+  for (int round = 0; round < 24; ++round) {
+    const Format& f = kFormats[round % 2];
+    draw->op.set_pixel_masks(f.red, f.green, f.blue);
+    random_layers();
+    random_origin();
+    random_clip();
+    const int d = round == 0 ? -64 : round == 1 ? 959 : random(-64, 959);
+    const uint16_t D = uint16_t((d + 0x440) * 32);
+    for (size_t i = 0; i < LAYER_BYTES / 2; i += 1 + rng() % 5) draw->depth[i] = D;
+    // Every level from 0 to 31, 31 more often (it leaves the pixel); the ignored
+    // bits 16-18 set at random, and now and then a spare byte that is not 0.
+    uint32_t alpha[256];
+    for (uint32_t& e : alpha) {
+      const uint32_t level = random(0, 5) == 0 ? 31 : uint32_t(random(0, 31));
+      e = (rng() & 0xFFFF) | uint32_t(random(0, 7)) << 16 | level << 19;
+      if (random(0, 40) == 0) e |= uint32_t(random(1, 255)) << 24;
+    }
+    // Rows of literal, repeat and transparent runs from 1 to 60 pixels each.
+    const int width = random(3, 120), height = random(1, 40);
+    RleImage image;
+    image.width = width;
+    image.height = height;
+    image.dx = int16_t(-random(0, 60));
+    image.dy = int16_t(-random(0, 20));
+    image.transparent = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width;) {
+        const int kind = random(0, 2), length = std::min(width - x, random(1, 60));
+        const uint8_t flat = uint8_t(random(1, 255));
+        for (int k = 0; k < length; ++k, ++x) {
+          image.index.push_back(kind == 0 ? 0 : kind == 1 ? flat : uint8_t(random(1, 255)));
+          image.mask.push_back(0);
+        }
+      }
+    }
+    TestSprite s = make_sprite(rle_encode(image, RLE_TAG_ALPHA));
+    for (int spot = 0; spot < 6; ++spot) {
+      int x = random(draw->clip_left - 60, draw->clip_right + 60);
+      int y = random(draw->clip_top - 30, draw->clip_bottom + 30);
+      std::string what = std::string(f.name) + " round " + std::to_string(round) + " at " + std::to_string(x) + ", " +
+                         std::to_string(y);
+      expect_same(what + " slot 34", [&] { draw->op.blit_sprite_alpha_depth(x, y, d, alpha, s.sprite()); },
+                  [&] { plain::blit_sprite_alpha_depth(x, y, d, alpha, s.sprite()); });
     }
   }
 }
