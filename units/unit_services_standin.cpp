@@ -1,5 +1,5 @@
 // Stand-in bodies of the unit services whose rules come later: the mission start units,
-// the movement curves, the planes and the air wings.
+// the planes and the air wings.
 #include "units/unit_services.h"
 
 #include <cstring>
@@ -22,8 +22,6 @@ int air_explosion_hit(SHOT_RECORD* shot, int default_answer) {
 }
 
 int load_mission_units() { return 1; }
-int load_move_curves() { return 1; }
-void free_move_curves() {}
 int reset_air_wings() { return 1; }
 void air_wings_tick() {}
 void free_air_wings() {}

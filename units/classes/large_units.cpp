@@ -8,11 +8,6 @@ int LARGE_UNIT::place(const PLACEMENT_RECORD* record) {
   return result;
 }
 
-void LARGE_UNIT::tick_alive() {
-  tick_common();
-  if (path.retry_delay) --path.retry_delay;
-}
-
 void LARGE_UNIT::on_unit_removed(UNIT* other) {
   UNIT::on_unit_removed(other);
   if (destination_kind >= DESTINATION_UNIT && destination.unit() == other) {
@@ -23,17 +18,7 @@ void LARGE_UNIT::on_unit_removed(UNIT* other) {
 
 PATH_STATE* LARGE_UNIT::path_record() { return &path; }
 
-int LARGE_UNIT::turn_step() { return 0; }
 void LARGE_UNIT::hitch_offset(int* x, int* y) {
   *x = 0;
   *y = 0;
 }
-void LARGE_UNIT::become_immobile() {}
-void LARGE_UNIT::become_mobile() {}
-int32_t LARGE_UNIT::move_speed() { return 0; }
-void LARGE_UNIT::crush() {}
-int LARGE_UNIT::move_tick() { return 0; }
-int LARGE_UNIT::move_step() { return 0; }
-
-// The crushing meter runs here once movement exists.
-void MOVING_UNIT::tick_alive() { LARGE_UNIT::tick_alive(); }
