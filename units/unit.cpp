@@ -306,3 +306,5 @@ UNIT_SNAPSHOT* UNIT::passenger_places(int* capacity, uint8_t** count) {
   *count = nullptr;
   return nullptr;
 }
+FOOTPRINT* UNIT::occupancy_footprint() { return nullptr; }
+SPOT* UNIT::occupancy_spot() { return nullptr; }

@@ -103,6 +103,7 @@ struct FOOTPRINT {
   int16_t x, y;             // the front cell
   uint8_t direction;        // 0 .. 7 toward the front cell from the back cell; 8 one cell only
   uint8_t mode;             // 0, 1 or 2
+  uint8_t marked;           // 1 while its marks are in the occupancy layer (not saved)
 };
 
 // The marked position of a small unit.
@@ -110,6 +111,7 @@ struct SPOT {
   int16_t x, y;
   uint8_t quarter;          // 0 .. 3, 4 none
   uint8_t side_mask;
+  uint8_t marked;           // 1 while its mark is in the occupancy layer (not saved)
 };
 
 // Destination of a moving unit.
@@ -324,6 +326,10 @@ struct UNIT {
   // Crew and passenger places of the classes that hold them; none in the base.
   virtual CREW_RECORD* crew_places(int* count);
   virtual UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count);
+  // What the unit marks in the occupancy layer: the large units' footprint, the small
+  // units' spot; null for the classes that mark nothing.
+  virtual FOOTPRINT* occupancy_footprint();
+  virtual SPOT* occupancy_spot();
 
  protected:
   // The common part of every class's tick_alive.
@@ -351,7 +357,10 @@ struct LARGE_UNIT : UNIT {
   int plan_priority() override;
   int plan_wait_priority() override;
   int destination_point(int32_t* x, int32_t* y) override;
+  void mark_plan_cells() override;
+  void clear_plan_cells() override;
   PATH_STATE* path_record() override;
+  FOOTPRINT* occupancy_footprint() override;
   // 148 .. 155.
   virtual int turn_step();
   virtual void hitch_offset(int* x, int* y);
@@ -408,6 +417,9 @@ struct SMALL_UNIT : UNIT {
   uint8_t occupancy_mask;   // 15: cannot be crushed or of no side
 
   void set_owner(int player) override;
+  void mark_plan_cells() override;
+  void clear_plan_cells() override;
+  SPOT* occupancy_spot() override;
 };
 
 // Bits of GUNER_UNIT::move_state.

@@ -10,36 +10,6 @@
 #include "world/players/players.h"
 #include "world/players/sight.h"
 
-namespace {
-uint16_t* cell_head(const UNIT* unit) {
-  if (!map_cell_on_map(unit->cell_x, unit->cell_y)) return nullptr;
-  return &g_map.unit_ids[map_cell_index(unit->cell_x, unit->cell_y)];
-}
-}  // namespace
-
-void UNIT::link_cell() {
-  uint16_t* head = cell_head(this);
-  if (!head) return;
-  next_on_cell = unit_by_id(*head);
-  *head = id;
-}
-
-void UNIT::unlink_cell() {
-  uint16_t* head = cell_head(this);
-  if (!head) return;
-  UNIT* first = unit_by_id(*head);
-  if (first == this) {
-    *head = next_on_cell ? next_on_cell->id : 0;
-  } else {
-    for (UNIT* u = first; u; u = u->next_on_cell)
-      if (u->next_on_cell == this) {
-        u->next_on_cell = next_on_cell;
-        break;
-      }
-  }
-  next_on_cell = nullptr;
-}
-
 void UNIT::halt() {
   action = 1;
   action_arg.set_xy(cell_x, cell_y);

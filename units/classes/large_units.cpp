@@ -1,4 +1,5 @@
 // Bodies shared by the vehicles and the towed guns, and by the moving vehicles.
+#include "units/unit_occupancy.h"
 #include "units/unit_services.h"
 #include "units/classes/unit_classes.h"
 
@@ -17,6 +18,9 @@ void LARGE_UNIT::on_unit_removed(UNIT* other) {
 }
 
 PATH_STATE* LARGE_UNIT::path_record() { return &path; }
+FOOTPRINT* LARGE_UNIT::occupancy_footprint() { return &footprint; }
+void LARGE_UNIT::mark_plan_cells() { footprint_mark_plan(&footprint); }
+void LARGE_UNIT::clear_plan_cells() { footprint_clear_plan(&footprint); }
 
 void LARGE_UNIT::hitch_offset(int* x, int* y) {
   *x = 0;

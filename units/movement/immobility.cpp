@@ -47,9 +47,7 @@ void unit_become_mobile(LARGE_UNIT* unit) {
   }
   const int tx = unit->cell_x + MOVE_DX[chosen], ty = unit->cell_y + MOVE_DY[chosen];
   register_keeping_pixel(unit, tx, ty);
-  // The old marks are lifted already: the new footprint is stored and marked.
-  unit->footprint = FOOTPRINT{int16_t(tx), int16_t(ty), uint8_t(chosen), 0};
-  footprint_mark(&unit->footprint);
+  footprint_move(&unit->footprint, tx, ty, chosen, 0);
   if (octagonal_length(unit->offset_x - CELL_CENTRE_SUB, unit->offset_y - CELL_CENTRE_SUB) < 1024) {
     unit->waypoint_x = unit->offset_x;
     unit->waypoint_y = unit->offset_y;

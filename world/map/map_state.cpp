@@ -82,6 +82,7 @@ void map_init_cells() {
       g_map.cells[i] = CELL_RECORD{0xF800, MAP_NO_RECORD};
       g_map.flags[i] = 0;
       g_map.occupancy[i] = 0;
+      for (uint16_t& count : g_map.occupancy_counts[i]) count = 0;
       g_map.unit_ids[i] = 0;
       g_map.effect_heads[i] = MAP_NO_EFFECT;
       g_map.fog[i] = 0;

@@ -63,7 +63,8 @@ struct MAP_STATE {
   uint16_t free_head;               // first free record, 65535 when none
   CELL_RECORD cells[MAP_CELLS];
   uint32_t flags[MAP_CELLS];        // CELL_FLAGS
-  uint32_t occupancy[MAP_CELLS];    // sub-cell occupancy of units
+  uint32_t occupancy[MAP_CELLS];    // sub-cell occupancy of units: nibble c = min(count c, 15)
+  uint16_t occupancy_counts[MAP_CELLS][8];   // the exact counts behind each nibble; not saved
   uint16_t unit_ids[MAP_CELLS];     // first unit standing on the cell, 0 none
   uint16_t effect_heads[MAP_CELLS]; // first effect of the cell, 65535 none
   uint8_t fog[MAP_CELLS];
