@@ -124,11 +124,6 @@ int32_t UNIT::select_type() { return description->selection_type; }
 int32_t UNIT::tow_cost(UNIT*) { return 0; }
 int32_t UNIT::service_cost(UNIT*) { return 0; }
 
-void UNIT::clear_orders() {
-  orders = ORDER_RING{};
-  halt();
-}
-
 int UNIT::act_stand() { return 1; }
 int UNIT::act_move() { return 1; }
 int UNIT::act_attack_unit() { return 1; }
@@ -150,7 +145,6 @@ int UNIT::act_turn_to() { return 1; }
 int UNIT::act_take_cover() { return 1; }
 int UNIT::act_scatter() { return 1; }
 
-int UNIT::order_move(const ORDER_ENTRY*) { return 0; }
 int UNIT::order_attack_unit(const ORDER_ENTRY*) { return 0; }
 int UNIT::order_attack_point(const ORDER_ENTRY*) { return 0; }
 int UNIT::order_unload(const ORDER_ENTRY*) { return 0; }
@@ -193,7 +187,10 @@ void UNIT::tick_common() {
   if (ticks_since_hit != 65535) ++ticks_since_hit;
   if ((g_game.game_tick & 1) == 0) flags &= uint16_t(~UF_RESUPPLIED);
 }
-void UNIT::tick_alive() { tick_common(); }
+void UNIT::tick_alive() {
+  tick_common();
+  unit_run_action(this);
+}
 
 void UNIT::set_owner(int player) {
   flags &= uint16_t(~(UF_COMMAND_MARK | UF_SELECTED));

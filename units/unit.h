@@ -350,7 +350,11 @@ struct LARGE_UNIT : UNIT {
   uint16_t crush_meter;
 
   int pixel_position(int32_t* x, int32_t* y) override;
+  void halt() override;
+  int order_move(const ORDER_ENTRY* entry) override;
   int place(const PLACEMENT_RECORD* record) override;
+  void put_on_map() override;
+  void leave_map() override;
   void tick_alive() override;
   void on_unit_removed(UNIT* other) override;
   int act_move() override;
@@ -376,6 +380,8 @@ struct LARGE_UNIT : UNIT {
 struct MOVING_UNIT : LARGE_UNIT {
   uint8_t immobile;
   uint8_t step_history[3];   // previous step, current step (8 none), next curve point
+  int place(const PLACEMENT_RECORD* record) override;
+  void put_on_map() override;
   void tick_alive() override;
   int change_health(int32_t amount, int death_flags, int player) override;
   void on_killed(int death_flags, int killer) override;
@@ -416,6 +422,9 @@ struct SMALL_UNIT : UNIT {
   uint8_t quarter;          // bit 0 east half, bit 1 south half
   uint8_t occupancy_mask;   // 15: cannot be crushed or of no side
 
+  int place(const PLACEMENT_RECORD* record) override;
+  void put_on_map() override;
+  void leave_map() override;
   void set_owner(int player) override;
   void mark_plan_cells() override;
   void clear_plan_cells() override;
@@ -431,6 +440,7 @@ struct GUNER_UNIT : SMALL_UNIT {
   PATH_STATE path;
   uint8_t move_state;   // SOLDIER_STEP_READY: its next step is chosen
 
+  int place(const PLACEMENT_RECORD* record) override;
   void tick_alive() override;
   void on_unit_removed(UNIT* other) override;
   void halt() override;
@@ -443,5 +453,6 @@ struct GUNER_UNIT : SMALL_UNIT {
 
 struct HOUSE_UNIT : UNIT {
   uint8_t site_index;   // the house site of the map
+  int order_move(const ORDER_ENTRY* entry) override;
   int place(const PLACEMENT_RECORD* record) override;
 };

@@ -1,9 +1,15 @@
 // The units' cell tests: blocked quarters, impassable cells, believed mines and the
-// occupancy counters. A cell off the map passes none of them.
+// occupancy counters (a cell off the map passes none of them); the cell kill and the
+// search for cover.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "units/unit_services.h"
 
 #include "world/descriptions/unit_desc.h"
 #include "world/map/map_state.h"
+#include "world/map/unit_collections.h"
 #include "world/players/players.h"
 #include "world/players/sides.h"
 
@@ -91,4 +97,57 @@ int can_stand_on_cell(int x, int y, int player, const UNIT_DESC* description) {
   if (bits & VEHICLE_DESC_CLASS_BIT) return cell_enterable_by(x, y, player, description->whole_cell_flag());
   return (occupancy_at(x, y) & kQuarterCounters) == 0 && !(f & (CELL_BLOCKED_QUARTERS | CELL_IMPASSABLE)) &&
          !believed_mine(f, player);
+}
+
+namespace {
+bool stands_on(const UNIT* unit, int x, int y) {
+  return (unit->cell_x == x && unit->cell_y == y) || ((unit->pixel_x() >> 5) == x && (unit->pixel_y() >> 5) == y);
+}
+
+struct CANDIDATE {
+  UNIT_ID id;
+  const UNIT* unit;
+};
+
+// The units of the 3 x 3 cells around (x, y) that stand on it, in the chain's order.
+std::vector<CANDIDATE> units_standing_on(int x, int y) {
+  std::vector<CANDIDATE> found;
+  for (UNIT* u = units_near_cell(x, y, 3); u; u = u->collection_link)
+    if (stands_on(u, x, y)) found.push_back({u->id, u});
+  return found;
+}
+
+// The candidate's unit while it is still the one that was found.
+UNIT* still_there(const CANDIDATE& c) {
+  UNIT* u = unit_by_id(c.id);
+  return u == c.unit ? u : nullptr;
+}
+}  // namespace
+
+void kill_units_on_cell(int x, int y, int death_flags, int remove, int player) {
+  if (!map_cell_on_map(x, y)) return;
+  for (const CANDIDATE& c : units_standing_on(x, y))
+    if (UNIT* u = still_there(c); u && u->is_alive()) kill_unit(u, death_flags, player);
+  if (!remove) return;
+  for (const CANDIDATE& c : units_standing_on(x, y))
+    if (UNIT* u = still_there(c)) delete_unit(u);
+}
+
+int find_nearest_blocking_cell(int x, int y, int radius, int32_t* out_x, int32_t* out_y) {
+  const int x0 = std::max(x - radius, MAP_BORDER_RINGS), x1 = std::min(x + radius, g_map.width - MAP_BORDER_RINGS - 1);
+  const int y0 = std::max(y - radius, MAP_BORDER_RINGS), y1 = std::min(y + radius, g_map.height - MAP_BORDER_RINGS - 1);
+  int best = 10000;
+  bool found = false;
+  for (int cy = y0; cy <= y1; ++cy)
+    for (int cx = x0; cx <= x1; ++cx) {
+      if (!(flags_at(cx, cy) & CELL_BLOCKS_FIRE) || !cell_has_free_quarter(cx, cy)) continue;
+      const int dx = std::abs(cx - x), dy = std::abs(cy - y);
+      const int d = dx > dy ? dx + dy / 2 : dy + dx / 2;
+      if (d >= best) continue;
+      best = d;
+      *out_x = cx;
+      *out_y = cy;
+      found = true;
+    }
+  return found ? 1 : 0;
 }

@@ -1,5 +1,5 @@
-// The order ring of a unit: the pushers every order source uses, and the forgetting of a
-// unit that leaves the game.
+// The order ring of a unit: the pushers every order source uses, the forgetting of a unit
+// that leaves the game, and the acceptance of orders and the per-tick run of the action.
 #pragma once
 #include <cstdint>
 
@@ -20,3 +20,29 @@ void unit_push_order_front(ORDER_RING* ring, uint8_t code, UNIT* unit);
 void unit_forget_orders_for(ORDER_RING* ring, const UNIT* unit);
 // Entries waiting in the ring, cancelled ones included.
 int unit_orders_waiting(const ORDER_RING* ring);
+
+// Action codes (UNIT::action); 0, 13 and above 21 have no handler: the next order is taken.
+enum : uint8_t {
+  ACTION_NONE = 0, ACTION_STAND = 1, ACTION_MOVE = 2, ACTION_ATTACK_UNIT = 3, ACTION_ATTACK_POINT = 4,
+  ACTION_UNLOAD = 5, ACTION_ENTER = 6, ACTION_PICK_UP = 7, ACTION_TOW = 8, ACTION_SERVE = 9,
+  ACTION_ATTACK_MOVE = 10, ACTION_RETALIATE = 11, ACTION_ADVANCE = 12, ACTION_SERVE_UNIT = 14,
+  ACTION_LAY_MINE = 15, ACTION_COLLECT_MINES = 16, ACTION_REPAIR_BRIDGE = 17, ACTION_BUILD = 18,
+  ACTION_TURN_TO = 19, ACTION_TAKE_COVER = 20, ACTION_SCATTER = 21,
+};
+// Order codes the acceptors know; every other code is refused. 80 .. 83 build kind code - 80.
+enum : uint8_t {
+  ORDER_LAY_MINE = 12, ORDER_COLLECT_MINES = 13, ORDER_REPAIR_BRIDGE = 14, ORDER_TAKE_COVER = 20,
+  ORDER_SCATTER = 21, ORDER_MOVE = 65, ORDER_ATTACK_POINT = 66, ORDER_UNLOAD = 68, ORDER_ATTACK_MOVE = 73,
+  ORDER_ADVANCE = 74, ORDER_TURN_TO = 79, ORDER_BUILD = 80, ORDER_BUILD_LAST = 83, ORDER_ATTACK_UNIT = 131,
+  ORDER_ENTER = 133, ORDER_PICK_UP = 134, ORDER_TOW = 135, ORDER_SERVE = 136, ORDER_SERVE_UNIT = 139,
+};
+
+// Clears the action's argument and target, then hands the entry to the acceptor of its
+// code; the acceptor's answer, 0 (refused) for a code no acceptor takes.
+int unit_accept_order(UNIT* unit, const ORDER_ENTRY* entry);
+// Pops orders until one is accepted (a refused one is dropped). An exhausted ring halts
+// the unit when something was tried, or when nothing was and the unit was not standing.
+void unit_take_next_order(UNIT* unit);
+// One tick of the unit's action, from its tick_alive: a standing unit first takes the next
+// order; the handler of the action runs, and when it has finished the next order is taken.
+void unit_run_action(UNIT* unit);

@@ -31,3 +31,8 @@ void crew_record_from_percent(CREW_RECORD* crew, const PERCENT_RECORD& percent);
 int unit_place_from_snapshot(const UNIT_SNAPSHOT* snapshot, int32_t x, int32_t y, int32_t direction, UNIT* unit);
 // Bits 16 to 20 of the next synchronised value.
 void unit_random_facing(uint8_t* facing);
+
+// A unit's mis_group is kept as its record gave it; code that indexes the 100 mission
+// groups takes the index from here: -1 for a number above 99.
+constexpr int MISSION_GROUP_COUNT = 100;
+inline int unit_mission_group(const UNIT* unit) { return unit->mis_group < MISSION_GROUP_COUNT ? unit->mis_group : -1; }

@@ -57,9 +57,16 @@ extern WING* g_wings;
 // fields; answers the plane.
 PLANE* plane_init(PLANE* plane, PLANE_DESC* description, WING* wing, uint8_t value);
 
-// Every living unit standing on the cell dies through kill_unit with the kind and the
-// player (its destroyer unless 12).
-void kill_units_on_cell(int x, int y, int kind, int flag, int player);
+// Every living unit registered on the cell or whose pixel position lies in it (a unit
+// sliding in is still registered on a neighbour) dies through kill_unit with the death
+// flags and the player (its destroyer unless 12); with remove, every such unit is then
+// deleted. The candidates are taken before the first death, whose own area queries
+// cannot change who dies. Nothing for a cell off the map.
+void kill_units_on_cell(int x, int y, int death_flags, int remove, int player);
+// The cell nearest (octagonal distance, first in row order on ties) to (x, y) within the
+// radius and the map's interior that stops fire (bit 11) and has a free quarter; 0 when
+// none, the out values then unchanged.
+int find_nearest_blocking_cell(int x, int y, int radius, int32_t* out_x, int32_t* out_y);
 
 // Cell tests of the units; players 0 .. 12, any other is of no side. A cell off the map
 // passes none of them.

@@ -1,6 +1,5 @@
-// Stand-in bodies of the unit operations whose rules come later (cell chain and
-// placement, orders, sight, damage and death): the least that keeps units on their cells,
-// seen, hurt and killed.
+// Stand-in bodies of the unit operations whose rules come later (sight, damage and
+// death): the least that keeps units seen, hurt and killed.
 #include "units/unit.h"
 
 #include "units/unit_services.h"
@@ -9,36 +8,6 @@
 #include "world/map/map_state.h"
 #include "world/players/players.h"
 #include "world/players/sight.h"
-
-void UNIT::halt() {
-  action = 1;
-  action_arg.set_xy(cell_x, cell_y);
-  target = nullptr;
-  retaliation_target = nullptr;
-  retaliation_age = 0;
-  retaliation_damage = 0;
-}
-
-int UNIT::place(const PLACEMENT_RECORD* r) {
-  cell_x = int16_t(r->x >> 5);
-  cell_y = int16_t(r->y >> 5);
-  offset_x = int16_t((r->x & 31) << 8);
-  offset_y = int16_t((r->y & 31) << 8);
-  health = int16_t(r->health);
-  experience = r->experience;
-  ammunition[0] = r->ammunition[0];
-  ammunition[1] = r->ammunition[1];
-  mis_group = r->group;
-  return_count = r->return_count;
-  flags &= uint16_t(~UF_PLACEMENT_CLEARS);
-  ticks_since_hit = 65535;
-  last_damage = UNIT_OWNER_NOBODY;
-  ai_flags &= ~0x3Fu;
-  return 1;
-}
-
-void UNIT::put_on_map() { link_cell(); }
-void UNIT::leave_map() { unlink_cell(); }
 
 void UNIT::update_sight() {
   if ((flags & UF_DEAD) || owner >= UNIT_OWNER_NOBODY) return;

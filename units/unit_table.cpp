@@ -207,15 +207,6 @@ void kill_unit(UNIT* unit, int death_flags, int killer) {
   unit->group_key = 0;
 }
 
-void kill_units_on_cell(int x, int y, int kind, int, int player) {
-  if (!map_cell_on_map(x, y)) return;
-  for (UNIT* u = unit_by_id(g_map.unit_ids[map_cell_index(x, y)]); u;) {
-    UNIT* next = u->next_on_cell;
-    if (u->is_alive()) kill_unit(u, kind, player);
-    u = next;
-  }
-}
-
 void delete_unit(UNIT* unit) {
   tell_removed(unit);
   forget_everywhere(unit);

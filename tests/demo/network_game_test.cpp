@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "demo_fixture.h"
+#include "engine/maths/random.h"
+#include "game/session.h"
 #include "platform/net/net_session.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -50,8 +53,25 @@ struct BackgroundPeers {
 // and the hostile peer do: same turn trace on both, every turn with all three players.
 // The hostile peer plays its own turns honestly (so it stays in the game) while it sends
 // relays nobody asked for, floods of blocks for far turns and a stranger's datagrams.
-TEST(NetworkGame, TwoLaunchersAndAHostilePeerThroughALossyRelayPlayToTheEndAlike) {
+class NetworkGame : public session_fixture::SessionTest {
+ protected:
+  // How many synchronised values a session draws while it loads the demo mission (its
+  // units' placement), measured on a session started here; -1 when none starts.
+  long load_draws() {
+    if (KorModule_Init(&profile_) != 1 || !play_until_running()) return -1;
+    const uint32_t loaded = random_sync_state();
+    KorModule_Done();
+    random_seed(SESSION_SEED);
+    long n = 0;
+    for (uint32_t s = random_sync_state(); s != loaded && n < 10000000; s = random_next_state(s)) ++n;
+    return n;
+  }
+};
+
+TEST_F(NetworkGame, TwoLaunchersAndAHostilePeerThroughALossyRelayPlayToTheEndAlike) {
   ASSERT_TRUE(fs::exists(bin_dir() + "/netproc_relay") && fs::exists(bin_dir() + "/netproc_peer"));
+  const long draws = load_draws();
+  ASSERT_GE(draws, 0) << last_report();
   const char* const names[kPlayers] = {"Anna,russian,0,0x001F", "Boris,german,1,0xF800", "Cyril,allied,2,0x07E0"};
   // One demo set, copied for the second machine.
   DemoFolder demo;
@@ -78,7 +98,8 @@ TEST(NetworkGame, TwoLaunchersAndAHostilePeerThroughALossyRelayPlayToTheEndAlike
   const std::string hostile = "cd " + w + "/p2 && exec '" + bin_dir() + "/netproc_peer' " +
                               std::to_string(kHostileSlot) + " " + std::to_string(kPlayers) + " " + w +
                               " 1000000 1 hostile game " + std::to_string(kTickMs) + " " +
-                              std::to_string(kTicksPerTurn) + " >" + w + "/peer2.log 2>&1 &";
+                              std::to_string(kTicksPerTurn) + " " + std::to_string(draws) + " >" + w +
+                              "/peer2.log 2>&1 &";
   ASSERT_EQ(std::system(("(" + hostile + ")").c_str()), 0);
   const std::string relay = "'" + bin_dir() + "/netproc_relay' " + std::to_string(kPlayers) + " " + w + " " +
                             std::to_string(kRelaySeed) + " " + std::to_string(kFaultPercent) + " >" + w +

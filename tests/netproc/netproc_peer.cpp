@@ -2,13 +2,15 @@
 // mplay_info and session, plays turns of generated command blocks and private messages
 // through the relay, and prints a running hash of everything it executed.
 //
-// usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE [hostile] [game TICK_MS TICKS_PER_TURN]
+// usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE [hostile] [game TICK_MS TICKS_PER_TURN [LOAD_DRAWS]]
 // A hostile peer plays its own turns honestly but also sends every other player relays
 // nobody asked for (forged blocks for a third player), floods of blocks for far turns,
 // and, from a socket nobody knows, floods of one-byte datagrams straight to their ports.
 // With "game" the peer stands for its slot in a game of real tolvar processes: it paces
 // its ticks like them, its blocks are command streams whose entries every reader skips,
-// it never votes anyone out, and it plays on until "stop" (the others leave on their own).
+// it never votes anyone out, and it plays on until "stop" (the others leave on their own);
+// LOAD_DRAWS is how many synchronised values the sessions draw while they load the
+// mission (placing its units), which it draws too so that its check values match theirs.
 // FOLDER holds the port files: the peer writes "peer<SLOT>.port", reads "relay.ports"
 // (the relay's port for every player) and stops once "stop" appears. SCALE speeds up the
 // transport's clock so that its resend timers and time-outs pass quickly.
@@ -243,14 +245,17 @@ int main(int argc, char** argv) {
   const bool hostile = argc > next_arg && strcmp(argv[next_arg], "hostile") == 0;
   if (hostile) ++next_arg;
   int tick_ms = 20, ticks_per_turn = 4;
-  if (argc == next_arg + 3 && strcmp(argv[next_arg], "game") == 0) {
+  long load_draws = 0;
+  if ((argc == next_arg + 3 || argc == next_arg + 4) && strcmp(argv[next_arg], "game") == 0) {
     g_game_mode = true;
     tick_ms = atoi(argv[next_arg + 1]);
     ticks_per_turn = atoi(argv[next_arg + 2]);
-    next_arg += 3;
+    if (argc == next_arg + 4) load_draws = atol(argv[next_arg + 3]);
+    next_arg = argc;
   }
   if (argc < 6 || argc != next_arg || tick_ms < 1 || ticks_per_turn < 1) {
-    fprintf(stderr, "usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE [hostile] [game TICK_MS TICKS_PER_TURN]\n");
+    fprintf(stderr,
+            "usage: netproc_peer SLOT PLAYERS FOLDER TURNS SCALE [hostile] [game TICK_MS TICKS_PER_TURN [LOAD_DRAWS]]\n");
     return 2;
   }
   g_slot = atoi(argv[1]);
@@ -317,6 +322,7 @@ int main(int argc, char** argv) {
   // No mission is loaded here: every slot of the session plays.
   g_net_session_hooks.player_state = [](int slot) { return slot >= 0 && slot < 12 ? 1 : 0; };
   random_seed(SESSION_SEED);   // as the session seeds it: the same check values
+  for (long i = 0; i < load_draws; ++i) random_sync_step();
   g_game.network_play = 1;
   g_game.tick_ms = context.net_tick_ms;
   g_game.ticks_per_turn = context.net_ticks_per_turn;

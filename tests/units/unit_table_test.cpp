@@ -146,6 +146,7 @@ TEST_F(UnitTable, KillingACellKillsItsLivingUnitsThroughKillUnit) {
 TEST_F(UnitTable, TheSightPassFollowsThePhaseAndHighlightsCountDown) {
   TEST_UNIT* u = make(1);
   u->sight_phase = 5;
+  u->sight_updates = 0;   // the look of put_on_map
   u->flags |= uint16_t(3u << UF_HIGHLIGHT_SHIFT);
   const uint32_t ticks[] = {4, 5, 6, 69, 133};
   const int sights[] = {0, 1, 1, 2, 3};
@@ -182,6 +183,7 @@ TEST_F(UnitTable, CommonTickDropsOldRetaliationAndHoldsTheHitCounter) {
 
 TEST_F(UnitTable, TransferKeepsTheTableAndTheCellLayerInStep) {
   TEST_UNIT* u = make(1, 4, 5);
+  u->sight_updates = 0;   // the look of put_on_map
   const UNIT_ID old_id = u->id;
   EXPECT_EQ(g_map.unit_ids[map_cell_index(4, 5)], old_id);
   EXPECT_EQ(transfer_unit(u, 1), 1);

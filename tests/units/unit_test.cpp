@@ -171,7 +171,8 @@ TEST_F(UnitBodies, ClearingOrdersHaltsAtTheCell) {
   EXPECT_EQ(u->retaliation_target, nullptr);
   EXPECT_EQ(u->retaliation_age, 0);
   EXPECT_EQ(u->orders.head, 0);
-  EXPECT_EQ(u->orders.entries[2].code, 0);
+  EXPECT_EQ(u->orders.tail, 0);
+  EXPECT_EQ(u->orders.entries[2].code, 65) << "emptied, not zeroed";
 }
 
 TEST_F(UnitBodies, DamageHealsToTheMaximumAndKillsAtZero) {

@@ -10,12 +10,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/files/tokenizer.h"
 #include "engine/files/vfs.h"
 #include "engine/module/error_report.h"
+#include "engine/module/memory.h"
 #include "engine/pictures/palette.h"
 #include "engine/pictures/palette_test_seam.h"
 #include "game/game_state.h"
@@ -163,31 +165,41 @@ class ClausesCleared {
 };
 
 // Units of player 0 standing on cells, as the map finds them (the cell's first unit and
-// its chain); the unit table is restored at the end.
+// its chain), in blocks of the module heap so that a wipe may delete them; the unit table
+// is restored at the end.
 class UnitsOnCells {
  public:
   UnitsOnCells() : saved_(std::make_unique<UNIT_TABLE>(g_unit_table)) {}
   ~UnitsOnCells() {
-    for (const auto& u : units_) {
-      g_unit_table.units[u->id] = nullptr;
-      if (map_cell_on_map(u->cell_x, u->cell_y)) g_map.unit_ids[map_cell_index(u->cell_x, u->cell_y)] = 0;
+    for (const PUT& p : units_) {
+      if (!present(p)) continue;
+      p.unit->unlink_cell();
+      g_unit_table.units[p.id] = nullptr;
+      p.unit->~UNIT();
+      mem_free(p.unit);
     }
     g_unit_table = *saved_;
   }
   // A unit at the head of the cell's units.
   UNIT* put(int x, int y) {
-    units_.push_back(std::make_unique<UNIT>());
-    UNIT* u = units_.back().get();
+    void* block = mem_alloc(sizeof(UNIT), "unit.on the cell");
+    UNIT* u = new (block) UNIT();
     u->description = &description_;
-    u->id = UNIT_ID(units_.size());
+    u->id = UNIT_ID(units_.size() + 1);
     u->cell_x = int16_t(x), u->cell_y = int16_t(y);
     g_unit_table.units[u->id] = u;
     uint16_t& head = g_map.unit_ids[map_cell_index(x, y)];
     u->next_on_cell = unit_by_id(head);
     head = u->id;
+    units_.push_back({u, u->id});
     return u;
   }
-  static bool dead(const UNIT* u) { return (u->flags & UNIT_FLAG_DEAD) != 0; }
+  // Deleted (a wipe removes the units of its cell), or dead.
+  bool gone(const UNIT* u) const { return !present(find(u)); }
+  bool dead(const UNIT* u) const {
+    const PUT& p = find(u);
+    return !present(p) || (p.unit->flags & UNIT_FLAG_DEAD) != 0;
+  }
 
  private:
   // Units die with their description's health.
@@ -197,9 +209,20 @@ class UnitsOnCells {
     UNIT* make_unit() override { return nullptr; }
     int load_graphics() override { return 1; }
   };
+  struct PUT {
+    UNIT* unit;
+    UNIT_ID id;
+  };
+  static bool present(const PUT& p) { return p.unit && unit_by_id(p.id) == p.unit; }
+  const PUT& find(const UNIT* u) const {
+    static const PUT none{nullptr, 0};
+    for (const PUT& p : units_)
+      if (p.unit == u) return p;
+    return none;
+  }
   std::unique_ptr<UNIT_TABLE> saved_;
   Description description_;
-  std::vector<std::unique_ptr<UNIT>> units_;
+  std::vector<PUT> units_;
 };
 
 // A test that runs in a folder of its own (the exchange folders lie below it) with a data

@@ -264,6 +264,18 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l) {
   carry(add("jeep", x0 + 5, y0 + 10, 2, 0), "rifle", 2);
   add("t34", l.n - l.n / 8, l.road_y - 3, 1, 16);
   carry(add("atg", l.n - l.n / 8, l.road_y + 3, 1, 16), "crew", 2);
+  // Two riflemen on two quarters of one cell; an SU-85 below its immobility threshold;
+  // the enemy's riflemen at the edge of the wood, whose trees stop fire; a carrier and a
+  // gun whose places come from per-cent records of their own.
+  for (int q : {0, 3}) {
+    MISSION_UNIT& u = add("rifle", x0 + 15, y0 + 3, 0, 0);
+    u.x = int16_t((x0 + 15) * 32 + 4 + 16 * (q & 1)), u.y = int16_t((y0 + 3) * 32 + 4 + 16 * (q >> 1));
+  }
+  add("su85", x0 + 15, y0 + 6, 0, 8).percent.health = 20;
+  for (int k = 0; k < 2; ++k) add("rifle", l.wood_x0 - 1, l.wood_y0 + 1 + k, 1, 16);
+  const MISSION_PERCENT worn{3, 60, 50, 25, 1};
+  add("carrier", x0 + 15, y0 + 9, 0, 4).contained = {{worn, start_type("rifle")}, {worn, start_type("rifle")}};
+  add("atg", x0 + 12, y0 + 9, 0, 4).contained = {{worn, start_type("crew")}, {MISSION_PERCENT{}, start_type("crew")}};
   return list;
 }
 

@@ -132,7 +132,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
   add_desc(files, "units", "carrier", "name Carrier\nfile !t34\n" + armour + "stock 6\n");
   add_desc(files, "units", "flakv",
            "name \"Flak tank\"\nfile flakv\n" + armour + "shot2_id shrapnel\nshot2_range 200 260\nairscandelay 8\n");
-  add_desc(files, "units", "su85", "name SU-85\nfile su85\n" + armour);
+  add_desc(files, "units", "su85", "name SU-85\nfile su85\n" + armour + "movedamagehp 120\n");
   add_desc(files, "units", "van",
            "name \"Supply van\"\nfile van\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 2 1\nmovedamagehp 20\n"
            "movesmoke smoke fl_smoke\nmovesmokesound engine 0.3\nstock 10\nhealdelay 20 10\n"

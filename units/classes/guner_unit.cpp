@@ -1,10 +1,13 @@
 // The soldier (guner): its destination, path record and path delay.
 #include "units/classes/unit_classes.h"
 #include "units/unit_movement.h"
+#include "units/unit_orders.h"
 
 void GUNER_UNIT::tick_alive() {
   tick_common();
   if (path.retry_delay) --path.retry_delay;
+  soldier_move_tick(this);
+  unit_run_action(this);
 }
 
 void GUNER_UNIT::on_unit_removed(UNIT* other) {

@@ -7,3 +7,5 @@ int HOUSE_UNIT::place(const PLACEMENT_RECORD* record) {
   site_index = uint8_t(record->direction & 0xFF);
   return result;
 }
+
+int HOUSE_UNIT::order_move(const ORDER_ENTRY*) { return 0; }

@@ -3,12 +3,6 @@
 #include "units/unit_services.h"
 #include "units/classes/unit_classes.h"
 
-int LARGE_UNIT::place(const PLACEMENT_RECORD* record) {
-  const int result = UNIT::place(record);
-  facing = wanted_facing = uint8_t(record->direction & 31);
-  return result;
-}
-
 void LARGE_UNIT::on_unit_removed(UNIT* other) {
   UNIT::on_unit_removed(other);
   if (destination_kind >= DESTINATION_UNIT && destination.unit() == other) {

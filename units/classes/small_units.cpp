@@ -1,16 +1,10 @@
-// The small units (crate, emplacement, paratrooper; the soldier in its own file): the
-// occupancy mask that follows the owner, the emplacement's crew place and the
-// paratrooper that cannot be picked.
+// The small units (crate, emplacement, paratrooper; the soldier in its own file): their
+// planning marks, the emplacement's crew place, the paratrooper that cannot be picked, and
+// the classes that refuse moves.
 #include "units/classes/unit_classes.h"
 #include "units/unit_occupancy.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/players/players.h"
-
-void SMALL_UNIT::set_owner(int player) {
-  UNIT::set_owner(player);
-  const int side = owner < UNIT_OWNER_NOBODY ? g_players[owner].side : 4;
-  occupancy_mask = uint8_t(!description->can_be_crushed || side > 3 ? 15 : 1u << side);
-}
 
 SPOT* SMALL_UNIT::occupancy_spot() { return &spot; }
 void SMALL_UNIT::mark_plan_cells() { spot_mark_plan(&spot); }
@@ -22,3 +16,7 @@ CREW_RECORD* MACHINE_UNIT::crew_places(int* count) {
 }
 
 int PARA_UNIT::is_pickable() { return 0; }
+
+int CRATE_UNIT::order_move(const ORDER_ENTRY*) { return 0; }
+int MACHINE_UNIT::order_move(const ORDER_ENTRY*) { return 0; }
+int PARA_UNIT::order_move(const ORDER_ENTRY*) { return 0; }

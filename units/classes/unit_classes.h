@@ -32,12 +32,17 @@ struct KATYA_UNIT : TRUCK_UNIT {};
 struct ATG_UNIT : GUN_UNIT {};
 struct GAUB_UNIT : GUN_UNIT {};
 struct SZENIT_UNIT : GUN_UNIT {};
-struct CRATE_UNIT : SMALL_UNIT {};
+// The crate, the emplacement, the paratrooper and the house refuse moves.
+struct CRATE_UNIT : SMALL_UNIT {
+  int order_move(const ORDER_ENTRY* entry) override;
+};
 struct MACHINE_UNIT : SMALL_UNIT {
   uint8_t gun_facing[3];
   CREW_RECORD crew[1];
   CREW_RECORD* crew_places(int* count) override;
+  int order_move(const ORDER_ENTRY* entry) override;
 };
 struct PARA_UNIT : SMALL_UNIT {
   int is_pickable() override;
+  int order_move(const ORDER_ENTRY* entry) override;
 };

@@ -86,10 +86,10 @@ TEST(UnitFactory, EveryKeywordGivesItsClassAndFamily) {
     EXPECT_EQ(x | y, 0);
     EXPECT_EQ(u->act_stand(), 1) << "an unused action ends at once";
     ORDER_ENTRY entry{65, {}};
-    if (c.type != typeid(GUNER_UNIT)) {   // the soldier takes move orders
-      EXPECT_EQ(u->order_move(&entry), 0) << "an unsupported acceptor refuses";
-      EXPECT_EQ(u->order_attack_move(&entry), 0);
-    }
+    EXPECT_EQ(u->order_lay_mine(&entry), 0) << "an unsupported acceptor refuses";
+    const int moves = c.family <= SOLDIER ? 1 : 0;   // the crate, emplacement, paratrooper and house stay
+    EXPECT_EQ(u->order_move(&entry), moves);
+    EXPECT_EQ(u->order_attack_move(&entry), moves) << "forwarded to order_move";
     u->~UNIT();
     mem_free(u);
   }

@@ -157,8 +157,8 @@ TEST_F(Bridges, ARoadwayQuarterThatBecomesBlockedKillsTheUnitsOnItsCell) {
   hit(40), hit(30);
   EXPECT_FALSE(units.dead(on_roadway)) << "the roadway stays open in states 1 and 2";
   hit(20);
-  EXPECT_TRUE(units.dead(on_roadway));
-  EXPECT_TRUE(units.dead(behind)) << "every unit of the cell";
+  EXPECT_TRUE(units.gone(on_roadway)) << "killed and removed";
+  EXPECT_TRUE(units.gone(behind)) << "every unit of the cell";
   EXPECT_FALSE(units.dead(beside));
 }
 

@@ -497,7 +497,7 @@ TEST_F(PictureKinds, APontoonSunkUnseenStaysDrawnUntilLookedAtAndTheUnitsOnItDie
   g_map.fog[cell] = 0;
   aim(x * 32 + 16, y * 32 + 16, 1u << LAND_KIND_PONTON);
   ponton->impact_ground(x, y, map_object(index), &shot_);
-  EXPECT_TRUE(units.dead(crossing));
+  EXPECT_TRUE(units.gone(crossing));
   EXPECT_FALSE(units.dead(ashore));
   EXPECT_EQ(g_map.flags[cell] & (CELL_BLOCKED_QUARTERS | CELL_PONTOON), CELL_BLOCKED_QUARTERS) << "water again";
   ASSERT_EQ(g_map.cells[cell].objects, index) << "both sides remember it";
