@@ -287,9 +287,9 @@ void UNIT::clear_plan_cells() {}
 int UNIT::destination_point(int32_t* x, int32_t* y) {
   *x = -1;
   *y = -1;
-  return 0;
+  return -1;
 }
-int UNIT::plan_path() { return 0; }
+int UNIT::plan_path(int32_t, int32_t) { return 0; }
 PATH_STATE* UNIT::path_record() { return nullptr; }
 int UNIT::write_state(void*) { return 0; }
 int UNIT::relocate_pointers(void*) { return 0; }

@@ -14,6 +14,7 @@ struct PLACEMENT_RECORD;
 struct SHOT_RECORD;
 struct SOUND_REF;
 struct UNIT;
+struct LARGE_UNIT;
 
 // Player << 10 | unit number (1 .. 1022); 0 is never used.
 typedef uint16_t UNIT_ID;
@@ -317,7 +318,7 @@ struct UNIT {
   virtual void mark_plan_cells();
   virtual void clear_plan_cells();
   virtual int destination_point(int32_t* x, int32_t* y);
-  virtual int plan_path();
+  virtual int plan_path(int32_t x, int32_t y);   // a path to cell (x, y); 0 failed
   virtual PATH_STATE* path_record();
   virtual int write_state(void* writer);
   virtual int relocate_pointers(void* relocator);
@@ -333,6 +334,7 @@ struct UNIT {
  protected:
   // The common part of every class's tick_alive.
   void tick_common();
+  friend void vehicle_tick_common(LARGE_UNIT* unit, bool crushes);
 };
 
 // Vehicles and towed guns.
@@ -355,6 +357,10 @@ struct LARGE_UNIT : UNIT {
   void leave_map() override;
   void tick_alive() override;
   void on_unit_removed(UNIT* other) override;
+  int act_move() override;
+  int plan_priority() override;
+  int plan_wait_priority() override;
+  int destination_point(int32_t* x, int32_t* y) override;
   void mark_plan_cells() override;
   void clear_plan_cells() override;
   PATH_STATE* path_record() override;
@@ -382,6 +388,12 @@ struct MOVING_UNIT : LARGE_UNIT {
   int place(const PLACEMENT_RECORD* record) override;
   void put_on_map() override;
   void tick_alive() override;
+  int change_health(int32_t amount, int death_flags, int player) override;
+  void on_killed(int death_flags, int killer) override;
+  int plan_path(int32_t x, int32_t y) override;
+  int turn_step() override;
+  int move_tick() override;
+  int move_step() override;
 };
 
 struct TRUCK_UNIT : MOVING_UNIT {};
@@ -403,6 +415,7 @@ struct GUN_UNIT : LARGE_UNIT {
   uint8_t barrel_facing[3];   // barrel, wanted, delay
   CREW_RECORD crew[GUN_CREW_PLACES];
   CREW_RECORD* crew_places(int* count) override;
+  int plan_path(int32_t x, int32_t y) override;
   // 156, 157.
   virtual int gun_barrel_step();
   virtual void gun_crew_animate();
@@ -428,14 +441,23 @@ struct SMALL_UNIT : UNIT {
   int add_contained(const PERCENT_RECORD* percent, UNIT_DESC* description) override;
 };
 
+// Bits of GUNER_UNIT::move_state.
+enum : uint8_t { SOLDIER_STEP_READY = 1u << 0 };
+
 struct GUNER_UNIT : SMALL_UNIT {
   uint8_t destination_kind;
   UNIT_ARG destination;
   PATH_STATE path;
+  uint8_t move_state;   // SOLDIER_STEP_READY: its next step is chosen
 
   int place(const PLACEMENT_RECORD* record) override;
   void tick_alive() override;
   void on_unit_removed(UNIT* other) override;
+  void halt() override;
+  int order_move(const ORDER_ENTRY* entry) override;
+  int act_move() override;
+  int destination_point(int32_t* x, int32_t* y) override;
+  int plan_path(int32_t x, int32_t y) override;
   PATH_STATE* path_record() override;
 };
 

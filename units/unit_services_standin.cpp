@@ -1,5 +1,5 @@
 // Stand-in bodies of the unit services whose rules come later: the mission start units,
-// the movement curves, the planes and the air wings.
+// the planes and the air wings.
 #include "units/unit_services.h"
 
 #include <cstring>
@@ -21,8 +21,6 @@ int air_explosion_hit(SHOT_RECORD* shot, int default_answer) {
   return unit_shot_doubles().air_explosion_hit ? unit_shot_doubles().air_explosion_hit(shot, default_answer) : default_answer;
 }
 
-int load_move_curves() { return 1; }
-void free_move_curves() {}
 int reset_air_wings() { return 1; }
 void air_wings_tick() {}
 void free_air_wings() {}

@@ -9,6 +9,8 @@
 #include "engine/module/memory.h"
 #include "engine/sound/sound_channels.h"
 #include "game/game_state.h"
+#include "units/pathfind/path_requests.h"
+#include "units/unit_movement.h"
 #include "units/unit_services.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/unit_desc.h"
@@ -266,11 +268,13 @@ void update_units() {
     while (UNIT* unit = walk.next()) {
       g_current_shot.shooter_x = unit->pixel_x();
       g_current_shot.shooter_y = unit->pixel_y();
+      g_updating_unit = unit;
       if (unit->flags & UF_DEAD) unit->tick_dead();
       else unit->tick_alive();
+      g_updating_unit = nullptr;
     }
     g_update_walk = outer;
   }
-  // The path requests are served here once they exist.
+  serve_path_requests();
   tick_reinforcements();
 }

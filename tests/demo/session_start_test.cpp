@@ -139,6 +139,8 @@ TEST_F(SessionStart, TheStartBlockComesFromTheContextInNetworkPlayAndFromTheSett
 TEST_F(SessionStart, AFailingStepFailsTheStartWithItsReportAndTheEndUndoesTheStepsBefore) {
   const fs::path key_map = demo_.path() / DEMO_DATA_FOLDER / "key.map";
   const std::vector<uint8_t> key_map_bytes = read_bytes(key_map);
+  const fs::path curves = demo_.path() / DEMO_DATA_FOLDER / "curvenew";
+  const std::vector<uint8_t> curve_bytes = read_bytes(curves);
   const struct {
     const char* what;
     std::function<void()> spoil, mend;
@@ -148,6 +150,8 @@ TEST_F(SessionStart, AFailingStepFailsTheStartWithItsReportAndTheEndUndoesTheSte
       {"no data path", [&] { setting("DataPath0_0", ""); }, [&] { setting("DataPath0_0", "data\\"); }, "ZRFILE",
        "no datapath"},
       {"no key map", [&] { fs::remove(key_map); }, [&] { write_bytes(key_map, key_map_bytes); }, "ZRFILE", "key.map"},
+      {"short curves", [&] { write_bytes(curves, std::vector<uint8_t>(curve_bytes.begin(), curve_bytes.begin() + 200)); },
+       [&] { write_bytes(curves, curve_bytes); }, "ZRFILE", "curvenew"},
       {"no sound bank", [&] { setting("SoundFolder", "nosound\\"); }, [&] { setting("SoundFolder", "sound\\"); },
        "SOUND", "nosound"},
   };

@@ -59,6 +59,35 @@ struct LAYOUT {
   bool wood(int x, int y) const { return x >= wood_x0 && x <= wood_x1 && y >= wood_y0 && y <= wood_y1; }
 };
 
+// The large map's obstacles for the movement: two fords of sand through the river, and
+// walls, a walled-in pocket and patches of impassable ground (bit 14: wheels and feet stop,
+// tracks cross; blocked quarters come from the land objects, not from the flags file).
+void add_obstacles(const LAYOUT& l, MISSION_MAP& map) {
+  const int n = l.n;
+  auto set = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) map.flags[size_t(y) * n + x] |= kImpassable;
+  };
+  for (int y : {n * 3 / 8, n * 7 / 8})
+    for (int k = 0; k < 3; ++k)
+      for (int x = 0; x < n; ++x)
+        if (l.water(x, y + k)) {
+          const size_t i = size_t(y + k) * n + x;
+          map.flags[i] = uint32_t(GROUND_SAND) << 8;
+          map.terrain[i] = uint16_t(DEMO_TILE_SAND | 8 << 11);
+        }
+  set(60, 40, 100, 40);
+  set(200, 100, 200, 140);
+  set(110, 150, 111, 175);
+  set(40, 200, 52, 200);
+  set(40, 212, 52, 212);
+  set(40, 200, 40, 212);
+  set(52, 200, 52, 212);
+  set(100, 120, 104, 124);
+  set(60, 225, 63, 228);
+  set(170, 60, 174, 62);
+}
+
 void fill_cells(const LAYOUT& l, MISSION_MAP& map) {
   const int n = l.n;
   map.width = map.height = n;
@@ -94,6 +123,7 @@ void fill_cells(const LAYOUT& l, MISSION_MAP& map) {
       map.zones[i] = zone;
     }
   }
+  if (n >= 256) add_obstacles(l, map);
   // Mines laid by side 1 on the road east of the bridge: a mine, known by side 1.
   const int east = l.river_centre(l.road_y) + l.river_half() + 2;
   for (int k = 0; k < 3; ++k) map.mines[size_t(l.road_y) * n + east + 2 * k] = 0x01 | 0x04;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/files/rs2_writer.h"
+#include "units/movement/move_curves_writer.h"
 #include "engine/pictures/palette_writer.h"
 #include "tools/rle/rle_codec.h"
 #include "world/descriptions/desc_list_writer.h"
@@ -98,6 +99,7 @@ void add_desc(FILES& files, const std::string& collection, const std::string& na
 const char kArmourKeys[] =
     "health 400\nammo1 40\nammo2 400\nsight 8 12\ntargettype armour\nattackpref armour 10\narmor bullet 200 220 180 200 "
     "150 180\nengine track\nmovespeed 1.5 0.5\nturndelay 4 2\nmovesmoke smoke fl_smoke\nmovesmokesound engine 0.3\n"
+    "expa_crush 200 400\nmovedamagehp 60\n"
     "idlesnd_move engine\ndieexplosion blast\ndiesound explosion\nshot1_id tracer\nshot1_range 320 400\n"
     "shot1_damage 60 80\nshot1_delay 40 0\nshot1_useammo 1 1\nshot1_animat muzzle fl_gun 0 0 8\nshot1_sound shot\n"
     "shot2_id bullet\nshot2_range 160 200\nshot2_useammo 2 1\nsayselect 1 radio\nsayack 1 move radio\n"
@@ -105,7 +107,7 @@ const char kArmourKeys[] =
 const char kSoldierKeys[] =
     "health 20\nsight 6 9\ntargettype ground\ncamouflage russian\nmovespeed 0.5 0.7\nanispeed stop 64 64\n"
     "anispeed fire 96 128 80 100\nanispeed run -1 0 -1 0\ncrouchsight 5 7\ncancrouchexpa 8000\ncrouchmovespeed 0.3 0.4\n"
-    "gun_sayselect 1 radio\nsayselect 1 click\nsayack 1 move click\nscoretype sold\n";
+    "gun_sayselect 1 radio\nsayselect 1 click\nsayack 1 move click\nscoretype sold\ncanbecrushed 1\n";
 
 bool unit_descriptions(FILES& files, std::string& error) {
   // The crew soldier first, the tank before its tank2, the carrier sharing the tank's graphics.
@@ -132,16 +134,19 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "name \"Flak tank\"\nfile flakv\n" + armour + "shot2_id shrapnel\nshot2_range 200 260\nairscandelay 8\n");
   add_desc(files, "units", "su85", "name SU-85\nfile su85\n" + armour + "movedamagehp 120\n");
   add_desc(files, "units", "van",
-           "name \"Supply van\"\nfile van\nhealth 120\nengine whell\nmovespeed 2 0.5\nstock 10\nhealdelay 20 10\n"
+           "name \"Supply van\"\nfile van\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 2 1\nmovedamagehp 20\n"
+           "movesmoke smoke fl_smoke\nmovesmokesound engine 0.3\nstock 10\nhealdelay 20 10\n"
            "expa_heal 1 2\nhavepricep 1\nreload1 2 1.5\nrepair 5 3\n");
   add_desc(files, "units", "engineer",
-           "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nart crew\nez1 3 4\nez2 5\n"
+           "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 3 4\nez2 5\n"
            "ez1buildtime 100 60\npontbuildcost 20\nanireload 1 2\nanibuildez1 2 1 40\nidlesnd_reload engine\n"
            "ammoregendelay 10 5 20 10\nexpa_reload 1 3\n");
   add_desc(files, "units", "jeep",
-           "name Jeep\nfile jeep\nhealth 60\nengine whell\nmovespeed 3 1\nstock 4\nbonus_sight 2\nbonus_shotrange 32\n");
+           "name Jeep\nfile jeep\nhealth 60\nengine whell\nmovespeed 3 1\nturndelay 1 1\nexpa_crush 100 200\nmovedamagehp 10\n"
+           "stock 4\nbonus_sight 2\nbonus_shotrange 32\n");
   add_desc(files, "units", "katya",
-           "name Katyusha\nfile katya\nhealth 100\nengine whell\nmovespeed 2 0.5\nsiegespeed 4\nsiegesound engine\n"
+           "name Katyusha\nfile katya\nhealth 100\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmovedamagehp 20\n"
+           "siegespeed 4\nsiegesound engine\n"
            "shot_id katyusha\nshot_range 600 800\nshot_useammo 1 8\nammo1 16\n");
   const std::string gun =
       "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nprotection shell 100 120 80 100 60 80\nmaxgund 4\n"
@@ -188,6 +193,7 @@ bool unit_graphics(FILES& files, std::string& error) {
 
 bool demo_unit_files(FILES& files, std::string& error) {
   if (!unit_descriptions(files, error) || !unit_graphics(files, error)) return false;
+  if (!move_curves_encode(move_curves_demo(), files["curvenew"], error)) return false;
   std::string text;
   if (!desc_list_encode("avia", {{"plane", "dakota"}}, text, error)) return false;
   files["avia\\avia"] = bytes_of(text);

@@ -1,0 +1,275 @@
+// The units' tick on a 256 x 256 battlefield: 1000 vehicles of three players, wheeled
+// and tracked, each sent to its own far cell, their first plans made before timing; one
+// update_units per tick with the request pass and every re-plan in it. The mean of 1000
+// ticks must stay at most 1 ms; the slowest tick and the pass's share are reported (the
+// share from a replica of the same ticks that times the unit walk and the pass apart).
+// Then plan_path per mover for short, medium and across-the-map goals (a first request,
+// a later one), and passes of 100 and 300 first requests against the 40 ms tick.
+// Thread processor time throughout; heap allocations counted (must be 0).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "bench/allocation_counter.h"
+#include "engine/maths/random.h"
+#include "game/game_state.h"
+#include "units/classes/unit_classes.h"
+#include "world/descriptions/unit_desc.h"
+#include "units/movement/move_curves_writer.h"
+#include "units/movement/move_geometry.h"
+#include "units/pathfind/path_plan.h"
+#include "units/pathfind/path_requests.h"
+#include "units/pathfind/path_search.h"
+#include "units/unit_movement.h"
+#include "units/unit_occupancy.h"
+#include "units/unit_services.h"
+#include "world/map/map_state.h"
+#include "world/players/players.h"
+#include "world/players/sides.h"
+
+namespace {
+
+double thread_ns() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+class BENCH_VEHICLE_DESC : public VEHICLE_DESC {
+ public:
+  BENCH_VEHICLE_DESC(const char* name, const char* keyword, int track) : VEHICLE_DESC(name), keyword_(keyword) {
+    health = 100;
+    move_speed = {track ? 640 : 400, 0};
+    turn_delay = {1, 0};
+    track_type = track;
+    std::snprintf(display_name, sizeof display_name, "%s", name);
+  }
+  UNIT* make_unit() override { return unit_object_create(keyword_, display_name); }
+  int load_graphics() override { return 1; }
+
+ private:
+  const char* keyword_;
+};
+BENCH_VEHICLE_DESC g_tank("tank", "tank", 0), g_truck("truck", "jeep", 1);
+
+std::vector<std::vector<MOVE_CURVE_POINT>> g_curves;
+uint32_t g_lcg = 1;
+int lcg(int span) {
+  g_lcg = g_lcg * 1103515245u + 12345u;
+  return int((g_lcg >> 16) % uint32_t(span));
+}
+
+void block(int x0, int y0, int x1, int y1, uint32_t bits) {
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (x >= 0 && y >= 0 && x < MAP_SIDE && y < MAP_SIDE) g_map.flags[map_cell_index(x, y)] |= bits;
+}
+
+// Houses and woods, rough ground, a river of bit 14 with two crossings.
+void battlefield() {
+  g_map.width = g_map.height = MAP_SIDE;
+  map_init_cells();
+  occupancy_clear_counts();
+  g_lcg = 4242;
+  for (int i = 0; i < 300; ++i) {
+    const int x = 6 + lcg(240), y = 6 + lcg(240);
+    block(x, y, x + 1 + lcg(4), y + 1 + lcg(4), CELL_BLOCKED_QUARTERS);
+  }
+  for (int i = 0; i < 40; ++i) {
+    const int x = 6 + lcg(236), y = 6 + lcg(236);
+    block(x, y, x + 2 + lcg(5), y + 2 + lcg(5), CELL_IMPASSABLE);
+  }
+  for (int y = 0; y < MAP_SIDE; ++y) {
+    if ((y > 60 && y < 68) || (y > 190 && y < 198)) continue;
+    block(150 + (y / 9) % 5, y, 152 + (y / 9) % 5, y, CELL_IMPASSABLE);
+  }
+  map_mark_border();
+}
+
+bool free_cell(int x, int y) {
+  return map_cell_interior(x, y) && !(g_map.flags[map_cell_index(x, y)] & (CELL_BLOCKED_QUARTERS | CELL_IMPASSABLE)) &&
+         !g_map.occupancy[map_cell_index(x, y)];
+}
+
+void world() {
+  g_game = GAME_STATE{};
+  clear_sides();
+  set_single_play_sides();
+  for (int i = 0; i < PLAYER_COUNT; ++i) {
+    g_players[i].state = i < 3 ? 1 : 0;
+    g_players[i].side = uint8_t(i < 3 ? i : 3);
+  }
+  compute_alliances();
+  g_curves = move_curves_demo();
+  for (int i = 0; i < MOVE_CURVES; ++i) g_move_curves[i] = MOVE_CURVE{uint8_t(g_curves[size_t(i)].size()), g_curves[size_t(i)].data()};
+  random_set_states(99, 7);
+}
+
+// free_units frees the curve table too: the bench's own curves are taken out first.
+void reset_units() {
+  for (MOVE_CURVE& c : g_move_curves) c = MOVE_CURVE{0, nullptr};
+  free_units();
+  for (int i = 0; i < MOVE_CURVES; ++i) g_move_curves[i] = MOVE_CURVE{uint8_t(g_curves[size_t(i)].size()), g_curves[size_t(i)].data()};
+}
+
+MOVING_UNIT* vehicle(BENCH_VEHICLE_DESC* desc, int player, int x, int y) {
+  auto* u = static_cast<MOVING_UNIT*>(create_unit(desc, player));
+  u->cell_x = int16_t(x), u->cell_y = int16_t(y);
+  u->offset_x = u->offset_y = int16_t(CELL_CENTRE_SUB);
+  u->waypoint_x = u->waypoint_y = int16_t(CELL_CENTRE_SUB);
+  u->health = 100;
+  u->step_history[0] = u->step_history[1] = MOVE_NO_STEP;
+  path_state_clear(&u->path);
+  u->link_cell();
+  footprint_init(&u->footprint);
+  footprint_move(&u->footprint, x, y, MOVE_NO_STEP, 0);
+  return u;
+}
+
+// n vehicles spread over the map, each sent to a free cell far away (at least 120 cells).
+void army(int n) {
+  reset_units();
+  battlefield();
+  g_lcg = 777;
+  for (int i = 0; i < n; ++i) {
+    int x, y, gx, gy;
+    do x = 5 + lcg(246), y = 5 + lcg(246);
+    while (!free_cell(x, y));
+    do gx = 5 + lcg(246), gy = 5 + lcg(246);
+    while (!free_cell(gx, gy) || (gx - x) * (gx - x) + (gy - y) * (gy - y) < 120 * 120);
+    MOVING_UNIT* u = vehicle(i & 1 ? &g_truck : &g_tank, i % 3, x, y);
+    unit_set_destination_point(u, DESTINATION_CELL, int16_t(gx), int16_t(gy));
+    u->path.status = PATH_REQUESTED;
+  }
+}
+
+// The update walk of update_units without its pass, for the share.
+void unit_walk() {
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) u->update_visibility();
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
+    g_updating_unit = u;
+    if (u->flags & UF_DEAD) u->tick_dead();
+    else u->tick_alive();
+  }
+  g_updating_unit = nullptr;
+}
+
+void BM_ThousandMovingUnits(benchmark::State& state) {
+  world();
+  for (auto _ : state) {
+    army(1000);
+    serve_path_requests();   // the first plans
+    const uint64_t before = g_allocations.load();
+    double total = 0, slowest = 0;
+    for (int t = 0; t < 1000; ++t) {
+      ++g_game.game_tick;
+      const double t0 = thread_ns();
+      update_units();
+      const double ns = thread_ns() - t0;
+      total += ns;
+      if (ns > slowest) slowest = ns;
+    }
+    const uint64_t allocations = g_allocations.load() - before;
+    int moving = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) moving += (u->flags & UF_MOVING) != 0;
+    // The replica: the same start, the walk and the pass timed apart.
+    army(1000);
+    random_set_states(99, 7);
+    g_game.game_tick = 0;
+    serve_path_requests();
+    double walk = 0, pass = 0;
+    for (int t = 0; t < 1000; ++t) {
+      ++g_game.game_tick;
+      const double t0 = thread_ns();
+      unit_walk();
+      const double t1 = thread_ns();
+      serve_path_requests();
+      walk += t1 - t0;
+      pass += thread_ns() - t1;
+    }
+    state.counters["mean_tick_ms"] = total / 1000 / 1e6;
+    state.counters["slowest_tick_ms"] = slowest / 1e6;
+    state.counters["pass_share_pct"] = 100.0 * pass / (walk + pass);
+    state.counters["moving_at_end"] = moving;
+    state.counters["allocs"] = double(allocations);
+    std::printf("1000 units: mean tick %.3f ms (limit 1 ms)%s, slowest %.3f ms, pass %.1f%% of the tick, allocations %llu\n",
+                total / 1000 / 1e6, total / 1000 / 1e6 <= 1.0 ? "" : "  OVER", slowest / 1e6, 100.0 * pass / (walk + pass),
+                (unsigned long long)allocations);
+  }
+}
+BENCHMARK(BM_ThousandMovingUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// plan_path of one vehicle per mover: a first request (two searches) and a later one.
+void BM_PlanPath(benchmark::State& state) {
+  world();
+  const int distance = int(state.range(0));
+  const bool tracked = state.range(1) == 0;
+  double first = 0, later = 0, slowest = 0;
+  int calls = 0;
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    reset_units();
+    battlefield();
+    g_lcg = uint32_t(31 + distance);
+    for (int k = 0; k < 50; ++k) {
+      int x, y, gx, gy;
+      do {
+        x = 5 + lcg(246), y = 5 + lcg(246);
+        gx = x + lcg(2 * distance + 1) - distance;
+        gy = y + (lcg(2) ? 1 : -1) * (distance - std::abs(gx - x) / 2);
+      } while (!free_cell(x, y) || !free_cell(gx, gy));
+      MOVING_UNIT* u = vehicle(tracked ? &g_tank : &g_truck, 0, x, y);
+      unit_set_destination_point(u, DESTINATION_CELL, int16_t(gx), int16_t(gy));
+      const uint64_t before = g_allocations.load();
+      double t0 = thread_ns();
+      u->plan_path(gx, gy);
+      double a = thread_ns() - t0;
+      path_ring_empty(&u->path);
+      t0 = thread_ns();
+      u->plan_path(gx, gy);
+      double b = thread_ns() - t0;
+      allocations += g_allocations.load() - before;
+      first += a, later += b, ++calls;
+      slowest = std::max(slowest, std::max(a, b));
+      delete_unit(u);
+    }
+  }
+  state.counters["first_us"] = first / calls / 1e3;
+  state.counters["later_us"] = later / calls / 1e3;
+  state.counters["slowest_us"] = slowest / 1e3;
+  state.counters["allocs"] = double(allocations);
+}
+BENCHMARK(BM_PlanPath)->ArgNames({"distance", "wheeled"})->ArgsProduct({{10, 60, 230}, {0, 1}})->Iterations(3)->Unit(benchmark::kMicrosecond);
+
+// One pass serving n first requests.
+void BM_PassOfFirstRequests(benchmark::State& state) {
+  world();
+  double total = 0;
+  int passes = 0;
+  for (auto _ : state) {
+    army(int(state.range(0)));
+    const double t0 = thread_ns();
+    serve_path_requests();
+    total += thread_ns() - t0;
+    ++passes;
+  }
+  state.counters["pass_ms"] = total / passes / 1e6;
+  state.counters["of_40ms_tick_pct"] = 100.0 * total / passes / 40e6;
+}
+BENCHMARK(BM_PassOfFirstRequests)->Arg(100)->Arg(300)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (MOVE_CURVE& c : g_move_curves) c = MOVE_CURVE{0, nullptr};
+  free_units();
+  return 0;
+}
