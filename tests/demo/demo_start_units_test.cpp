@@ -67,7 +67,9 @@ TEST(DemoStartUnits, EveryStartingClassWithCrewsPassengersACrateAndTheAlly) {
     if (expected) {
       EXPECT_EQ(u.contained, std::vector<std::string>(expected, "crew")) << "manned";
     }
-    if (cls == "apc" || cls == "furg" || cls == "jeep") EXPECT_FALSE(u.contained.empty()) << "passengers";
+    if (cls == "apc" || cls == "furg" || cls == "jeep") {
+      EXPECT_FALSE(u.contained.empty()) << "passengers";
+    }
   }
   const std::set<std::string> starting = {"tank", "tank2", "apc",   "mzenit", "samo",  "furg",  "gruz",   "jeep",
                                           "katya", "atg",  "gaub",  "szenit", "guner", "crate", "machine"};
