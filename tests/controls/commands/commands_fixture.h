@@ -46,6 +46,7 @@ struct DOUBLE_UNIT : UNIT {
   std::map<const UNIT*, int> hooks;        // can_hook_gun by gun, when given (else answer)
   const SOUND_REF* ack = nullptr;
   int ack_calls = 0;
+  int serve_checks = 0;
 
   int can_move_to(int, int) override { return answer; }
   int can_attack_move_to(int, int) override { return answer; }
@@ -55,7 +56,7 @@ struct DOUBLE_UNIT : UNIT {
   int can_take_in_tow(int, int) override { return answer; }
   int can_release_crew(int, int) override { return answer; }
   int has_occupants() override { return answer; }
-  int can_serve_unit(UNIT*) override { return answer; }
+  int can_serve_unit(UNIT*) override { return ++serve_checks, answer; }
   int can_lay_mine(int, int) override { return answer; }
   int can_collect_mines(int, int) override { return answer; }
   int can_repair_bridge(int, int) override { return answer; }
