@@ -1,6 +1,6 @@
 // Stand-ins for the game session's operations that the network code calls, with hooks
-// that tests set; the session replaces this file whole (the command stream's stand-in is
-// in controls/).
+// that tests set; the session replaces this file whole (the command stream is in
+// controls/commands/ and honours the encode and execute hooks).
 #include "engine/net/net_driver.h"
 #include "engine/net/net_packets.h"
 #include "engine/net/net_session_calls.h"
