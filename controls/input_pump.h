@@ -4,6 +4,7 @@
 
 // Reads the modifier keys into the game state and routes every waiting event; the
 // key map's quit or menu key, when no window takes it and no modal window is open,
-// makes the local player leave, and its briefing key opens the menu's briefing page;
-// the first button of the exit box 'mbCE', when no window takes the answer, too.
+// queues the local player's leave command, and its briefing key opens the menu's briefing
+// page; the first button of the exit box 'mbCE', when no window takes the answer, queues
+// the leave too.
 void interface_input_pump();

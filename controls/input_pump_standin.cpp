@@ -1,5 +1,5 @@
 // Stand-in for the interface input pump until the hotkeys are built: events go to the
-// windows, and the quit and menu keys that no window takes end the local player's game.
+// windows, and the quit and menu keys that no window takes queue the local player's leave.
 #include "controls/input_pump.h"
 
 #include "controls/game_menu.h"
@@ -39,7 +39,7 @@ bool modal_window_open() {
   return false;
 }
 
-// A key that no window took: quit and menu leave the game until the menu exists;
+// A key that no window took: quit and menu queue the leave command until the menu exists;
 // the briefing key opens the menu's briefing page. While a modal window is open the
 // game's keys do nothing (its own keys answer it).
 void game_key(uint32_t vk) {
@@ -51,7 +51,7 @@ void game_key(uint32_t vk) {
     game_menu_open(8);
 }
 
-// A control event that no window took: the exit box's first button leaves the game.
+// A control event that no window took: the exit box's first button queues the leave.
 void game_control(uint32_t tag, int32_t id) {
   if (tag == EXIT_BOX_TAG && id == 1) local_player_leave();
 }

@@ -21,6 +21,13 @@ struct cgame {
   // Operation 11: draws one of those records in each pass whose bit its node carries.
   virtual void draw_record(const DRAW_RECORD* node) = 0;
   virtual void on_end() = 0;              // the session unloads
+  // Operation 23: a save request of the command stream (the name ends with its NUL,
+  // the identity is 16 bytes). Every machine runs it.
+  virtual void execute_save(int player, const char* name, const uint8_t* identity) { (void)player, (void)name, (void)identity; }
+  // Operation 27: a player's result from the command stream.
+  virtual void side_result(int player, int result) { (void)player, (void)result; }
+  // Operation 28: a player dropped by the network (reason 0 mismatch, 1 silent, 2 left).
+  virtual void side_left(int player, uint32_t reason) { (void)player, (void)reason; }
   virtual const char* tag() const = 0;    // the class name, also the block's tag
 };
 

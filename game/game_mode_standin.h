@@ -1,4 +1,5 @@
-// Test seam of the stand-in game modes: the operations that answer 0.
+// Test seam of the stand-in game modes: the operations that answer 0, and the calls of
+// the command stream's operations that the stand-ins only record.
 #pragma once
 #include <cstdint>
 
@@ -11,3 +12,13 @@ enum : uint32_t {
   CGAME_OP_START_VIEW = 32,
 };
 extern uint32_t g_cgame_standin_refusals;
+
+struct CGAME_STANDIN_CALLS {
+  uint32_t side_results;
+  int result_player, result;           // the last side_result
+  uint32_t saves;
+  int save_player;                     // the last execute_save
+  char save_name[16];
+  uint8_t save_identity[16];
+};
+extern CGAME_STANDIN_CALLS g_cgame_standin_calls;

@@ -1,7 +1,7 @@
 // The running game's shared state and the small operations on it.
 #include "game/game_state.h"
 
-#include "controls/command_queue.h"
+#include "controls/commands/command_queue.h"
 #include "controls/selection.h"
 #include "engine/input/interface_texts.h"
 #include "engine/net/net_driver.h"
@@ -31,10 +31,6 @@ int local_player_playing() {
 int is_network_play() { return g_game.network_play != 0; }
 
 void local_player_leave() {
-  if (!g_game.network_play) {
-    remove_player(int(g_game.local_player));
-    return;
-  }
   const NET_DRV& d = net_machine().drv;
   if (!(d.active & (1u << d.local)) || d.players[d.local].drop_countdown >= 0) return;
   cmd_queue_quit();

@@ -37,9 +37,8 @@ extern GAME_STATE g_game;
 // 1 while the local player still plays (state 1 or 3); the frame's end test.
 int local_player_playing();
 int is_network_play();
-// The local player leaves the game: in network play through the leave command, so that
-// every machine drops it after the same turn (nothing once its drop has started); in
-// single play at once.
+// The local player leaves the game through the leave command, so that every machine
+// drops it after the same turn; nothing once its drop has started.
 void local_player_leave();
 // The local player's record state is not 1 (human, in command).
 int local_player_not_playing();

@@ -1,10 +1,12 @@
 // Stand-ins for the game session's operations that the network code calls, with hooks
-// that tests set; the session replaces this file whole (the command stream's stand-in is
-// in controls/).
+// that tests set; the session replaces this file whole (the command stream is in
+// controls/commands/ and honours the encode and execute hooks).
 #include "engine/net/net_driver.h"
 #include "engine/net/net_packets.h"
 #include "engine/net/net_session_calls.h"
 #include "engine/net/net_session_hooks.h"
+#include "game/game_mode.h"
+#include "game/game_state.h"
 #include "world/players/players.h"
 
 NET_SESSION_HOOKS g_net_session_hooks = {};
@@ -18,11 +20,15 @@ void handle_private_message(int slot, const uint8_t* data, uint32_t length) {
   if (g_net_session_hooks.private_message) g_net_session_hooks.private_message(slot, data, length);
 }
 
-// The game mode's side_left as its base body has it, less the result and the message line:
-// a player still in the game is removed (the local one ends the session here).
+// The game mode's side_left; without a mode (the transport's tests), a player still in the
+// game is removed as its base body does (the local one ends the session here).
 void cgame_side_left(int slot, uint32_t reason) {
   if (g_net_session_hooks.side_left) {
     g_net_session_hooks.side_left(slot, reason);
+    return;
+  }
+  if (g_game.game_mode) {
+    g_game.game_mode->side_left(slot, reason);
     return;
   }
   if (slot < 0 || slot >= PLAYER_RECORDS) return;

@@ -8,7 +8,7 @@
 #include "common/callback_lists.h"
 #include "common/heap_string.h"
 #include "common/settings_source.h"
-#include "controls/command_queue.h"
+#include "controls/commands/command_queue.h"
 #include "engine/files/data_paths.h"
 #include "engine/files/vfs.h"
 #include "engine/input/input.h"
@@ -108,7 +108,7 @@ int create_game_mode() {
 // Generators, game mode, data paths, key map, sound, screen state, network session.
 int prepare_common() {
   random_seed(SESSION_SEED);
-  cmd_queue_clear();
+  command_session_reset();
   if (!create_game_mode()) return 0;
   if (!datapath_init()) return 0;
   if (!keymap_load()) return 0;
@@ -352,6 +352,7 @@ void session_unload() {
   vfs_shutdown();
   cgame_destroy(g_game.game_mode);
   g_game.game_mode = nullptr;
+  command_session_reset();
 }
 
 int session_end() {

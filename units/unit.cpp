@@ -36,22 +36,22 @@ const SOUND_REF* UNIT::ambient_sound() {
 }
 uint32_t UNIT::command_set() { return 0; }
 uint32_t UNIT::target_actions(const void*) { return 0; }
-int UNIT::target_reach(const void*) { return 0; }
+int UNIT::target_reach(const void*, uint32_t) { return 0; }
 int UNIT::can_move_to(int, int) { return 2; }
 int UNIT::can_attack_move_to(int, int) { return 0; }
 int UNIT::can_attack_unit(UNIT*) { return 0; }
 int UNIT::can_attack_point(int, int) { return 0; }
 int UNIT::can_shell_point(int, int) { return 0; }
 int UNIT::can_salvo_point(int, int) { return 0; }
-int UNIT::can_take_passenger(UNIT*) { return 0; }
+int UNIT::can_take_passenger(int, int) { return 0; }
 int UNIT::can_release_crew(int, int) { return 0; }
 int UNIT::has_occupants() { return 0; }
-int UNIT::can_take_in_tow(UNIT*) { return 0; }
+int UNIT::can_take_in_tow(int, int) { return 0; }
 int UNIT::can_serve_unit(UNIT*) { return 0; }
 int UNIT::can_lay_mine(int, int) { return 0; }
 int UNIT::can_collect_mines(int, int) { return 0; }
 int UNIT::can_repair_bridge(int, int) { return 0; }
-int UNIT::can_build_at(int, int) { return 0; }
+int UNIT::can_build_at(int, int, int) { return 0; }
 int UNIT::can_turn_to(int, int) { return 0; }
 int UNIT::can_take_cover() { return 0; }
 int UNIT::can_scatter() { return 0; }
@@ -121,8 +121,8 @@ void UNIT::status_info(HINT_RECORD* record) {
 }
 
 int32_t UNIT::select_type() { return description->selection_type; }
-int32_t UNIT::tow_cost(UNIT*) { return 0; }
-int32_t UNIT::service_cost(UNIT*) { return 0; }
+int32_t UNIT::tow_cost(UNIT*, int) { return 0; }
+int32_t UNIT::service_cost(UNIT*, int) { return 0; }
 
 int UNIT::act_stand() { return 1; }
 int UNIT::act_move() { return 1; }

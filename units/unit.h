@@ -169,22 +169,22 @@ struct UNIT {
   virtual const SOUND_REF* ambient_sound();
   virtual uint32_t command_set();
   virtual uint32_t target_actions(const void* query);
-  virtual int target_reach(const void* query);
+  virtual int target_reach(const void* query, uint32_t action);
   virtual int can_move_to(int x, int y);
   virtual int can_attack_move_to(int x, int y);
   virtual int can_attack_unit(UNIT* other);
   virtual int can_attack_point(int x, int y);
   virtual int can_shell_point(int x, int y);
   virtual int can_salvo_point(int x, int y);
-  virtual int can_take_passenger(UNIT* other);
+  virtual int can_take_passenger(int x, int y);
   virtual int can_release_crew(int x, int y);
   virtual int has_occupants();
-  virtual int can_take_in_tow(UNIT* other);
+  virtual int can_take_in_tow(int x, int y);
   virtual int can_serve_unit(UNIT* other);
   virtual int can_lay_mine(int x, int y);
   virtual int can_collect_mines(int x, int y);
   virtual int can_repair_bridge(int x, int y);
-  virtual int can_build_at(int x, int y);
+  virtual int can_build_at(int x, int y, int kind);
   virtual int can_turn_to(int x, int y);
   virtual int can_take_cover();
   virtual int can_scatter();
@@ -202,8 +202,8 @@ struct UNIT {
   virtual void relation_to_local(int32_t record[3]);
   virtual void status_info(HINT_RECORD* record);
   virtual int32_t select_type();
-  virtual int32_t tow_cost(UNIT* other);
-  virtual int32_t service_cost(UNIT* other);
+  virtual int32_t tow_cost(UNIT* other, int busy);
+  virtual int32_t service_cost(UNIT* other, int busy);
   // 39 .. 41: cell chain and orders.
   virtual void link_cell();
   virtual void unlink_cell();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls/commands/command_queue.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
 #include "engine/sound/sound_channels.h"
@@ -35,9 +36,10 @@ void tell_removed(UNIT* unit) {
   for (UNIT* u = g_unit_table.first; u; u = u->next_unit) u->on_unit_removed(unit);
 }
 // Shots, the queued commands, the selection's cycled unit and the sound forget the unit.
-// The command queue and the selection keep no unit yet.
+// The selection keeps no unit yet.
 void forget_everywhere(UNIT* unit) {
   forget_shot_unit(unit);
+  cmd_queue_forget_unit(unit->id);
   sound_detach_unit(unit);
 }
 }  // namespace
@@ -187,6 +189,7 @@ int transfer_unit(UNIT* unit, int player) {
   const UNIT_ID old_id = unit->id;
   for (UNIT* u = g_unit_table.first; u; u = u->next_unit) u->on_unit_transferred(unit, player, new_id);
   replace_shot_unit(unit, new_id);
+  cmd_queue_forget_unit(old_id);
   if (unit->flags & UF_DRAW_QUEUED) rename_draw_object(old_id, new_id);
   if (map_cell_on_map(unit->cell_x, unit->cell_y)) {
     uint16_t& head = g_map.unit_ids[map_cell_index(unit->cell_x, unit->cell_y)];

@@ -20,6 +20,7 @@
 #include "platform/system/profile.h"
 #include "renderer/draw_interface.h"
 #include "tools/mkdemo/demo_mission.h"
+#include "world/players/players.h"
 
 MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile);
 MODULE_EXPORT int KorModule_Play();
@@ -165,6 +166,16 @@ class SessionTest : public ::testing::Test {
     return false;
   }
   static bool running() { return !loadscreen_is_open(); }
+  // Plays tick-length frames until the local player is removed, as the leave command does
+  // at the end of the turn whose block carries it; the frames it took, or -1.
+  int play_until_local_player_removed(int most = 20) {
+    for (int i = 1; i <= most; ++i) {
+      g_now += 40;
+      EXPECT_EQ(KorModule_Play(), 1);
+      if (g_players[0].state == 4) return i;
+    }
+    return -1;
+  }
 
   static constexpr int kSlots = 16;
   DemoFolder demo_;

@@ -220,10 +220,14 @@ TEST_F(Session, TheQuitKeyEndsSinglePlayAndTheSessionAsksForTheFrontEndEveryFram
   ASSERT_EQ(KorModule_Play(), 1);
   EXPECT_EQ(profile_.next_module, 0);
   g_players[0].state = PLAYER_HUMAN;
-  // The key map binds quit to X: no window takes it, the local player leaves.
+  // The key map binds quit to X: no window takes it, the leave command is queued and the
+  // local player leaves when the next turn's block runs, within two turns of 4 ticks.
   input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_X, 0, 0);
   ASSERT_EQ(KorModule_Play(), 1);
-  EXPECT_EQ(g_players[0].state, PLAYER_REMOVED);
+  EXPECT_EQ(g_players[0].state, PLAYER_HUMAN) << "not before its block ran";
+  const int frames = play_until_local_player_removed();
+  EXPECT_GT(frames, 0);
+  EXPECT_LE(frames, 8);
   for (int frame = 0; frame < 3; ++frame) {
     profile_.next_module = 0;
     ASSERT_EQ(KorModule_Play(), 1) << "Play never ends the launcher from the session";
@@ -450,7 +454,7 @@ TEST_F(BriefingPage, TheBriefKeyOpensThePageWhoseExitBoxMakesThePlayerLeave) {
   queue_character(13);
   ASSERT_EQ(KorModule_Play(), 1);
   ASSERT_EQ(KorModule_Play(), 1);
-  EXPECT_EQ(g_players[0].state, PLAYER_REMOVED);
+  EXPECT_GT(play_until_local_player_removed(), 0) << "the leave travels the command stream";
   EXPECT_EQ(window_find_by_id(box_tag), nullptr);
   // The page closes by its button; the session's end takes everything down.
   queue_click(menu_tag, cx, cy);

@@ -132,6 +132,29 @@ bool ani_file(const std::vector<FRAME>& frames, std::vector<uint8_t>& out, std::
   return true;
 }
 
+// The order markers: variant 0 (moves, turns, building) a green ring closing in on the
+// point, variant 1 (attacks on a point) a red cross; flattened to lie on the ground.
+std::vector<uint16_t> marker_colours(bool attack) {
+  std::vector<uint16_t> c(256, 0);
+  c[1] = rgb565(16, 16, 16);
+  for (int i = 0; i < 4; ++i) c[2 + i] = attack ? rgb565(255, 40 + i * 40, 30) : rgb565(40 + i * 40, 230, 60);
+  return c;
+}
+
+FRAME order_mark(bool attack, int step) {
+  FRAME f{33, 17, -16, -8, std::vector<uint8_t>(33 * 17, 0)};
+  const double r = 15.0 - step * 3.0;
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 33; ++x) {
+      const double u = x - 16, v = (y - 8) * 2.0;
+      bool on = false;
+      if (attack) on = (std::abs(std::abs(u) - std::abs(v)) < 2.0) && std::abs(u) <= r;
+      else on = std::abs(std::sqrt(u * u + v * v) - r) < 1.5;
+      if (on) f.index[size_t(y) * 33 + x] = uint8_t(2 + step);
+    }
+  return f;
+}
+
 const char* const kOtherKinds[] = {"field", "gaubfire", "katyafire", "attackunit", "pickup", "pricep", "goin",
                                    "reload", "move", "attackpoint", "unload", "amove", "rotate", "avia", "build",
                                    "giveunits"};
@@ -175,9 +198,18 @@ bool demo_interface_files(FILES& files, std::string& error) {
   files["animat\\cur_arrow"] = bytes_of("- the interface cursor: plain and over buttons\ncur_arrow0 1 0.25\ncur_arrow1 1 0.25\n");
   files["animat\\cur_scroll"] = bytes_of("- edge scrolling: one group per direction\ncur_scroll 8 0.5\n");
   files["animat\\cur_cross"] = bytes_of("- every other cursor kind\ncur_cross 1 0.5\n");
+  for (int variant = 0; variant < 2; ++variant) {
+    std::vector<FRAME> frames;
+    for (int step = 0; step < 4; ++step) frames.push_back(order_mark(variant == 1, step));
+    const std::string name = "ordermark" + std::to_string(variant);
+    if (!ani_file(frames, files[name + ".ani"], error)) return false;
+    files[name + ".col"] = palette_encode(marker_colours(variant == 1));
+  }
+  files["animat\\ordermark"] = bytes_of("- the order markers: 0 moves, turns and building; 1 attacks\nordermark0 1 0.5\nordermark1 1 0.5\n");
   // Appended to whatever the animat list already names.
   std::string list;
-  if (!desc_list_encode("animat", {{"animat", "cur_arrow"}, {"animat", "cur_scroll"}, {"animat", "cur_cross"}}, list,
+  if (!desc_list_encode("animat", {{"animat", "cur_arrow"}, {"animat", "cur_scroll"}, {"animat", "cur_cross"}, {"animat", "ordermark"}},
+                        list,
                         error))
     return false;
   std::vector<uint8_t>& animat = files["animat\\animat"];
@@ -193,7 +225,7 @@ bool demo_interface_files(FILES& files, std::string& error) {
       "saychatmessage russian none\nsayaviation allied none\n"
       "sayplanes_sel russian 0 radio\nsayplanes_go german 3 none\nsayspy_nextwp russian none\n"
       "snd_checkgamesound click\nsnd_checkinterfacesound click\nsnd_menuopen click\nsnd_menuclose click\n"
-      "miniani cur_cross\nmapacklevel cur_cross\nunderattackinterval 10\n"
+      "miniani cur_cross\nmapacklevel ordermark\nunderattackinterval 10\n"
       "mapack fl_lay fl_shadow fl_tank fl_gun fl_select fl_smoke\n");
   return true;
 }

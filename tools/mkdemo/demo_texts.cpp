@@ -68,9 +68,11 @@ MISC_DESC demo_misc() {
 }  // namespace
 
 namespace {
-// The reinforcements' arrival, the message boxes' buttons and the stand-in briefing page.
+// The reinforcements' arrival, the giving of units, the message boxes' buttons and the
+// stand-in briefing page.
 void add_widget_texts(std::vector<std::string>& texts) {
   const std::pair<size_t, const char*> widget_texts[] = {
+      {57, "Units given to ~plrname v1~"}, {58, "Units received from ~plrname v0~"},
       {59, "Reinforcements have arrived"}, {90, "Yes"}, {91, "No"}, {97, "Leave"}, {98, "Stay"},
       {160, "Close"}, {161, "Leave the game"}, {162, "Leave the mission and end the game?"}};
   for (const auto& [id, text] : widget_texts) {
@@ -94,7 +96,10 @@ std::vector<std::string> demo_interface_texts() {
           "Air support",   "Under attack", "Player left", "Waiting for players", "Loading", "Ready",
           // 30 .. 48: message lines the game does not show yet.
           "Mission started", "Objective", "Objective done", "Units arrived", "Unit lost", "Unit killed",
-          "House taken", "Bridge destroyed", "Mine", "Flag taken", "Flag lost", "Planes ready", "Planes lost",
+          "House taken", "Bridge destroyed", "Mine", "Flag taken",
+          // 40 .. 42: a player gone, by the reason of the drop.
+          "~plrname v0~ left the game: out of step", "~plrname v0~ left the game: no answer",
+          "~plrname v0~ left the game",
           "Ally", "Enemy", "Message", "Chat", "Saved", "Loaded",
           // 49, 50: the pause command's lines.
           "Game paused", "Game resumed"};

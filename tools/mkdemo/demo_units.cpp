@@ -103,11 +103,15 @@ const char kArmourKeys[] =
     "idlesnd_move engine\ndieexplosion blast\ndiesound explosion\nshot1_id tracer\nshot1_range 320 400\n"
     "shot1_damage 60 80\nshot1_delay 40 0\nshot1_useammo 1 1\nshot1_animat muzzle fl_gun 0 0 8\nshot1_sound shot\n"
     "shot2_id bullet\nshot2_range 160 200\nshot2_useammo 2 1\nsayselect 1 radio\nsayack 1 move radio\n"
+    "sayack 1 stop radio\nsayack 1 attack_ground radio\nsayack 1 attack_unit radio\nsayack 1 attack_move radio\n"
+    "sayack 1 rotate radio\nsayack 1 unload radio\nsayack 1 pickup radio\n"
     "scream 1 40 underattack radio\nscoretype tank\nscorevalue 50\n";
 const char kSoldierKeys[] =
     "health 20\nsight 6 9\ntargettype ground\ncamouflage russian\nmovespeed 0.5 0.7\nanispeed stop 64 64\n"
     "anispeed fire 96 128 80 100\nanispeed run -1 0 -1 0\ncrouchsight 5 7\ncancrouchexpa 8000\ncrouchmovespeed 0.3 0.4\n"
-    "gun_sayselect 1 radio\nsayselect 1 click\nsayack 1 move click\nscoretype sold\ncanbecrushed 1\n";
+    "gun_sayselect 1 radio\nsayselect 1 click\nsayack 1 move click\nsayack 1 stop click\nsayack 1 attack_unit click\n"
+    "sayack 1 attack_ground click\nsayack 1 goin click\nsayack 1 lay_mine click\nsayack 1 get_mine click\n"
+    "scoretype sold\ncanbecrushed 1\n";
 
 bool unit_descriptions(FILES& files, std::string& error) {
   // The crew soldier first, the tank before its tank2, the carrier sharing the tank's graphics.
@@ -136,21 +140,26 @@ bool unit_descriptions(FILES& files, std::string& error) {
   add_desc(files, "units", "van",
            "name \"Supply van\"\nfile van\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 2 1\nmovedamagehp 20\n"
            "movesmoke smoke fl_smoke\nmovesmokesound engine 0.3\nstock 10\nhealdelay 20 10\n"
-           "expa_heal 1 2\nhavepricep 1\nreload1 2 1.5\nrepair 5 3\n");
+           "expa_heal 1 2\nhavepricep 1\nreload1 2 1.5\nrepair 5 3\nsayack 1 move radio\nsayack 1 stop radio\n"
+           "sayack 1 pickup radio\nsayack 1 pricep radio\nsayack 1 unload radio\n");
   add_desc(files, "units", "engineer",
            "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 3 4\nez2 5\n"
            "ez1buildtime 100 60\npontbuildcost 20\nanireload 1 2\nanibuildez1 2 1 40\nidlesnd_reload engine\n"
-           "ammoregendelay 10 5 20 10\nexpa_reload 1 3\n");
+           "ammoregendelay 10 5 20 10\nexpa_reload 1 3\nsayack 1 move radio\nsayack 1 stop radio\n"
+           "sayack 1 reload radio\nsayack 1 fixmost radio\nsayack 1 build1 radio\nsayack 1 build2 radio\n"
+           "sayack 1 build3 radio\n");
   add_desc(files, "units", "jeep",
            "name Jeep\nfile jeep\nhealth 60\nengine whell\nmovespeed 3 1\nturndelay 1 1\nexpa_crush 100 200\nmovedamagehp 10\n"
            "stock 4\nbonus_sight 2\nbonus_shotrange 32\n");
   add_desc(files, "units", "katya",
            "name Katyusha\nfile katya\nhealth 100\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmovedamagehp 20\n"
            "siegespeed 4\nsiegesound engine\n"
-           "shot_id katyusha\nshot_range 600 800\nshot_useammo 1 8\nammo1 16\n");
+           "shot_id katyusha\nshot_range 600 800\nshot_useammo 1 8\nammo1 16\nsayack 1 move radio\n"
+           "sayack 1 attack_ground radio\n");
   const std::string gun =
       "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nprotection shell 100 120 80 100 60 80\nmaxgund 4\n"
-      "shot_id tracer\nshot_range 400 480\nshot_animat muzzle fl_gun\nshot_sound shot\n";
+      "shot_id tracer\nshot_range 400 480\nshot_animat muzzle fl_gun\nshot_sound shot\nsayack 1 attack_unit radio\n"
+      "sayack 1 attack_ground radio\nsayack 1 rotate radio\nsayack 1 unload radio\n";
   add_desc(files, "units", "atg", "name \"Anti-tank gun\"\nfile atg\n" + gun);
   add_desc(files, "units", "howitzer", "name Howitzer\nfile howitzer\n" + gun);
   add_desc(files, "units", "flak", "name \"Flak gun\"\nfile flak\n" + gun + "shot1_id shrapnel\nshot1_range 300 400\n");
