@@ -67,18 +67,6 @@ int markers_on_map() {
   return n;
 }
 
-std::vector<std::string> message_lines() {
-  std::vector<std::string> lines;
-  for (OVERLAY* o = g_window_manager.bottom_overlay; o; o = o->above) {
-    const MESSAGE_LINE* line = dynamic_cast<MESSAGE_LINE*>(o);
-    if (!line) continue;
-    std::string text;
-    for (const MSG_CHUNK* c = line->chunks(); c; c = c->next) text += c->text;
-    lines.push_back(text);
-  }
-  return lines;
-}
-
 void put_point(Bytes& b, int32_t x, int32_t y) {
   for (int32_t v : {x, y}) {
     b.push_back(uint8_t(v));

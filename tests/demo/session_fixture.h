@@ -14,6 +14,8 @@
 #include "engine/net/net_driver.h"
 #include "engine/sound/sound_manager.h"
 #include "game/loading_screen.h"
+#include "interface/text/message_log.h"
+#include "interface/windows/window_manager.h"
 #include "platform/sound/cdaudio.h"
 #include "platform/sound/sound_test_seam.h"
 #include "platform/sound/sound.h"
@@ -198,5 +200,18 @@ class SessionTest : public ::testing::Test {
   SOUND_DEVICE_SLOT slots_[kSlots] = {};
   fs::path saved_dir_;
 };
+
+// The texts of the message lines shown, oldest first.
+inline std::vector<std::string> message_lines() {
+  std::vector<std::string> lines;
+  for (OVERLAY* o = g_window_manager.bottom_overlay; o; o = o->above) {
+    const MESSAGE_LINE* line = dynamic_cast<MESSAGE_LINE*>(o);
+    if (!line) continue;
+    std::string text;
+    for (const MSG_CHUNK* c = line->chunks(); c; c = c->next) text += c->text;
+    lines.push_back(text);
+  }
+  return lines;
+}
 
 }  // namespace session_fixture

@@ -32,19 +32,6 @@
 
 namespace {
 
-// The texts of the message lines shown, oldest first.
-std::vector<std::string> message_lines() {
-  std::vector<std::string> lines;
-  for (OVERLAY* o = g_window_manager.bottom_overlay; o; o = o->above) {
-    const MESSAGE_LINE* line = dynamic_cast<MESSAGE_LINE*>(o);
-    if (!line) continue;
-    std::string text;
-    for (const MSG_CHUNK* c = line->chunks(); c; c = c->next) text += c->text;
-    lines.push_back(text);
-  }
-  return lines;
-}
-
 using namespace session_fixture;
 
 const DEMO_LOADSCREEN_LAYOUT kLayout;

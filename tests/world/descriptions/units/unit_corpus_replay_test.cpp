@@ -3,37 +3,22 @@
 // more (a refused key line is reported by its class and then by the reader).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include "fuzz/corpus_files.h"
+#include "fuzz/corpus_replay.h"
 #include "fuzz/unit_inputs.h"
 
 namespace {
 
-using corpus_files::corpus;
-using corpus_files::CorpusFile;
+using corpus_files::BadReports;
+using corpus_files::replay_corpus;
 
-void replay(const char* target, file_inputs::FEED_RESULT (*feed)(const uint8_t*, size_t)) {
-  const std::vector<CorpusFile> files = corpus(target);
-  ASSERT_GE(files.size(), 4u) << "the " << target << " corpus is missing";
-  for (const CorpusFile& f : files) {
-    const file_inputs::FEED_RESULT result = feed(f.bytes.data(), f.bytes.size());
-    EXPECT_EQ(result.broken, nullptr) << f.name << ": " << result.broken;
-    if (f.name.rfind("good-", 0) == 0) {
-      EXPECT_TRUE(result.accepted) << f.name;
-      EXPECT_EQ(result.reports, 0u) << f.name << ": " << error_report_trace().last_text;
-    } else if (f.name.rfind("bad-", 0) == 0) {
-      EXPECT_FALSE(result.accepted) << f.name;
-      EXPECT_GE(result.reports, 1u) << f.name;
-    }
-  }
+TEST(UnitCorpusReplay, SoldierGraphicsFiles) {
+  replay_corpus("soldier_graphics", unit_inputs::feed_soldier_graphics, BadReports::at_least_one);
 }
-
-TEST(UnitCorpusReplay, SoldierGraphicsFiles) { replay("soldier_graphics", unit_inputs::feed_soldier_graphics); }
-TEST(UnitCorpusReplay, ParatrooperPictureFiles) { replay("para_pictures", unit_inputs::feed_para_pictures); }
-TEST(UnitCorpusReplay, DescriptionTexts) { replay("unit_desc", unit_inputs::feed_unit_description); }
+TEST(UnitCorpusReplay, ParatrooperPictureFiles) {
+  replay_corpus("para_pictures", unit_inputs::feed_para_pictures, BadReports::at_least_one);
+}
+TEST(UnitCorpusReplay, DescriptionTexts) {
+  replay_corpus("unit_desc", unit_inputs::feed_unit_description, BadReports::at_least_one);
+}
 
 }  // namespace
