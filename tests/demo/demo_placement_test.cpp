@@ -14,6 +14,8 @@
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "session_fixture.h"
+#include "units/movement/move_geometry.h"
+#include "units/unit_movement.h"
 #include "units/unit_occupancy.h"
 #include "units/unit_orders.h"
 #include "units/unit_services.h"
@@ -182,6 +184,43 @@ TEST_F(DemoPlacement, ArrivingReinforcementsTakeTheSpotsLeftFree) {
   ASSERT_NE(van, nullptr);
   EXPECT_EQ(van->cell_x, g_entry_points[4].border_x);
   EXPECT_EQ(van->cell_y, g_entry_points[4].border_y);
+  KorModule_Done();
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+// The large mission: its companies of three players start alongside the small mission's
+// units, each on its cell's chain with the words agreeing with the recount; its walls close
+// their cells to every vehicle.
+TEST_F(DemoPlacement, TheLargeMissionsCompaniesStandOnTheMap) {
+  fs::remove_all(demo_.path() / "XCHNG" / "TOGAME");
+  fs::create_directories(demo_.path() / "XCHNG" / "TOGAME");
+  for (const auto& entry : fs::directory_iterator(demo_.path() / DEMO_MISSION_256))
+    fs::copy_file(entry.path(), demo_.path() / "XCHNG" / "TOGAME" / entry.path().filename());
+  load();
+  ASSERT_EQ(g_map.width, 256);
+  int per_owner[13] = {};
+  int units = 0;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
+    if (is_house(u)) continue;
+    ++units;
+    ++per_owner[u->owner];
+    EXPECT_TRUE(on_chain(u)) << u->description->name;
+    EXPECT_EQ(u->action, ACTION_STAND);
+  }
+  const std::vector<uint8_t> mapunits = read_bytes(demo_.path() / DEMO_MISSION_256 / "mis_mapunits");
+  EXPECT_EQ(units, int(demo_fixture::u32_at(mapunits, 0)));
+  for (int owner = 0; owner < 3; ++owner) EXPECT_GT(per_owner[owner], DEMO_COMPANY_UNITS) << owner;
+  EXPECT_EQ(occupancy_recount(), 1);
+  // A tank of the first player steps onto the rough patch, not into the wall north of it
+  // (both stop wheels and feet).
+  LARGE_UNIT* tank = nullptr;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+    if (u->owner == 0 && !std::strcmp(u->description->name, "t34")) tank = static_cast<LARGE_UNIT*>(u);
+  ASSERT_NE(tank, nullptr);
+  EXPECT_TRUE(g_map.flags[map_cell_index(100, 122)] & CELL_IMPASSABLE);
+  EXPECT_EQ(unit_can_step(tank, 99, 122, 100, 122, 0), 1) << "tracks cross bit 14";
+  EXPECT_EQ(unit_can_step(tank, 80, 41, 80, 40, 6), 0) << "the wall's tree blocks its quarter";
+  EXPECT_NE(g_map.flags[map_cell_index(80, 40)] & CELL_BLOCKED_QUARTERS, 0u);
   KorModule_Done();
   EXPECT_EQ(reports(), 0u) << last_report();
 }
