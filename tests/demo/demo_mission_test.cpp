@@ -119,7 +119,7 @@ TEST_P(DemoMapFiles, CellLayersHoldTheRiverRoadsZonesAndMines) {
   ASSERT_EQ(mines.size(), cells);
   EXPECT_EQ(mini.size(), n > 128 ? 128u * 128 * 2 : 2 * cells);
 
-  size_t water = 0, crossing = 0, road = 0, mined = 0, phantoms = 0;
+  size_t water = 0, crossing = 0, road = 0, mined = 0, phantoms = 0, walled = 0;
   std::set<int> zone_numbers;
   for (size_t i = 0; i < cells; ++i) {
     const uint16_t terrain = u16_at(rhombs, 2 * i);
@@ -127,7 +127,12 @@ TEST_P(DemoMapFiles, CellLayersHoldTheRiverRoadsZonesAndMines) {
     ASSERT_LT(terrain & 0x7FF, DEMO_TILE_COUNT) << i;
     const uint32_t ground = (f >> 8) & 7;
     ASSERT_LT(ground, 6u) << "a ground type past the groundtypes list at " << i;
-    ASSERT_EQ(f & 0xFFF800FF, 0u) << "bits the map file leaves to other files at " << i;
+    ASSERT_EQ(f & 0xFFF800F0, 0u) << "bits the map file leaves to other files at " << i;
+    if (f & 0xF) {
+      ++walled;
+      EXPECT_EQ(f & 0xF, 1u) << "a wall's tree blocks the first quarter at " << i;
+      EXPECT_TRUE(f & kImpassable) << "a wall stops wheels and feet at " << i;
+    }
     EXPECT_EQ((f & DEMO_WATER_FLAG) != 0, ground == GROUND_WATER) << "the water bit marks the river at " << i;
     if (ground == GROUND_WATER) {
       ++water;
@@ -156,6 +161,8 @@ TEST_P(DemoMapFiles, CellLayersHoldTheRiverRoadsZonesAndMines) {
   EXPECT_EQ(mined, 3u);
   EXPECT_EQ(phantoms, 1u) << "one mine side 0 believes in where there is none";
   EXPECT_EQ(zone_numbers, (std::set<int>{0, 1, 2, 3, 4}));
+  // The large map's walls: three lines and the pocket's four sides.
+  EXPECT_EQ(walled, n == 256 ? 41u + 41 + 52 + 4 * 12 : 0u);
 }
 
 TEST_P(DemoMapFiles, ObjectsAndPointsLieWhereTheMissionSays) {
@@ -194,6 +201,18 @@ TEST_P(DemoMapFiles, ObjectsAndPointsLieWhereTheMissionSays) {
       EXPECT_NE(ground, uint32_t(GROUND_WATER)) << kind << " in the river";
     }
   }
+  // Every blocked quarter of the map file holds a tree standing on it (knocked down, it
+  // frees the quarter).
+  std::set<std::pair<int, int>> tree_quarters;
+  for (size_t at = 0; at < objects.size(); at += 8)
+    if (std::string(DEMO_LAND_NAMES[objects[at + 4]]) == "tree")
+      tree_quarters.insert({int16_t(u16_at(objects, at)) / 16, int16_t(u16_at(objects, at + 2)) / 16});
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      for (int q = 0; q < 4; ++q)
+        if (cell_flags(x, y) >> q & 1) {
+          EXPECT_TRUE(tree_quarters.count({2 * x + (q & 1), 2 * y + (q >> 1)})) << "no tree on (" << x << ", " << y << ") " << q;
+        }
   EXPECT_EQ(kinds["most"], 2) << "the road bridge and one on the border";
   EXPECT_GE(kinds["dom"], 4);
   EXPECT_GE(kinds["zabor"], 8);
@@ -227,7 +246,8 @@ TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
   } sizes[] = {
       {"mis_players", 4 + 3 * 353}, {"mis_woofers", 4 + 3 * 78}, {"mis_groups", 100 * 27},
       {"mis_scripts", 4 + 4 + 4},   {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 16 * 16},
-      {"mis_mapunits", 4 + 27 * 13 + 20 * 6},   // 27 start units carrying 20
+      // 27 start units carrying 20, and on the large map the three players' companies.
+      {"mis_mapunits", size_t(4 + (27 + (GetParam() == 256 ? 3 * DEMO_COMPANY_UNITS : 0)) * 13 + 20 * 6)},
   };
   for (const auto& s : sizes) EXPECT_EQ(file(s.name).size(), s.size) << s.name;
   const std::vector<uint8_t> woofers = file("mis_woofers");

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "engine/pictures/palette_writer.h"
 #include "tools/mkdemo/demo_pictures.h"
@@ -59,9 +61,30 @@ struct LAYOUT {
   bool wood(int x, int y) const { return x >= wood_x0 && x <= wood_x1 && y >= wood_y0 && y <= wood_y1; }
 };
 
-// The large map's obstacles for the movement: two fords of sand through the river, and
-// walls, a walled-in pocket and patches of impassable ground (bit 14: wheels and feet stop,
-// tracks cross; blocked quarters come from the land objects, not from the flags file).
+// The large map's walls: lines of trees, one on the first quarter of each cell, whose
+// blocked quarter stops every vehicle (tracks too) and whose impassable bit 14 stops wheels
+// and feet; one row of them walls in a pocket. Knocking a tree down frees its quarter.
+std::vector<std::pair<int, int>> wall_cells(const LAYOUT& l) {
+  std::vector<std::pair<int, int>> cells;
+  if (l.n < 256) return cells;
+  auto line = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (std::find(cells.begin(), cells.end(), std::pair<int, int>{x, y}) == cells.end()) cells.push_back({x, y});
+  };
+  line(60, 40, 100, 40);
+  line(200, 100, 200, 140);
+  line(110, 150, 111, 175);
+  line(40, 200, 52, 200);
+  line(40, 212, 52, 212);
+  line(40, 200, 40, 212);
+  line(52, 200, 52, 212);
+  return cells;
+}
+constexpr uint32_t kWallQuarter = 1u << 0;
+
+// The large map's other obstacles for the movement: two fords of sand through the river,
+// the walls, and patches of impassable ground (bit 14: wheels and feet stop, tracks cross).
 void add_obstacles(const LAYOUT& l, MISSION_MAP& map) {
   const int n = l.n;
   auto set = [&](int x0, int y0, int x1, int y1) {
@@ -76,13 +99,7 @@ void add_obstacles(const LAYOUT& l, MISSION_MAP& map) {
           map.flags[i] = uint32_t(GROUND_SAND) << 8;
           map.terrain[i] = uint16_t(DEMO_TILE_SAND | 8 << 11);
         }
-  set(60, 40, 100, 40);
-  set(200, 100, 200, 140);
-  set(110, 150, 111, 175);
-  set(40, 200, 52, 200);
-  set(40, 212, 52, 212);
-  set(40, 200, 40, 212);
-  set(52, 200, 52, 212);
+  for (const auto& [x, y] : wall_cells(l)) map.flags[size_t(y) * n + x] |= kImpassable | kWallQuarter;
   set(100, 120, 104, 124);
   set(60, 225, 63, 228);
   set(170, 60, 174, 62);
@@ -180,11 +197,14 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   for (int y = l.wood_y0 * 2; y <= l.wood_y1 * 2; ++y)
     for (int x = l.wood_x0 * 2; x <= l.wood_x1 * 2; ++x)
       if (hash(x, y, 2) % 3 == 0) records.push_back(object(x * 16 + 8, y * 16 + 8, LAND_TREE, uint8_t(hash(x, y, 3) % 4)));
+  const std::vector<std::pair<int, int>> walls = wall_cells(l);
   for (int y = 5; y < l.n - 5; ++y)
     for (int x = 5; x < l.n - 5; ++x)
       if (!l.water(x, y) && !l.shore(x, y) && !l.road(x, y) && !l.wood(x, y) && !demo_landmark_cell(l.n, x, y) &&
-          hash(x, y, 4) % 97 == 0)
+          hash(x, y, 4) % 97 == 0 && std::find(walls.begin(), walls.end(), std::pair<int, int>{x, y}) == walls.end())
         records.push_back(object(x * 32 + 8, y * 32 + 8, LAND_TREE, uint8_t(hash(x, y, 5) % 4)));
+  // The large map's walls.
+  for (const auto& [x, y] : walls) records.push_back(object(x * 32 + 8, y * 32 + 8, LAND_TREE, uint8_t(hash(x, y, 3) % 4)));
   // Two old craters in the field.
   records.push_back(object(l.n / 6 * 32 + 12, l.n / 5 * 32 + 4, LAND_CRATER, 0));
   records.push_back(object(l.n / 4 * 32 + 4, l.n / 4 * 32 + 20, LAND_CRATER, 8));
@@ -237,7 +257,57 @@ uint8_t start_type(const char* name) {
 // Our units south of the main road on the west bank, with their crews and passengers; a
 // crate of nobody beside them; the allied third player's soldiers and command car behind
 // them; an enemy tank and gun on the east bank.
-std::vector<MISSION_UNIT> start_units(const LAYOUT& l) {
+// Whether a company unit may start on the cell: open ground of the interior away from the
+// border's entry spots, the river, walls and rough ground, land objects, mines, the
+// landmark and the units placed so far.
+bool company_cell(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP_FILE_RECORD>& objects,
+                  const std::vector<MISSION_UNIT>& units, int x, int y) {
+  const int n = l.n;
+  if (x < 8 || y < 8 || x >= n - 8 || y >= n - 8) return false;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const size_t i = size_t(y + dy) * n + x + dx;
+      if ((map.flags[i] & (kImpassable | DEMO_WATER_FLAG | 0xF)) || map.mines[i]) return false;
+    }
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx)
+      if (demo_landmark_cell(n, x + dx, y + dy)) return false;
+  for (const MAP_FILE_RECORD& r : objects) {
+    const int margin = r.land == LAND_HOUSE || r.land == LAND_BRIDGE ? 4 : 1;
+    if (std::abs(r.x / 32 - x) <= margin && std::abs(r.y / 32 - y) <= margin) return false;
+  }
+  for (const MISSION_UNIT& u : units)
+    if (std::abs(u.x / 32 - x) <= 1 && std::abs(u.y / 32 - y) <= 1) return false;
+  return true;
+}
+
+// The large map's companies: DEMO_COMPANY_UNITS units of each of the three players on a
+// grid of every third cell from a corner of their area, skipping cells that are not open;
+// armour, carriers, cars and rocket trucks among riflemen, all facing the enemy.
+void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP_FILE_RECORD>& objects,
+                   std::vector<MISSION_UNIT>& list) {
+  const char* const types[] = {"t34", "rifle", "jeep", "rifle", "carrier", "su85", "rifle", "t34cmd", "katya", "van"};
+  const struct {
+    uint8_t owner, facing;
+    int x0, y0;
+  } companies[] = {{0, 8, 16, 56}, {1, 24, 166, 16}, {2, 8, 60, 184}};
+  for (const auto& c : companies) {
+    int placed = 0;
+    for (int row = 0; placed < DEMO_COMPANY_UNITS && row < 20; ++row)
+      for (int column = 0; placed < DEMO_COMPANY_UNITS && column < 12; ++column) {
+        const int x = c.x0 + 3 * column, y = c.y0 + 3 * row;
+        if (!company_cell(l, map, objects, list, x, y)) continue;
+        MISSION_UNIT u;
+        u.type = start_type(types[placed % std::size(types)]);
+        u.x = int16_t(x * 32 + 16), u.y = int16_t(y * 32 + 16);
+        u.owner = c.owner, u.facing = c.facing;
+        list.push_back(u);
+        ++placed;
+      }
+  }
+}
+
+std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP_FILE_RECORD>& objects) {
   std::vector<MISSION_UNIT> list;
   auto add = [&](const char* type, int x, int y, uint8_t owner, uint8_t facing) -> MISSION_UNIT& {
     MISSION_UNIT u;
@@ -279,6 +349,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l) {
   const MISSION_PERCENT worn{3, 60, 50, 25, 1};
   add("carrier", x0 + 15, y0 + 9, 0, 4).contained = {{worn, start_type("rifle")}, {worn, start_type("rifle")}};
   add("atg", x0 + 12, y0 + 9, 0, 4).contained = {{worn, start_type("crew")}, {MISSION_PERCENT{}, start_type("crew")}};
+  if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
 }
 
@@ -413,7 +484,7 @@ bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, 
                   mis_phrases_encode(phrases(), files["mis_phrases"], error) &&
                   mis_woofers_encode(woofers(l), files["mis_woofers"], error) &&
                   mis_unitnames_encode(START_TYPES, files["mis_unitnames"], error) &&
-                  mis_mapunits_encode(start_units(l), START_TYPES.size(), files["mis_mapunits"], error) &&
+                  mis_mapunits_encode(start_units(l, map, objects), START_TYPES.size(), files["mis_mapunits"], error) &&
                   mis_support_encode(entries, support_groups(), START_TYPES.size(), files["mis_support"], error) &&
                   mis_groups_encode(groups, files["mis_groups"], error) &&
                   mis_scripts_encode(scripts, files["mis_scripts"], error);

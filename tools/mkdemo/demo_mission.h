@@ -29,5 +29,9 @@ inline bool demo_landmark_cell(int size, int x, int y) {
   return x >= first && x < first + DEMO_LANDMARK_CELLS && y >= first && y < first + DEMO_LANDMARK_CELLS;
 }
 
+// The 256 x 256 mission's start units add a company of this many units for each of its
+// three players to the small mission's.
+constexpr int DEMO_COMPANY_UNITS = 100;
+
 // Every exchange file of the mission of size x size cells (64 or 256) by name.
 bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, std::string& error);

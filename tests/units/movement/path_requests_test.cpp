@@ -1,6 +1,8 @@
 // The path-request pass and the planner over the vehicles and soldiers of the test map.
 #include "movement_fixture.h"
 
+#include <string>
+
 #include "engine/maths/random.h"
 #include "world/descriptions/shot_desc.h"
 #include "world/effects/effect_pools.h"
@@ -197,6 +199,36 @@ TEST_F(PathRequests, PoorPathsAreRetriedWithGrowingPausesUntilTheBudgetIsSpent) 
   u->path.retry_count = 128;
   EXPECT_EQ(path_step_truck(u, 10, 20, 20, 20), 0);
   EXPECT_EQ(u->path.status, PATH_FAILED);
+}
+
+TEST_F(PathRequests, APathTwiceAsLongAsTheBaseWithTheMarginIsRejectedForElevenPoints) {
+  // A free line of L cells against a measured base: accepted while (base + 32) / (L + 32)
+  // stays at least one half, else 11 points and a short pause.
+  const struct {
+    int length, base;
+    bool accepted;
+  } cases[] = {{60, 10, false}, {53, 10, false}, {52, 10, true}, {60, 14, true}};
+  g_map.width = g_map.height = 96;
+  std::memset(g_map.flags, 0, sizeof g_map.flags);
+  map_mark_border();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " cells against " + std::to_string(c.base));
+    MOVING_UNIT* u = requester(10, 20, 10 + c.length, 20);
+    u->path.base_length = c.base;
+    u->path.base_progress = 1.0;   // a straight line makes full progress
+    EXPECT_EQ(path_step_truck(u, 10, 20, 10 + c.length, 20), 1);
+    if (c.accepted) {
+      EXPECT_EQ(u->path.status, PATH_NEW);
+      EXPECT_EQ(u->path.retry_count, 0);
+      EXPECT_EQ(path_ring_length(&u->path), c.length);
+    } else {
+      EXPECT_EQ(u->path.status, PATH_REQUESTED);
+      EXPECT_EQ(u->path.retry_count, 11);
+      EXPECT_LE(u->path.retry_delay, 3);
+      EXPECT_TRUE(path_ring_is_empty(&u->path));
+    }
+    u->leave_map();
+  }
 }
 
 TEST_F(PathRequests, TheOwnCellFailsAndTheEntryGivesItsCellBack) {
