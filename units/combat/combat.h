@@ -85,5 +85,9 @@ int compute_hit_damage(UNIT* unit, int32_t distance, int facing, int32_t experie
 // A soldier of the description for the dying unit's owner on the nearest free quarter
 // around it; 0.
 int spawn_crew_survivor(UNIT* unit, UNIT_DESC* survivor);
+// Plays a unit's sound at a map pixel point (the caller decided that it is heard); a
+// test may catch the plays through the seam.
+void unit_sound_at(const SOUND_REF& sound, int x, int y);
+extern void (*g_unit_sound_seam)(const SOUND_REF* sound, int x, int y);
 // The cool-down of speech n of every unit within 12 cells is pushed to a drawn time.
 void delay_sound_near(UNIT* unit, int n, uint32_t delay);

@@ -39,7 +39,7 @@ void UNIT::on_killed(int death_flags, int killer) {
     explode_at(description->death_explosion, x, y, 0, 0, killer);
   const SOUND_REF& sound = description->death_sound;
   if (!(death_flags & DEATH_NO_SOUND) && sound.scheme && (sound.flag || (team_sight & g_game.local_side_bit)))
-    sound_play_at(sound.scheme, x, y, sound.volume, sound.repeat_ms);
+    unit_sound_at(sound, x, y);
   if (!(death_flags & DEATH_NO_CREW) && description->crew_unit) {
     const int32_t chance = experience_scaled(description->crew_experience, experience);
     if (sync_byte() < chance) {

@@ -17,6 +17,13 @@ constexpr int SPEECH_NEAR = 12;     // cells around the speaker whose cool-downs
 int clamp_rank(int rank) { return rank < 0 ? 0 : rank > 3 ? 3 : rank; }
 }  // namespace
 
+void (*g_unit_sound_seam)(const SOUND_REF* sound, int x, int y) = nullptr;
+
+void unit_sound_at(const SOUND_REF& sound, int x, int y) {
+  if (g_unit_sound_seam) return g_unit_sound_seam(&sound, x, y);
+  if (sound.scheme) sound_play_at(sound.scheme, x, y, sound.volume, sound.repeat_ms);
+}
+
 const void* UNIT::select_sound(int rank) { return &description->sounds.select[clamp_rank(rank)]; }
 const void* UNIT::ack_sound(int rank, int order) {
   return &description->sounds.ack[clamp_rank(rank)][(order & 0x7FFFFFFF) % ORDER_SOUNDS];
@@ -41,7 +48,7 @@ void UNIT::say(int n, const EVENT_SOUND* table) {
     const int x = pixel_x() >> 5, y = pixel_y() >> 5;
     const bool seen = map_cell_on_map(x, y) && (g_map.fog[map_cell_index(x, y)] & g_game.local_side_bit);
     if (record.sound.flag || seen)
-      sound_play_at(record.sound.scheme, pixel_x(), pixel_y(), record.sound.volume, record.sound.repeat_ms);
+      unit_sound_at(record.sound, pixel_x(), pixel_y());
   }
   delay_sound_near(this, n, uint32_t(record.value));
 }

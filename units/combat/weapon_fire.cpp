@@ -110,7 +110,7 @@ int clamp_to(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? 
 
 void play_if_heard(const SOUND_REF& sound, uint8_t seen_by, int x, int y) {
   if (!sound.scheme) return;
-  if (sound.flag || (seen_by & g_game.local_side_bit)) sound_play_at(sound.scheme, x, y, sound.volume, sound.repeat_ms);
+  if (sound.flag || (seen_by & g_game.local_side_bit)) unit_sound_at(sound, x, y);
 }
 
 SHOT_RECORD* fire(WEAPON_BURST* burst, bool own_ammo) {
