@@ -140,6 +140,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
   add_desc(files, "units", "rifle",
            "name Rifleman\nfile rifle\n" + soldier +
                "shot1_id bullet\nshot1_range 96 160\nshot1_damage 8 12\nshot1_delay 12 30\nshot1_sound shot 0.4\n"
+               "ammo1 60\nshot1_useammo 1 1\nshot1_reloadtime 20 12\nshot1_expa 4 2\n"
                "mineammo 3\nlayminetime 40 20\ngetminetime 30 15\n");
   add_desc(files, "units", "jumper", "name Paratrooper\nfile jumper\nart rifle\nfallspeed 0.75\nparaframedelay 4\n");
   add_desc(files, "units", "t34",
@@ -172,13 +173,15 @@ bool unit_descriptions(FILES& files, std::string& error) {
   const std::string gun =
       "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nprotection shell 100 120 80 100 60 80\nmaxgund 4\n"
       "shot_id tracer\nshot_range 400 480\nshot_animat muzzle fl_gun\nshot_sound shot\nsayack 1 attack_unit radio\n"
+      "ammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\nshot_deadzone 64 48\n"
       "sayack 1 attack_ground radio\nsayack 1 rotate radio\nsayack 1 unload radio\n";
   add_desc(files, "units", "atg", "name \"Anti-tank gun\"\nfile atg\n" + gun);
   add_desc(files, "units", "howitzer", "name Howitzer\nfile howitzer\n" + gun);
   add_desc(files, "units", "flak", "name \"Flak gun\"\nfile flak\n" + gun + "shot1_id shrapnel\nshot1_range 300 400\n");
   add_desc(files, "units", "mg",
            "name \"Machine gun nest\"\nfile mg\nhealth 60\nart crew\ngunturndelay 2\naninum 1\nshot_id bullet\n"
-           "shot_range 160 200\n");
+           "shot_range 160 200\nammo1 200\nshot_useammo 1 1\nshot_damage 6 8\nshot_burstshots 5 6\nshot_reloadtime 3 2\n"
+           "shot_burstreloadtime 30 20\n");
   add_desc(files, "units", "crate", "name \"Ammunition crate\"\nart crew\nani 9\nhealth 10\nammo1 100\n");
   add_desc(files, "units", "house", "name House\nhealth 500\nseltype none\n");
   return true;
