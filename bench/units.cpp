@@ -30,6 +30,14 @@
 #include "world/map/map_state.h"
 #include "world/players/players.h"
 #include "world/players/sides.h"
+#include "units/combat/combat.h"
+#include "world/descriptions/name_tables.h"
+#include "world/descriptions/shot_desc.h"
+#include "world/descriptions/units/vehicle_desc.h"
+#include "world/descriptions/units/weapon_record.h"
+#include "world/effects/effect_pools.h"
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -261,6 +269,152 @@ void BM_PassOfFirstRequests(benchmark::State& state) {
   state.counters["of_40ms_tick_pct"] = 100.0 * total / passes / 40e6;
 }
 BENCHMARK(BM_PassOfFirstRequests)->Arg(100)->Arg(300)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The fight tick: 1000 units of two sides, every one within range of the other side,
+// scanning (scan delay 12), aiming and firing (reload 40 ticks) through the shared steps,
+// with the shot pools' tick (their impacts hurting by 1). Reported as a ratio to the
+// 1000-unit moving tick of the same run (must stay within 2); the scans' share from a
+// replica of the same ticks that times them apart; allocations counted (must be 0).
+bool g_time_scans = false;
+double g_scan_ns = 0;
+SHOT_DESC g_fight_shot("benchshot");
+
+struct BENCH_FIGHTER : UNIT {
+  uint16_t scan_timer = 0;
+  WEAPON_BURST burst = {};
+  void tick_alive() override;
+};
+
+class BENCH_FIGHT_DESC : public ARMOUR_DESC {
+ public:
+  BENCH_FIGHT_DESC() : ARMOUR_DESC("fighter") {
+    health = 30000;
+    ammo1 = 30000;
+    scan_delay = 12;
+    std::snprintf(display_name, sizeof display_name, "fighter");
+    WEAPON_RECORD& w = weapons[0];
+    w.shot = &g_fight_shot;
+    w.range = {2000, 0};
+    w.damage = {1, 0};
+    w.delay = {2, 0};
+    w.speed = {24, 0};
+    w.ammo_per_shot = 1;
+    w.reload_time = {40, 0};
+  }
+  UNIT* make_unit() override {
+    void* block = mem_alloc(sizeof(BENCH_FIGHTER), "unit.fighter");
+    return block ? new (block) BENCH_FIGHTER() : nullptr;
+  }
+  int load_graphics() override { return 1; }
+};
+BENCH_FIGHT_DESC g_fighter;
+
+void BENCH_FIGHTER::tick_alive() {
+  tick_common();
+  const WEAPON_RECORD* w = &g_fighter.weapons[0];
+  if (scan_timer) --scan_timer;
+  UNIT* t = target;
+  const double t0 = g_time_scans ? thread_ns() : 0;
+  weapon_choose_target(&scan_timer, this, w, &t, 0);
+  if (g_time_scans) g_scan_ns += thread_ns() - t0;
+  target = t;
+  if (burst.timer > 0) {
+    --burst.timer;
+    return;
+  }
+  if (!t) return;
+  weapon_aim_at_unit(0, experience, t, w);
+  if (g_current_shot.flags & SHOT_MAY_FIRE) weapon_fire(&burst);
+}
+
+// Two blocks of 500, side by side across the map's middle; every cell seen by every side.
+void battle() {
+  reset_units();
+  battlefield();
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) g_map.flags[i] &= ~uint32_t(CELL_BLOCKED_QUARTERS | CELL_IMPASSABLE);
+  map_mark_border();
+  std::memset(g_map.fog, 0x0F, sizeof g_map.fog);
+  g_name_tables.hit_types[0] = HIT_TYPE{"bench", 24, 8, HIT_MODE_ALL, 0};
+  g_name_tables.hit_type_count = 1;
+  g_fight_shot.hit_type = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const int side = i & 1, k = i >> 1;
+    UNIT* u = create_unit(&g_fighter, side);
+    PLACEMENT_RECORD r{0, 0, 30000, 0, {30000, 0}, (100 + 27 * side + k % 25) * 32 + 16, (100 + k / 25) * 32 + 16, 0};
+    u->place(&r);
+    u->put_on_map();
+  }
+}
+
+double moving_mean_ns() {
+  army(1000);
+  serve_path_requests();
+  double total = 0;
+  for (int t = 0; t < 1000; ++t) {
+    ++g_game.game_tick;
+    const double t0 = thread_ns();
+    update_units();
+    total += thread_ns() - t0;
+  }
+  return total / 1000;
+}
+
+void BM_ThousandFightingUnits(benchmark::State& state) {
+  world();
+  if (!alloc_effect_pools()) return state.SkipWithError("no shot pools");
+  for (auto _ : state) {
+    const double moving = moving_mean_ns();
+    battle();
+    random_set_states(99, 7);
+    g_game.game_tick = 0;
+    const uint64_t before = g_allocations.load();
+    double total = 0, slowest = 0;
+    int fired = 0;
+    for (int t = 0; t < 1000; ++t) {
+      ++g_game.game_tick;
+      const uint16_t free_before = g_shot_pool.free_head;
+      const double t0 = thread_ns();
+      tick_effects();
+      update_units();
+      const double ns = thread_ns() - t0;
+      fired += g_shot_pool.free_head != free_before;
+      total += ns;
+      slowest = std::max(slowest, ns);
+    }
+    const uint64_t allocations = g_allocations.load() - before;
+    int alive = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) alive += u->is_alive();
+    // The replica: the same start, the scans timed apart.
+    battle();
+    random_set_states(99, 7);
+    g_game.game_tick = 0;
+    g_scan_ns = 0;
+    g_time_scans = true;
+    double replica = 0;
+    for (int t = 0; t < 1000; ++t) {
+      ++g_game.game_tick;
+      const double t0 = thread_ns();
+      tick_effects();
+      update_units();
+      replica += thread_ns() - t0;
+    }
+    g_time_scans = false;
+    const double mean = total / 1000, ratio = mean / moving;
+    state.counters["mean_tick_ms"] = mean / 1e6;
+    state.counters["moving_tick_ms"] = moving / 1e6;
+    state.counters["ratio"] = ratio;
+    state.counters["scan_share_pct"] = 100.0 * g_scan_ns / replica;
+    state.counters["allocs"] = double(allocations);
+    state.counters["alive_at_end"] = alive;
+    std::printf("1000 fighting units: mean tick %.3f ms, slowest %.3f ms, %.2f x the moving tick %.3f ms (limit 2)%s, "
+                "scans %.1f%% of the tick, allocations %llu, %d ticks with new shots, %d alive\n",
+                mean / 1e6, slowest / 1e6, ratio, moving / 1e6, ratio <= 2.0 ? "" : "  OVER",
+                100.0 * g_scan_ns / replica, (unsigned long long)allocations, fired, alive);
+  }
+  reset_units();
+  free_effect_pools();
+}
+BENCHMARK(BM_ThousandFightingUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -173,8 +173,6 @@ int UNIT::set_hold_position(int on) {
   flags = on ? uint16_t(flags | UF_HOLD_POSITION) : uint16_t(flags & ~UF_HOLD_POSITION);
   return before != flags;
 }
-void UNIT::note_attacker(UNIT*, int) {}
-int32_t UNIT::sight_range() { return description->sight.base + (description->sight.increment * int32_t(experience) >> 15); }
 UNIT* UNIT::controlling_unit() { return this; }
 void UNIT::report_census() {}
 
@@ -211,18 +209,6 @@ void UNIT::destroy_if_owned_by(int player) {
   }
 }
 
-const void* UNIT::select_sound(int) { return nullptr; }
-const void* UNIT::ack_sound(int, int) { return nullptr; }
-void UNIT::say(int) {}
-void UNIT::say_default(int) {}
-int UNIT::take_hit(SHOT_RECORD*, int32_t, int32_t) { return 0; }
-int UNIT::hit_by_shot(SHOT_RECORD*, int default_answer) { return default_answer; }
-void UNIT::add_experience(int32_t amount) {
-  const int32_t e = int32_t(experience) + amount;
-  experience = uint16_t(e < 0 ? 0 : e > 32768 ? 32768 : e);
-}
-uint32_t UNIT::supply_needs(UNIT*) { return 0; }
-int UNIT::resupply_from(UNIT*) { return 0; }
 
 void UNIT::on_unit_transferred(UNIT* other, int player, UNIT_ID) {
   const uint16_t enemies = mask_of(g_enemy_masks, owner);
@@ -261,7 +247,6 @@ int UNIT::hook_gun(UNIT*) { return 0; }
 int UNIT::is_towing(UNIT*) { return 0; }
 int UNIT::unhook_gun(UNIT*) { return 0; }
 
-int UNIT::weapon_for_target(SHOT_RECORD*) { return 1; }
 void UNIT::refresh_screen_area() {}
 void UNIT::queue_draw() {}
 void UNIT::draw_layer_0(const DRAW_RECORD*) {}

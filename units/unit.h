@@ -13,6 +13,7 @@ struct PERCENT_RECORD;
 struct PLACEMENT_RECORD;
 struct SHOT_RECORD;
 struct SOUND_REF;
+struct EVENT_SOUND;
 struct UNIT;
 struct LARGE_UNIT;
 
@@ -252,7 +253,7 @@ struct UNIT {
   // 81 .. 109: state, sight, life cycle, speech, damage and notifications.
   virtual int set_hold_fire(int on);
   virtual int set_hold_position(int on);
-  virtual void note_attacker(UNIT* attacker, int damage);
+  virtual void note_attacker(UNIT* neighbour, UNIT* attacker);
   virtual int32_t sight_range();
   virtual void update_sight();
   virtual void update_visibility();
@@ -268,14 +269,17 @@ struct UNIT {
   virtual void destroy_if_owned_by(int player);
   virtual const void* select_sound(int rank);
   virtual const void* ack_sound(int rank, int order);
-  virtual void say(int sound);
-  virtual void say_default(int sound);
-  virtual int take_hit(SHOT_RECORD* shot, int32_t x, int32_t y);
-  virtual int hit_by_shot(SHOT_RECORD* shot, int default_answer);
+  // Speech n (0 .. 4) of the table (4 ranks x 5 records), from 128 the owner's alert.
+  virtual void say(int n, const EVENT_SOUND* table);
+  virtual void say_default(int n);
+  // The damage of the shot's hit or -1; *explosion the unit's explosion type or -1.
+  virtual int take_hit(SHOT_RECORD* shot, int* explosion, int test);
+  virtual int hit_by_shot(SHOT_RECORD* shot, int test);
   virtual int change_health(int32_t amount, int death_flags, int player);
-  virtual void add_experience(int32_t amount);
-  virtual uint32_t supply_needs(UNIT* supplier);
-  virtual int resupply_from(UNIT* supplier);
+  virtual int32_t add_experience(int32_t amount);   // the new experience
+  // 0 dead, 1 nothing to give, 2 needs but busy, 3 needs and ready; *need its size.
+  virtual int supply_needs(UNIT* supplier, int32_t* need);
+  virtual int resupply_from(UNIT* supplier);        // the work time given, -1 nothing
   virtual void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id);
   virtual void on_unit_removed(UNIT* other);
   virtual void on_plane_removed(void* plane);
@@ -350,6 +354,7 @@ struct LARGE_UNIT : UNIT {
   uint16_t crush_meter;
 
   int pixel_position(int32_t* x, int32_t* y) override;
+  int take_hit(SHOT_RECORD* shot, int* explosion, int test) override;
   void halt() override;
   int order_move(const ORDER_ENTRY* entry) override;
   int place(const PLACEMENT_RECORD* record) override;

@@ -42,6 +42,7 @@ struct PLANE {
   uint16_t health;      // 0 once shot down
   PLANE* next;          // next plane of its wing
   uint8_t value;        // the byte its wing passes on
+  uint8_t flying;       // 1 while in the air (the anti-aircraft scans see it)
   int32_t spare[2];     // cleared by plane_init
 };
 
@@ -49,6 +50,7 @@ struct PLANE {
 struct WING {
   WING* next;
   PLANE* planes;
+  uint8_t owner;        // player 0 .. 11
 };
 extern WING* g_wings;
 
@@ -96,23 +98,29 @@ uint32_t occupancy_quarter_nibbles(uint32_t quarters);
 struct SHOT_RECORD;
 
 // The last weapon aim check: a unit fills it before it takes and starts a shot.
+struct WEAPON_RECORD;
 struct CURRENT_SHOT {
   int32_t shooter_x, shooter_y;   // the shooter's pixel position
-  int32_t weapon;
-  UNIT* target;                   // null when aiming at a point
+  int32_t weapon;                 // 0 or 1
+  int32_t experience;             // of every scaled value of this shot
+  UNIT* target;                   // null when aiming at a point or an aircraft
+  const WEAPON_RECORD* record;
+  CREW_RECORD* crew;              // whose ammunition and experience serve, or null
   int32_t aim_x, aim_y;           // the aim point in map pixels
   int32_t distance;
   int32_t direction;              // 0 .. 31
+  uint8_t flags;                  // SHOT_* result bits
+  UNIT* shooter;                  // the unit being updated (set by the update walk)
 };
 extern CURRENT_SHOT g_current_shot;
 
 // Unit operations the shots call, taking the unit.
 // Operation 1: the muzzle's screen offset from the unit's pixel position.
 void weapon_origin(UNIT* unit, int weapon, int* screen_x, int* screen_y);
-// Operation 102: the unit takes the shot's hit and answers an explosion type or -1;
-// default_answer is passed on when the hit shows nothing else. The unit may leave the map
-// inside the call.
-int hit_by_shot(UNIT* unit, SHOT_RECORD* shot, int default_answer);
+// Operation 102: the unit takes the shot's hit and answers its own explosion type or -1.
+// A non-zero test flag (the explosion's nodamage) computes the hit without damage. The
+// unit may leave the map inside the call.
+int hit_by_shot(UNIT* unit, SHOT_RECORD* shot, int test);
 // Operation 122: a waiting shot's wait is over; the shooter re-aims and scatters it.
 // Non-zero makes it fly, 0 drops it.
 int weapon_for_target(UNIT* unit, SHOT_RECORD* shot);

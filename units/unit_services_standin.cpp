@@ -44,6 +44,7 @@ PLANE* plane_init(PLANE* plane, PLANE_DESC* description, WING* wing, uint8_t val
   const int32_t health = description->health;
   plane->health = uint16_t(health < 0 ? 0 : health > 65535 ? 65535 : health);
   plane->value = value;
+  plane->flying = 0;
   plane->spare[0] = plane->spare[1] = 0;
   return plane;
 }

@@ -18,9 +18,9 @@ void weapon_origin(UNIT* unit, int weapon, int* screen_x, int* screen_y) {
   if (g_shot_doubles.weapon_origin) return g_shot_doubles.weapon_origin(unit, weapon, screen_x, screen_y);
   unit->weapon_origin(weapon, screen_x, screen_y);
 }
-int hit_by_shot(UNIT* unit, SHOT_RECORD* shot, int default_answer) {
-  if (g_shot_doubles.hit_by_shot) return g_shot_doubles.hit_by_shot(unit, shot, default_answer);
-  return unit->hit_by_shot(shot, default_answer);
+int hit_by_shot(UNIT* unit, SHOT_RECORD* shot, int test) {
+  if (g_shot_doubles.hit_by_shot) return g_shot_doubles.hit_by_shot(unit, shot, test);
+  return unit->hit_by_shot(shot, test);
 }
 int weapon_for_target(UNIT* unit, SHOT_RECORD* shot) {
   return g_shot_doubles.weapon_for_target ? g_shot_doubles.weapon_for_target(unit, shot) : unit->weapon_for_target(shot);

@@ -221,6 +221,7 @@ void delete_unit(UNIT* unit) {
     if (w->next_ == unit) w->next_ = unit->next_unit;
   }
   if (g_damaged_unit == unit) g_damaged_unit = nullptr;
+  if (g_current_shot.shooter == unit) g_current_shot.shooter = nullptr;
   for (UNIT** link = &g_unit_table.first; *link; link = &(*link)->next_unit)
     if (*link == unit) {
       *link = unit->next_unit;
@@ -271,10 +272,12 @@ void update_units() {
     while (UNIT* unit = walk.next()) {
       g_current_shot.shooter_x = unit->pixel_x();
       g_current_shot.shooter_y = unit->pixel_y();
+      g_current_shot.shooter = unit;
       g_updating_unit = unit;
       if (unit->flags & UF_DEAD) unit->tick_dead();
       else unit->tick_alive();
       g_updating_unit = nullptr;
+      g_current_shot.shooter = nullptr;
     }
     g_update_walk = outer;
   }

@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "engine/maths/random.h"
 #include "units_fixture.h"
 
 namespace units_test {
@@ -406,6 +407,7 @@ TEST_F(UnitTable, SelectionSetsAndCommandMarks) {
 TEST_F(UnitTable, AScriptRunTwiceGivesTheSameTable) {
   auto run = [&] {
     free_units();
+    random_set_states(12345, 678);   // wrecks decay by synchronised draws
     std::vector<std::tuple<UNIT_ID, int, int, int, int, int>> state;
     std::vector<TEST_UNIT*> u;
     for (int i = 0; i < 12; ++i) u.push_back(make(i % 4, i, 2 * i % 32));

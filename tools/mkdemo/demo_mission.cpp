@@ -349,6 +349,13 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   const MISSION_PERCENT worn{3, 60, 50, 25, 1};
   add("carrier", x0 + 15, y0 + 9, 0, 4).contained = {{worn, start_type("rifle")}, {worn, start_type("rifle")}};
   add("atg", x0 + 12, y0 + 9, 0, 4).contained = {{worn, start_type("crew")}, {MISSION_PERCENT{}, start_type("crew")}};
+  // Two opposing groups within sight and range of each other, south of our units.
+  for (int k = 0; k < 2; ++k) {
+    add("t34", x0 + 4, y0 + 12 + 2 * k, 0, 0);
+    add("t34", x0 + 12, y0 + 12 + 2 * k, 1, 16);
+    add("rifle", x0 + 5, y0 + 13 + 2 * k, 0, 0);
+    add("rifle", x0 + 11, y0 + 13 + 2 * k, 1, 16);
+  }
   if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
 }

@@ -113,8 +113,10 @@ bool demo_text_files(std::map<std::string, std::vector<uint8_t>>& files, std::st
   files["key.map"] = bytes_of(text);
   if (!interface_texts_encode(demo_interface_texts(), files["intrtext.dat"], error)) return false;
 
-  const std::vector<HIT_TYPE> hits = {hit("bullet", 0, 0, HIT_MODE_ONE, 10), hit("shell", 16, 8, HIT_MODE_ALL, 60),
-                                      hit("heavy", 32, 8, HIT_MODE_ALL, 120), hit("pierce", 0, 0, HIT_MODE_ONE2X, 80),
+  // Every mode with fall-off steps above 0; the bullet's chance pairs: 50 per cent for a
+  // green shooter, 75 for a veteran.
+  const std::vector<HIT_TYPE> hits = {hit("bullet", 8, 4, HIT_MODE_ONE, 7550), hit("shell", 16, 8, HIT_MODE_ALL, 60),
+                                      hit("heavy", 32, 8, HIT_MODE_ALL, 120), hit("pierce", 12, 4, HIT_MODE_ONE2X, 80),
                                       hit("flak", 24, 12, HIT_MODE_AIR, 40)};
   if (!hitsnames_encode(hits, text, error)) return false;
   files["hitsnames"] = bytes_of(text);

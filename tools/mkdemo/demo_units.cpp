@@ -105,13 +105,24 @@ const char kArmourKeys[] =
     "shot2_id bullet\nshot2_range 160 200\nshot2_useammo 2 1\nsayselect 1 radio\nsayack 1 move radio\n"
     "sayack 1 stop radio\nsayack 1 attack_ground radio\nsayack 1 attack_unit radio\nsayack 1 attack_move radio\n"
     "sayack 1 rotate radio\nsayack 1 unload radio\nsayack 1 pickup radio\n"
-    "scream 1 40 underattack radio\nscoretype tank\nscorevalue 50\n";
+    "scream 1 40 underattack radio\nscoretype tank\nscorevalue 50\n"
+    // Fire: a main gun with a dead zone, experience and a line of fire; a machine gun in
+    // bursts of three with its sounds.
+    "shot1_deadzone 40 30\nshot1_expa 20 10\nshot1_reloadtime 60 40\nshot2_damage 10 14\nshot2_delay 2 0\n"
+    "shot2_sound shot 0.3\nshot2_burstshots 3 5\nshot2_reloadtime 4 3\nshot2_burstreloadtime 40 30\n"
+    "shot2_startburstsound click\nshot2_endburstsound click\n"
+    // Armour by side, what it is and prefers, scans, hits and speech.
+    "armor shell 60 80 120 140 160 180\narmor pierce 100 110 140 150 180 200\narmor heavy 20 40 60 80 100 120\n"
+    "attackpref ground 4\nscandelay 12\nexpa_loosehp 0.5 0.25\nradboomtype small\ndirboomtype medium\n"
+    "reload1 1 2\nreload2 1 0.25\nrepair 2 1\nscream 1 300 closetodeath radio\nscream 1 200 startattack radio\n"
+    "scream 1 400 enemyinsight radio\n";
 const char kSoldierKeys[] =
     "health 20\nsight 6 9\ntargettype ground\ncamouflage russian\nmovespeed 0.5 0.7\nanispeed stop 64 64\n"
     "anispeed fire 96 128 80 100\nanispeed run -1 0 -1 0\ncrouchsight 5 7\ncancrouchexpa 8000\ncrouchmovespeed 0.3 0.4\n"
     "gun_sayselect 1 radio\nsayselect 1 click\nsayack 1 move click\nsayack 1 stop click\nsayack 1 attack_unit click\n"
     "sayack 1 attack_ground click\nsayack 1 goin click\nsayack 1 lay_mine click\nsayack 1 get_mine click\n"
-    "scoretype sold\ncanbecrushed 1\n";
+    "scoretype sold\ncanbecrushed 1\nattackpref ground 8\nattackpref armour -200\nscandelay 8\n"
+    "expa_loosehp 1 0.5\narmor bullet 0 20 0 20 0 20\nscream 1 250 underattack click\n";
 
 bool unit_descriptions(FILES& files, std::string& error) {
   // The crew soldier first, the tank before its tank2, the carrier sharing the tank's graphics.
@@ -129,9 +140,12 @@ bool unit_descriptions(FILES& files, std::string& error) {
   add_desc(files, "units", "rifle",
            "name Rifleman\nfile rifle\n" + soldier +
                "shot1_id bullet\nshot1_range 96 160\nshot1_damage 8 12\nshot1_delay 12 30\nshot1_sound shot 0.4\n"
+               "ammo1 60\nshot1_useammo 1 1\nshot1_reloadtime 20 12\nshot1_expa 4 2\n"
                "mineammo 3\nlayminetime 40 20\ngetminetime 30 15\n");
   add_desc(files, "units", "jumper", "name Paratrooper\nfile jumper\nart rifle\nfallspeed 0.75\nparaframedelay 4\n");
-  add_desc(files, "units", "t34", "name T-34\nfile t34\n" + armour + "gunturndelay 2\ngunshotwait 10\ndavirange auto\n");
+  add_desc(files, "units", "t34",
+           "name T-34\nfile t34\n" + armour +
+               "gunturndelay 2\ngunshotwait 10\ndavirange auto\ncrew_unit rifle\ncrew_number 2\ncrew_ver 0.6\n");
   add_desc(files, "units", "t34cmd", "name \"T-34 command\"\nfile t34cmd\nbase t34\n" + armour);
   add_desc(files, "units", "carrier", "name Carrier\nfile !t34\n" + armour + "stock 6\n");
   add_desc(files, "units", "flakv",
@@ -159,13 +173,15 @@ bool unit_descriptions(FILES& files, std::string& error) {
   const std::string gun =
       "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nprotection shell 100 120 80 100 60 80\nmaxgund 4\n"
       "shot_id tracer\nshot_range 400 480\nshot_animat muzzle fl_gun\nshot_sound shot\nsayack 1 attack_unit radio\n"
+      "ammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\nshot_deadzone 64 48\n"
       "sayack 1 attack_ground radio\nsayack 1 rotate radio\nsayack 1 unload radio\n";
   add_desc(files, "units", "atg", "name \"Anti-tank gun\"\nfile atg\n" + gun);
   add_desc(files, "units", "howitzer", "name Howitzer\nfile howitzer\n" + gun);
   add_desc(files, "units", "flak", "name \"Flak gun\"\nfile flak\n" + gun + "shot1_id shrapnel\nshot1_range 300 400\n");
   add_desc(files, "units", "mg",
            "name \"Machine gun nest\"\nfile mg\nhealth 60\nart crew\ngunturndelay 2\naninum 1\nshot_id bullet\n"
-           "shot_range 160 200\n");
+           "shot_range 160 200\nammo1 200\nshot_useammo 1 1\nshot_damage 6 8\nshot_burstshots 5 6\nshot_reloadtime 3 2\n"
+           "shot_burstreloadtime 30 20\n");
   add_desc(files, "units", "crate", "name \"Ammunition crate\"\nart crew\nani 9\nhealth 10\nammo1 100\n");
   add_desc(files, "units", "house", "name House\nhealth 500\nseltype none\n");
   return true;
