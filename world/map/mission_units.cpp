@@ -57,8 +57,8 @@ int read_start_unit(MISSION_BYTES& in, uint32_t index) {
   }
   unit->place_from_record(record);
   for (uint32_t k = 0; k < contained; ++k) {
-    const uint8_t* inner;
-    in.take(&inner, MISSION_CONTAINED_RECORD_BYTES);
+    const uint8_t* inner = nullptr;
+    if (!in.take(&inner, MISSION_CONTAINED_RECORD_BYTES)) return damaged();   // checked above: never
     unit->add_contained_record(inner);
   }
   return 1;
