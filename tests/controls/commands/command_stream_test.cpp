@@ -94,7 +94,7 @@ TEST_F(CommandStream, UnknownCodesAndSubKindsAreSkippedByTheirFields) {
       {"code 14 and its modifiers", {14, 0x20}},
       {"code 40 without fields", {40}},
       {"code 203 with a point and a parameter", {203, 1, 2, 3, 4, 5, 6, 0x20}},
-      {"code 36 in the range of the specials", {36}},
+      {"code 36 beside the support, pause and session codes", {36}},
       {"session sub-kind 3", {0x23, 3}},
       {"a code in the range with no handler", {78, 1, 2, 3, 4, 0}},
   };
