@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/maths/math.h"
 #include "game/game_state.h"
 #include "interface/windows/window.h"
 #include "units/unit_orders.h"
@@ -16,11 +17,6 @@ namespace {
 uint32_t side_bits_of(int player) { return player >= 0 && player <= 12 ? g_side_bits[player] : 0; }
 uint32_t local_player() { return g_game.local_player; }
 uint16_t mask_of(const uint16_t* masks, uint32_t player) { return player <= 12 ? masks[player] : 0; }
-int32_t octagonal(int32_t dx, int32_t dy) {
-  dx = std::abs(dx);
-  dy = std::abs(dy);
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
-}
 }  // namespace
 
 uint32_t UNIT::class_bits() const { return description ? description->flags : 0; }
@@ -70,7 +66,7 @@ int UNIT::is_seen_by(int player) { return is_pickable() && (team_sight & side_bi
 int32_t UNIT::distance_to(int32_t px, int32_t py, int32_t* own_x, int32_t* own_y) {
   *own_x = pixel_x();
   *own_y = pixel_y();
-  return octagonal(*own_x - px, *own_y - py);
+  return math_octagonal(*own_x - px, *own_y - py);
 }
 void UNIT::cell_position(int32_t* x, int32_t* y) {
   *x = cell_x;

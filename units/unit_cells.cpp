@@ -7,6 +7,7 @@
 
 #include "units/unit_services.h"
 
+#include "engine/maths/math.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/map/map_state.h"
 #include "world/map/unit_collections.h"
@@ -141,8 +142,7 @@ int find_nearest_blocking_cell(int x, int y, int radius, int32_t* out_x, int32_t
   for (int cy = y0; cy <= y1; ++cy)
     for (int cx = x0; cx <= x1; ++cx) {
       if (!(flags_at(cx, cy) & CELL_BLOCKS_FIRE) || !cell_has_free_quarter(cx, cy)) continue;
-      const int dx = std::abs(cx - x), dy = std::abs(cy - y);
-      const int d = dx > dy ? dx + dy / 2 : dy + dx / 2;
+      const int d = int(math_octagonal(cx - x, cy - y));
       if (d >= best) continue;
       best = d;
       *out_x = cx;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "controls/commands/command_queue.h"
+#include "engine/maths/math.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
 #include "engine/sound/sound_channels.h"
@@ -151,8 +152,7 @@ int nearest_mate(const UNIT* unit, const TEAM_MATE* mates, int count) {
   for (int i = 0; i < count; ++i) {
     int64_t d = INT64_MAX - 1;
     if (mates[i].has_point) {
-      const int64_t dx = std::llabs(int64_t(unit->cell_x) - mates[i].x), dy = std::llabs(int64_t(unit->cell_y) - mates[i].y);
-      d = dx > dy ? dx + dy / 2 : dy + dx / 2;
+      d = math_octagonal(int64_t(unit->cell_x) - mates[i].x, int64_t(unit->cell_y) - mates[i].y);
     }
     if (d < best_distance) {
       best_distance = d;

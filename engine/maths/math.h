@@ -1,5 +1,7 @@
-// The game module's own trigonometry and square root: fixed series, same bits on every machine.
+// The game module's own maths: trigonometry and square root by fixed series (same bits on
+// every machine) and the octagonal distance.
 #pragma once
+#include <cstdint>
 
 // Every machine of a network game must compute the same numbers from the same input, so
 // these use only double arithmetic in a fixed order and no library calls.
@@ -18,3 +20,11 @@ double math_atan(double x);
 double math_sqrt(double x);
 // Angle of the vector (x, y) from -MATH_PI to MATH_PI; 0 when both are below 1e-8 in size.
 double math_atan2(double y, double x);
+
+// The octagonal distance of a vector: the larger absolute difference plus half the
+// smaller (truncated), in 64 bits so that no difference can overflow.
+constexpr int64_t math_octagonal(int64_t dx, int64_t dy) {
+  dx = dx < 0 ? -dx : dx;
+  dy = dy < 0 ? -dy : dy;
+  return dx > dy ? dx + dy / 2 : dy + dx / 2;
+}

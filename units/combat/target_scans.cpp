@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/maths/math.h"
 #include "engine/maths/random.h"
 #include "units/combat/combat.h"
 #include "units/movement/move_geometry.h"
@@ -97,11 +98,8 @@ bool weapon_needs_line(const WEAPON_RECORD* weapon) { return weapon->shot && wea
 
 // The plane's distance: each difference computed in floating point and truncated.
 int64_t plane_distance(int32_t px, int32_t py, const PLANE* plane) {
-  int64_t dx = int64_t(std::trunc(double(plane->x) - double(px)));
-  int64_t dy = int64_t(std::trunc(double(plane->y) - double(py)));
-  dx = dx < 0 ? -dx : dx;
-  dy = dy < 0 ? -dy : dy;
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
+  return math_octagonal(int64_t(std::trunc(double(plane->x) - double(px))),
+                        int64_t(std::trunc(double(plane->y) - double(py))));
 }
 
 }  // namespace

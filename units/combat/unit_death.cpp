@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/maths/random.h"
+#include "engine/maths/math.h"
 #include "engine/sound/sound_channels.h"
 #include "game/game_state.h"
 #include "units/combat/combat.h"
@@ -18,11 +19,6 @@ namespace {
 
 int sync_byte() { return int(random_sync_step() >> 16 & 0xFF); }
 
-int32_t octagonal(int32_t dx, int32_t dy) {
-  dx = std::abs(dx);
-  dy = std::abs(dy);
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
-}
 
 uint16_t share_of(int32_t maximum) {
   const int64_t v = int64_t(sync_byte()) * maximum / 512 + maximum / 2;
@@ -63,7 +59,7 @@ int spawn_crew_survivor(UNIT* unit, UNIT_DESC* survivor) {
     for (int32_t qx = qx0; qx < qx0 + 4; ++qx) {
       const int cx = qx >> 1, cy = qy >> 1;
       if (!map_cell_interior(cx, cy) || !cell_free_for(cx, cy, 1 << ((qx & 1) + 2 * (qy & 1)))) continue;
-      const int32_t d = octagonal(qx * 16 + 8 - px, qy * 16 + 8 - py);
+      const int32_t d = math_octagonal(qx * 16 + 8 - px, qy * 16 + 8 - py);
       if (d < best) best = d, bx = qx * 16 + 8, by = qy * 16 + 8;
     }
   }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/maths/random.h"
+#include "engine/maths/math.h"
 #include "engine/sound/sound_channels.h"
 #include "game/game_state.h"
 #include "units/combat/combat.h"
@@ -22,11 +23,6 @@
 
 namespace {
 
-int32_t octagonal(int32_t dx, int32_t dy) {
-  dx = std::abs(dx);
-  dy = std::abs(dy);
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
-}
 
 uint8_t side_bits(int player) { return player >= 0 && player <= 12 ? g_side_bits[player] : 0; }
 
@@ -79,7 +75,7 @@ void aim_point(int weapon_index, int32_t experience, int x, int y, const WEAPON_
   CURRENT_SHOT& s = g_current_shot;
   s.aim_x = x;
   s.aim_y = y;
-  s.distance = octagonal(x - s.shooter_x, y - s.shooter_y);
+  s.distance = math_octagonal(x - s.shooter_x, y - s.shooter_y);
   aim_direction();
   const int cx = x >> 5, cy = y >> 5;
   const bool on_map = x >= 0 && y >= 0 && map_cell_on_map(cx, cy);

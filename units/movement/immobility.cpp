@@ -1,5 +1,6 @@
 // Immobility: a vehicle damaged below its threshold, or destroyed, settles across the
 // cells its body covers; repaired, it settles into the cheapest neighbour and may move.
+#include "engine/maths/math.h"
 #include "units/movement/move_geometry.h"
 #include "units/movement/movement_desc.h"
 #include "units/unit_movement.h"
@@ -39,7 +40,7 @@ void unit_become_mobile(LARGE_UNIT* unit) {
     const int tx = unit->cell_x + MOVE_DX[d], ty = unit->cell_y + MOVE_DY[d];
     if (!unit_can_step(unit, unit->cell_x, unit->cell_y, tx, ty, d)) continue;
     const int32_t cx = tx * 32 + 15, cy = ty * 32 + 15;
-    const int32_t dist = 256 * octagonal_length(cx - px, cy - py);
+    const int32_t dist = 256 * math_octagonal(cx - px, cy - py);
     int32_t cost = 0;
     if (d != MOVE_NO_STEP || dist >= 1024)
       cost = dist / speed + turn * facing_distance(vector_facing(px - cx, py - cy), unit->facing);
@@ -48,7 +49,7 @@ void unit_become_mobile(LARGE_UNIT* unit) {
   const int tx = unit->cell_x + MOVE_DX[chosen], ty = unit->cell_y + MOVE_DY[chosen];
   register_keeping_pixel(unit, tx, ty);
   footprint_move(&unit->footprint, tx, ty, chosen, 0);
-  if (octagonal_length(unit->offset_x - CELL_CENTRE_SUB, unit->offset_y - CELL_CENTRE_SUB) < 1024) {
+  if (math_octagonal(unit->offset_x - CELL_CENTRE_SUB, unit->offset_y - CELL_CENTRE_SUB) < 1024) {
     unit->waypoint_x = unit->offset_x;
     unit->waypoint_y = unit->offset_y;
   } else {

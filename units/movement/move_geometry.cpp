@@ -18,8 +18,3 @@ int facing_distance(int a, int b) {
   return d > 16 ? 32 - d : d;
 }
 
-int32_t octagonal_length(int32_t dx, int32_t dy) {
-  if (dx < 0) dx = -dx;
-  if (dy < 0) dy = -dy;
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
-}

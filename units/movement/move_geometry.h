@@ -1,6 +1,6 @@
 // Grid directions, facings and lengths shared by the movement and its tests: the cell
 // vectors of the 8 directions (8 = no step), a vector's facing (32 steps) and grid
-// direction (8 steps) through the module's arc tangent, and the octagonal length.
+// direction (8 steps) through the module's arc tangent.
 #pragma once
 #include <cstdint>
 
@@ -17,5 +17,3 @@ int vector_facing(int32_t dx, int32_t dy);      // 32 steps
 int vector_direction(int32_t dx, int32_t dy);   // 8 steps
 // A facing difference folded into 0 .. 16.
 int facing_distance(int a, int b);
-// max + min / 2 of the absolute values.
-int32_t octagonal_length(int32_t dx, int32_t dy);

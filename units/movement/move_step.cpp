@@ -3,6 +3,7 @@
 // the advance toward the waypoint.
 #include "engine/maths/random.h"
 #include "units/movement/move_curves.h"
+#include "engine/maths/math.h"
 #include "units/movement/move_geometry.h"
 #include "units/movement/movement_desc.h"
 #include "units/unit_movement.h"
@@ -111,7 +112,7 @@ int unit_move_step(MOVING_UNIT* unit) {
   for (;;) {
     unit->flags |= UF_MOVING;
     const int32_t dx = unit->waypoint_x - unit->offset_x, dy = unit->waypoint_y - unit->offset_y;
-    const int32_t dist = octagonal_length(dx, dy);
+    const int32_t dist = math_octagonal(dx, dy);
     if (dist > 250) {
       unit->wanted_facing = uint8_t(vector_facing(dx, dy));
       unit->turn_step();

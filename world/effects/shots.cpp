@@ -25,11 +25,6 @@ namespace {
 constexpr uint8_t SHOT_MARK_BITS = 0x58;
 constexpr int IMPACT_REACH = 2;   // cells around the aim cell whose units an area hit reaches
 
-int octagonal(int dx, int dy) {
-  dx = abs(dx);
-  dy = abs(dy);
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
-}
 
 // Bits 16 to 23 of a synchronised draw.
 int sync_byte() { return int((random_sync_step() >> 16) & 0xFF); }
@@ -151,7 +146,7 @@ void SHOT_DESC::start_shot(SHOT_RECORD* record, UNIT* shooter, int weapon) {
 }
 
 void SHOT_DESC::scatter_shot(SHOT_RECORD* record, int speed, int accuracy, int range, int first_step) {
-  const int distance = octagonal(record->target_x - record->start_x, record->target_y - record->start_y);
+  const int distance = math_octagonal(record->target_x - record->start_x, record->target_y - record->start_y);
   const int64_t radius = range != 0 ? int64_t(distance) * accuracy / range + (accuracy >> 3) : accuracy;
   const double angle = random_sync() * MATH_PI / 16384;
   const int64_t r = (int64_t(random_sync()) * radius) >> 15;

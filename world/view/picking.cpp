@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "engine/maths/math.h"
 #include "engine/module/module_globals.h"
 #include "game/game_state.h"
 #include "interface/windows/hud_standins.h"
@@ -36,11 +37,6 @@ const MAP_OBJECT_RECORD* owner_record(uint32_t owner) {
   return record && record->code != MAP_FREE_CODE ? record : nullptr;
 }
 
-int octagonal(int dx, int dy) {
-  dx = std::abs(dx);
-  dy = std::abs(dy);
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
-}
 
 }  // namespace
 
@@ -92,7 +88,7 @@ UNIT_ID pick_view_object(int x, int y, int filter, int far_limit, int near_limit
     if (!field_object_filter(unit, filter)) continue;
     const int ux = unit->cell_x * 32 + (unit->offset_x >> 8), uy = unit->cell_y * 32 + (unit->offset_y >> 8);
     const int radius = unit->description ? unit->description->radius : 0;
-    const int value = octagonal(ux - map_x, uy - map_y) - radius / 2;
+    const int value = math_octagonal(ux - map_x, uy - map_y) - radius / 2;
     if (value < bound) {
       candidate = unit;
       bound = value;

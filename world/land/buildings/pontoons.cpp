@@ -7,6 +7,7 @@
 
 #include "engine/files/loaders.h"
 #include "engine/files/tokenizer.h"
+#include "engine/maths/math.h"
 #include "engine/maths/random.h"
 #include "engine/module/memory.h"
 #include "engine/pictures/palette.h"
@@ -86,7 +87,7 @@ class LAND_PONTON : public LAND_BASE {
     uint32_t mask;
     if ((record->code & PONTOON_SUNK) || !land_shot_facts(shot, &sx, &sy, &mask, &range)) return -1;
     const int cx = x * 32 + 16, cy = y * 32 + 16;
-    if (land_distance(sx - cx, sy - cy) >= radius) return -1;
+    if (math_octagonal(sx - cx, sy - cy) >= radius) return -1;
     if (mask & PONTOON_LAND_BIT) {
       cell_wiped(x, y, record, shot->owner);
       explosion_spec_fire(&damage.on_damage, cx, cy, shot->owner);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/files/tokenizer.h"
+#include "engine/maths/math.h"
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "world/descriptions/shot_desc.h"
@@ -48,7 +49,7 @@ class LAND_VOR : public LAND_PICTURE_KIND {
     int px, py, sx, sy;
     point_of(x, y, record, &px, &py);
     shot_position(shot, &sx, &sy);
-    if (land_distance(sx - px, sy - py) >= radius[record->code & LAND_TYPE_MASK]) return -1;
+    if (math_octagonal(sx - px, sy - py) >= radius[record->code & LAND_TYPE_MASK]) return -1;
     record->code |= CRATER_DESTROYED;
     land_record_destroyed(x, y, record, layers());
     return -1;

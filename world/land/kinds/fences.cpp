@@ -7,6 +7,7 @@
 
 #include "engine/files/loaders.h"
 #include "engine/files/tokenizer.h"
+#include "engine/maths/math.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
 #include "engine/pictures/palette.h"
@@ -117,7 +118,7 @@ class LAND_ZABOR : public LAND_BASE {
     int sx, sy, range;
     uint32_t mask;
     if (!land_shot_facts(shot, &sx, &sy, &mask, &range) || !(mask & FENCE_LAND_BIT)) return -1;
-    if (land_distance(sx - (x * 32 + 16), sy - (y * 32 + 16)) < range) break_fence(x, y, record);
+    if (math_octagonal(sx - (x * 32 + 16), sy - (y * 32 + 16)) < range) break_fence(x, y, record);
     return -1;
   }
   void cell_wiped(int, int, MAP_OBJECT_RECORD*, int) override {}

@@ -7,6 +7,7 @@
 
 #include "engine/files/loaders.h"
 #include "engine/files/tokenizer.h"
+#include "engine/maths/math.h"
 #include "engine/module/memory.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/maths/random.h"
@@ -137,7 +138,7 @@ class LAND_STAND : public LAND_PICTURE_KIND {
     if (state_of(record->code) == 2 || !land_shot_facts(shot, &sx, &sy, &mask, &range)) return -1;
     int type = record->code & LAND_TYPE_MASK;
     point_of(x, y, record, &px, &py);
-    int d = land_distance(sx - px, sy - py);
+    int d = math_octagonal(sx - px, sy - py);
     if (d >= radius[type]) return -1;
     bool local_knows = false;
     if (d <= range && state_of(record->code) == 0 && (mask & STAND_LAND_BIT)) {

@@ -7,6 +7,7 @@
 
 #include "engine/files/loaders.h"
 #include "engine/files/tokenizer.h"
+#include "engine/maths/math.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
 #include "engine/pictures/palette.h"
@@ -38,10 +39,6 @@ bool land_point_interior(int px, int py) {
   return px >= 128 && py >= 128 && px / 32 < g_map.width - 4 && py / 32 < g_map.height - 4;
 }
 
-int land_distance(int dx, int dy) {
-  dx = abs(dx), dy = abs(dy);
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
-}
 
 void land_sprite_at(VIEW_SPRITE* sprite, int px, int py, const void* picture, const uint16_t* palette,
                     uint32_t owner) {

@@ -25,8 +25,6 @@ int land_grid_snap(int v, LAND_GRID grid);
 void land_record_point(int x, int y, const MAP_OBJECT_RECORD* record, LAND_GRID grid, int* px, int* py);
 // Whether a snapped point lies in the map's interior (128 <= x, y; x / 32 < width - 4 ...).
 bool land_point_interior(int px, int py);
-// The distance measure of hits: max(|dx|, |dy|) + min(|dx|, |dy|) / 2.
-int land_distance(int dx, int dy);
 // The view sprite of a picture at map point (px, py): screen x = px - py - camera x,
 // screen y = (px + py) / 2 - camera y, depth = screen y.
 void land_sprite_at(VIEW_SPRITE* sprite, int px, int py, const void* picture, const uint16_t* palette,

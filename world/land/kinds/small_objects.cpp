@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/files/tokenizer.h"
+#include "engine/maths/math.h"
 #include "engine/sound/sound_channels.h"
 #include "game/game_state.h"
 #include "world/effects/effect_pools.h"
@@ -65,7 +66,7 @@ class LAND_LAY : public LAND_PICTURE_KIND {
     if (!land_shot_facts(shot, &sx, &sy, &mask, &range)) return -1;
     int type = record->code & LAND_TYPE_MASK;
     point_of(x, y, record, &px, &py);
-    if (land_distance(sx - px, sy - py) >= radius[type]) return -1;
+    if (math_octagonal(sx - px, sy - py) >= radius[type]) return -1;
     if (!(record->code & LAY_DOWN) && (mask & LAY_LAND_BIT)) {
       record->code |= LAY_DOWN;
       if (land_local_sees(x, y)) {

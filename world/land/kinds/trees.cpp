@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/files/tokenizer.h"
+#include "engine/maths/math.h"
 #include "game/game_state.h"
 #include "world/effects/effect_pools.h"
 #include "world/land/kinds/destroyables.h"
@@ -57,7 +58,7 @@ class LAND_TREE : public LAND_PICTURE_KIND {
     if (!land_shot_facts(shot, &sx, &sy, &mask, &range)) return -1;
     int type = record->code & LAND_TYPE_MASK;
     point_of(x, y, record, &px, &py);
-    int d = land_distance(sx - px, sy - py);
+    int d = math_octagonal(sx - px, sy - py);
     if (d >= radius[type]) return -1;
     if (d <= range && !(record->code & TREE_DOWN) && (mask & TREE_LAND_BIT)) {
       record->code |= TREE_DOWN;
