@@ -15,6 +15,8 @@
 #include "engine/sound/sound_channels.h"
 #include "interface/resources/interface_desc.h"
 #include "interface/resources/user_palette.h"
+#include "interface/text/markup_chunks.h"
+#include "interface/text/markup_test_seam.h"
 #include "interface/text/message_log.h"
 #include "interface/windows/compositor.h"
 #include "interface/windows/window_manager.h"
@@ -25,10 +27,18 @@ namespace {
 constexpr int CHUNK_MAX = 127;        // characters of a chunk and of a group
 constexpr int STACK_SIZE = 256;
 constexpr int INSERT_DEPTH = 4;       // groups inside inserted texts, nested
+// The work of one line is bounded, whatever its inserted texts do: inserts may insert
+// themselves at every level, so the nesting limit alone lets the work grow
+// exponentially. Once either budget is spent scanning stops and the line is built
+// from what was collected.
+constexpr int SCAN_BUDGET = 4096;     // characters scanned, inserted texts included
+constexpr int CHUNK_BUDGET = 64;
 constexpr int32_t DEFAULT_COLOUR = 63;
 constexpr int32_t COLOUR_MIN = 1, COLOUR_MAX = 240;
 constexpr int32_t TICKS_PER_SECOND = 25;
 constexpr int TEXT_SPACING = 2;
+
+MARKUP_STEP_OBSERVER g_step_observer = nullptr;
 
 enum STACK_KIND : uint8_t { STACK_COLOUR, STACK_FONT };
 
@@ -47,11 +57,31 @@ struct MARKUP_PARSER {
   int length;
   STACK_ENTRY stack[STACK_SIZE];
   int depth;
+  int scanned;   // characters read, against SCAN_BUDGET
+  int chunks;    // chunks made, against CHUNK_BUDGET
+  bool spent;    // a budget ran out: nothing more is scanned
   bool failed;   // out of memory: the line is not shown
 };
 
+// Takes one character of the scan from the budget; false once it is spent.
+bool take_character(MARKUP_PARSER& p) {
+  if (p.spent) return false;
+  if (p.scanned >= SCAN_BUDGET) {
+    p.spent = true;
+    return false;
+  }
+  ++p.scanned;
+  if (g_step_observer) g_step_observer();
+  return true;
+}
+
 void flush(MARKUP_PARSER& p) {
   if (p.length == 0) return;
+  if (p.chunks >= CHUNK_BUDGET) {
+    p.spent = true;
+    p.length = 0;
+    return;
+  }
   p.buffer[p.length] = 0;
   auto* chunk = static_cast<MSG_CHUNK*>(mem_alloc(sizeof(MSG_CHUNK), "msgchunk"));
   char* text = chunk ? static_cast<char*>(mem_alloc(size_t(p.length) + 1, "msgchunkstr")) : nullptr;
@@ -69,6 +99,8 @@ void flush(MARKUP_PARSER& p) {
     p.line->picture = chunk;
   p.last_chunk = chunk;
   p.length = 0;
+  // The last chunk there may be: what would follow could never be shown.
+  if (++p.chunks == CHUNK_BUDGET) p.spent = true;
 }
 
 void append(MARKUP_PARSER& p, char c) {
@@ -133,6 +165,12 @@ void insert_player(MARKUP_PARSER& p, int32_t player, const char* format, int dep
   set_colours(p, saved);
 }
 
+void insert_number(MARKUP_PARSER& p, const char* format, int value, int second, int depth) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value, second);
+  insert(p, text, depth);
+}
+
 void play_scheme(const char* name) {
   SOUND_SCHEME* scheme = nullptr;
   // Quiet and without loading: a name from a peer must open no box on the receivers.
@@ -150,77 +188,93 @@ void insert_key(MARKUP_PARSER& p, const char* action, int depth) {
   }
 }
 
+// A keyword of a group, whether it takes the next token as its argument, and its effect.
+struct KEYWORD {
+  const char* word;
+  bool takes_argument;
+  void (*run)(MARKUP_PARSER& p, const char* arg, int depth);
+};
+
+const KEYWORD KEYWORDS[] = {
+    {"clr", true,
+     [](MARKUP_PARSER& p, const char* arg, int) {
+       set_colours(p, markup_colour(clamp(integer_of(arg), COLOUR_MIN, COLOUR_MAX)));
+     }},
+    {"pclr", true,
+     [](MARKUP_PARSER& p, const char* arg, int) {
+       const int64_t n = int64_t(integer_of(arg)) + USER_PALETTE_PLAYER_FIRST;
+       set_colours(p, markup_colour(int32_t(n < COLOUR_MIN ? COLOUR_MIN : n > COLOUR_MAX ? COLOUR_MAX : n)));
+     }},
+    {"defclr", false, [](MARKUP_PARSER& p, const char*, int) { set_colours(p, markup_colour(DEFAULT_COLOUR)); }},
+    {"deffnt", false, [](MARKUP_PARSER& p, const char*, int) { set_font(p, markup_default_font()); }},
+    {"pushclr", false, [](MARKUP_PARSER& p, const char*, int) { push(p, STACK_COLOUR, p.colours); }},
+    {"pushfnt", false, [](MARKUP_PARSER& p, const char*, int) { push(p, STACK_FONT, p.font); }},
+    {"popclr", false,
+     [](MARKUP_PARSER& p, const char*, int) {
+       if (const void* v = pop(p, STACK_COLOUR)) set_colours(p, static_cast<const uint16_t*>(v));
+     }},
+    {"popfnt", false,
+     [](MARKUP_PARSER& p, const char*, int) {
+       if (const void* v = pop(p, STACK_FONT)) set_font(p, static_cast<const FONT*>(v));
+     }},
+    {"plrname", true,
+     [](MARKUP_PARSER& p, const char* arg, int depth) {
+       const int32_t player = integer_of(arg);
+       insert(p, player >= 0 && player < PLAYER_COUNT ? g_players[player].name : "err", depth);
+     }},
+    {"\x01", true,
+     [](MARKUP_PARSER& p, const char* arg, int depth) {
+       // Only a text argument is inserted: an integer is never read as an address.
+       const MESSAGE_ARG* a = argument_of(arg);
+       if (a && a->is_text && a->text) insert(p, a->text, depth);
+     }},
+    {"int", true, [](MARKUP_PARSER& p, const char* arg, int depth) { insert_number(p, "%i", integer_of(arg), 0, depth); }},
+    {"plrcname", true, [](MARKUP_PARSER& p, const char* arg, int depth) { insert_player(p, integer_of(arg), "%s", depth); }},
+    {"plrcname:", true,
+     [](MARKUP_PARSER& p, const char* arg, int depth) { insert_player(p, integer_of(arg), "%s:", depth); }},
+    {"tplrcname", true,
+     [](MARKUP_PARSER& p, const char* arg, int depth) { insert_player(p, integer_of(arg), "(%i) %s", depth); }},
+    {"tplrcname:", true,
+     [](MARKUP_PARSER& p, const char* arg, int depth) { insert_player(p, integer_of(arg), "(%i) %s:", depth); }},
+    {"ticktime", true,
+     [](MARKUP_PARSER& p, const char* arg, int depth) {
+       const int32_t n = integer_of(arg);
+       const int32_t seconds = n < 0 ? 0 : n / TICKS_PER_SECOND;
+       insert_number(p, "%i:%02i", int(seconds / 60), int(seconds % 60), depth);
+     }},
+    {"snd", true, [](MARKUP_PARSER&, const char* arg, int) { play_scheme(arg); }},
+};
+
 void command(MARKUP_PARSER& p, const char* group, int depth) {
   LINE_TOKENIZER tokens;
   tokenizer_init(&tokens);
   tokenize_line(&tokens, group);
-  for (int i = 0; i < tokens.count; ++i) {
+  for (int i = 0; i < tokens.count && !p.spent; ++i) {
     const char* word = tokens.lower_text[i];
     const char* arg = i + 1 < TOKEN_MAX_COUNT ? tokens.lower_text[i + 1] : "";
-    auto takes_argument = [&]() { ++i; };
-    char text[32];
-    if (!std::strcmp(word, "clr")) {
-      takes_argument();
-      set_colours(p, markup_colour(clamp(integer_of(arg), COLOUR_MIN, COLOUR_MAX)));
-    } else if (!std::strcmp(word, "pclr")) {
-      takes_argument();
-      const int64_t n = int64_t(integer_of(arg)) + USER_PALETTE_PLAYER_FIRST;
-      set_colours(p, markup_colour(int32_t(n < COLOUR_MIN ? COLOUR_MIN : n > COLOUR_MAX ? COLOUR_MAX : n)));
-    } else if (!std::strcmp(word, "defclr")) {
-      set_colours(p, markup_colour(DEFAULT_COLOUR));
-    } else if (!std::strcmp(word, "deffnt")) {
-      set_font(p, markup_default_font());
-    } else if (!std::strcmp(word, "pushclr")) {
-      push(p, STACK_COLOUR, p.colours);
-    } else if (!std::strcmp(word, "pushfnt")) {
-      push(p, STACK_FONT, p.font);
-    } else if (!std::strcmp(word, "popclr")) {
-      if (const void* v = pop(p, STACK_COLOUR)) set_colours(p, static_cast<const uint16_t*>(v));
-    } else if (!std::strcmp(word, "popfnt")) {
-      if (const void* v = pop(p, STACK_FONT)) set_font(p, static_cast<const FONT*>(v));
-    } else if (!std::strcmp(word, "plrname")) {
-      takes_argument();
-      const int32_t player = integer_of(arg);
-      insert(p, player >= 0 && player < PLAYER_COUNT ? g_players[player].name : "err", depth);
-    } else if (word[0] == 0x01 && word[1] == 0) {
-      takes_argument();
-      // Only a text argument is inserted: an integer is never read as an address.
-      const MESSAGE_ARG* a = argument_of(arg);
-      if (a && a->is_text && a->text) insert(p, a->text, depth);
-    } else if (!std::strcmp(word, "int")) {
-      takes_argument();
-      std::snprintf(text, sizeof text, "%i", int(integer_of(arg)));
-      insert(p, text, depth);
-    } else if (!std::strcmp(word, "plrcname") || !std::strcmp(word, "plrcname:")) {
-      takes_argument();
-      insert_player(p, integer_of(arg), word[8] ? "%s:" : "%s", depth);
-    } else if (!std::strcmp(word, "tplrcname") || !std::strcmp(word, "tplrcname:")) {
-      takes_argument();
-      insert_player(p, integer_of(arg), word[9] ? "(%i) %s:" : "(%i) %s", depth);
-    } else if (!std::strcmp(word, "ticktime")) {
-      takes_argument();
-      const int32_t n = integer_of(arg);
-      const int32_t seconds = n < 0 ? 0 : n / TICKS_PER_SECOND;
-      std::snprintf(text, sizeof text, "%i:%02i", int(seconds / 60), int(seconds % 60));
-      insert(p, text, depth);
-    } else if (!std::strcmp(word, "snd")) {
-      takes_argument();
-      play_scheme(arg);
-    } else if (!std::strncmp(word, "key_", 4)) {
+    if (!std::strncmp(word, "key_", 4)) {
       insert_key(p, word + 4, depth);
+      continue;
+    }
+    for (const KEYWORD& k : KEYWORDS) {
+      if (std::strcmp(word, k.word) != 0) continue;
+      if (k.takes_argument) ++i;
+      k.run(p, arg, depth);
+      break;
     }
   }
 }
 
 // Every character but '~' is collected; a '~' opens a group up to the next '~'.
 void scan(MARKUP_PARSER& p, const char* text, int depth) {
-  for (const char* c = text; *c;) {
+  for (const char* c = text; *c && take_character(p);) {
     if (*c != '~') {
       append(p, *c++);
       continue;
     }
     const char* start = ++c;
-    while (*c && *c != '~') ++c;
+    while (*c && *c != '~' && take_character(p)) ++c;
+    if (p.spent) return;   // a group cut by the budget is not run
     if (depth <= INSERT_DEPTH) {
       char group[CHUNK_MAX + 1];
       const size_t n = size_t(c - start) < size_t(CHUNK_MAX) ? size_t(c - start) : size_t(CHUNK_MAX);
@@ -232,7 +286,11 @@ void scan(MARKUP_PARSER& p, const char* text, int depth) {
   }
 }
 
-void free_chunks(MESSAGE_LINE* line) {
+}  // namespace
+
+void markup_set_step_observer(MARKUP_STEP_OBSERVER observer) { g_step_observer = observer; }
+
+void message_line_free_chunks(MESSAGE_LINE* line) {
   for (MSG_CHUNK* c = const_cast<MSG_CHUNK*>(line->chunks()); c;) {
     MSG_CHUNK* next = c->next;
     mem_free(c->text);
@@ -241,8 +299,6 @@ void free_chunks(MESSAGE_LINE* line) {
   }
   line->picture = nullptr;
 }
-
-}  // namespace
 
 const FONT* markup_default_font() { return interface_font(INTR_MESSAGE_FONT); }
 
@@ -262,7 +318,7 @@ int message_line_build(MESSAGE_LINE* line, const char* text, int32_t x, int32_t 
   const bool failed = p->failed;
   mem_free(p);
   if (failed || !line->picture) {
-    free_chunks(line);
+    message_line_free_chunks(line);
     return 0;
   }
   line->x = x;
@@ -296,4 +352,3 @@ int message_line_build(MESSAGE_LINE* line, const char* text, int32_t x, int32_t 
   return 1;
 }
 
-void message_line_free_chunks(MESSAGE_LINE* line) { free_chunks(line); }

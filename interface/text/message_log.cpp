@@ -13,13 +13,12 @@
 #include "engine/net/net_driver.h"
 #include "engine/pictures/font.h"
 #include "interface/panels/panel.h"
+#include "interface/text/markup_chunks.h"
 #include "interface/windows/hud_standins.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 
 MESSAGE_LOG g_message_log;
-
-void message_line_free_chunks(MESSAGE_LINE* line);
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "engine/module/error_report.h"
 #include "engine/net/net_driver.h"
 #include "interface/resources/user_palette.h"
+#include "interface/text/markup_test_seam.h"
 #include "interface/text/message_log.h"
 #include "interface/windows/window_manager.h"
 #include "world/players/players.h"
@@ -37,6 +38,13 @@ std::string repeat(const std::string& s, int n) {
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
+
+// A text of whole copies of piece, at most 255 characters.
+std::string fill_255(const std::string& piece) { return repeat(piece, int(255 / piece.size())); }
+
+// Characters the mark-up's scanner read, told through its seam.
+uint32_t g_scanned = 0;
+void count_character() { ++g_scanned; }
 
 class Markup : public ::testing::Test {
  protected:
@@ -73,8 +81,9 @@ struct CASE {
 };
 
 TEST_F(Markup, GroupsBuildTheChunksTheTableSays) {
-  const std::string pushes = repeat("~" + repeat("pushclr ", 15) + "~", 20);
-  const std::string pops = repeat("~" + repeat("popclr ", 15) + "~", 20);
+  // 260 pushes and pops: past the stack's 256 entries, inside the line's scan budget.
+  const std::string pushes = repeat("~" + repeat("pushclr ", 13) + "~", 20);
+  const std::string pops = repeat("~" + repeat("popclr ", 13) + "~", 20);
   const CASE cases[] = {
       {"the example", "~pclr v1~Alpha~defclr~ falls", {{1, false, 3, nullptr}}, {"Alpha@67", " falls@63"}},
       {"clr 0", "~clr 0~a", {}, {"a@1"}},
@@ -101,7 +110,7 @@ TEST_F(Markup, GroupsBuildTheChunksTheTableSays) {
       {"pushclr popfnt takes no colour as font", "~pushclr clr 5 popfnt~a~popclr~b", {}, {"a@5", "b@63"}},
       {"popclr on the empty stack", "~popclr popfnt~a", {}, {"a@63"}},
       // Messages are cut at 255 characters: the pushes come in inserted texts.
-      {"300 pushes and pops", "~clr 7~~\x01 v5~~clr 5~x~\x01 v6~y",
+      {"260 pushes and pops", "~clr 7~~\x01 v5~~clr 5~x~\x01 v6~y",
        {{5, true, 0, pushes.c_str()}, {6, true, 0, pops.c_str()}}, {"x@5", "y@7"}},
       {"an unknown sound", "~snd nosuch~a", {}, {"a@63"}},
       {"an empty group", "a~~b", {}, {"ab@63"}},
@@ -123,6 +132,36 @@ TEST_F(Markup, GroupsBuildTheChunksTheTableSays) {
     clear_message_lines();
   }
   EXPECT_EQ(error_report_trace().count, 0u) << error_report_trace().last_text;
+}
+
+// An argument that inserts itself in every group of its text: the nesting limit alone
+// would let the work grow by the number of groups at every level.
+TEST_F(Markup, SelfInsertingArgumentsBuildTheirLineWithinTheBudget) {
+  struct CASE {
+    const char* what;
+    std::string v0;
+    std::vector<std::string> first_chunks;   // the line's start
+  };
+  const CASE cases[] = {
+      {"inserts and text", fill_255("x~\x01 v0~"), {std::string(127, 'x') + "@63"}},
+      {"colour changes between the inserts", fill_255("~clr 5~a~clr 6~b~\x01 v0~"), {"a@5", "b@6", "a@5", "b@6"}},
+  };
+  markup_set_step_observer(count_character);
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(c.v0.size(), 255u);
+    message_log_set_text(&g_message_log, 0, c.v0.c_str());
+    g_scanned = 0;
+    show_message(-1, -1, "~\x01 v0~");
+    EXPECT_LE(g_scanned, 4096u);
+    const std::vector<std::string> chunks = chunks_of(newest_line());
+    ASSERT_GE(chunks.size(), c.first_chunks.size());
+    EXPECT_LE(chunks.size(), 64u);
+    EXPECT_EQ(std::vector<std::string>(chunks.begin(), chunks.begin() + ptrdiff_t(c.first_chunks.size())),
+              c.first_chunks);
+    clear_message_lines();
+  }
+  markup_set_step_observer(nullptr);
 }
 
 TEST_F(Markup, ANameThatInsertsItselfEndsAtTheNestingLimit) {
