@@ -2,8 +2,6 @@
 // into panels where they redraw; pictures, moves and marks.
 #include "interface/overlays/overlay.h"
 
-#include <algorithm>
-
 #include "engine/module/module_globals.h"
 #include "interface/panels/panel.h"
 #include "interface/windows/compositor.h"
@@ -54,14 +52,8 @@ void OVERLAY::draw_screen() {
 
 void OVERLAY::draw_window(WINDOW* window) {
   PANEL* panel = static_cast<PANEL*>(window);
-  const BLIT_TARGET saved = panel->target;
-  BLIT_TARGET& clip = panel->target;
-  clip.clip_left = std::max(left - panel->left, saved.clip_left);
-  clip.clip_right = std::min(right - panel->left, saved.clip_right);
-  clip.clip_top = std::max(top - panel->top, saved.clip_top);
-  clip.clip_bottom = std::min(bottom - panel->top, saved.clip_bottom);
-  if (!panel_clip_empty(panel)) paint_window(window);
-  panel->target = saved;
+  const PANEL_CLIP_SCOPE clip(panel, left - panel->left, top - panel->top, right - panel->left, bottom - panel->top);
+  if (!clip.empty()) paint_window(window);
 }
 
 void OVERLAY::invalidate() {

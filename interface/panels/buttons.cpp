@@ -84,9 +84,10 @@ void PICTURE_BUTTON::set_picture(int32_t i) {
 
 void PUSH_BUTTON::choose_picture() {
   const bool down = state & (BUTTON_PRESSED | BUTTON_HOTKEY);
-  if (picture_count >= 3)
+  const int32_t count = looks();
+  if (count >= 3)
     set_picture(down ? 1 : (state & BUTTON_HOVER) ? 2 : 0);
-  else if (picture_count == 2)
+  else if (count == 2)
     set_picture(down ? 1 : 0);
   else
     set_picture(0);

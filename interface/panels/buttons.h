@@ -24,6 +24,9 @@ class PICTURE_BUTTON : public CONTROL {
   void draw() override;
   int cursor_at(int x, int y, CURSOR_REQUEST* request) override;
   virtual void set_picture(int32_t i);
+  // How many looks the push-button state chooses from: one per picture here; a button
+  // drawn otherwise has looks of its own and no pictures.
+  virtual int32_t looks() const { return picture_count; }
 
   uint8_t state = 0;
   int32_t picture_count;

@@ -69,13 +69,8 @@ void TEXT_LABEL::detach() { mark_box(this); }
 
 void TEXT_LABEL::draw() {
   if (!text || !panel || !font) return;
-  const BLIT_TARGET saved = panel->target;
-  panel_set_clip(panel, std::max(panel->left + x, panel->left + saved.clip_left),
-                 std::max(panel->top + y, panel->top + saved.clip_top),
-                 std::min(panel->left + x + box_width - 1, panel->left + saved.clip_right),
-                 std::min(panel->top + y + box_height - 1, panel->top + saved.clip_bottom));
+  const PANEL_CLIP_SCOPE clip(panel, x, y, x + box_width - 1, y + box_height - 1);
   panel_draw_text(panel, text_x, text_y, text, font, colours, 0, spacing);
-  panel->target = saved;
 }
 
 void text_label_set(TEXT_LABEL* label, const char* text, const FONT* font, const uint16_t* colours) {

@@ -387,6 +387,27 @@ bool panel_clip_empty(const PANEL* panel) {
   return !panel->surface || d.clip_right < d.clip_left || d.clip_bottom < d.clip_top;
 }
 
+PANEL_CLIP_SCOPE::PANEL_CLIP_SCOPE(PANEL* panel, int32_t left, int32_t top, int32_t right, int32_t bottom)
+    : panel_(panel) {
+  BLIT_TARGET& d = panel->target;
+  saved_[0] = d.clip_left;
+  saved_[1] = d.clip_top;
+  saved_[2] = d.clip_right;
+  saved_[3] = d.clip_bottom;
+  d.clip_left = std::max(d.clip_left, left);
+  d.clip_top = std::max(d.clip_top, top);
+  d.clip_right = std::min(d.clip_right, right);
+  d.clip_bottom = std::min(d.clip_bottom, bottom);
+}
+
+PANEL_CLIP_SCOPE::~PANEL_CLIP_SCOPE() {
+  BLIT_TARGET& d = panel_->target;
+  d.clip_left = saved_[0];
+  d.clip_top = saved_[1];
+  d.clip_right = saved_[2];
+  d.clip_bottom = saved_[3];
+}
+
 namespace {
 // Cuts (x, y, w, h) to the box, keeping the right and bottom edges of a part that
 // starts left of or above it. False when nothing is left.

@@ -88,5 +88,21 @@ void panel_mask_replace_id(PANEL* panel, uint8_t old_id, uint8_t new_id);
 // Whether the drawing clip holds any pixel.
 bool panel_clip_empty(const PANEL* panel);
 
+// Narrows the panel's drawing clip to a rectangle in panel pixels (within the clip it
+// had) for one scope, and gives the old clip back when the scope ends.
+class PANEL_CLIP_SCOPE {
+ public:
+  PANEL_CLIP_SCOPE(PANEL* panel, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  ~PANEL_CLIP_SCOPE();
+  PANEL_CLIP_SCOPE(const PANEL_CLIP_SCOPE&) = delete;
+  PANEL_CLIP_SCOPE& operator=(const PANEL_CLIP_SCOPE&) = delete;
+  // Whether the narrowed clip holds no pixel.
+  bool empty() const { return panel_clip_empty(panel_); }
+
+ private:
+  PANEL* panel_;
+  int32_t saved_[4];
+};
+
 // Marks a rectangle in panel pixels for redraw (window grid 0x02 above the panel's z).
 void control_invalidate_rect(PANEL* panel, int32_t left, int32_t top, int32_t right, int32_t bottom);

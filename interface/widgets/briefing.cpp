@@ -1,5 +1,6 @@
 // The briefing list: the mission description read whole, cut at its first '#' and
 // word-wrapped into the list's strings.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -31,12 +32,71 @@ std::string read_description() {
   return bytes;
 }
 
-int32_t measure(const std::string& line, const FONT* font) {
-  if (!font) return int32_t(line.size());
+// The wrapping of one description: the line being collected with its measured box.
+// Each word is measured from where the line's pen stands, so a line costs its length
+// once, however many words it takes.
+struct WRAP {
+  const FONT* font;
+  int32_t width;
+  MN_SLIST* out;
+  char line[BRIEFING_LINE_MAX + 1];
+  size_t length;
   int32_t box[4];
-  font_text_box(0, 0, line.c_str(), font, box, FONT_ALIGN_LEFT, 2);
-  return box[2] >= box[0] ? box[2] - box[0] + 1 : 0;
-}
+  int32_t pen;
+
+  bool full() const { return out->count >= BRIEFING_LINES_MAX; }
+
+  void clear() {
+    length = 0;
+    line[0] = 0;
+    box[0] = box[1] = 0x7FFFFFFF;
+    box[2] = box[3] = int32_t(0x80000001u);
+    pen = 0;
+  }
+  void end_line() {
+    if (!full()) mn_slist_add(out, line);
+    clear();
+  }
+  // The line's width with text appended, and where the pen would then stand.
+  int32_t width_with(const char* text, int32_t part_box[4], int32_t& part_pen) const {
+    if (!font) {
+      part_pen = pen + int32_t(std::strlen(text));
+      return part_pen;
+    }
+    font_text_box(pen, 0, text, font, part_box, FONT_ALIGN_LEFT, 2);
+    part_pen = font_draw_text_with(pen, 0, text, font, 0, nullptr, 0, FONT_ALIGN_LEFT, 2);
+    const int32_t left = std::min(box[0], part_box[0]), right = std::max(box[2], part_box[2]);
+    return right >= left ? right - left + 1 : 0;
+  }
+  void append(const char* text, size_t n, const int32_t part_box[4], int32_t part_pen) {
+    std::memcpy(line + length, text, n + 1);
+    length += n;
+    if (font && part_box[0] <= part_box[2]) {
+      box[0] = std::min(box[0], part_box[0]);
+      box[2] = std::max(box[2], part_box[2]);
+    }
+    pen = part_pen;
+  }
+  // A word joins the line after a blank; a line it would make too wide (or too long)
+  // is ended first, unless it held nothing.
+  void add_word(const char* word, size_t n) {
+    char spaced[BRIEFING_WORD_MAX + 2];
+    spaced[0] = ' ';
+    std::memcpy(spaced + 1, word, n + 1);
+    int32_t part_box[4] = {0, 0, -1, -1};
+    int32_t part_pen = 0;
+    if (length) {
+      if (length + 1 + n <= BRIEFING_LINE_MAX && width_with(spaced, part_box, part_pen) <= width) {
+        append(spaced, n + 1, part_box, part_pen);
+        return;
+      }
+      end_line();
+      if (full()) return;
+    }
+    width_with(word, part_box, part_pen);
+    append(word, n, part_box, part_pen);
+  }
+};
 
 }  // namespace
 
@@ -51,32 +111,28 @@ char* briefing_text_from_bytes(const uint8_t* data, size_t size) {
 }
 
 void briefing_wrap(const char* text, const FONT* font, int32_t width, MN_SLIST* out) {
-  std::string line;
+  WRAP wrap{font, width, out, {}, 0, {}, 0};
+  wrap.clear();
   bool after_newline = false;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-  while (*p) {
+  while (*p && !wrap.full()) {
     if (*p <= ' ') {
       if (*p == '\n') {
-        if (after_newline) {
-          mn_slist_add(out, line.c_str());
-          line.clear();
-        }
+        if (after_newline) wrap.end_line();
         after_newline = true;
       }
       ++p;
       continue;
     }
-    std::string word;
-    for (; *p > ' '; ++p) word += char(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+    // A longer word goes on as the next word.
+    char word[BRIEFING_WORD_MAX + 1];
+    size_t n = 0;
+    for (; *p > ' ' && n < BRIEFING_WORD_MAX; ++p) word[n++] = char(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+    word[n] = 0;
     after_newline = false;
-    std::string longer = line.empty() ? word : line + " " + word;
-    if (!line.empty() && measure(longer, font) > width) {
-      mn_slist_add(out, line.c_str());
-      longer = word;
-    }
-    line.swap(longer);
+    wrap.add_word(word, n);
   }
-  if (!line.empty()) mn_slist_add(out, line.c_str());
+  if (wrap.length) wrap.end_line();
 }
 
 MN_BRIEFING::MN_BRIEFING(uint8_t id, int32_t row_count, uint8_t scroller_id, int32_t hint_text_id)

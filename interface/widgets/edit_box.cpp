@@ -99,13 +99,8 @@ void MN_EDITBOX::draw() {
   const int32_t px = r[0] + ((r[2] - r[0] + 1) - (box[2] - box[0] + 1)) / 2 - box[0];
   const int32_t py = r[1] + ((r[3] - r[1] + 1) - (box[3] - box[1] + 1)) / 2 - box[1];
   if (!editing || caret_phase == 0) shown[std::strlen(shown) - 1] = 0;
-  const BLIT_TARGET saved = panel->target;
-  panel->target.clip_left = std::max(saved.clip_left, r[0]);
-  panel->target.clip_top = std::max(saved.clip_top, r[1]);
-  panel->target.clip_right = std::min(saved.clip_right, r[2]);
-  panel->target.clip_bottom = std::min(saved.clip_bottom, r[3]);
-  if (!panel_clip_empty(panel)) panel_draw_text(panel, px, py, shown, font, colours, FONT_ALIGN_LEFT, 2);
-  panel->target = saved;
+  const PANEL_CLIP_SCOPE clip(panel, r[0], r[1], r[2], r[3]);
+  if (!clip.empty()) panel_draw_text(panel, px, py, shown, font, colours, FONT_ALIGN_LEFT, 2);
 }
 
 int mn_editbox_set_text(MN_EDITBOX* box, const char* text) {

@@ -15,6 +15,8 @@ namespace {
 enum : uint32_t { LEFT_DOWN = 8 };
 constexpr int32_t ROW_PRIORITY = 4;
 constexpr int32_t MAX_CONTROL_ID = 255;
+constexpr int32_t SLIST_FIRST = 16;          // entries of a list's first array
+constexpr int32_t SLIST_MAX = 0x10000000;    // entries no list grows beyond
 }  // namespace
 
 // String lists.
@@ -32,16 +34,24 @@ int mn_slist_add(MN_SLIST* list, const char* text) {
   char* copy = static_cast<char*>(mem_alloc(n, "mn_slist_str"));
   if (!copy) return 0;
   std::memcpy(copy, text ? text : "", n);
-  char** grown = static_cast<char**>(mem_alloc(sizeof(char*) * (size_t(list->count) + 1), "mn_slist"));
-  if (!grown) {
-    mem_free(copy);
-    return 0;
+  // The array grows by half again, so that filling a list copies it only a few times.
+  if (list->count == list->capacity) {
+    if (list->capacity > SLIST_MAX / 2) {
+      mem_free(copy);
+      return 0;
+    }
+    const int32_t capacity = list->capacity < SLIST_FIRST ? SLIST_FIRST : list->capacity + list->capacity / 2;
+    char** grown = static_cast<char**>(mem_alloc(sizeof(char*) * size_t(capacity), "mn_slist"));
+    if (!grown) {
+      mem_free(copy);
+      return 0;
+    }
+    if (list->count) std::memcpy(grown, list->strings, sizeof(char*) * size_t(list->count));
+    mem_free(list->strings);
+    list->strings = grown;
+    list->capacity = capacity;
   }
-  if (list->count) std::memcpy(grown, list->strings, sizeof(char*) * size_t(list->count));
-  mem_free(list->strings);
-  grown[list->count] = copy;
-  list->strings = grown;
-  ++list->count;
+  list->strings[list->count++] = copy;
   return 1;
 }
 
@@ -75,18 +85,12 @@ void MN_LISTITEM::attach(intptr_t) {
 void MN_LISTITEM::draw() {
   const int32_t* r = panel ? panel_rect_at(panel, id) : nullptr;
   if (!r || !font || !text || !*text || panel_clip_empty(panel)) return;
-  const BLIT_TARGET saved = panel->target;
-  panel->target.clip_left = std::max(saved.clip_left, r[0]);
-  panel->target.clip_top = std::max(saved.clip_top, r[1]);
-  panel->target.clip_right = std::min(saved.clip_right, r[2]);
-  panel->target.clip_bottom = std::min(saved.clip_bottom, r[3]);
-  if (!panel_clip_empty(panel)) {
-    int32_t box[4];
-    font_text_box(0, 0, text, font, box, FONT_ALIGN_LEFT, 2);
-    const int32_t ty = r[1] + ((r[3] - r[1] + 1) - (box[3] - box[1] + 1)) / 2 - box[1];
-    panel_draw_text(panel, r[0], ty, text, font, selected ? selected_colours : normal_colours, FONT_ALIGN_LEFT, 2);
-  }
-  panel->target = saved;
+  const PANEL_CLIP_SCOPE clip(panel, r[0], r[1], r[2], r[3]);
+  if (clip.empty()) return;
+  int32_t box[4];
+  font_text_box(0, 0, text, font, box, FONT_ALIGN_LEFT, 2);
+  const int32_t ty = r[1] + ((r[3] - r[1] + 1) - (box[3] - box[1] + 1)) / 2 - box[1];
+  panel_draw_text(panel, r[0], ty, text, font, selected ? selected_colours : normal_colours, FONT_ALIGN_LEFT, 2);
 }
 
 void MN_LISTITEM::mouse(const INPUT_EVENT* event) {

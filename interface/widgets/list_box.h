@@ -12,8 +12,9 @@ class MN_SCROLLER;
 
 // A growable array of heap strings.
 struct MN_SLIST {
-  char** strings = nullptr;   // "mn_slist"
+  char** strings = nullptr;   // "mn_slist", capacity entries, the first count used
   int32_t count = 0;
+  int32_t capacity = 0;
 };
 
 void mn_slist_init(MN_SLIST* list);
@@ -84,8 +85,14 @@ class MN_BRIEFING : public MN_LISTBOX {
 // The briefing's text from the description's bytes: cut at the first '#' (and at a
 // NUL byte); a heap string ("mn_brief_text"), null when memory runs out.
 char* briefing_text_from_bytes(const uint8_t* data, size_t size);
-// Wraps text into lines no wider than width in font (spacing 2), appended to out.
-// Words are runs of bytes above the blank, upper-cased; a word wider than the line
-// gets a line of its own. One newline joins lines; a newline after a newline (blanks
-// between) ends the line, an empty one when nothing was collected.
+// A briefing's limits: characters of a word (a longer one goes on as the next word) and
+// of a line, and lines (the rest of the description is not shown).
+constexpr size_t BRIEFING_WORD_MAX = 99;
+constexpr size_t BRIEFING_LINE_MAX = 255;
+constexpr int32_t BRIEFING_LINES_MAX = 4096;
+// Wraps text into lines no wider than width in font (spacing 2; without a font a
+// character measures one pixel), appended to out. Words are runs of bytes above the
+// blank, upper-cased; a word wider than the line gets a line of its own. One newline
+// joins lines; a newline after a newline (blanks between) ends the line, an empty one
+// when nothing was collected. At most BRIEFING_LINES_MAX lines are added.
 void briefing_wrap(const char* text, const FONT* font, int32_t width, MN_SLIST* out);

@@ -15,7 +15,6 @@ namespace {
 
 enum : uint32_t { LEFT_DOWN = 8 };
 constexpr int32_t TEXT_SPACING = 2;
-constexpr int32_t MN_PBUTTON_LOOKS = 3;
 constexpr int32_t MN_CBUTTON_PICTURES = 4;
 
 char* copy_text(const char* text, const char* tag) {
@@ -36,7 +35,6 @@ MN_PBUTTON::MN_PBUTTON(uint8_t id, int32_t x, int32_t y, int32_t width, int32_t 
                        const uint16_t* active_colours, int32_t hotkey, int32_t hint_text_id)
     : PUSH_BUTTON(id, x, y, 0, nullptr, nullptr, hotkey, hint_text_id), text(copy_text(text, "mn_pbut_text")),
       font(font), normal_colours(normal_colours), active_colours(active_colours) {
-  picture_count = MN_PBUTTON_LOOKS;   // the states' looks; pictures stays null
   int32_t box[4];
   font_text_box(0, 0, this->text ? this->text : "", font, box, FONT_ALIGN_LEFT, TEXT_SPACING);
   if (empty_box(box)) box[0] = box[1] = 0, box[2] = box[3] = -1;
@@ -82,6 +80,8 @@ void MN_PBUTTON::draw() {
   panel_draw_text(panel, x + s, y + s, text, font, picture_index ? active_colours : normal_colours, FONT_ALIGN_LEFT,
                   TEXT_SPACING);
 }
+
+int32_t MN_PBUTTON::looks() const { return MN_PBUTTON_LOOKS; }
 
 void MN_PBUTTON::mouse(const INPUT_EVENT* event) {
   if (enabled) PUSH_BUTTON::mouse(event);

@@ -60,7 +60,8 @@ void MN_TEXT::draw() {
     p = *end ? end + 1 : end;
   }
   const int32_t count = int32_t(lines.size());
-  int32_t line_y = y - (count - 1) * line_height / 2 - (2 * offset + tallest - 1) / 2;
+  // The block is centred on y, then moved by half the tallest glyph's box offset.
+  int32_t line_y = y - (count - 1) * line_height / 2 - offset / 2;
   for (const std::string& line : lines) {
     int32_t box[4];
     font_text_box(0, 0, line.c_str(), font, box, FONT_ALIGN_LEFT, 2);

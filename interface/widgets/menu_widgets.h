@@ -11,8 +11,11 @@ struct RLE_SPRITE;
 // Text alignment of a text button in its rectangle.
 enum : int32_t { MN_ALIGN_LEFT = -1, MN_ALIGN_CENTRE = 0, MN_ALIGN_RIGHT = 1 };
 
-// A push button drawn as a text: index 0 normal, 1 pressed, 2 pointer over it. It has
-// no pictures; every picture path of its bases is replaced.
+// Looks of a text button: index 0 normal, 1 pressed, 2 pointer over it.
+constexpr int32_t MN_PBUTTON_LOOKS = 3;
+
+// A push button drawn as a text in one of its looks. It has no pictures (a picture
+// count of 0), so no picture path of its bases can reach one.
 class MN_PBUTTON : public PUSH_BUTTON {
  public:
   // Copies the text and places its measured box in (x, y, width, height) by alignment.
@@ -24,6 +27,7 @@ class MN_PBUTTON : public PUSH_BUTTON {
   void draw() override;
   void mouse(const INPUT_EVENT* event) override;   // only while enabled; the hotkey always
   void set_picture(int32_t i) override;
+  int32_t looks() const override;
 
   int32_t enabled = 1;
   int32_t text_box[4] = {0, 0, -1, -1};   // panel pixels; empty for an empty text

@@ -2,10 +2,18 @@
 // list boxes with their rows and scroller, the briefing's wrapping and centred text.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hooks (declared here: not every compiler ships the header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const volatile void*, size_t),
+                                                        void (*on_free)(const volatile void*));
+#endif
 
 #include "engine/pictures/font.h"
+#include "engine/pictures/font_writer.h"
 #include "interface/widgets/list_box.h"
 #include "interface/widgets/menu_widgets.h"
 #include "interface/widgets/scroller.h"
@@ -19,6 +27,29 @@ namespace fs = std::filesystem;
 constexpr uint32_t VK_T = 0x54;
 
 const FONT* font_of(const WIDGET_PANEL& panel) { return pack_font(&panel.pack.pack, MENU_FONT); }
+
+// Heap blocks taken between start and stop and their bytes, seen through the
+// sanitizer's allocation hook; not installed where no sanitizer counts.
+namespace allocations {
+std::atomic<bool> counting{false};
+std::atomic<size_t> blocks{0}, bytes{0};
+#if defined(__SANITIZE_ADDRESS__)
+void on_malloc(const volatile void*, size_t size) {
+  if (!counting) return;
+  ++blocks;
+  bytes += size;
+}
+void on_free(const volatile void*) {}
+const bool installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
+#else
+const bool installed = false;
+#endif
+void start() {
+  blocks = bytes = 0;
+  counting = true;
+}
+void stop() { counting = false; }
+}  // namespace allocations
 
 // Edit box.
 
@@ -100,6 +131,44 @@ TEST_F(Widgets, DisabledTextButtonIsPressedOnlyByItsHotkey) {
   draw_all();
 }
 
+// A text button's looks follow the push-button state, while every picture path of its
+// bases (which index pictures below picture_count) finds no picture to reach.
+TEST_F(Widgets, ATextButtonDetachedAndResetKeepsItsLooksAndHasNoPictures) {
+  MN_PBUTTON* button = control_new<MN_PBUTTON>("mn_pbutton", 5, 100, 200, 120, 30, "Close", MN_ALIGN_CENTRE,
+                                               font_of(panel), panel.pack.normal, panel.pack.selected, int32_t(VK_T), 0);
+  const int32_t x = (button->text_box[0] + button->text_box[2]) / 2, y = (button->text_box[1] + button->text_box[3]) / 2;
+  auto event = [&](uint32_t code) {
+    const INPUT_EVENT e{TAG, code, x, y};
+    button->mouse(&e);
+  };
+  struct STEP {
+    const char* what;
+    std::function<void()> run;
+    int look;
+  };
+  const STEP steps[] = {
+      {"attached", [&] { panel_add_control(&panel, button, 0, 3, 0); }, 0},
+      {"pointer over it", [&] { event(ENTER); }, 2},
+      {"pressed", [&] { event(LEFT_DOWN); }, 1},
+      {"detached", [&] { panel_remove_control(&panel, button); }, PICTURE_NONE},
+      {"reset while detached", [&] { button->reset(); }, 0},
+      {"attached again", [&] { panel_add_control(&panel, button, 0, 3, 0); }, 0},
+      {"pointer over it again", [&] { event(ENTER); }, 2},
+      {"reset by the panel", [&] { panel.on_capture_lost(); }, 0},
+      {"its hotkey held", [&] { key(INPUT_KEY_DOWN + VK_T); }, 1},
+  };
+  for (const STEP& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    EXPECT_EQ(button->picture_index, step.look);
+    EXPECT_TRUE(button->pictures != nullptr || button->picture_index >= button->picture_count)
+        << "a picture path would index a null array";
+    draw_all();
+  }
+  key(INPUT_KEY_UP + VK_T);
+  EXPECT_EQ(posted(), Strings{"5:0:0"});
+}
+
 TEST_F(Widgets, DisabledCheckBoxThatIsOnShowsPictureOneAndIgnoresInput) {
   std::vector<std::vector<uint8_t>> bytes;
   for (int i = 0; i < 4; ++i) bytes.push_back(interface_fixture::solid_sprite(16, 16, uint8_t(11 + i)));
@@ -147,28 +216,53 @@ TEST_F(Widgets, ImageDrawsAtItsRectangleAndIsNeverHit) {
   panel_delete_control(&panel, lost);
 }
 
+// Every printable character a 4 x 6 block of index 1 whose box starts dy rows below
+// the drawing point.
+std::vector<uint8_t> block_font_at(int dy) {
+  std::vector<std::vector<uint8_t>> glyphs(256);
+  for (int c = 32; c < 127; ++c) glyphs[size_t(c)] = interface_fixture::solid_sprite(4, 6, 1, 0, dy);
+  std::vector<uint8_t> out;
+  std::string error;
+  EXPECT_TRUE(font_encode(glyphs, out, error)) << error;
+  return out;
+}
+
 TEST_F(Widgets, TextLinesAreCentredOnTheRectangle) {
   set_rect(3, 100, 100, 299, 199);   // centre (199, 149)
-  MN_TEXT* text = control_new<MN_TEXT>("mn_text", 99, 3u, font_of(panel), panel.pack.normal);
-  mn_text_set_text(text, "A\nBBB\nCCCCC\n");
-  panel_add_control(&panel, text, 0, 3, 0);
-  draw_all();
-  const uint16_t ink = colour(1);
-  // Lines of 9 rows (6 and 3); the block of three centred on row 149: rows 138-143,
-  // 147-152, 156-161; each line centred on column 199.
-  const std::pair<int32_t, const char*> lines[] = {{138, "A"}, {147, "BBB"}, {156, "CCCCC"}};
-  for (const auto& [top, line] : lines) {
-    int32_t box[4];
-    font_text_box(0, 0, line, font_of(panel), box, FONT_ALIGN_LEFT, 2);
-    const int32_t w = box[2] - box[0] + 1, left = 199 - w / 2, right = left + w - 1;
-    EXPECT_EQ(pixel(left, top), ink) << line;
-    EXPECT_EQ(pixel(right, top + 5), ink) << line;
-    EXPECT_EQ(pixel(left - 1, top), 0) << line;
-    EXPECT_EQ(pixel(left, top - 1), 0) << line;
-    EXPECT_EQ(pixel(left, top + 6), 0) << line;
+  // Lines of 6 + 3 = 9 rows. The first line is drawn at y - (lines - 1) x 9 / 2 - dy / 2
+  // = 149 - 9 - dy / 2, each glyph's box dy rows below where its line is drawn.
+  struct CASE {
+    int dy;
+    int32_t first_top;   // the first line's top row
+  };
+  const CASE cases[] = {{0, 140}, {-6, 140 + 3 - 6}, {-7, 140 + 3 - 7}, {4, 140 - 2 + 4}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.dy);
+    const std::vector<uint8_t> font_bytes = block_font_at(c.dy);
+    const FONT* font = reinterpret_cast<const FONT*>(font_bytes.data());
+    MN_TEXT* text = control_new<MN_TEXT>("mn_text", 99, 3u, font, panel.pack.normal);
+    mn_text_set_text(text, "A\nBBB\nCCCCC\n");
+    panel_add_control(&panel, text, 0, 3, 0);
+    std::fill(panel.surface, panel.surface + size_t(panel.width()) * size_t(panel.height()), uint16_t(0));
+    draw_all();
+    const uint16_t ink = colour(1);
+    // Each line centred on column 199.
+    const char* lines[] = {"A", "BBB", "CCCCC"};
+    for (int i = 0; i < 3; ++i) {
+      const int32_t top = c.first_top + 9 * i;
+      int32_t box[4];
+      font_text_box(0, 0, lines[i], font, box, FONT_ALIGN_LEFT, 2);
+      const int32_t w = box[2] - box[0] + 1, left = 199 - w / 2, right = left + w - 1;
+      EXPECT_EQ(pixel(left, top), ink) << lines[i];
+      EXPECT_EQ(pixel(right, top + 5), ink) << lines[i];
+      EXPECT_EQ(pixel(left - 1, top), 0) << lines[i];
+      EXPECT_EQ(pixel(left, top - 1), 0) << lines[i];
+      EXPECT_EQ(pixel(left, top + 6), 0) << lines[i];
+    }
+    mn_text_set_text(text, nullptr);
+    EXPECT_EQ(text->text, nullptr);
+    panel_delete_control(&panel, text);
   }
-  mn_text_set_text(text, nullptr);
-  EXPECT_EQ(text->text, nullptr);
 }
 
 // List boxes.
@@ -314,12 +408,71 @@ TEST_F(Briefing, WrapsTheDescription) {
       {"one\ntwo", {"ONE TWO"}},
       {"one\n \t\n\ntwo", {"ONE", "", "TWO"}},
       {"aaaa bbbb cccc dddd eeee", {"AAAA BBBB CCCC DDDD", "EEEE"}},
-      {"a " + word + " b", {"A", std::string(300, 'W'), "B"}},
+      {"a " + word + " b", {"A", std::string(99, 'W'), std::string(99, 'W'), std::string(99, 'W'), "WWW B"}},
       {"caf\xe9 ok", {"CAF\xe9 OK"}},
       {"", {}},
   };
   for (const CASE& c : cases) EXPECT_EQ(brief(&c.text), c.expected) << c.text;
   EXPECT_EQ(brief(nullptr), Strings{});
+}
+
+// Descriptions of up to 1 MiB come from the mission's files: their wrapping stops at the
+// line limit, and the list grows by more than one entry at a time.
+TEST_F(Briefing, AHugeDescriptionWrapsIntoBoundedLinesWithLinearAllocations) {
+  if (!allocations::installed) GTEST_SKIP() << "needs the address sanitizer's allocation hook";
+  struct CASE {
+    const char* what;
+    std::string piece;
+    const char* line;   // every line
+  };
+  const CASE cases[] = {{"newlines", "\n", ""}, {"one-letter paragraphs", "A\n\n", "A"}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    while (text.size() + c.piece.size() <= (size_t(1) << 20)) text += c.piece;
+    MN_SLIST lines;
+    mn_slist_init(&lines);
+    allocations::start();
+    briefing_wrap(text.c_str(), font_of(panel), 100, &lines);
+    allocations::stop();
+    ASSERT_EQ(lines.count, BRIEFING_LINES_MAX);
+    for (int32_t i = 0; i < lines.count; ++i) ASSERT_STREQ(lines.strings[i], c.line) << i;
+    // One block per line and a few for the array; a few dozen bytes per line.
+    EXPECT_LE(allocations::blocks.load(), size_t(lines.count) + 64);
+    EXPECT_LE(allocations::bytes.load(), size_t(lines.count) * 128);
+    mn_slist_clear(&lines);
+  }
+}
+
+TEST(BriefingWrap, WordsAndLinesKeepTheirLimits) {
+  // Without a font a character measures one pixel.
+  struct CASE {
+    const char* what;
+    std::string text;
+    int32_t width;
+    Strings expected;
+  };
+  const std::string a128 = [] {   // 255 characters
+    std::string s = "A";
+    for (int i = 1; i < 128; ++i) s += " A";
+    return s;
+  }();
+  const CASE cases[] = {
+      {"a word of 99 stays whole", std::string(99, 'b'), 1000, {std::string(99, 'B')}},
+      {"a word of 100 goes on as the next word", std::string(100, 'b'), 1000, {std::string(99, 'B') + " B"}},
+      {"a line ends at 255 characters", a128 + " A", 1000, {a128, "A"}},
+      {"a narrow line still takes one word", "ab cd", 1, {"AB", "CD"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    MN_SLIST lines;
+    mn_slist_init(&lines);
+    briefing_wrap(c.text.c_str(), nullptr, c.width, &lines);
+    Strings out;
+    for (int32_t i = 0; i < lines.count; ++i) out.push_back(lines.strings[i]);
+    EXPECT_EQ(out, c.expected);
+    mn_slist_clear(&lines);
+  }
 }
 
 TEST_F(Briefing, ScrollsWithItsScroller) {
