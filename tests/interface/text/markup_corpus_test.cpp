@@ -16,6 +16,9 @@ TEST(CorpusReplay, MarkupLinesKeepTheirPromises) {
   ASSERT_NE(source, nullptr);
   const std::vector<corpus_files::CorpusFile> files = corpus_files::corpus("markup");
   ASSERT_GE(files.size(), 5u) << "the markup corpus is missing";
+  // The lines are measured in a font and painted, as under the fuzzer.
+  ASSERT_NE(pack_font(markup_inputs::demo_font_pack(), INTR_MESSAGE_FONT), nullptr);
+  ASSERT_NE(markup_inputs::renderer(), nullptr) << "zrd1024.so beside the test program";
   for (const corpus_files::CorpusFile& f : files) {
     const file_inputs::FEED_RESULT result = markup_inputs::feed_markup(f.bytes.data(), f.bytes.size());
     const std::string& name = f.name;
