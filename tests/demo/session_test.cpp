@@ -26,6 +26,7 @@
 #include "interface/panels/panel.h"
 #include "interface/text/message_log.h"
 #include "interface/widgets/list_box.h"
+#include "interface/widgets/scroller.h"
 #include "interface/widgets/menu_widgets.h"
 #include "interface/windows/window_manager.h"
 #include "world/players/players.h"
@@ -449,6 +450,49 @@ TEST_F(BriefingPage, TheBriefKeyOpensThePageWhoseExitBoxMakesThePlayerLeave) {
   EXPECT_FALSE(game_menu_is_open());
   KorModule_Done();
   EXPECT_EQ(message_boxes_open(), 0);
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+// The mission description is the front end's file, up to 1 MiB: one of nothing but
+// newlines still opens the page at once, with the briefing's line limit, and the frames
+// go on while it is open and after it is closed.
+TEST_F(BriefingPage, AMegabyteOfNewlinesOpensABoundedBriefingAndTheFramesGoOn) {
+  write_bytes(demo_.path() / "XCHNG" / "TOGAME" / "mis_desc", std::vector<uint8_t>(size_t(1) << 20, '\n'));
+  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
+  ASSERT_TRUE(play_until_running());
+  const uint32_t menu_tag = make_tag("MENU");
+  input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_F9, 0, 0);
+  ASSERT_EQ(KorModule_Play(), 1);
+  ASSERT_TRUE(game_menu_is_open());
+  PANEL* page = dynamic_cast<PANEL*>(window_find_by_id(menu_tag));
+  ASSERT_NE(page, nullptr);
+  const MN_BRIEFING* briefing = dynamic_cast<MN_BRIEFING*>(panel_find_control(page, 1));
+  ASSERT_NE(briefing, nullptr);
+  EXPECT_EQ(briefing->strings.count, BRIEFING_LINES_MAX);
+  ASSERT_NE(briefing->scroller(), nullptr);
+  EXPECT_EQ(briefing->scroller()->total, BRIEFING_LINES_MAX);
+  for (int32_t i = 0; i < briefing->row_count; ++i) EXPECT_STREQ(briefing->rows[i]->text, "") << i;
+  // Frames with the page open, its scroller's arrows pressed now and then.
+  for (int frame = 0; frame < 30; ++frame) {
+    if (frame % 3 == 0) input_event_push(INPUT_ID_CONTROL, menu_tag, 11, 0);
+    g_now += 40;
+    ASSERT_EQ(KorModule_Play(), 1) << frame;
+  }
+  EXPECT_TRUE(game_menu_is_open());
+  EXPECT_GT(briefing->top(), 0);
+  const MN_PBUTTON* close = dynamic_cast<MN_PBUTTON*>(panel_find_control(page, 14));
+  ASSERT_NE(close, nullptr);
+  queue_click(menu_tag, (close->text_box[0] + close->text_box[2]) / 2, (close->text_box[1] + close->text_box[3]) / 2);
+  ASSERT_EQ(KorModule_Play(), 1);
+  EXPECT_FALSE(game_menu_is_open());
+  // The world goes on.
+  const uint32_t tick = g_game.game_tick;
+  for (int frame = 0; frame < 20; ++frame) {
+    g_now += 40;
+    ASSERT_EQ(KorModule_Play(), 1) << frame;
+  }
+  EXPECT_GT(g_game.game_tick, tick);
+  KorModule_Done();
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
