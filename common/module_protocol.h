@@ -24,6 +24,9 @@ struct LAUNCH_APP {
   int32_t width, height;
   void* menu;
   int32_t active;   // 1 while the window has the keyboard focus
+  // Set by a module's play call that has nothing to do for a while: the loop then waits
+  // up to this many milliseconds for a message before it calls again (0: at once).
+  uint32_t idle_ms;
 };
 
 struct LAUNCH_PROFILE;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "frontend/frontend_files.h"
 #include "platform/system/files.h"
@@ -25,20 +26,19 @@ bool ends_with_nocase(const std::string& text, const char* suffix) {
 }
 }  // namespace
 
-bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, std::string& error, size_t limit) {
-  if (packed.size() < 18 || packed[0] != 0x1F || packed[1] != 0x8B) {
-    error = "it is not a gzip stream";
-    return false;
-  }
+namespace {
+enum class Inflated { whole, too_big, damaged, trailing, no_zlib };
+
+// Runs the stream through inflate once, handing each piece it produces to take; stops
+// before the total would pass limit.
+template <class Take>
+Inflated inflate_stream(const std::vector<uint8_t>& packed, size_t limit, Take take) {
   z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
-    error = "zlib could not start";
-    return false;
-  }
-  out.clear();
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return Inflated::no_zlib;
   stream.next_in = const_cast<Bytef*>(packed.data());
   stream.avail_in = uInt(packed.size());
   uint8_t chunk[65536];
+  size_t total = 0;
   int result = Z_OK;
   while (result == Z_OK) {
     stream.next_out = chunk;
@@ -46,14 +46,12 @@ bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, st
     result = inflate(&stream, Z_NO_FLUSH);
     if (result != Z_OK && result != Z_STREAM_END) break;
     const size_t produced = sizeof chunk - stream.avail_out;
-    if (produced > limit - out.size()) {
+    if (produced > limit - total) {
       result = Z_MEM_ERROR;
       break;
     }
-    // Grown by hand: doubling could take twice the limit just before the refusal.
-    if (out.size() + produced > out.capacity())
-      out.reserve(std::min(limit, std::max(out.capacity() * 2, out.size() + produced)));
-    out.insert(out.end(), chunk, chunk + produced);
+    total += produced;
+    take(chunk, produced);
     if (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
       result = Z_BUF_ERROR;   // the input ended inside the stream
       break;
@@ -61,22 +59,38 @@ bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, st
   }
   const uInt left = stream.avail_in;
   inflateEnd(&stream);
-  if (result != Z_STREAM_END) {
-    out.clear();
-    out.shrink_to_fit();
-    error = result == Z_MEM_ERROR ? "it unpacks to more than the front end accepts"
-                                  : "its gzip stream is damaged or cut short";
+  if (result == Z_MEM_ERROR) return Inflated::too_big;
+  if (result != Z_STREAM_END) return Inflated::damaged;
+  return left != 0 ? Inflated::trailing : Inflated::whole;
+}
+}  // namespace
+
+bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, std::string& error, size_t limit) {
+  out = std::vector<uint8_t>();
+  if (packed.size() < 18 || packed[0] != 0x1F || packed[1] != 0x8B) {
+    error = "it is not a gzip stream";
     return false;
   }
-  if (left != 0) {
-    out.clear();
-    error = "bytes follow its gzip stream";
-    return false;
+  // Inflated twice: first only counted, so that the output is taken once at its size
+  // (neither a growing buffer's copies nor a size the stream merely claims).
+  size_t size = 0;
+  Inflated result = inflate_stream(packed, limit, [&](const uint8_t*, size_t n) { size += n; });
+  if (result == Inflated::whole) {
+    out.reserve(size);
+    result = inflate_stream(packed, size, [&](const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); });
   }
-  return true;
+  if (result == Inflated::whole) return true;
+  out = std::vector<uint8_t>();
+  switch (result) {
+    case Inflated::no_zlib: error = "zlib could not start"; break;
+    case Inflated::too_big: error = "it unpacks to more than the front end accepts"; break;
+    case Inflated::trailing: error = "bytes follow its gzip stream"; break;
+    default: error = "its gzip stream is damaged or cut short"; break;
+  }
+  return false;
 }
 
-bool fe_split_save(const std::vector<uint8_t>& bytes, bool network, FE_SAVE& save, std::string& error) {
+bool fe_split_save(std::vector<uint8_t>&& bytes, bool network, FE_SAVE& save, std::string& error) {
   save = FE_SAVE();
   save.network = network;
   size_t at = 0;
@@ -112,7 +126,9 @@ bool fe_split_save(const std::vector<uint8_t>& bytes, bool network, FE_SAVE& sav
     error = "the body is of version " + std::to_string(read_u32(bytes, at + 4)) + ", not 256";
     return false;
   }
-  save.body.assign(bytes.begin() + at, bytes.end());
+  // The body is the tail of the bytes: moved down in place, never copied.
+  bytes.erase(bytes.begin(), bytes.begin() + ptrdiff_t(at));
+  save.body = std::move(bytes);
   return true;
 }
 
@@ -128,7 +144,9 @@ bool fe_read_save(const std::string& path, bool network, FE_SAVE& save, std::str
     error = "cannot read " + path;
     return false;
   }
-  if (!fe_gunzip(packed, bytes, error) || !fe_split_save(bytes, network, save, error)) {
+  const bool unpacked = fe_gunzip(packed, bytes, error);
+  packed = std::vector<uint8_t>();
+  if (!unpacked || !fe_split_save(std::move(bytes), network, save, error)) {
     error = path + " is not a save game: " + error;
     return false;
   }

@@ -20,15 +20,17 @@ struct FE_SAVE {
   std::vector<uint8_t> body;       // starts with the magic and the version
 };
 
-// Unpacks a whole gzip stream of at most limit bytes, checked while inflating so that
-// memory stays near the limit; false with the reason for anything that is not exactly
-// one complete, intact gzip stream (bytes after it, or a second member, are refused).
+// Unpacks a whole gzip stream of at most limit bytes into out, which takes exactly the
+// unpacked size (a stream past the limit is refused before anything is allocated);
+// false with the reason for anything that is not exactly one complete, intact gzip
+// stream (bytes after it, or a second member, are refused).
 bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, std::string& error,
                size_t limit = FE_SAVE_MAX_BYTES);
 // Splits unpacked save bytes: in the network form the 20-byte head must be there
 // and name only players 0..11, at least one; the menu block must fit; the body
-// must begin with the magic and version 256. False with the reason otherwise.
-bool fe_split_save(const std::vector<uint8_t>& bytes, bool network, FE_SAVE& save, std::string& error);
+// must begin with the magic and version 256. False with the reason otherwise. The body
+// is moved out of the bytes, which are left empty or in an unspecified state.
+bool fe_split_save(std::vector<uint8_t>&& bytes, bool network, FE_SAVE& save, std::string& error);
 // Whether a save file name is of the network form (".sms"); the single form is
 // ".sss"; any other name takes the form from the multiplayer setting.
 bool fe_save_is_network(const std::string& path, bool multiplayer);

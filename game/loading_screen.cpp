@@ -3,6 +3,7 @@
 #include "game/loading_screen.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -145,7 +146,7 @@ int build_rows() {
     if (!(active & (1u << i))) continue;
     LOADING_ROW* row = static_cast<LOADING_ROW*>(mem_alloc(sizeof(LOADING_ROW), "loadrow"));
     if (!row) break;   // fewer rows; the load goes on
-    *row = LOADING_ROW{nullptr, i, "", LOADING_SINGLE_COLOUR, 0, 0, -1};
+    *row = LOADING_ROW{nullptr, i, "", LOADING_SINGLE_COLOUR, 0, 0, -1, -1};
     *tail = row;
     tail = &row->next;
     ++n;
@@ -183,13 +184,6 @@ void row_rect(const LOADING_ROW* row, int32_t r[4]) {
 
 // Copies a rectangle of the frame layer to the screen, clipped and widened to whole
 // 8-pixel columns as the present requires.
-struct PRIMARY_LOCK {
-  bool locked;
-  PRIMARY_LOCK() : locked(draw()->op.lock_primary && draw()->op.lock_primary()) {}
-  ~PRIMARY_LOCK() {
-    if (locked) draw()->op.unlock_primary();
-  }
-};
 void present(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   DRAW_INTERFACE* d = draw();
   left = std::max(left, 0) & ~7;
@@ -197,22 +191,23 @@ void present(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   right = std::min((right | 7), d->width - 1);
   bottom = std::min(bottom, d->height - 1);
   if (left > right || top > bottom || !d->op.present_rect || !launcher_active()) return;
-  PRIMARY_LOCK lock;
-  if (lock.locked) d->op.present_rect(left, top, right - left + 1, bottom - top + 1);
+  d->op.present_rect(left, top, right - left + 1, bottom - top + 1);
 }
 
 uint8_t player_step(const LOADING_ROW* row) { return net_machine().drv.players[row->net_index].progress; }
 
-void draw_row(LOADING_ROW* row, bool single) {
+// Draws the row when its step or light changed since it was drawn last; true when drawn.
+bool draw_row(LOADING_ROW* row, bool single) {
   DRAW_INTERFACE* d = draw();
   const LOADING_LAYOUT& l = g_screen.layout;
   const uint32_t r = random_local_step() >> 16;
   const bool light = row->drawn_step == LOADING_DONE ? (r & 15) != 0 : (r & 1) != 0;
   const uint8_t step = player_step(row);
+  if (row->drawn_step == step && row->drawn_light == int32_t(light)) return false;
   int32_t rect[4];
   row_rect(row, rect);
   set_clip(rect[0], rect[1], rect[2], rect[3]);
-  if (clip_empty()) return;
+  if (clip_empty()) return false;
   d->op.blit_sprite(row->x, row->y, g_screen.palette, picture(REC_ROW));
   if (light) d->op.blit_sprite(row->x + l.light_x, row->y + l.light_y, g_screen.palette, picture(REC_LIGHT));
 
@@ -236,6 +231,8 @@ void draw_row(LOADING_ROW* row, bool single) {
     d->op.blit_sprite(row->x + l.done_x, row->y + l.done_y, g_screen.palette, picture(REC_DONE));
   }
   row->drawn_step = step;
+  row->drawn_light = light;
+  return true;
 }
 
 void exchange() {
@@ -315,18 +312,30 @@ void loadscreen_draw() {
   }
   if (g_screen.redraw_all) {
     g_screen.redraw_all = 0;
-    for (LOADING_ROW* row = g_screen.rows; row; row = row->next) row->drawn_step = -1;
+    for (LOADING_ROW* row = g_screen.rows; row; row = row->next) row->drawn_step = row->drawn_light = -1;
   }
   if (!g_screen.pack) return;
   const bool single = g_screen.rows && !g_screen.rows->next;
-  for (LOADING_ROW* row = g_screen.rows; row; row = row->next) draw_row(row, single);
-  DRAW_INTERFACE* d = draw();
-  set_clip(0, 0, d->width - 1, d->height - 1);
+  // The rows drawn are shown in one present: the rectangle around them all.
+  int32_t shown[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (LOADING_ROW* row = g_screen.rows; row; row = row->next) {
+    if (!draw_row(row, single)) continue;
     int32_t r[4];
     row_rect(row, r);
-    present(r[0], r[1], r[2], r[3]);
+    shown[0] = std::min(shown[0], r[0]);
+    shown[1] = std::min(shown[1], r[1]);
+    shown[2] = std::max(shown[2], r[2]);
+    shown[3] = std::max(shown[3], r[3]);
   }
+  DRAW_INTERFACE* d = draw();
+  set_clip(0, 0, d->width - 1, d->height - 1);
+  if (shown[0] <= shown[2]) present(shown[0], shown[1], shown[2], shown[3]);
+}
+
+uint32_t loadscreen_idle_ms() {
+  // The re-report goes out once more than LOADING_RESEND_MS have passed.
+  const int32_t until_resend = int32_t(g_screen.timer + uint32_t(LOADING_RESEND_MS) + 1 - net_clock());
+  return uint32_t(std::clamp<int32_t>(until_resend, 0, int32_t(LOADING_FRAME_MS)));
 }
 
 void loadscreen_set_step(int n) {

@@ -8,6 +8,7 @@ constexpr uint8_t LOADING_DONE = 255;
 constexpr int32_t LOADING_SILENCE_MS = 10000;    // a player silent this long counts as done
 constexpr int32_t LOADING_RESEND_MS = 1000;      // a finished machine says so again this often
 constexpr uint16_t LOADING_SINGLE_COLOUR = 0xCE4C;
+constexpr uint32_t LOADING_FRAME_MS = 40;        // the wait looks at the players this often
 
 // The layout record's fields, relative to a row's top-left corner.
 struct LOADING_LAYOUT {
@@ -25,6 +26,7 @@ struct LOADING_ROW {
   uint16_t colour;                              // 5-6-5
   int32_t x, y;
   int32_t drawn_step;                           // -1 redraw, 255 done
+  int32_t drawn_light;                          // the light as drawn last: 1 on, 0 off
 };
 
 // Opens the screen: black, one row per active player, the pack "loadscr.dat" (a bad or
@@ -36,8 +38,12 @@ void loadscreen_set_step(int n);
 void loadscreen_pump();
 // Each frame after the load: 1 (and the screen freed) once every player is done or silent.
 int loadscreen_all_done();
-// Redraws the rows (nothing while the launcher's window is inactive).
+// Redraws the rows whose step or light changed and presents them (nothing while the
+// launcher's window is inactive).
 void loadscreen_draw();
+// How long the wait after the load may sleep before its next look: until the next
+// re-report is due, at most LOADING_FRAME_MS.
+uint32_t loadscreen_idle_ms();
 // Frees the pack and the rows; nothing when the screen is not open.
 void loadscreen_close();
 // 1 while the screen is open.

@@ -282,7 +282,11 @@ int start_session() {
 }
 
 int game_play_wait_loading() {
-  if (!loadscreen_all_done()) return 1;
+  if (!loadscreen_all_done()) {
+    // Nothing changes before the next look: the launcher's loop may sleep till then.
+    if (g_module_app) g_module_app->idle_ms = loadscreen_idle_ms();
+    return 1;
+  }
   tick_list_remove(game_play_wait_loading);
   g_frames_played = 0;
   g_turns_quit = false;

@@ -66,8 +66,11 @@ void run_message_loop() {
       if (!plat_get_message(&message)) return;
       plat_translate_message(&message);
       plat_dispatch_message(&message);
-    } else if (!callback_list_walk(LIST_TICK)) {
-      return;
+    } else {
+      g_app.idle_ms = 0;
+      if (!callback_list_walk(LIST_TICK)) return;
+      // A module with nothing due sleeps here rather than spinning the loop.
+      if (g_app.idle_ms) plat_wait_message(g_app.idle_ms);
     }
   }
 }

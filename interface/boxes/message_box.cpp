@@ -115,7 +115,7 @@ void place(const RLE_SPRITE* background, int32_t rect[4]) {
   const int32_t sw = g_window_manager.screen_width, sh = g_window_manager.screen_height;
   const int32_t ox = std::max(0, ((sw - w) / 2) & ~15);
   int32_t oy = (sh - h) / 2;
-  if (sh - (t + oy + h) < BOTTOM_MARGIN) oy = sh - h - BOTTOM_OFFSET;
+  if (sh - (t + oy + h - 1) < BOTTOM_MARGIN) oy = sh - h - BOTTOM_OFFSET;   // the bottom row's distance
   oy = std::max(0, oy) & ~7;
   rect[0] = l + ox;
   rect[1] = t + oy;

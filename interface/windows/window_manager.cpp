@@ -8,6 +8,7 @@
 #include "engine/input/interface_texts.h"
 #include "engine/input/keyboard.h"
 #include "engine/maths/math.h"
+#include "engine/module/module_globals.h"
 #include "game/game_state.h"
 #include "interface/cursor/cursor.h"
 #include "interface/windows/hud_standins.h"
@@ -255,17 +256,22 @@ void windows_update(int ticked) {
   if (ticked) update_screen_waves();
 }
 
+int (*g_pointer_in_window)() = [] { return plat_window_has_mouse(module_window()); };
+
 void edge_scroll() {
   wm.scroll_direction = 0;
   if (wm.clip_nesting) return;
-  const int x = g_pointer_x, y = g_pointer_y;
-  const int w = wm.screen_width, h = wm.screen_height;
-  const int speed = wm.edge_scroll_speed;
   int dx = 0, dy = 0;
-  if (x < EDGE_SCROLL_BORDER) dx = ((x - EDGE_SCROLL_BORDER) * speed * 2) >> 3;
-  else if (x > w - EDGE_SCROLL_BORDER) dx = ((x - w + EDGE_SCROLL_BORDER) * speed * 2) >> 3;
-  if (y < EDGE_SCROLL_BORDER) dy = ((y - EDGE_SCROLL_BORDER) * speed) >> 3;
-  else if (y > h - EDGE_SCROLL_BORDER) dy = ((y - h + EDGE_SCROLL_BORDER) * speed) >> 3;
+  // A pointer outside the window, or none at all, stands at no edge.
+  if (g_pointer_in_window()) {
+    const int x = g_pointer_x, y = g_pointer_y;
+    const int w = wm.screen_width, h = wm.screen_height;
+    const int speed = wm.edge_scroll_speed;
+    if (x < EDGE_SCROLL_BORDER) dx = ((x - EDGE_SCROLL_BORDER) * speed * 2) >> 3;
+    else if (x > w - EDGE_SCROLL_BORDER) dx = ((x - w + EDGE_SCROLL_BORDER) * speed * 2) >> 3;
+    if (y < EDGE_SCROLL_BORDER) dy = ((y - EDGE_SCROLL_BORDER) * speed) >> 3;
+    else if (y > h - EDGE_SCROLL_BORDER) dy = ((y - h + EDGE_SCROLL_BORDER) * speed) >> 3;
+  }
   if (dx || dy) {
     const double turn = 2 * MATH_PI;
     const double a = math_atan2(dy, dx);

@@ -79,8 +79,12 @@ void windows_cursor(int x, int y, CURSOR_REQUEST* request);
 // the hint line; on a tick the screen waves advance.
 void windows_update(int ticked);
 // Once per frame: scrolls the field when the pointer is near a screen edge or an
-// arrow key is held, unless a window holds the cursor clip.
+// arrow key is held, unless a window holds the cursor clip. The edges count only while
+// the pointer is in the launcher's window (pointer_in_window).
 void edge_scroll();
+// Whether the launcher's window has the mouse focus with the pointer inside it (never
+// without a display, where the pointer rests at 0, 0). Tests replace it.
+extern int (*g_pointer_in_window)();
 
 // A window's or control's hint answer from a hint text id: 0 answers nothing, a
 // positive id the interface text, a negative one a kind-3 record with the callback

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,7 @@ struct plat_surface {
   SDL_Texture* texture = nullptr;
   std::vector<uint16_t> staging;       // 565 copy of a 555 buffer for the upload
   bool dirty = false;                  // uploaded but not presented yet
+  bool uploaded_once = false;          // the texture holds the whole buffer as of an upload
   bool presented_once = false;
   uint32_t last_present_ms = 0;
 };
@@ -120,15 +122,25 @@ uint16_t rgb555_to_565(uint16_t p) {
   return (uint16_t)((red << 11) | (green6 << 5) | blue);
 }
 
-void upload(plat_surface* surface) {
+// Uploads a rectangle of the buffer (the whole of it while the texture has never had
+// one), in 565 whatever the buffer's format.
+void upload(plat_surface* surface, SDL_Rect area) {
   if (!surface->texture) return;
-  const uint16_t* source = surface->pixels.data();
+  if (!surface->uploaded_once) area = SDL_Rect{0, 0, surface->width, surface->height};
+  const size_t row_pixels = size_t(surface->pitch) / 2;
+  const size_t first = size_t(area.y) * row_pixels + size_t(area.x);
+  const uint16_t* source = surface->pixels.data() + first;
   if (surface->red == MASK555_RED) {
     surface->staging.resize(surface->pixels.size());
-    for (size_t i = 0; i < surface->pixels.size(); ++i) surface->staging[i] = rgb555_to_565(surface->pixels[i]);
-    source = surface->staging.data();
+    for (int y = 0; y < area.h; ++y)
+      for (int x = 0; x < area.w; ++x) {
+        const size_t at = first + size_t(y) * row_pixels + size_t(x);
+        surface->staging[at] = rgb555_to_565(surface->pixels[at]);
+      }
+    source = surface->staging.data() + first;
   }
-  SDL_UpdateTexture(surface->texture, nullptr, source, surface->pitch);
+  SDL_UpdateTexture(surface->texture, &area, source, surface->pitch);
+  surface->uploaded_once = true;
   surface->dirty = true;
 }
 
@@ -331,9 +343,17 @@ int32_t plat_surface_lock(plat_surface* surface, void** pixels, int32_t* pitch) 
 }
 
 int32_t plat_surface_unlock(plat_surface* surface) {
+  if (!surface) return DISPLAY_ERROR;
+  return plat_surface_unlock_rect(surface, 0, 0, surface->width, surface->height);
+}
+
+int32_t plat_surface_unlock_rect(plat_surface* surface, int x, int y, int width, int height) {
   if (!surface || !surface->locked) return DISPLAY_ERROR;
   surface->locked = false;
-  upload(surface);
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int right = int(std::min<int64_t>(int64_t(x) + width, surface->width));
+  const int bottom = int(std::min<int64_t>(int64_t(y) + height, surface->height));
+  if (left < right && top < bottom) upload(surface, SDL_Rect{left, top, right - left, bottom - top});
   present_if_due(surface);
   capture(surface);
   return DISPLAY_OK;
@@ -358,6 +378,15 @@ void plat_display_test_lose_surface(plat_surface* surface, int lost, int restore
   if (!surface) return;
   surface->lost = lost != 0;
   surface->restore_fails = restore_fails != 0;
+}
+
+int plat_display_test_shown_pixel(plat_surface* surface, int x, int y, uint16_t* pixel) {
+  if (!surface || !surface->texture || !surface->display || !surface->display->renderer) return 0;
+  SDL_Renderer* renderer = surface->display->renderer;
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, surface->texture, nullptr, nullptr);
+  const SDL_Rect at{x, y, 1, 1};
+  return SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_RGB565, pixel, 2) == 0 ? 1 : 0;
 }
 
 int plat_write_png16(const char* path, const uint16_t* pixels, int width, int height, int pitch_bytes,

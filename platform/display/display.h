@@ -47,6 +47,9 @@ int32_t plat_surface_lock(plat_surface* surface, void** pixels, int32_t* pitch);
 // Unlocks: uploads the buffer, presents it (at most once per vertical blank) and,
 // when TOLVAR_CAPTURE names a file, writes the surface there as PNG.
 int32_t plat_surface_unlock(plat_surface* surface);
+// As unlock, for a caller that wrote nothing outside the rectangle (clipped to the
+// surface): only it is uploaded, the rest of the screen stays as last uploaded.
+int32_t plat_surface_unlock_rect(plat_surface* surface, int x, int y, int width, int height);
 int32_t plat_surface_restore(plat_surface* surface);
 void plat_surface_release(plat_surface* surface);
 

@@ -10,6 +10,10 @@
 // and make restores fail.
 void plat_display_test_lose_surface(plat_surface* surface, int lost, int restore_fails);
 
+// Test hook: the pixel (x, y) of what the screen would show of the surface's texture
+// now (565); 0 when there is no texture to show.
+int plat_display_test_shown_pixel(plat_surface* surface, int x, int y, uint16_t* pixel);
+
 // Test hooks: override the focus (-1 real, 0 no window has it, 1 the device's
 // window has it), hold or release a key by its sided virtual key instead of the
 // keyboard, make the next creates fail, and put everything back.

@@ -2,6 +2,7 @@
 // translated into characters and dispatched to window procedures.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -356,6 +357,27 @@ int plat_get_message(plat_msg* msg) {
   }
   if (msg) *msg = got;
   return got.message == MSG_QUIT ? 0 : 1;
+}
+
+int plat_wait_message(uint32_t timeout_ms) {
+  plat_message_queue& queue = own_queue();
+  const uint32_t start = plat_time_ms();
+  for (;;) {
+    pump_sdl_events();
+    if (take_message(queue, nullptr, false)) return 1;
+    const uint32_t spent = plat_time_ms() - start;
+    if (spent >= timeout_ms) return 0;
+    // Slices as in get: posts of other threads are seen within one.
+    const uint32_t slice = std::min<uint32_t>(timeout_ms - spent, 10);
+    if (is_sdl_thread() && !plat_headless()) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, int(slice))) convert_sdl_event(e);
+    } else {
+      // Without a display no input arrives: a plain sleep that a post ends early.
+      std::unique_lock<std::mutex> guard(queue.lock);
+      queue.ready.wait_for(guard, std::chrono::milliseconds(slice), [&] { return !queue.messages.empty(); });
+    }
+  }
 }
 
 int plat_translate_message(const plat_msg* msg) {

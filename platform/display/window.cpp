@@ -293,6 +293,16 @@ int plat_clip_cursor(const plat_rect* rect) {
   return 1;
 }
 
+int plat_window_has_mouse(plat_hwnd window) {
+  if (plat_headless()) return 0;
+  SDL_Window* sdl = plat_window_sdl(window);
+  if (!sdl || SDL_GetMouseFocus() != sdl) return 0;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetMouseState(&x, &y);
+  SDL_GetWindowSize(sdl, &w, &h);
+  return x >= 0 && y >= 0 && x < w && y < h ? 1 : 0;
+}
+
 int plat_headless() {
   if (std::getenv("CI")) return 1;
   if (SDL_WasInit(SDL_INIT_VIDEO)) {

@@ -128,6 +128,9 @@ int plat_set_window_fullscreen(plat_hwnd window, int fullscreen);
 int plat_peek_message(plat_msg* msg, int remove);
 // Get: waits for a message and removes it; returns 0 for MSG_QUIT, else 1.
 int plat_get_message(plat_msg* msg);
+// Wait: sleeps until a message is queued for this thread or timeout_ms have passed;
+// 1 when a message waits (it stays queued).
+int plat_wait_message(uint32_t timeout_ms);
 // Translate: a key-down message queues the character message of its key, if any, in
 // front of the queue (US layout; shift, caps lock and control as the thread's key
 // state holds them, which follows the key messages taken out of the queue).
@@ -149,6 +152,9 @@ int plat_show_cursor(int show);
 int plat_clip_cursor(const plat_rect* rect);
 // Current cursor position in window pixels (the last one input reported).
 void plat_get_cursor_pos(int* x, int* y);
+// 1 while the window has the mouse focus and the pointer lies inside it; always 0
+// without a display, where no pointer exists.
+int plat_window_has_mouse(plat_hwnd window);
 
 
 // Whether the platform runs without a display (dummy video driver or CI).

@@ -116,5 +116,11 @@ PrimaryLockScope::PrimaryLockScope() {
 }
 
 PrimaryLockScope::~PrimaryLockScope() {
-  if (owner_) unlock_primary();
+  if (!owner_) return;
+  if (has_rect_ && g_draw.primary) {
+    plat_surface_unlock_rect(g_draw.primary, rect_[0], rect_[1], rect_[2], rect_[3]);
+    g_draw.locked_surface = nullptr;
+  } else {
+    unlock_primary();
+  }
 }

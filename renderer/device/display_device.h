@@ -32,8 +32,16 @@ class PrimaryLockScope {
   PrimaryLockScope& operator=(const PrimaryLockScope&) = delete;
   // Whether the primary is locked now (by this scope or an outer one).
   bool locked() const { return locked_; }
+  // The only pixels written under this scope: a scope that took the lock itself
+  // uploads just them when it unlocks.
+  void wrote_only(int x, int y, int w, int h) {
+    rect_[0] = x, rect_[1] = y, rect_[2] = w, rect_[3] = h;
+    has_rect_ = true;
+  }
 
  private:
   bool locked_ = false;
   bool owner_ = false;
+  bool has_rect_ = false;
+  int rect_[4] = {};
 };

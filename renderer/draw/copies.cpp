@@ -45,6 +45,7 @@ void present_rect(int x, int y, int w, int h) {
   assert(rect_on_screen(x, y, w, h));
   PrimaryLockScope lock;
   if (!lock.locked()) return;
+  lock.wrote_only(x, y, w, h);
   ring_walk_rows(x, y, h, [&](int32_t index, int32_t row) { copy_pixels(primary_row(row) + x, g_draw.frame + index, w); });
 }
 
@@ -53,6 +54,7 @@ void present_image(int src_x, int src_y, int w, int h, int dest_x, int dest_y, i
   assert(rect_in_image(src_x, src_y, w, h, src_pitch) && rect_on_screen(dest_x, dest_y, w, h));
   PrimaryLockScope lock;
   if (!lock.locked()) return;
+  lock.wrote_only(dest_x, dest_y, w, h);
   const uint16_t* from = src_base + ptrdiff_t(src_y) * src_pitch + src_x;
   for (int r = 0; r < h; ++r, from += src_pitch) copy_pixels(primary_row(dest_y + r) + dest_x, from, w);
 }

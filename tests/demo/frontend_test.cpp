@@ -18,6 +18,8 @@
 #include "frontend/save_preparer.h"
 #include "platform/net/net_session.h"
 #include "platform/system/profile.h"
+#include "tests/support/heap_peak.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -168,7 +170,7 @@ TEST(FrontEndSave, SplitChecksEveryPart) {
     SCOPED_TRACE(c.what);
     FE_SAVE save;
     std::string error;
-    ASSERT_EQ(fe_split_save(c.bytes, c.network, save, error), c.ok) << error;
+    ASSERT_EQ(fe_split_save(std::vector<uint8_t>(c.bytes), c.network, save, error), c.ok) << error;
     if (!c.ok) continue;
     EXPECT_EQ(save.menu.size(), c.network ? 0u : 4u);
     ASSERT_EQ(save.body.size(), 8 + body_rest.size());
@@ -201,6 +203,31 @@ TEST(FrontEndSave, GunzipTakesOnlyWholeStreams) {
   const std::vector<uint8_t> second = gzip({1, 2, 3});
   two.insert(two.end(), second.begin(), second.end());
   EXPECT_FALSE(fe_gunzip(two, out, error));
+}
+
+// Reading a save holds its unpacked bytes once: the body is neither copied out of them
+// nor grown by doubling on the way.
+TEST(FrontEndSave, ASaveIsReadWithoutACopyOfItsBody) {
+  constexpr size_t kBody = size_t(100) << 20;
+  TempDir dir("save-read");
+  const std::string path = (dir.path() / "big.sss").string();
+  {
+    std::string rest(kBody - 8, '\0');
+    for (size_t i = 0; i < rest.size(); ++i) rest[i] = char(i * 7 % 251);
+    write_bytes(path, gzip(save_bytes(false, "menu", FE_SAVE_MAGIC, 256, rest)));
+  }
+  FE_SAVE save;
+  std::string error;
+  size_t peak = 0;
+  {
+    const heap_peak::Window window;
+    ASSERT_TRUE(fe_read_save(path, false, save, error)) << error;
+    peak = window.peak();
+  }
+  ASSERT_EQ(save.body.size(), kBody);
+  EXPECT_EQ(u32_at(save.body, 0), FE_SAVE_MAGIC);
+  EXPECT_EQ(uint8_t(save.body[8 + 1000]), 1000 * 7 % 251);
+  EXPECT_LT(double(peak), 1.1 * double(kBody)) << "peak " << peak << " bytes";
 }
 
 // A small stream that unpacks past the limit is refused while it inflates: memory stays

@@ -11,6 +11,7 @@
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "game/loading_screen.h"
+#include "game/session.h"
 #include "session_fixture.h"
 #include "engine/net/mplay_info_writer.h"
 #include "platform/net/net_session.h"
@@ -199,6 +200,55 @@ TEST_F(LoadingScreen, AFinishedMachineSaysSoOnceASecondAndNeverStepsTheSynchroni
   EXPECT_LT(calls, 3);
   EXPECT_EQ(loadscreen_is_open(), 0);
   EXPECT_EQ(random_sync_state(), sync) << "the lights draw from the local generator";
+}
+
+// The wait after the load redraws and presents a row only when its step or its light
+// changed; nothing else reaches the screen.
+TEST_F(LoadingScreen, ARowIsRedrawnOnlyWhenItsStepOrLightChanges) {
+  loadscreen_open();
+  const LOADING_ROW* row = loadscreen_rows();
+  ASSERT_NE(row, nullptr);
+  int redrawn = 0, unchanged = 0;
+  for (int i = 0; i < 200; ++i) {
+    SCOPED_TRACE(i);
+    const int32_t step = row->drawn_step, light = row->drawn_light;
+    const uint8_t now = i < 100 ? 20 : LOADING_DONE;
+    show_step(now);
+    const bool changed = step != now || light != row->drawn_light;
+    int presents = 0;
+    for (const DRAWN& d : g_recorder.calls) presents += d.kind == DRAWN::PRESENT;
+    if (changed) {
+      ++redrawn;
+      EXPECT_EQ(sprites(DEMO_LOADSCREEN_ROW_WIDTH).size(), 1u);
+      EXPECT_EQ(presents, 1);
+    } else {
+      ++unchanged;
+      EXPECT_TRUE(g_recorder.calls.empty());
+    }
+  }
+  EXPECT_GT(redrawn, 2) << "the light blinks";
+  EXPECT_GT(unchanged, 20);
+}
+
+// The wait sleeps until its next look: one frame, or less when the re-report falls due
+// sooner; the session hands that to the launcher's loop.
+TEST_F(LoadingScreen, TheWaitSleepsUntilItsNextLook) {
+  loadscreen_open();
+  const uint32_t opened = g_now;
+  const struct {
+    uint32_t after_ms, idle_ms;
+  } cases[] = {{0, LOADING_FRAME_MS}, {900, LOADING_FRAME_MS}, {990, 11}, {1001, 0}, {5000, 0}};
+  for (const auto& c : cases) {
+    g_now = opened + c.after_ms;
+    EXPECT_EQ(loadscreen_idle_ms(), c.idle_ms) << c.after_ms;
+  }
+  g_now = opened;
+  net_machine().drv.players[0].last_receive = g_now;
+  net_machine().drv.players[0].progress = 20;
+  app_.idle_ms = 0;
+  EXPECT_EQ(game_play_wait_loading(), 1);
+  EXPECT_TRUE(loadscreen_is_open()) << "still waiting";
+  EXPECT_EQ(app_.idle_ms, LOADING_FRAME_MS);
 }
 
 // A pack that lies is reported under the screen's tag; the screen stays black and the

@@ -61,8 +61,9 @@ std::pair<int, int> cell_centre(int x, int y, int camera_x, int camera_y) {
 TEST(MapViewScreenshot, TheDemoShowsTheLandmarkAndTheRiverUnderTheFog) {
   DemoFolder demo;
   ASSERT_TRUE(demo.ok());
-  // The pointer of a headless run rests at (0, 0): no edge scrolling moves the camera.
-  set_setting(demo.path() / "PolTest.ini", "EdgeScrollSpeed", "0");
+  // Edge scrolling is on at a high speed: the pointer of a headless run rests at (0, 0),
+  // yet without a pointer in the window the camera stays where the mission puts it.
+  set_setting(demo.path() / "PolTest.ini", "EdgeScrollSpeed", "100");
   const fs::path shots = fs::path(bin_dir()).parent_path() / "screenshots";
   fs::create_directories(shots);
   const fs::path png_path = shots / "map_view.png";

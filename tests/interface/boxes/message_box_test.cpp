@@ -24,16 +24,16 @@ void put_i32(std::vector<uint8_t>& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
 }
 
-// msgb.dat: a 160 x 64 background of colour 20; rectangles 2 the text, 3 one button,
-// 4 and 5 two.
-std::vector<std::vector<uint8_t>> box_records(int rect_entries = 6) {
+// msgb.dat: a 160 x 64 background of colour 20 (its hot spot dy above its top row);
+// rectangles 2 the text, 3 one button, 4 and 5 two.
+std::vector<std::vector<uint8_t>> box_records(int rect_entries = 6, int dy = 0) {
   std::vector<std::vector<uint8_t>> pack(8);
   pack[0] = pack[4] = pack[6] = pack[7] = interface_fixture::test_palette();
   const int32_t rects[6][4] = {{0, 0, 159, 63}, {0, 0, 159, 63}, {8, 4, 151, 35},
                                {56, 40, 103, 59}, {8, 40, 71, 59}, {88, 40, 151, 59}};
   for (int i = 0; i < rect_entries; ++i)
     for (int32_t v : rects[i]) put_i32(pack[1], v);
-  pack[2] = interface_fixture::solid_sprite(160, 64, 20);
+  pack[2] = interface_fixture::solid_sprite(160, 64, 20, 0, dy);
   pack[3] = pack[5] = interface_fixture::block_font();
   return pack;
 }
@@ -92,12 +92,35 @@ TEST_F(MessageBoxes, TwoBoxesShareOnePack) {
   EXPECT_EQ(close_message_box_by_tag(OTHER_BOX), 0);
 }
 
+// Centred on 16 x 8 cells, unless the box's bottom row would lie within 180 pixels of the
+// screen's bottom: then it stands 160 pixels above it, never above the screen's top.
 TEST_F(MessageBoxes, PlacesItselfCentredOnCells) {
+  const struct {
+    const char* what;
+    int32_t screen_height, dy, top;
+  } cases[] = {
+      {"centred", 768, 0, ((768 - 64) / 2) & ~7},
+      {"bottom row exactly 180 pixels up", 422, 0, 176},        // 422 - (179 + 63) = 180
+      {"bottom row 179 pixels up", 420, 0, (420 - 64 - 160) & ~7},
+      {"hot spot above, exactly 180", 358, -32, -32 + 144},   // 358 - (-32 + 147 + 63) = 180
+      {"hot spot above, 179", 356, -32, -32 + ((356 - 64 - 160) & ~7)},
+      {"screen too short", 200, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_box_pack(box_records(6, c.dy));
+    g_window_manager.screen_height = c.screen_height;
+    MESSAGE_BOX* box = open_message_box(BOX, "Text", YES, NO, 1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->left, ((1024 - 160) / 2) & ~15);
+    EXPECT_EQ(box->top, c.top);
+    EXPECT_EQ(box->width(), 160);
+    close_message_box(box);
+  }
+  g_window_manager.screen_height = 768;
+  write_box_pack(box_records());
   MESSAGE_BOX* box = open_message_box(BOX, "Text", YES, NO, 1);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->left, ((1024 - 160) / 2) & ~15);
-  EXPECT_EQ(box->top, ((768 - 64) / 2) & ~7);
-  EXPECT_EQ(box->width(), 160);
   EXPECT_EQ(box->modal, 1);
   EXPECT_NE(panel_find_control(box, MSGB_TEXT_ID), nullptr);
   box->redraw_all();

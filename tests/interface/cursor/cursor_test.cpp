@@ -175,7 +175,10 @@ TEST_F(Cursor, AtAnEdgeTheScrollKindShowsTheScrollsDirection) {
   point(0, 400);
   g_cursor.x = 0;
   g_cursor.y = 400;
+  const auto pointer_query = g_pointer_in_window;
+  g_pointer_in_window = [] { return 1; };
   edge_scroll();
+  g_pointer_in_window = pointer_query;
   EXPECT_EQ(g_window_manager.scroll_direction, 5);   // towards -x
   draw_cursor();
   EXPECT_EQ(g_cursor.request.kind, CURSOR_SCROLL);

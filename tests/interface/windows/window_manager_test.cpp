@@ -90,13 +90,17 @@ class WindowManager : public ::testing::Test {
     g_field_view.view_height = 768;
     g_field_view.bound_left = g_field_view.bound_top = -100000;
     g_field_view.bound_right = g_field_view.bound_bottom = 100000;
+    saved_pointer_query_ = g_pointer_in_window;
+    g_pointer_in_window = [] { return 1; };
   }
   void TearDown() override {
+    g_pointer_in_window = saved_pointer_query_;
     hud_init();
     g_draw_interface = saved_draw_;
     std::memset(g_key_state, 0, sizeof g_key_state);
   }
   static INPUT_EVENT event_for(const WINDOW& w) { return INPUT_EVENT{window_tag(&w), 8, 1, 1}; }
+  int (*saved_pointer_query_)() = nullptr;
 
   DRAW_INTERFACE draw_{};
   DRAW_INTERFACE* saved_draw_ = nullptr;
@@ -395,6 +399,32 @@ TEST_F(WindowManager, EdgeScrollGrowsTowardsTheEdges) {
     windows_cursor(c.x, c.y, &cursor);
     EXPECT_EQ(cursor.kind, c.direction ? 1 : 0);
     EXPECT_EQ(cursor.direction, c.direction ? c.direction - 1 : 0);
+  }
+}
+
+// Without the pointer in the window (another window has the mouse, or there is no
+// display and the pointer rests at 0, 0) no edge scrolls and no scroll cursor shows;
+// the arrow keys still scroll.
+TEST_F(WindowManager, EdgesScrollOnlyWithThePointerInTheWindow) {
+  g_pointer_in_window = [] { return 0; };
+  const struct {
+    int x, y;
+    bool left_key;
+    int dx;
+  } cases[] = {{0, 0, false, 0}, {0, 400, false, 0}, {1023, 767, false, 0}, {0, 0, true, -64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + (c.left_key ? " left key" : ""));
+    g_pointer_x = c.x;
+    g_pointer_y = c.y;
+    g_key_state[SCAN_LEFT] = c.left_key ? 0x80 : 0;
+    g_field_view.target_x = g_field_view.target_y = 0;
+    edge_scroll();
+    EXPECT_EQ(g_field_view.target_x, c.dx);
+    EXPECT_EQ(g_field_view.target_y, 0);
+    EXPECT_EQ(wm.scroll_direction, 0);
+    CURSOR_REQUEST cursor;
+    windows_cursor(c.x, c.y, &cursor);
+    EXPECT_EQ(cursor.kind, 0);
   }
 }
 

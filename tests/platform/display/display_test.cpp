@@ -156,6 +156,49 @@ TEST_F(Display, PrimaryKeepsItsContentsBetweenLocks) {
   ASSERT_EQ(plat_surface_unlock(primary), DISPLAY_OK);
 }
 
+// An unlock for a rectangle uploads only it: what the caller wrote elsewhere stays off
+// the screen, in either pixel format.
+TEST_F(Display, AnUnlockOfARectangleUploadsOnlyIt) {
+  for (const char* format : {"565", "555"}) {
+    SCOPED_TRACE(format);
+    setenv("TOLVAR_PIXEL_FORMAT", format, 1);
+    open_windowed(64, 32);
+    const bool rgb555 = std::strcmp(format, "555") == 0;
+    const uint16_t white = rgb555 ? 0x7FFF : 0xFFFF, red = rgb555 ? 0x7C00 : 0xF800;
+    auto fill = [&](uint16_t colour) {
+      void* pixels = nullptr;
+      int32_t pitch = 0;
+      ASSERT_EQ(plat_surface_lock(primary, &pixels, &pitch), DISPLAY_OK);
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) ((uint16_t*)((uint8_t*)pixels + y * pitch))[x] = colour;
+    };
+    fill(white);
+    ASSERT_EQ(plat_surface_unlock(primary), DISPLAY_OK);
+    fill(red);
+    ASSERT_EQ(plat_surface_unlock_rect(primary, 16, 8, 8, 4), DISPLAY_OK);
+    EXPECT_EQ(plat_surface_unlock_rect(primary, 16, 8, 8, 4), DISPLAY_ERROR) << "not locked";
+    const struct {
+      int x, y;
+      uint16_t shown;
+    } cases[] = {{16, 8, 0xF800}, {23, 11, 0xF800}, {15, 8, 0xFFFF}, {24, 8, 0xFFFF}, {16, 12, 0xFFFF}, {0, 0, 0xFFFF}};
+    for (const auto& c : cases) {
+      uint16_t pixel = 0;
+      ASSERT_EQ(plat_display_test_shown_pixel(primary, c.x, c.y, &pixel), 1);
+      EXPECT_EQ(pixel, c.shown) << c.x << "," << c.y;
+    }
+    // A rectangle reaching past the surface is clipped to it: x 60 to 63, y 0 to 3.
+    fill(red);
+    EXPECT_EQ(plat_surface_unlock_rect(primary, 60, -4, 100, 8), DISPLAY_OK);
+    for (const auto& c : {std::pair{63, 0}, {60, 3}, {59, 0}, {63, 4}}) {
+      uint16_t pixel = 0;
+      ASSERT_EQ(plat_display_test_shown_pixel(primary, c.first, c.second, &pixel), 1);
+      EXPECT_EQ(pixel, c.first >= 60 && c.second < 4 ? 0xF800 : 0xFFFF) << c.first << "," << c.second;
+    }
+    plat_surface_release(primary);
+    primary = nullptr;
+  }
+}
+
 struct MaskCase {
   const char* format;  // TOLVAR_PIXEL_FORMAT, null when unset
   uint32_t red, green, blue;

@@ -328,6 +328,39 @@ TEST_F(WindowMessages, AnotherThreadsPostWakesAWaitingGet) {
   EXPECT_EQ(msg.message, MSG_USER + 7);
 }
 
+// The loop's idle wait: it ends at once for a waiting message, when another thread posts
+// one, or at its timeout, and leaves the message queued.
+TEST_F(WindowMessages, WaitEndsForAMessageOrAtItsTimeout) {
+  using ms = std::chrono::milliseconds;
+  auto elapsed = [](auto since) { return std::chrono::duration_cast<ms>(std::chrono::steady_clock::now() - since); };
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(plat_wait_message(30), 0);
+  EXPECT_GE(elapsed(start), ms(29)) << "it sleeps for its timeout";
+
+  std::thread poster([this] {
+    std::this_thread::sleep_for(ms(20));
+    plat_post_message(window_, MSG_USER + 8, 0, 0);
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(plat_wait_message(60000), 1);
+  poster.join();
+  EXPECT_LT(elapsed(start), ms(30000)) << "the post ends the wait";
+  EXPECT_EQ(plat_wait_message(60000), 1) << "a waiting message ends it at once";
+  plat_msg msg;
+  ASSERT_EQ(plat_peek_message(&msg, 1), 1);
+  EXPECT_EQ(msg.message, MSG_USER + 8);
+}
+
+// Without a display no pointer exists: no window has the mouse, whatever input said.
+TEST_F(WindowMessages, WithoutADisplayNoWindowHasTheMouse) {
+  ASSERT_EQ(plat_headless(), 1) << "tests run with the dummy video driver";
+  plat_input_event move = mouse(INPUT_MOTION, 0, 0, 30, 40, 0, 0);
+  move.window = window_;
+  plat_input_to_messages(&move);
+  EXPECT_EQ(plat_window_has_mouse(window_), 0);
+  EXPECT_EQ(plat_window_has_mouse(nullptr), 0);
+}
+
 TEST(Windows, CreateSendsCreateAndDestroySendsDestroy) {
   g_sent.clear();
   plat_hwnd window = make_window();

@@ -364,6 +364,33 @@ TEST_F(RendererDevice, LockScopeUnlocksOnlyWhatItLocked) {
   EXPECT_FALSE(without_primary.locked());
 }
 
+// A present that takes the lock itself uploads only its own rectangle; one under the
+// caller's lock leaves the upload to the caller's unlock, which sends everything.
+TEST_F(RendererDevice, APresentOfItsOwnUploadsOnlyItsRectangle) {
+  ASSERT_EQ(draw->op.open_display(window, 0), 1);
+  ASSERT_EQ(draw->op.set_display_mode(SCREEN_WIDTH, SCREEN_HEIGHT), 1);
+  draw->op.fill_rect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFFFF);
+  draw->op.present_rect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  ASSERT_EQ(draw->op.lock_primary(), 1);
+  uint16_t* pixels = static_cast<uint16_t*>(draw->locked_surface);
+  draw->op.unlock_primary();
+  auto shown = [&](int x, int y) {
+    uint16_t pixel = 0;
+    EXPECT_EQ(plat_display_test_shown_pixel(draw->primary, x, y, &pixel), 1);
+    return pixel;
+  };
+  // Written behind the renderer's back: no present of a rectangle elsewhere shows it.
+  pixels[0] = 0x001F;
+  draw->op.fill_rect(16, 8, 8, 4, 0xF800);
+  draw->op.present_rect(16, 8, 8, 4);
+  EXPECT_EQ(shown(16, 8), 0xF800);
+  EXPECT_EQ(shown(0, 0), 0xFFFF);
+  ASSERT_EQ(draw->op.lock_primary(), 1);
+  draw->op.present_rect(16, 8, 8, 4);
+  draw->op.unlock_primary();
+  EXPECT_EQ(shown(0, 0), 0x001F) << "the caller's unlock sends the whole surface";
+}
+
 // What the player sees: palette colours (565) converted to the display's format,
 // filled into the frame layer and presented during one lock reach the captured
 // picture at the build's size, in both pixel formats. Half-strength channels tell

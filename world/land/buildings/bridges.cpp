@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int BRIDGE_KINDS = 64, GRID = 22, GRID_BYTES = GRID * GRID;
-constexpr uint32_t BRIDGE_LAND_BIT = 0x100, BRIDGE_OWNER = 0x33334444u;
+constexpr uint32_t BRIDGE_LAND_BIT = 0x100, BRIDGE_OWNER = BRIDGE_SPRITE_OWNER;
 constexpr size_t RECORD_GRID = 516, RECORD_BLOCK = 516 + GRID_BYTES;
 
 struct BRIDGE_SITE {

@@ -7,6 +7,8 @@ struct UNIT;
 
 constexpr int BRIDGE_SITES = 32;
 constexpr int HOUSE_SITES = 200;
+// The owner of a bridge site's view sprites: this base plus the site.
+constexpr uint32_t BRIDGE_SPRITE_OWNER = 0x33334444u;
 
 // Whether a site of the table holds a bridge or a house.
 int bridge_site_used(int site);
