@@ -187,6 +187,19 @@ TEST(SessionStartRun, TheLauncherRunsTheDemoWithoutAReport) {
   EXPECT_EQ(run.err, "");
 }
 
+// A folder whose name would climb out of the data folder ("..\..\usr\share" read as a
+// path) is skipped by the scan: the system's files never fill the file table, and the
+// demo plays as without it.
+TEST(SessionStartRun, AFolderNameThatClimbsOutOfTheDataFolderIsSkipped) {
+  DemoFolder demo;
+  ASSERT_TRUE(demo.ok());
+  fs::create_directories(demo.path() / DEMO_DATA_FOLDER / "..\\..\\..\\..\\..\\..\\usr\\share");
+  const LaunchResult run = run_tolvar(demo.path(), "TOLVAR_AUTOQUIT_FRAMES=100");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Front end: done"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
 // Lines of the message log that are shown.
 int message_lines() {
   int n = 0;
