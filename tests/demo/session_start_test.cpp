@@ -141,6 +141,8 @@ TEST_F(SessionStart, AFailingStepFailsTheStartWithItsReportAndTheEndUndoesTheSte
   const std::vector<uint8_t> key_map_bytes = read_bytes(key_map);
   const fs::path curves = demo_.path() / DEMO_DATA_FOLDER / "curvenew";
   const std::vector<uint8_t> curve_bytes = read_bytes(curves);
+  const fs::path minimap = demo_.path() / "XCHNG" / "TOGAME" / "map_mini";
+  const std::vector<uint8_t> minimap_bytes = read_bytes(minimap);
   const struct {
     const char* what;
     std::function<void()> spoil, mend;
@@ -154,6 +156,8 @@ TEST_F(SessionStart, AFailingStepFailsTheStartWithItsReportAndTheEndUndoesTheSte
        [&] { write_bytes(curves, curve_bytes); }, "ZRFILE", "curvenew"},
       {"no sound bank", [&] { setting("SoundFolder", "nosound\\"); }, [&] { setting("SoundFolder", "sound\\"); },
        "SOUND", "nosound"},
+      {"no minimap", [&] { fs::remove(minimap); }, [&] { write_bytes(minimap, minimap_bytes); }, "MAP_LOAD",
+       "map_mini"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,6 +176,20 @@ TEST_F(SessionStart, AFailingStepFailsTheStartWithItsReportAndTheEndUndoesTheSte
   ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
   KorModule_Done();
   EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+// Of the map's layer files only the minimap fails the start (above); without any other
+// the map is read as far as it goes and the mission starts.
+TEST_F(SessionStart, AMissingMapLayerOtherThanTheMinimapIsTolerated) {
+  for (const char* layer : {"map_rhombs", "map_flags", "map_landnames", "map_objects", "mis_zones", "map_mines"}) {
+    SCOPED_TRACE(layer);
+    copy_mission();
+    fs::remove(demo_.path() / "XCHNG" / "TOGAME" / layer);
+    error_report_trace_reset();
+    EXPECT_EQ(KorModule_Init(&profile_), 1) << last_report();
+    EXPECT_EQ(reports(), 0u) << last_report();
+    KorModule_Done();
+  }
 }
 
 // The whole chain as `make play` runs it: front end, game module, front end again,

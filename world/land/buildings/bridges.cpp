@@ -118,9 +118,7 @@ class LAND_MOST : public LAND_BASE {
   }
   void draw_record(int, int, MAP_OBJECT_RECORD*) override {}
   int parse_kind_key(const char* key, LINE_TOKENIZER* tokens) override {
-    if (strcmp(key, "level") != 0) return 0;
-    levels[1] = (uint32_t)tokens->int_value[0];
-    return 1;
+    return strcmp(key, "level") == 0 && land_parse_level(tokens, &levels[1]);
   }
   int parse_object_line(const char* key, LINE_TOKENIZER* tokens, int k) override {
     return records[k] ? descdata_apply_line(4, &damage[k * 4], key, tokens) : 1;

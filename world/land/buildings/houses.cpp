@@ -222,9 +222,7 @@ class LAND_DOM : public LAND_BASE {
     add(p[3], 6, sy, land_shadow_parameter());
   }
   int parse_kind_key(const char* key, LINE_TOKENIZER* tokens) override {
-    if (strcmp(key, "level") != 0) return 0;
-    levels[1] = (uint32_t)tokens->int_value[0];
-    return 1;
+    return strcmp(key, "level") == 0 && land_parse_level(tokens, &levels[1]);
   }
   int parse_object_line(const char* key, LINE_TOKENIZER* tokens, int k) override {
     if (k < 0 || k >= HOUSE_KINDS || !kinds[k].has_data) return 1;

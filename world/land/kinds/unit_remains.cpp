@@ -73,9 +73,7 @@ class LAND_UNIT : public LAND_BASE {
     return (land_sides_seeing(x, y) & g_sides_in_play) ? 16 : 5;
   }
   int parse_kind_key(const char* key, LINE_TOKENIZER* tokens) override {
-    if (strcmp(key, "level") != 0) return 0;
-    levels[1] = (uint32_t)tokens->int_value[0];
-    return 1;
+    return strcmp(key, "level") == 0 && land_parse_level(tokens, &levels[1]);
   }
 
   uint32_t levels[3] = {};
