@@ -302,8 +302,10 @@ class LAND_DOM : public LAND_BASE {
         if (!find_desc(&g_units, "house", &house, 0, 0)) house = nullptr;
       }
       if (!house) continue;
-      int health = 0;
+      // The unit's health field is 16-bit: the sum is held at its top.
+      int64_t health = 0;
       for (int state = s.state; state <= 3; ++state) health += hp(s, state);
+      if (health > LAND_HP_MAX) health = LAND_HP_MAX;
       s.unit = create_unit(static_cast<UNIT_DESC*>(house), UNIT_OWNER_NOBODY);
       if (!s.unit) continue;
       PLACEMENT_RECORD placement{99, 0, (uint16_t)health, 0, {0, 0}, s.x, s.y, site};
