@@ -56,18 +56,17 @@ const FZFS_CACHED_BLOCK* fetch_block(FZFS_PACK& pack, uint32_t slot, const FZFS_
       sysfile_read(&pack.file, packed.data(), to - from) != to - from) {
     return nullptr;
   }
-  // Unpacked first into a buffer that grows with the output, so that a block's
-  // claimed length is taken only once its bytes really unpack to it.
-  std::vector<uint8_t> unpacked;
-  if (!fzfs_unpack_growing(packed.data(), to - from, length, unpacked)) {
+  // Unpacked straight into the cache buffer, so a block costs its length once; the
+  // mount bounded that length (block size and packed bytes).
+  uint8_t* buffer = (uint8_t*)mem_alloc(length, "fzfs block");
+  if (!buffer) return nullptr;
+  if (!fzfs_unpack(packed.data(), to - from, buffer, length)) {
     // A damaged block is never cached as good data.
+    mem_free(buffer);
     report_error("ZRFILE", "Damaged block %u of %s in %s\n", b, pack.names.data() + e.name_offset,
                  pack.path.c_str());
     return nullptr;
   }
-  uint8_t* buffer = (uint8_t*)mem_alloc(length, "fzfs block");
-  if (!buffer) return nullptr;
-  memcpy(buffer, unpacked.data(), length);
   FZFS_CACHED_BLOCK& c = g_cache.blocks[g_cache.next];
   mem_free(c.buffer);
   c = {slot, b, length, buffer};

@@ -94,6 +94,10 @@ bool check_blocks(const FZFS_DIRECTORY& directory, const FZFS_ENTRY& entry, uint
     error = "block size 0";
     return false;
   }
+  if (entry.block_size > FZFS_MAX_BLOCK_SIZE) {
+    error = describe("block size %llu above %llu", entry.block_size, FZFS_MAX_BLOCK_SIZE);
+    return false;
+  }
   uint64_t first = entry.data_offset, blocks = fzfs_block_count(entry);
   if (first + blocks >= directory.block_offsets.size()) {
     error = "its blocks lie past the block-offset table";
@@ -265,15 +269,21 @@ bool fzfs_read_entry(FZFS_INPUT& input, const FZFS_DIRECTORY& directory, uint32_
     return entry.size == 0 || input.read_at(entry.data_offset, out.data(), entry.size);
   }
   if (entry.kind != FZFS_KIND_BLOCKS) return false;
-  std::vector<uint8_t> packed, block;
+  std::vector<uint8_t> packed;
   for (uint32_t j = 0; j < fzfs_block_count(entry); ++j) {
     uint32_t from = directory.block_offsets[entry.data_offset + j];
     uint32_t to = directory.block_offsets[entry.data_offset + j + 1];
     packed.resize(to - from);
     if (!input.read_at(from, packed.data(), to - from)) return false;
-    if (!fzfs_unpack_growing(packed.data(), to - from, fzfs_block_length(entry, j), block)) return false;
-    // Grown block by block, so that a size claim is never allocated ahead of its data.
-    out.insert(out.end(), block.begin(), block.end());
+    // Grown block by block, each unpacked in place: a size claim is never allocated
+    // more than one checked block ahead of its data.
+    const size_t at = out.size();
+    const uint32_t length = fzfs_block_length(entry, j);
+    out.resize(at + length);
+    if (!fzfs_unpack(packed.data(), to - from, out.data() + at, length)) {
+      out.clear();
+      return false;
+    }
   }
   return true;
 }

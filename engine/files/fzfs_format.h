@@ -15,6 +15,9 @@ constexpr uint32_t FZFS_TABLE_HEAD_BYTES = 12;
 constexpr uint32_t FZFS_ENTRY_BYTES = 20;
 constexpr uint32_t FZFS_KIND_STORED = 2;
 constexpr uint32_t FZFS_KIND_BLOCKS = 8;
+// The largest block the packer writes; a reader unpacks a block whole, so a larger one
+// is refused rather than allocated.
+constexpr uint32_t FZFS_MAX_BLOCK_SIZE = 1u << 24;
 
 // One entry of the entries table.
 struct FZFS_ENTRY {
@@ -44,8 +47,8 @@ struct FZFS_INPUT {
 // their names, block offsets the file could hold) and unpacking to exactly its
 // stated size, every name
 // terminated inside the names table, every entry's data inside the file, block
-// offsets in order and inside the file, no block that could not unpack to its
-// length, no kind but stored and block-compressed. False with the reason in error.
+// offsets in order and inside the file, no block size above FZFS_MAX_BLOCK_SIZE, no
+// block that could not unpack to its length, no kind but stored and block-compressed. False with the reason in error.
 bool fzfs_read_directory(FZFS_INPUT& input, FZFS_DIRECTORY& directory, std::string& error);
 
 // Number of blocks of a block-compressed entry.

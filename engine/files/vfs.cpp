@@ -95,6 +95,12 @@ struct SCAN {
   uint32_t too_long;       // paths lost to the path limit
 };
 
+// A name on disk that the layer reads as one part of a path: not empty, not "." or "..",
+// and holding no separator of either kind.
+bool single_path_part(const char* name) {
+  return name[0] && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 && !strpbrk(name, "\\/");
+}
+
 void scan_directory(SCAN& scan, const char* relative) {
   const char* root = g_vfs_sources[scan.source].path;
   char pattern[VFS_PATH_MAX + 1];
@@ -108,6 +114,13 @@ void scan_directory(SCAN& scan, const char* relative) {
   do {
     if (data.is_directory) {
       if (!strcmp(data.name, ".") || !strcmp(data.name, "..")) continue;
+      // A folder name is one part of the path: one holding '\' is read as several, and
+      // "..\..\usr" would take the scan out of the data folder.
+      if (!single_path_part(data.name)) {
+        log_printf(g_module_debug_log, "ZRFILE: %s%s%s skipped: a backslash in a folder name\n", root, relative,
+                   data.name);
+        continue;
+      }
       char sub[VFS_PATH_MAX + 1];
       if (!join(sub, relative, data.name, "\\")) ++scan.too_long;
       else scan_directory(scan, sub);

@@ -69,6 +69,12 @@ void list_free(NET_U16_LIST* list) {
   *list = {};
 }
 
+// The duplicate mark is indexed by value & 255: the values a list holds at once (turns
+// within the acknowledged span, private sequences within the window) must never meet
+// there modulo 256.
+static_assert(NET_ACK_TURN_SPAN * 2 + 1 < 256, "acknowledged turns would share duplicate marks");
+static_assert(NET_PRIVATE_WINDOW * 2 < 256, "private sequences would share duplicate marks");
+
 // Adds a value once; a full list takes no more, so the peer's next copy is acknowledged later.
 void list_add_unique(NET_U16_LIST* list, uint16_t value) {
   uint32_t& word = list->queued[(value & 255) >> 5];

@@ -141,6 +141,8 @@ TEST_F(SessionStart, AFailingStepFailsTheStartWithItsReportAndTheEndUndoesTheSte
   const std::vector<uint8_t> key_map_bytes = read_bytes(key_map);
   const fs::path curves = demo_.path() / DEMO_DATA_FOLDER / "curvenew";
   const std::vector<uint8_t> curve_bytes = read_bytes(curves);
+  const fs::path minimap = demo_.path() / "XCHNG" / "TOGAME" / "map_mini";
+  const std::vector<uint8_t> minimap_bytes = read_bytes(minimap);
   const struct {
     const char* what;
     std::function<void()> spoil, mend;
@@ -154,6 +156,8 @@ TEST_F(SessionStart, AFailingStepFailsTheStartWithItsReportAndTheEndUndoesTheSte
        [&] { write_bytes(curves, curve_bytes); }, "ZRFILE", "curvenew"},
       {"no sound bank", [&] { setting("SoundFolder", "nosound\\"); }, [&] { setting("SoundFolder", "sound\\"); },
        "SOUND", "nosound"},
+      {"no minimap", [&] { fs::remove(minimap); }, [&] { write_bytes(minimap, minimap_bytes); }, "MAP_LOAD",
+       "map_mini"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,6 +178,20 @@ TEST_F(SessionStart, AFailingStepFailsTheStartWithItsReportAndTheEndUndoesTheSte
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
+// Of the map's layer files only the minimap fails the start (above); without any other
+// the map is read as far as it goes and the mission starts.
+TEST_F(SessionStart, AMissingMapLayerOtherThanTheMinimapIsTolerated) {
+  for (const char* layer : {"map_rhombs", "map_flags", "map_landnames", "map_objects", "mis_zones", "map_mines"}) {
+    SCOPED_TRACE(layer);
+    copy_mission();
+    fs::remove(demo_.path() / "XCHNG" / "TOGAME" / layer);
+    error_report_trace_reset();
+    EXPECT_EQ(KorModule_Init(&profile_), 1) << last_report();
+    EXPECT_EQ(reports(), 0u) << last_report();
+    KorModule_Done();
+  }
+}
+
 // The whole chain as `make play` runs it: front end, game module, front end again,
 // for long enough that the music poll has started a track. A report of any start
 // step shows as a "TAG: text" line on the launcher's error output.
@@ -183,6 +201,19 @@ TEST(SessionStartRun, TheLauncherRunsTheDemoWithoutAReport) {
   const LaunchResult run = run_tolvar(demo.path(), "TOLVAR_AUTOQUIT_FRAMES=100");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("starting the game module (single play, new mission)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Front end: done"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+// A folder whose name would climb out of the data folder ("..\..\usr\share" read as a
+// path) is skipped by the scan: the system's files never fill the file table, and the
+// demo plays as without it.
+TEST(SessionStartRun, AFolderNameThatClimbsOutOfTheDataFolderIsSkipped) {
+  DemoFolder demo;
+  ASSERT_TRUE(demo.ok());
+  fs::create_directories(demo.path() / DEMO_DATA_FOLDER / "..\\..\\..\\..\\..\\..\\usr\\share");
+  const LaunchResult run = run_tolvar(demo.path(), "TOLVAR_AUTOQUIT_FRAMES=100");
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Front end: done"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
 }

@@ -85,8 +85,10 @@ int explosion_spec_parse(EXPLOSION_SPEC* clause, SOUND_REF* sound, int i, const 
 
 int descdata_parse_key(LAND_DESCDATA* record, int i, const char* key, const LINE_TOKENIZER* tokens) {
   if (strcmp(key, "hp") == 0) {
-    // A line with fewer values than records gives the rest 0.
-    record->hp = present(tokens, i) ? tokens->int_value[i] : 0;
+    // A line with fewer values than records gives the rest 0. The hit points end in 16-bit
+    // health fields (bridges, the house unit), so a value past them is held at their top.
+    const int32_t hp = present(tokens, i) ? tokens->int_value[i] : 0;
+    record->hp = hp < 0 ? 0 : hp > LAND_HP_MAX ? LAND_HP_MAX : hp;
     return i + 1;
   }
   if (strcmp(key, "explosiontype") == 0) {

@@ -19,9 +19,12 @@ struct EXPLOSION_SPEC {
   uint8_t spread;        // pixels beyond the base
 };
 
+// The most hit points a state holds: the health fields they end in are 16-bit.
+constexpr int32_t LAND_HP_MAX = 32767;
+
 // One object type in one state.
 struct LAND_DESCDATA {
-  int32_t hp;
+  int32_t hp;               // 0 .. LAND_HP_MAX
   int32_t explosion_type;   // boom type a hit reports, -1 none
   EXPLOSION_SPEC on_hit;
   SOUND_REF on_hit_sound;

@@ -6,6 +6,7 @@
 #include "engine/module/memory.h"
 #include "units/unit_records.h"
 #include "units/unit_services.h"
+#include "units/unit_table.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/map/map_state.h"
 #include "world/map/mission_units_reader.h"
@@ -35,6 +36,14 @@ int damaged() {
   return 0;
 }
 
+// Reports a start record that is left out and skips its contained records; the load goes on.
+template <typename... ARGS>
+int refused(MISSION_BYTES& in, size_t contained_bytes, const char* format, ARGS... args) {
+  report_error(TAG, format, args...);
+  in.skip(contained_bytes);
+  return 1;
+}
+
 // A start unit and its contained records.
 int read_start_unit(MISSION_BYTES& in, uint32_t index) {
   const uint8_t* record;
@@ -43,19 +52,24 @@ int read_start_unit(MISSION_BYTES& in, uint32_t index) {
   const size_t contained_bytes = size_t(contained) * MISSION_CONTAINED_RECORD_BYTES;
   if (in.rest() < contained_bytes) return damaged();
   const int x = i16_at(record + 7), y = i16_at(record + 9), owner = record[12];
-  if (owner > UNIT_OWNER_NOBODY || !map_cell_interior(x >> 5, y >> 5)) {
-    report_error(TAG, "unit %u: owner %d or point (%d, %d) refused\n", index, owner, x, y);
-    in.skip(contained_bytes);
-    return 1;
-  }
+  if (owner > UNIT_OWNER_NOBODY) return refused(in, contained_bytes, "unit %u: owner %d refused\n", index, owner);
+  if (!map_cell_interior(x >> 5, y >> 5))
+    return refused(in, contained_bytes, "unit %u: point (%d, %d) off the interior\n", index, x, y);
   char name[UNIT_NAME_FIELD + 1];
-  unit_name_at(g_load_names, record[5], name);
+  if (!unit_name_at(g_load_names, record[5], name))
+    return refused(in, contained_bytes, "unit %u: name index %u past the %u names\n", index, unsigned(record[5]),
+                   g_load_names.count);
   UNIT* unit = create_unit_by_name(name, owner);
   if (!unit) {
     in.skip(contained_bytes);
     return 1;
   }
-  unit->place_from_record(record);
+  // A class that is not placed from a record (a house comes from the map) would stay an
+  // unplaced living unit: it goes, with what it carries.
+  if (!unit->place_from_record(record)) {
+    delete_unit(unit);
+    return refused(in, contained_bytes, "unit %u: a %s is not placed from a record\n", index, name);
+  }
   for (uint32_t k = 0; k < contained; ++k) {
     const uint8_t* inner = nullptr;
     if (!in.take(&inner, MISSION_CONTAINED_RECORD_BYTES)) return damaged();   // checked above: never

@@ -106,7 +106,11 @@ bool unit_name_at(const UNIT_NAMES& names, uint32_t index, char out[UNIT_NAME_FI
 
 UNIT_DESC* unit_desc_of_name(const UNIT_NAMES& names, uint32_t index, int quiet) {
   char name[UNIT_NAME_FIELD + 1];
-  unit_name_at(names, index, name);
+  if (!unit_name_at(names, index, name)) {
+    // Past the table there is no name to report: the index says what was asked for.
+    if (!quiet) report_error("ZR_DESC", "Unknown units desc index %u (of %u names)\n", index, names.count);
+    return nullptr;
+  }
   DESC* found = nullptr;
   if (!find_desc(&g_units, name, &found, 0, quiet)) return nullptr;
   return static_cast<UNIT_DESC*>(found);

@@ -28,7 +28,7 @@ struct UNIT_NAMES {
 // The name of an index as a terminated string; false (out empty) past the table.
 bool unit_name_at(const UNIT_NAMES& names, uint32_t index, char out[UNIT_NAME_FIELD + 1]);
 // The units description of an index: find_desc, quiet or reported; an index past the
-// table is an unknown name. Null when unknown.
+// table is reported (unless quiet) by the index. Null when unknown.
 UNIT_DESC* unit_desc_of_name(const UNIT_NAMES& names, uint32_t index, int quiet);
 
 // A unit carried by a support unit.

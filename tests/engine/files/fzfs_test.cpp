@@ -12,6 +12,7 @@
 // The sanitizer runtime's allocation hooks (declared here: not every compiler ships the header).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const volatile void*, size_t),
                                                         void (*on_free)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 #endif
 
 #include "engine/files/files_test_seam.h"
@@ -24,28 +25,39 @@ namespace {
 
 using namespace file_fixture;
 
-// The largest single heap block taken between start and stop, seen through the
-// sanitizer's allocation hook (the reader's tables are vectors, its cached blocks
-// tagged blocks: both come from the heap). -1 where no sanitizer counts.
+// The largest single heap block taken between start and stop, and the most bytes taken
+// and not yet given back at any moment between them, seen through the sanitizer's
+// allocation hooks (the reader's tables are vectors, its cached blocks tagged blocks:
+// both come from the heap). -1 where no sanitizer counts.
 namespace largest_allocation {
 std::atomic<bool> counting{false};
 std::atomic<size_t> largest{0};
+std::atomic<int64_t> live{0}, peak{0};
 #if defined(__SANITIZE_ADDRESS__)
 void on_malloc(const volatile void*, size_t size) {
   if (!counting) return;
   size_t seen = largest;
   while (size > seen && !largest.compare_exchange_weak(seen, size)) {
   }
+  const int64_t now = live += (int64_t)size;
+  int64_t top = peak;
+  while (now > top && !peak.compare_exchange_weak(top, now)) {
+  }
 }
-void on_free(const volatile void*) {}
+void on_free(const volatile void* p) {
+  if (counting) live -= (int64_t)__sanitizer_get_allocated_size(p);
+}
 const bool installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
 #else
 const bool installed = false;
 #endif
 void start() {
   largest = 0;
+  live = peak = 0;
   counting = true;
 }
+// The most bytes held at once since start.
+int64_t held() { return peak; }
 size_t stop() {
   counting = false;
   return largest;
@@ -306,10 +318,16 @@ TEST_F(Fzfs, DamagedArchivesAreRefusedWithAReport) {
       {"block size 0", [&](auto& a) { entry(a, 1).block_size = 0; }, nullptr, "block size 0"},
       {"block cannot unpack to its length",
        [&](auto& a) {
-         entry(a, 2).block_size = 1u << 30;
-         entry(a, 2).size = 1u << 30;
+         entry(a, 2).block_size = 1u << 24;
+         entry(a, 2).size = 1u << 24;
        },
        nullptr, "entry tail.bin: block 0 cannot unpack"},
+      {"block larger than the packer writes",
+       [&](auto& a) {
+         entry(a, 2).block_size = (1u << 24) + 1;
+         entry(a, 2).size = 4;
+       },
+       nullptr, "entry tail.bin: block size 16777217 above 16777216"},
       {"unknown kind", [&](auto& a) { entry(a, 0).kind = 1; }, nullptr, "unknown kind 1"},
       {"free kind", [&](auto& a) { entry(a, 2).kind = 0; }, nullptr, "unknown kind 0"},
   };
@@ -400,9 +418,9 @@ TEST_F(Fzfs, HandLaidArchiveReads) {
 }
 
 // Size claims cost no more memory than the data behind them: a table claim past
-// what the file table can hold is refused before anything is taken, and a claim
-// inside the bounds, like a block's length, is unpacked into a buffer that grows
-// with the output.
+// what the file table can hold is refused before anything is taken, and so is a
+// block larger than the packer writes; a block's length inside the bounds is taken
+// once, as the cache buffer it unpacks into.
 TEST_F(Fzfs, SizeClaimsAreNotAllocatedAheadOfTheirData) {
   if (!largest_allocation::installed) GTEST_SKIP() << "needs the address sanitizer's allocation hook";
   const size_t few_mb = 2u << 20;
@@ -411,6 +429,7 @@ TEST_F(Fzfs, SizeClaimsAreNotAllocatedAheadOfTheirData) {
     std::function<void(FZFS_ARCHIVE&)> alter_archive;
     std::function<void(std::vector<uint8_t>&)> alter_bytes;
     bool mounts;
+    size_t most = 2u << 20;   // the largest block the case may take
   };
   const std::vector<ClaimCase> cases = {
       {"entries table claims 4 GB", nullptr, [](auto& b) { patch(b, table_start(b, 0) + 4, 0x0CCCCCCC); }, false},
@@ -431,7 +450,15 @@ TEST_F(Fzfs, SizeClaimsAreNotAllocatedAheadOfTheirData) {
          a.directory.block_offsets = {8, 8 + (uint32_t)garbage.size()};
          a.directory.entries[0].size = a.directory.entries[0].block_size = 256u << 20;
        },
-       nullptr, true},
+       nullptr, false, few_mb},
+      {"a garbage block claims the largest block, 16 MB",
+       [](FZFS_ARCHIVE& a) {
+         std::vector<uint8_t> garbage = noise(300000, 12);
+         a.body.assign(garbage.begin(), garbage.end());
+         a.directory.block_offsets = {8, 8 + (uint32_t)garbage.size()};
+         a.directory.entries[0].size = a.directory.entries[0].block_size = 16u << 20;
+       },
+       nullptr, true, (16u << 20) + few_mb},
   };
   for (const ClaimCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -454,7 +481,51 @@ TEST_F(Fzfs, SizeClaimsAreNotAllocatedAheadOfTheirData) {
     EXPECT_EQ(got, 0u);
     EXPECT_EQ(reports(), 1u) << last_report();
     EXPECT_EQ(last_tag(), "ZRFILE");
-    EXPECT_LT(largest, few_mb);
+    EXPECT_LT(largest, c.most);
+  }
+}
+
+// A real block above the packer's largest is refused when the archive mounts, before a
+// read could take its length.
+TEST_F(Fzfs, ABlockAboveTheLargestThePackerWritesIsRefusedAtMount) {
+  const uint32_t block = 64u << 20;
+  FZFS_ARCHIVE archive = build_archive({{"huge", std::vector<uint8_t>(block, 0), true}}, block);
+  ASSERT_EQ(archive.directory.entries[0].block_size, block);
+  const std::string path = write_archive("huge.fz", archive);
+  EXPECT_EQ(vfs_mount_pack(path.c_str()), 0);
+  EXPECT_EQ(reports(), 1u);
+  EXPECT_EQ(last_tag(), "ZRFILE");
+  EXPECT_NE(last_report().find("block size 67108864 above 16777216"), std::string::npos) << last_report();
+  EXPECT_EQ(vfs_find("huge"), VFS_NONE);
+}
+
+// A read costs each block it unpacks once: the cache buffer it stays in, plus the
+// packed bytes while they are read; no second copy of the unpacked block.
+TEST_F(Fzfs, AReadHoldsEachBlockOnceBesideItsPackedBytes) {
+  if (!largest_allocation::installed) GTEST_SKIP() << "needs the address sanitizer's allocation hook";
+  const uint32_t block = 1u << 20;
+  for (uint32_t blocks : {1u, 3u}) {
+    SCOPED_TRACE(std::to_string(blocks) + " blocks");
+    vfs_reset();
+    fzfs_cache_clear();
+    std::vector<uint8_t> data(size_t(blocks) * block);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 % 251);
+    FZFS_ARCHIVE archive = build_archive({{"data", data, true}}, block);
+    const uint32_t packed = archive.directory.block_offsets[1] - archive.directory.block_offsets[0];
+    ASSERT_EQ(vfs_mount_pack(write_archive("blocks.fz", archive).c_str()), 1) << last_report();
+    std::vector<uint8_t> out(data.size());
+    VFS_FILE handle = VFS_NONE;
+    ASSERT_EQ(vfs_open(&handle, "data"), 1);
+    largest_allocation::start();
+    const uint32_t got = vfs_read(&handle, out.data(), (uint32_t)out.size());
+    largest_allocation::stop();
+    vfs_close(&handle);
+    ASSERT_EQ(got, data.size());
+    EXPECT_TRUE(out == data);
+    const int64_t cached = int64_t(blocks) * block;
+    EXPECT_LE(largest_allocation::held(), cached + packed + (64 << 10))
+        << "packed " << packed << " bytes a block";
+    EXPECT_GE(largest_allocation::held(), cached);
   }
 }
 

@@ -79,6 +79,24 @@ TEST_F(Vfs, NamesOnDiskWithBackslashesAreSkipped) {
   EXPECT_EQ(reports(), 0u);
 }
 
+// A folder whose name holds backslashes would take the scan along that path, out of the
+// data folder ("..\..\usr\share" walks the system's files into the table).
+TEST_F(Vfs, FoldersOnDiskWithBackslashesAreSkipped) {
+  temp_.write("outside/secret.txt", "outside");
+  temp_.write("outside/deeper/more.txt", "more");
+  temp_.write("data/units/tank.txt", "heavy");
+  temp_.write("data/..\\outside/inside.txt", "inside");
+  temp_.write("data/units/a\\b/c.txt", "c");
+  ASSERT_EQ(vfs_mount_dir((temp_.dir() + "data/").c_str()), 1);
+  std::vector<std::string> registered;
+  for (VFS_FILE slot = 0; slot < VFS_FILE(VFS_SLOTS); ++slot)
+    if (vfs_test_slot(slot).kind != VFS_KIND_FREE) registered.push_back(vfs_test_slot(slot).name);
+  EXPECT_EQ(registered, std::vector<std::string>{"units\\tank.txt"});
+  for (const char* name : {"..\\outside\\secret.txt", "..\\outside\\inside.txt", "units\\a\\b\\c.txt"})
+    EXPECT_EQ(read_all(name), "<missing>") << name;
+  EXPECT_EQ(reports(), 0u);
+}
+
 // A loose name that reached the table another way still cannot climb out.
 TEST_F(Vfs, LooseNamesThatClimbOutAreNotOpened) {
   temp_.write("secret.txt", "outside");

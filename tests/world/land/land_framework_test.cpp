@@ -14,6 +14,7 @@
 #include "world/effects/effect_pools.h"
 #include "world/land/buildings/building_queries.h"
 #include "world/land/land_descdata.h"
+#include "world/land/land_kinds.h"
 #include "world/land/remembered_records.h"
 #include "world/players/sides.h"
 
@@ -82,6 +83,45 @@ TEST_F(LandDesc, RefusedLinesFailTheLoadWithTheirText) {
   mount_data();
   EXPECT_EQ(land_desc_read(kind_), 0);
   EXPECT_EQ(last_report(), "File not found land\\test\n");
+}
+
+// The draw level names a view-sprite layer, 0 .. 7: every kind refuses another one as an
+// invalid line of its description, where a mask would have put it in some other layer.
+class LandLevels : public ExchangeTest {
+ protected:
+  int apply(int kind, const std::string& text) {
+    write_text(std::string("data/land/") + LAND_KIND_NAMES[kind], text);
+    vfs_reset();
+    mount_data();
+    return land_desc_read(g_land_registry[kind]) && land_desc_apply(g_land_registry[kind]);
+  }
+};
+
+TEST_F(LandLevels, EveryKindRefusesALevelOutsideTheLayers) {
+  for (int kind = 0; kind < LAND_KIND_COUNT; ++kind) {
+    ASSERT_NE(g_land_registry[kind], nullptr) << kind;
+    // The cliffs have two levels, "level1" and "level2"; the others one.
+    const int which = kind == LAND_KIND_CLIFF ? 2 : 1;
+    for (int w = 1; w <= which; ++w) {
+      const std::string key = kind == LAND_KIND_CLIFF ? "level" + std::to_string(w) : "level";
+      const uint32_t before = land_draw_level(kind, w);
+      for (const char* bad : {"8", "-1", "15", "2147483647"}) {
+        SCOPED_TRACE(std::string(LAND_KIND_NAMES[kind]) + " " + key + " " + bad);
+        error_report_trace_reset();
+        const std::string line = key + " " + bad;
+        EXPECT_EQ(apply(kind, line + "\n"), 0);
+        EXPECT_EQ(last_tag(), "LAND_BASE");
+        EXPECT_EQ(last_report(), "invalid " + std::string(LAND_KIND_NAMES[kind]) + " desc line\n" + line);
+        EXPECT_EQ(land_draw_level(kind, w), before) << "a refused level is not kept";
+      }
+      for (uint32_t good : {0u, 7u, before}) {
+        error_report_trace_reset();
+        EXPECT_EQ(apply(kind, key + " " + std::to_string(good) + "\n"), 1) << LAND_KIND_NAMES[kind] << " " << last_report();
+        EXPECT_EQ(land_draw_level(kind, w), good) << LAND_KIND_NAMES[kind];
+      }
+    }
+  }
+  reset_land_descriptions();
 }
 
 TEST_F(LandDesc, KindNamesAreFoundExactly) {

@@ -5,6 +5,7 @@
 
 #include "tests/world/players/support_fixture.h"
 #include "world/map/mission_units.h"
+#include "world/map/unit_collections.h"
 
 namespace {
 
@@ -104,7 +105,9 @@ TEST_F(StartUnits, UnknownTypesSkipTheirContainedRecords) {
   const std::vector<UNIT*> u = units_in_order();
   ASSERT_EQ(u.size(), 1u);
   EXPECT_EQ(u[0]->description, &soldier);
-  EXPECT_EQ(reports(), 0u) << "unknown start units fail quietly: " << last_report();
+  // An unknown name fails quietly; an index past the table is a damaged record.
+  EXPECT_EQ(reports(), 1u) << last_report();
+  EXPECT_EQ(last_report(), "unit 1: name index 200 past the 10 names\n");
 }
 
 TEST_F(StartUnits, CrewsAndPassengersTakeOnlyFreePlacesTheReceiverServes) {
@@ -145,6 +148,7 @@ TEST_F(StartUnits, ContainedUnitsWithoutGraphicsOrOfUnknownTypeAreDropped) {
   EXPECT_EQ(places[0].snapshot.description, &soldier) << "the crew without graphics is dropped, the soldier still read";
   EXPECT_EQ(places[1].snapshot.description, nullptr);
   EXPECT_EQ(reports(), 1u) << "the unknown contained type is reported";
+  EXPECT_EQ(last_report(), "Unknown units desc index 99 (of 10 names)\n") << "by its index";
 }
 
 TEST_F(StartUnits, BadOwnersAndPointsOffTheInteriorAreReportedAndSkipped) {
@@ -157,6 +161,31 @@ TEST_F(StartUnits, BadOwnersAndPointsOffTheInteriorAreReportedAndSkipped) {
   EXPECT_EQ(u[0]->description, &soldier);
   EXPECT_EQ(reports(), 3u);
   EXPECT_EQ(last_tag(), "ZR_UNITS_LOAD");
+}
+
+TEST_F(StartUnits, EachRefusalNamesItsCause) {
+  const struct {
+    MISSION_UNIT unit;
+    uint8_t owner;
+    const char* text;
+  } cases[] = {
+      {start(TANK, 300, 200, 0, {RIFLE}), 200, "unit 0: owner 200 refused\n"},
+      {start(TANK, 300, 200), 13, "unit 0: owner 13 refused\n"},
+      {start(VAN, 2 * 32, 300, 0, {RIFLE}), 0, "unit 0: point (64, 300) off the interior\n"},
+      {start(VAN, 300, 60 * 32), 0, "unit 0: point (300, 1920) off the interior\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    free_units();
+    error_report_trace_reset();
+    Bytes bytes = encode({c.unit, start(RIFLE, 300, 300)});
+    bytes[at({}, 12)] = c.owner;
+    ASSERT_EQ(read(bytes), 1);
+    EXPECT_EQ(unit_count(), 1) << "the next record is still read";
+    EXPECT_EQ(reports(), 1u);
+    EXPECT_EQ(last_tag(), "ZR_UNITS_LOAD");
+    EXPECT_EQ(last_report(), c.text);
+  }
 }
 
 TEST_F(StartUnits, AFileEndingInsideARecordFailsTheLoad) {
@@ -177,10 +206,19 @@ TEST_F(StartUnits, AFileEndingInsideARecordFailsTheLoad) {
   EXPECT_EQ(unit_count(), 1);
 }
 
-TEST_F(StartUnits, HousesAreNotPlacedFromARecord) {
-  ASSERT_EQ(read(encode({start(HOUSE, 300, 200, 12)})), 1);
-  ASSERT_NE(g_unit_table.first, nullptr);
-  EXPECT_EQ(g_unit_table.first->cell_x, 0) << "houses come from the map";
+// A house comes from the map: its start record leaves no unit behind, neither in the
+// table nor on cell (0, 0), where an unplaced unit would be linked.
+TEST_F(StartUnits, AHouseRecordLeavesNoUnitAndSkipsWhatItCarries) {
+  ASSERT_EQ(read(encode({start(HOUSE, 300, 200, 12, {RIFLE, RIFLE}), start(TANK, 400, 400)})), 1);
+  const std::vector<UNIT*> u = units_in_order();
+  ASSERT_EQ(u.size(), 1u) << "the tank after the house's contained records";
+  EXPECT_EQ(u[0]->description, &tank);
+  for (UNIT* unit : g_unit_table.units) EXPECT_TRUE(unit == nullptr || unit == u[0]);
+  for (UNIT* unit = g_unit_table.first; unit; unit = unit->next_unit) unit->put_on_map();
+  EXPECT_EQ(units_near_cell(0, 0, 0), nullptr);
+  EXPECT_EQ(reports(), 1u);
+  EXPECT_EQ(last_tag(), "ZR_UNITS_LOAD");
+  EXPECT_EQ(last_report(), "unit 0: a house is not placed from a record\n");
 }
 
 class StartUnitFiles : public StartUnits {

@@ -14,6 +14,7 @@
 #include "world/effects/effect_pools.h"
 #include "world/land/buildings/building_queries.h"
 #include "world/land/buildings/building_records.h"
+#include "world/land/buildings/building_site_cells.h"
 #include "world/land/buildings/building_sites.h"
 #include "world/land/clipped_records.h"
 #include "world/land/kinds/destroyables.h"
@@ -118,59 +119,50 @@ class LAND_MOST : public LAND_BASE {
   }
   void draw_record(int, int, MAP_OBJECT_RECORD*) override {}
   int parse_kind_key(const char* key, LINE_TOKENIZER* tokens) override {
-    if (strcmp(key, "level") != 0) return 0;
-    levels[1] = (uint32_t)tokens->int_value[0];
-    return 1;
+    return strcmp(key, "level") == 0 && land_parse_level(tokens, &levels[1]);
   }
   int parse_object_line(const char* key, LINE_TOKENIZER* tokens, int k) override {
     return records[k] ? descdata_apply_line(4, &damage[k * 4], key, tokens) : 1;
   }
 
   const LAND_DESCDATA& state_record(const BRIDGE_SITE& s, int state) const { return damage[s.kind * 4 + (state & 3)]; }
+  // The hit points of a state, as the 16-bit site field holds them: a state has at least one.
+  int full_hp(const BRIDGE_SITE& s, int state) const {
+    const int hp = state_record(s, state).hp;
+    return hp < 1 ? 1 : hp > LAND_HP_MAX ? LAND_HP_MAX : hp;
+  }
   int cell_x(int c, const BRIDGE_SITE& s) const { return (s.x >> 5) + c / 2 - 5; }
   int cell_y(int r, const BRIDGE_SITE& s) const { return (s.y >> 5) + r / 2 - 5; }
 
+  // Stores the roadway quarter of grid entry (r, c) for the site's state; 1 when it changed.
+  bool set_quarter(const BRIDGE_SITE& s, int r, int c) {
+    const uint8_t e = grids[s.kind][r * GRID + c];
+    const int x = cell_x(c, s), y = cell_y(r, s);
+    if (!(e & 0x01) || !map_cell_on_map(x, y)) return false;
+    const uint32_t bit = 1u << ((c & 1) + 2 * (r & 1));
+    uint32_t& flags = g_map.flags[map_cell_index(x, y)];
+    const uint32_t value = (e & (0x10 << s.state)) ? 0 : bit;
+    if ((flags & bit) == value) return false;
+    flags = (flags & ~bit) | value;
+    return true;
+  }
   // Stores the roadway quarters of the site's state; changed quarters wipe their cells.
   void set_quarters(int site, bool wipe, int player) {
     const BRIDGE_SITE& s = g_sites[site];
     for (int r = 0; r < GRID; ++r)
-      for (int c = 0; c < GRID; ++c) {
-        uint8_t e = grids[s.kind][r * GRID + c];
-        int x = cell_x(c, s), y = cell_y(r, s);
-        if (!(e & 0x01) || !map_cell_on_map(x, y)) continue;
-        uint32_t bit = 1u << ((c & 1) + 2 * (r & 1));
-        uint32_t& flags = g_map.flags[map_cell_index(x, y)];
-        uint32_t value = (e & (0x10 << s.state)) ? 0 : bit;
-        if ((flags & bit) == value) continue;
-        flags = (flags & ~bit) | value;
-        if (wipe) wipe_cell(x, y, 3, 1, player);
-      }
+      for (int c = 0; c < GRID; ++c)
+        if (set_quarter(s, r, c) && wipe) wipe_cell(cell_x(c, s), cell_y(r, s), 3, 1, player);
   }
-  // Calls fn for every cell within 5 of the site cell that the building layer gives the site.
-  template <typename FN>
-  void for_site_cells(int site, FN fn) {
-    const BRIDGE_SITE& s = g_sites[site];
-    for (int y = (s.y >> 5) - 5; y <= (s.y >> 5) + 5; ++y)
-      for (int x = (s.x >> 5) - 5; x <= (s.x >> 5) + 5; ++x)
-        if (map_cell_on_map(x, y) && g_map.buildings[map_cell_index(x, y)] == site + 1) fn(x, y);
-  }
-  bool local_sees(int site) {
-    bool seen = false;
-    for_site_cells(site, [&](int x, int y) { seen |= (g_map.fog[map_cell_index(x, y)] & g_game.local_side_bit) != 0; });
-    return seen;
+  BUILDING_SITE_CELLS cells(int site) const {
+    return BUILDING_SITE_CELLS{g_sites[site].x >> 5, g_sites[site].y >> 5, site + 1};
   }
   void show(int site) {
-    g_sites[site].seen_state = g_sites[site].state;
-    remove_view_sprites(BRIDGE_OWNER + (uint32_t)site, 1u << (levels[1] & 7) | 1u << 6);
-    draw_bridge(site);
-  }
-  void fire(int site, const EXPLOSION_SPEC& clause, int player) {
-    const BRIDGE_SITE& s = g_sites[site];
-    if (clause.method == EXPLOSION_METHOD_ONE) explosion_spec_fire(&clause, s.x, s.y, player);
-    if (clause.method == EXPLOSION_METHOD_CELL)
-      for_site_cells(site, [&](int x, int y) { explosion_spec_fire(&clause, x * 32 + 16, y * 32 + 16, player); });
+    show_building_site(&g_sites[site].seen_state, g_sites[site].state, BRIDGE_OWNER + (uint32_t)site,
+                       1u << (levels[1] & 7) | 1u << 6, [&] { draw_bridge(site); });
   }
 
+  // One pass over the grid: each entry's quarter is set before its square marks the even
+  // entry of its group, so the marks of a kind open quarters only for its later sites.
   void place_all() {
     for (int site = 0; site < BRIDGE_SITES && g_sites[site].kind >= 0; ++site) {
       BRIDGE_SITE& s = g_sites[site];
@@ -178,13 +170,13 @@ class LAND_MOST : public LAND_BASE {
       uint8_t* grid = grids[s.kind];
       for (int r = 0; r < GRID; ++r)
         for (int c = 0; c < GRID; ++c) {
+          set_quarter(s, r, c);
           int x = cell_x(c, s), y = cell_y(r, s);
           if (!map_cell_on_map(x, y) || !(grid[r * GRID + c] & 0x04)) continue;
           g_map.buildings[map_cell_index(x, y)] = (uint8_t)(site + 1);
           grid[(r & ~1) * GRID + (c & ~1)] |= 0x80;
         }
-      set_quarters(site, false, 0);
-      s.hp = (int16_t)state_record(s, s.state).hp;
+      s.hp = (int16_t)full_hp(s, s.state);
     }
   }
   int impact(int site, SHOT_RECORD* shot) {
@@ -194,50 +186,46 @@ class LAND_MOST : public LAND_BASE {
     if (!records[s.kind] || !land_shot_facts(shot, &sx, &sy, &mask, &range)) return -1;
     int r = (sy - s.y + 160) >> 4, c = (sx - s.x + 160) >> 4;
     if (r < 0 || c < 0 || r >= GRID || c >= GRID || !(grids[s.kind][r * GRID + c] & 0x04)) return -1;
+    const BUILDING_SITE_CELLS site_cells = cells(site);
     if (mask & BRIDGE_LAND_BIT) {
-      s.hp = (int16_t)(s.hp - shot->damage);
-      if (s.hp < 1) {
+      // In int: a hit past the 16-bit hp must not wrap it positive.
+      const int hp = s.hp - (int)shot->damage;
+      s.hp = (int16_t)(hp < 1 ? 0 : hp);
+      if (hp < 1) {
         if (s.state == 3) {
           s.hp = 1;
         } else {
           ++s.state;
-          s.hp = (int16_t)state_record(s, s.state).hp;
+          s.hp = (int16_t)full_hp(s, s.state);
           set_quarters(site, true, shot->owner);
-          if (local_sees(site)) show(site);
+          if (site_cells.local_sees()) show(site);
           const LAND_DESCDATA& d = state_record(s, s.state);
-          if (s.last_reaction != g_game.game_tick) {
-            fire(site, d.on_damage, shot->owner);
-            play_sound_ref_at(&d.on_damage_sound, s.x, s.y);
-            s.last_reaction = g_game.game_tick;
-          }
+          site_cells.react(&s.last_reaction, d.on_damage, d.on_damage_sound, s.x, s.y, shot->owner);
           return d.explosion_type;
         }
       }
     }
     const LAND_DESCDATA& d = state_record(s, s.state);
-    if (s.last_reaction != g_game.game_tick) {
-      fire(site, d.on_hit, shot->owner);
-      play_sound_ref_at(&d.on_hit_sound, s.x, s.y);
-      s.last_reaction = g_game.game_tick;
-    }
+    site_cells.react(&s.last_reaction, d.on_hit, d.on_hit_sound, s.x, s.y, shot->owner);
     return d.explosion_type;
   }
   int repair(int site) {
     BRIDGE_SITE& s = g_sites[site];
-    int m = state_record(s, s.state).hp;
-    ++s.hp;
+    const int m = full_hp(s, s.state), hp = s.hp + 1;
     if (s.state <= 1) {
-      if (s.hp >= m) {
-        s.hp = (int16_t)m;
-        return 0;
-      }
+      s.hp = (int16_t)(hp < m ? hp : m);
+      return hp < m;
+    }
+    // Twice the hp may lie past the 16-bit field: the step back comes at its top then.
+    const int back = 2 * m < LAND_HP_MAX ? 2 * m : LAND_HP_MAX;
+    if (hp < back) {
+      s.hp = (int16_t)hp;
       return 1;
     }
-    if (s.hp < 2 * m) return 1;
     --s.state;
-    s.hp = (int16_t)(state_record(s, s.state).hp / 2);
+    s.hp = (int16_t)(full_hp(s, s.state) / 2);
     set_quarters(site, false, 0);
-    if (local_sees(site)) show(site);
+    if (cells(site).local_sees()) show(site);
     return 1;
   }
   void draw_bridge(int site) {
@@ -286,7 +274,7 @@ void bridge_seen(int site, int, int, uint32_t sides) {
 int bridge_needs_repair(int site) {
   if (!site_used(site)) return 0;
   const BRIDGE_SITE& s = g_sites[site];
-  return s.state > 1 || s.hp < g_most.state_record(s, s.state).hp;
+  return s.state > 1 || s.hp < g_most.full_hp(s, s.state);
 }
 int bridge_repair_step(int site) { return site_used(site) ? g_most.repair(site) : 0; }
 int bridge_destroyed(int site) { return site_used(site) ? g_sites[site].state == 3 : 1; }

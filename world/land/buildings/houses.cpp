@@ -16,6 +16,7 @@
 #include "world/descriptions/name_tables.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/land/buildings/building_records.h"
+#include "world/land/buildings/building_site_cells.h"
 #include "world/land/buildings/building_sites.h"
 #include "world/land/buildings/building_sites_seam.h"
 #include "world/land/clipped_records.h"
@@ -222,9 +223,7 @@ class LAND_DOM : public LAND_BASE {
     add(p[3], 6, sy, land_shadow_parameter());
   }
   int parse_kind_key(const char* key, LINE_TOKENIZER* tokens) override {
-    if (strcmp(key, "level") != 0) return 0;
-    levels[1] = (uint32_t)tokens->int_value[0];
-    return 1;
+    return strcmp(key, "level") == 0 && land_parse_level(tokens, &levels[1]);
   }
   int parse_object_line(const char* key, LINE_TOKENIZER* tokens, int k) override {
     if (k < 0 || k >= HOUSE_KINDS || !kinds[k].has_data) return 1;
@@ -264,26 +263,18 @@ class LAND_DOM : public LAND_BASE {
     return state >= 0 && state <= 3 ? &damage[s.kind * 4 + state] : nullptr;
   }
   int hp(const HOUSE_SITE& s, int state) const { return damage[s.kind * 4 + state].hp; }
-  // Calls fn for every cell within 5 of the site cell that the building layer gives the site.
-  template <typename FN>
-  void for_site_cells(int site, FN fn) {
-    const HOUSE_SITE& s = g_sites[site];
-    for (int y = (s.y >> 5) - 5; y <= (s.y >> 5) + 5; ++y)
-      for (int x = (s.x >> 5) - 5; x <= (s.x >> 5) + 5; ++x)
-        if (map_cell_on_map(x, y) && g_map.buildings[map_cell_index(x, y)] == site + SITE_BASE) fn(x, y);
-  }
-  bool local_sees(int site) {
-    bool seen = false;
-    for_site_cells(site, [&](int x, int y) { seen |= (g_map.fog[map_cell_index(x, y)] & g_game.local_side_bit) != 0; });
-    return seen;
+  BUILDING_SITE_CELLS cells(int site) const {
+    return BUILDING_SITE_CELLS{g_sites[site].x >> 5, g_sites[site].y >> 5, site + SITE_BASE};
   }
   void show(int site) {
     HOUSE_SITE& s = g_sites[site];
-    s.seen_state = s.state;
     MAP_OBJECT_RECORD* record = map_object(s.record);
-    if (!record) return;
-    remove_view_sprites(map_object_owner(s.record), 1u << (levels[1] & 7) | 1u << 6 | 1u << 7);
-    draw_record(s.x >> 5, s.y >> 5, record);
+    if (!record) {
+      s.seen_state = s.state;
+      return;
+    }
+    show_building_site(&s.seen_state, s.state, map_object_owner(s.record), 1u << (levels[1] & 7) | 1u << 6 | 1u << 7,
+                       [&] { draw_record(s.x >> 5, s.y >> 5, record); });
   }
 
   void place_all() {
@@ -304,8 +295,10 @@ class LAND_DOM : public LAND_BASE {
         if (!find_desc(&g_units, "house", &house, 0, 0)) house = nullptr;
       }
       if (!house) continue;
-      int health = 0;
+      // The unit's health field is 16-bit: the sum is held at its top.
+      int64_t health = 0;
       for (int state = s.state; state <= 3; ++state) health += hp(s, state);
+      if (health > LAND_HP_MAX) health = LAND_HP_MAX;
       s.unit = create_unit(static_cast<UNIT_DESC*>(house), UNIT_OWNER_NOBODY);
       if (!s.unit) continue;
       PLACEMENT_RECORD placement{99, 0, (uint16_t)health, 0, {0, 0}, s.x, s.y, site};
@@ -341,16 +334,10 @@ class LAND_DOM : public LAND_BASE {
           if ((h.grid[r * GRID + c] & 0x04) && land_point_interior(x * 32, y * 32))
             g_map.flags[map_cell_index(x, y)] &= ~CELL_STOPS_SIGHT;
         }
-    if (local_sees(site)) show(site);
-    if (s.last_reaction == g_game.game_tick) return;
+    const BUILDING_SITE_CELLS site_cells = cells(site);
+    if (site_cells.local_sees()) show(site);
     const LAND_DESCDATA* d = state_record(s, s.state);
-    if (!d) return;
-    const EXPLOSION_SPEC& clause = d->on_damage;
-    if (clause.method == EXPLOSION_METHOD_ONE) explosion_spec_fire(&clause, s.x, s.y, player);
-    if (clause.method == EXPLOSION_METHOD_CELL)
-      for_site_cells(site, [&](int x, int y) { explosion_spec_fire(&clause, x * 32 + 16, y * 32 + 16, player); });
-    play_sound_ref_at(&d->on_damage_sound, s.x, s.y);
-    s.last_reaction = g_game.game_tick;
+    if (d) site_cells.react(&s.last_reaction, d->on_damage, d->on_damage_sound, s.x, s.y, player);
   }
 
   uint32_t levels[3] = {};
@@ -391,7 +378,7 @@ void apply_house_damage_state(int site, int changed, int player) {
 int collect_house_cell_bits(int site) {
   if (!site_used(site)) return 0;
   int bits = 0;
-  g_dom.for_site_cells(site, [&](int x, int y) { bits |= (int)(g_map.flags[map_cell_index(x, y)] & 0xF); });
+  g_dom.cells(site).each([&](int x, int y) { bits |= (int)(g_map.flags[map_cell_index(x, y)] & 0xF); });
   return bits;
 }
 int house_state(int site) { return site_used(site) ? g_sites[site].state : -1; }

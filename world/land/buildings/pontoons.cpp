@@ -124,10 +124,7 @@ class LAND_PONTON : public LAND_BASE {
     add_view_sprite((int)(levels[1] & 7), &sprite);
   }
   int parse_kind_key(const char* key, LINE_TOKENIZER* tokens) override {
-    if (strcmp(key, "level") == 0) {
-      levels[1] = (uint32_t)tokens->int_value[0];
-      return 1;
-    }
+    if (strcmp(key, "level") == 0) return land_parse_level(tokens, &levels[1]);
     if (strcmp(key, "radius") == 0) {
       radius = (uint8_t)tokens->int_value[0];
       return 1;

@@ -4,6 +4,7 @@
 
 #include "engine/files/tokenizer.h"
 #include "engine/module/error_report.h"
+#include "world/land/land_kinds.h"
 #include "world/land/land_registry.h"
 #include "world/land/kinds/picture_kinds.h"
 #include "world/view/view_sprites.h"
@@ -47,8 +48,7 @@ class LAND_CLIFF : public LAND_PICTURE_KIND {
   // "level1" and "level2"; "level" alone is refused.
   int parse_kind_key(const char* key, LINE_TOKENIZER* tokens) override {
     if (strncmp(key, "level", 5) != 0 || (key[5] != '1' && key[5] != '2')) return 0;
-    levels[key[5] - '0'] = (uint32_t)tokens->int_value[0];
-    return 1;
+    return land_parse_level(tokens, &levels[key[5] - '0']);
   }
 
  private:

@@ -151,9 +151,7 @@ class LAND_ZABOR : public LAND_BASE {
     add_view_sprite(6, &sprite);
   }
   int parse_kind_key(const char* key, LINE_TOKENIZER* tokens) override {
-    if (strcmp(key, "level") != 0) return 0;
-    levels[1] = (uint32_t)tokens->int_value[0];
-    return 1;
+    return strcmp(key, "level") == 0 && land_parse_level(tokens, &levels[1]);
   }
   int apply_default(const char* key, LINE_TOKENIZER* tokens) override {
     for (int t = 0; t < FENCE_TYPES; ++t)

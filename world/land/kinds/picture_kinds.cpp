@@ -170,7 +170,5 @@ void LAND_PICTURE_KIND::draw_record(int x, int y, MAP_OBJECT_RECORD* record) {
 }
 
 int LAND_PICTURE_KIND::parse_kind_key(const char* key, LINE_TOKENIZER* tokens) {
-  if (strcmp(key, "level") != 0) return 0;
-  levels[1] = (uint32_t)tokens->int_value[0];
-  return 1;
+  return strcmp(key, "level") == 0 && land_parse_level(tokens, &levels[1]);
 }

@@ -32,7 +32,11 @@ class LAND_UNIT : public LAND_BASE {
   ~LAND_UNIT() override { land_register_levels(LAND_KIND_UNIT, nullptr); }
 
   int load_graphics() override { return 1; }
-  void unload() override {}
+  // The session's end: the entries point at descriptions and records the session frees.
+  void unload() override {
+    for (REMAINS_ENTRY& e : g_remains) e = REMAINS_ENTRY{};
+    g_remains_position = 0;
+  }
   uint16_t make_code(int a, int, int) override { return (uint16_t)(LAND_KIND_UNIT << 11 | (a & REMAINS_INDEX_MASK)); }
   int describe_record(int, int, MAP_OBJECT_RECORD*, uint8_t*) override { return 0; }
   uint16_t put_record(int x, int y, uint16_t code, uint32_t sides) override {
@@ -69,9 +73,7 @@ class LAND_UNIT : public LAND_BASE {
     return (land_sides_seeing(x, y) & g_sides_in_play) ? 16 : 5;
   }
   int parse_kind_key(const char* key, LINE_TOKENIZER* tokens) override {
-    if (strcmp(key, "level") != 0) return 0;
-    levels[1] = (uint32_t)tokens->int_value[0];
-    return 1;
+    return strcmp(key, "level") == 0 && land_parse_level(tokens, &levels[1]);
   }
 
   uint32_t levels[3] = {};

@@ -66,6 +66,25 @@ class Bridges : public ExchangeTest {
     ExchangeTest::TearDown();
   }
   LAND_BASE* most() { return g_land_registry[LAND_KIND_MOST]; }
+  // The map again with bridges of kind 0 at the cells, placed in the state with the hp line.
+  void replace_bridges(uint8_t state, const char* hp, std::vector<std::pair<int, int>> cells = {{cx, cy}}) {
+    most()->unload();
+    g_map.width = g_map.height = MAP_SIDE;
+    map_init_cells();
+    g_map.width = g_map.height = 32;
+    memset(g_map.buildings, 0, sizeof g_map.buildings);
+    for (auto [x, y] : cells) {
+      const uint8_t f[8] = {uint8_t(x * 32), uint8_t(x * 32 >> 8), uint8_t(y * 32), uint8_t(y * 32 >> 8), LAND_KIND_MOST, 0, state, 0};
+      most()->place_file_record(f, 0xF);
+    }
+    ASSERT_EQ(most()->load_graphics(), 1) << last_report();
+    LINE_TOKENIZER tokens;
+    tokenizer_init(&tokens);
+    tokenize_line(&tokens, hp);
+    ASSERT_EQ(most()->parse_object_line("hp", &tokens, 0), 1);
+    place_bridges_and_houses();
+  }
+  uint32_t quarters(int x, int y) const { return g_map.flags[map_cell_index(x, y)] & 0xF; }
   int hit(int damage) {
     shot_.damage = uint16_t(damage);
     return building_impact_at(shot_.target_x, shot_.target_y, &shot_);
@@ -177,6 +196,43 @@ TEST_F(Bridges, ANewSessionForgetsTheDamageClausesOfTheLastOne) {
   hit(40);
   EXPECT_EQ(building_destroyed_at_cell(cx, cy), 0);
   EXPECT_EQ(blast.count(), 0) << "a clause of the last session fired";
+}
+
+// The site's hp is 16-bit: a state's hp past it is held at 32767, and hits and repairs are
+// worked out wide before they are stored.
+TEST_F(Bridges, HitPointsPastSixteenBitsNeitherWrapNorStall) {
+  replace_bridges(0, "40000 40000 40000 40000");
+  EXPECT_EQ(needs_repair_at_cell(cx, cy), 0) << "a new bridge at full hp 32767";
+  hit(32766);
+  EXPECT_EQ(needs_repair_at_cell(cx, cy), 1);
+  EXPECT_EQ(quarters(cx, cy), 0u);
+  hit(1), hit(32767), hit(32767);   // states 1, 2 and 3
+  ASSERT_EQ(building_destroyed_at_cell(cx, cy), 1);
+  // Twice M(3) lies past the field: the step back comes at its top, and the repair ends.
+  int steps = 0;
+  while (repair_step_at_cell(cx, cy) && steps < 200000) ++steps;
+  EXPECT_LT(steps, 200000) << "the repair never ends";
+  EXPECT_EQ(building_destroyed_at_cell(cx, cy), 0);
+  EXPECT_EQ(needs_repair_at_cell(cx, cy), 0);
+  EXPECT_EQ(steps, 1 + 16384 + 16383) << "to state 2 at once, then up from half of each state's 32767";
+
+  // A hit of more than the field holds moves the bridge on a state each time.
+  replace_bridges(0, "100 100 100 100");
+  for (int k = 0; k < 3; ++k) hit(40000);
+  EXPECT_EQ(building_destroyed_at_cell(cx, cy), 1);
+  EXPECT_EQ(quarters(cx, cy), 0xEu);
+}
+
+// One pass over the grid: an entry's quarter is set before its square marks the even
+// entry of its group, so the first site of a kind placed destroyed keeps every roadway
+// quarter blocked; only the sites after it find the marks.
+TEST_F(Bridges, ABridgePlacedDestroyedKeepsItsFirstEvenQuarterBlocked) {
+  replace_bridges(3, "40 30 20 10", {{cx, cy}, {cx, cy + 6}});
+  EXPECT_EQ(building_destroyed_at_cell(cx, cy), 1);
+  EXPECT_EQ(quarters(cx, cy), 0xFu);
+  EXPECT_EQ(quarters(cx + 1, cy), 0xFu);
+  EXPECT_EQ(quarters(cx, cy + 6), 0xEu) << "the second site of the kind";
+  EXPECT_EQ(quarters(cx + 1, cy + 6), 0xEu);
 }
 
 TEST_F(Bridges, BadRecordsAreClippedAndTheBridgeWrittenLast) {

@@ -127,6 +127,32 @@ TEST_F(Houses, PlacingMarksTheCellsAndGivesEachHouseAUnitWithTheHealthOfItsState
   EXPECT_EQ(building_destroyed_at_cell(10, 10), 1);
 }
 
+TEST_F(Houses, HitPointsPastTheHealthFieldGiveAHouseOfTheMostHealth) {
+  // Each state's hp is held at 32767 when read, and their sum at the unit's 16-bit top.
+  const struct {
+    const char* line;
+    int health, level;   // the unit's health and the damage level it gives
+  } cases[] = {{"40000 0 0 0", 32767, 0},
+               {"70000 0 0 0", 32767, 0},
+               {"99999 0 0 0", 32767, 0},
+               {"2147483647 0 0 0", 32767, 0},
+               {"40000 40000 40000 40000", 32767, 3},
+               {"2147483647 2147483647 2147483647 2147483647", 32767, 3},
+               {"20000 20000 0 0", 32767, 0},
+               {"-5 0 0 7", 7, 3}};
+  for (const auto& c : cases) {
+    free_units();
+    LINE_TOKENIZER tokens;
+    tokenizer_init(&tokens);
+    tokenize_line(&tokens, c.line);
+    ASSERT_EQ(dom()->parse_object_line("hp", &tokens, 0), 1) << c.line;
+    place_houses();
+    ASSERT_NE(house_site_unit(0), nullptr) << c.line;
+    EXPECT_EQ(house_site_unit(0)->health, c.health) << c.line;
+    EXPECT_EQ(get_house_damage_level(0, c.health), c.level) << c.line;
+  }
+}
+
 TEST_F(Houses, DamageLevelsFollowTheHpOfTheStatesFromTheTop) {
   const struct {
     int health, level;

@@ -10,6 +10,7 @@
 #include "tools/rle/rle_codec.h"
 #include "world/descriptions/name_tables.h"
 #include "world/descriptions/shot_desc.h"
+#include "units/unit_services.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/effects/effect_pools.h"
 #include "world/land/kinds/cliffs_writer.h"
@@ -479,6 +480,39 @@ TEST_F(PictureKinds, PontoonsAreLaidOnCrossingCodesAndSinkUnderPontoonShots) {
   EXPECT_EQ(count_kind(x, y, LAND_KIND_PONTON), 0);
   EXPECT_EQ(g_map.flags[cell] & CELL_BLOCKED_QUARTERS, CELL_BLOCKED_QUARTERS);
   EXPECT_EQ(g_map.flags[cell] & CELL_PONTOON, 0u);
+}
+
+// A pontoon of the map file is only its record: whether its cell carries units is the map
+// file's word (flag bit 31 and open quarters, as the write-back gives a pontoon laid in
+// play), never made up at placing.
+TEST_F(PictureKinds, APontoonFromTheMapFileKeepsTheCellFlagsTheFileGives) {
+  LAND_BASE* ponton = kind(LAND_KIND_PONTON);
+  ASSERT_EQ(ponton->load_graphics(), 1) << last_report();
+  const uint32_t crossing = 1u << CELL_CROSSING_SHIFT;
+  const struct {
+    const char* what;
+    uint32_t flags;
+    int enterable;
+  } cases[] = {
+      {"over water", crossing | CELL_BLOCKED_QUARTERS, 0},
+      {"bridged", crossing | CELL_PONTOON, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int x = 14, y = 9, cell = map_cell_index(x, y);
+    g_map.flags[cell] = c.flags;
+    ASSERT_NE(place(LAND_KIND_PONTON, x * 32, y * 32, 0, 0), MAP_NO_RECORD);
+    EXPECT_EQ(count_kind(x, y, LAND_KIND_PONTON), 1);
+    EXPECT_EQ(g_map.flags[cell], c.flags);
+    EXPECT_EQ(cell_enterable_by(x, y, 0, 0), c.enterable);
+    // Sunk, a bridged cell becomes water again; water stays water.
+    g_map.fog[cell] = 0x3;
+    aim(x * 32 + 16, y * 32 + 16, 1u << LAND_KIND_PONTON);
+    ponton->impact_ground(x, y, map_object(g_map.cells[cell].objects), &shot_);
+    EXPECT_EQ(count_kind(x, y, LAND_KIND_PONTON), 0);
+    EXPECT_EQ(g_map.flags[cell], crossing | CELL_BLOCKED_QUARTERS);
+    EXPECT_EQ(cell_enterable_by(x, y, 0, 0), 0);
+  }
 }
 
 TEST_F(PictureKinds, APontoonSunkUnseenStaysDrawnUntilLookedAtAndTheUnitsOnItDie) {
