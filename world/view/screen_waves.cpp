@@ -20,7 +20,8 @@ constexpr int WAVE_MIN_PIXEL = 128;
 
 // One wave line; false after a report.
 bool parse_wave_line(const LINE_TOKENIZER& tokens, const char* line) {
-  if (token_equals(&tokens, 0, "wave") != 0) {
+  const int32_t tries = tokens.int_value[2];
+  if (token_equals(&tokens, 0, "wave") != 0 || tries < 0 || tries > WAVE_TRIES_MAX) {
     report_error(kTag, "invalid waves line\n%s\n", line);
     return false;
   }
@@ -30,7 +31,7 @@ bool parse_wave_line(const LINE_TOKENIZER& tokens, const char* line) {
   init_anim_ref(&ref);
   if (parse_anim_ref(&ref, 3, &tokens, 0, 0, 0, 0, 0) < 0) return false;
   g_screen_waves.refs[ground] = ref;
-  g_screen_waves.tries[ground] = tokens.int_value[2];
+  g_screen_waves.tries[ground] = tries;
   return true;
 }
 
