@@ -120,10 +120,11 @@ class WavesFile : public world_fixture::DataTest {
 };
 
 TEST_F(WavesFile, ALaterLineReplacesAnEarlierOneAndASecondLoadKeepsNoStaleLine) {
-  write("misc/waves", "- waves\nwave water 3 none\nwave road 2 none\nwave water 5 none fl_gun\n");
+  write("misc/waves", "- waves\nwave water 3 none\nwave road 2 none\nwave water 5 none fl_gun\nwave grass 256 none\n");
   mount();
   ASSERT_EQ(load_screen_waves(), 1) << last_report();
   EXPECT_EQ(g_screen_waves.tries[WATER], 5);
+  EXPECT_EQ(g_screen_waves.tries[0], WAVE_TRIES_MAX) << "the largest count is taken";
   EXPECT_EQ(g_screen_waves.refs[WATER].id, 3);
   EXPECT_EQ(g_screen_waves.tries[1], 2);
   write("misc/waves", "wave water 4 none\n");
@@ -142,6 +143,10 @@ TEST_F(WavesFile, BadLinesAndAMissingFileFailTheLoad) {
   } cases[] = {
       {"wave water 3 none\nripple water 3 none\n", "SCREEN_WAVES", "invalid waves line\nripple water 3 none\n"},
       {"wave lava 3 none\n", "ZR_DESC_MISC", nullptr},
+      // The count drives a loop of every ticked frame: bounded where it is read.
+      {"wave water -1 none\n", "SCREEN_WAVES", "invalid waves line\nwave water -1 none\n"},
+      {"wave water 257 none\n", "SCREEN_WAVES", "invalid waves line\nwave water 257 none\n"},
+      {"wave water 2147483647 none\n", "SCREEN_WAVES", "invalid waves line\nwave water 2147483647 none\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
