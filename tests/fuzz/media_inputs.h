@@ -240,8 +240,21 @@ inline FEED_RESULT feed_sound_bank(const uint8_t* data, size_t size) {
 
 // ---- mplay_info ----
 
-// The bytes as the session file: a decoded file names a present local slot, present
-// entries have distinct ids, and every name is terminated.
+// What a decoded session file promises: a present local slot, distinct ids of the present
+// entries, every name terminated.
+inline const char* check_session_file(const MPLAY_INFO& info) {
+  if (info.local_slot >= uint32_t(MPLAY_SLOTS) || info.entries[info.local_slot].net_id == MPLAY_EMPTY_ID)
+    return "an accepted file without a local player";
+  for (int s = 0; s < MPLAY_SLOTS; ++s) {
+    const MPLAY_ENTRY& e = info.entries[s];
+    if (!std::memchr(e.name, 0, sizeof e.name)) return "a name without its end";
+    for (int t = s + 1; t < MPLAY_SLOTS && e.net_id != MPLAY_EMPTY_ID; ++t)
+      if (info.entries[t].net_id == e.net_id) return "two players with one id";
+  }
+  return nullptr;
+}
+
+// The bytes as the session file, read as the transport reads it.
 inline FEED_RESULT feed_mplay_info(const uint8_t* data, size_t size) {
   FEED_RESULT result;
   const std::string path = file_inputs::Scratch::get().write("mplay", "mplay_info", data, size);
@@ -251,15 +264,7 @@ inline FEED_RESULT feed_mplay_info(const uint8_t* data, size_t size) {
   result.accepted = mplay_info_read(path.c_str(), &info) == 1;
   result.reports = reports_now() - before;
   if (!result.accepted && !result.reports) result.broken = "a refused session file was not reported";
-  if (!result.accepted) return result;
-  if (info.local_slot >= uint32_t(MPLAY_SLOTS) || info.entries[info.local_slot].net_id == MPLAY_EMPTY_ID)
-    return result.broken = "an accepted file without a local player", result;
-  for (int s = 0; s < MPLAY_SLOTS; ++s) {
-    const MPLAY_ENTRY& e = info.entries[s];
-    if (!std::memchr(e.name, 0, sizeof e.name)) return result.broken = "a name without its end", result;
-    for (int t = s + 1; t < MPLAY_SLOTS && e.net_id != MPLAY_EMPTY_ID; ++t)
-      if (info.entries[t].net_id == e.net_id) return result.broken = "two players with one id", result;
-  }
+  if (result.accepted) result.broken = check_session_file(info);
   return result;
 }
 
