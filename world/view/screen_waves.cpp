@@ -17,17 +17,11 @@ namespace {
 
 constexpr const char* kTag = "SCREEN_WAVES";
 constexpr int WAVE_MIN_PIXEL = 128;
-// Every try costs two draws in every ticked frame: a count beyond this is a broken file.
-constexpr int WAVE_TRIES_MAX = 1024;
 
 // One wave line; false after a report.
 bool parse_wave_line(const LINE_TOKENIZER& tokens, const char* line) {
-  if (token_equals(&tokens, 0, "wave") != 0) {
-    report_error(kTag, "invalid waves line\n%s\n", line);
-    return false;
-  }
-  const int tries = tokens.int_value[2];
-  if (tries < 0 || tries > WAVE_TRIES_MAX) {
+  const int32_t tries = tokens.int_value[2];
+  if (token_equals(&tokens, 0, "wave") != 0 || tries < 0 || tries > WAVE_TRIES_MAX) {
     report_error(kTag, "invalid waves line\n%s\n", line);
     return false;
   }

@@ -145,10 +145,11 @@ class WavesFile : public world_fixture::DataTest {
 };
 
 TEST_F(WavesFile, ALaterLineReplacesAnEarlierOneAndASecondLoadKeepsNoStaleLine) {
-  write("misc/waves", "- waves\nwave water 3 none\nwave road 2 none\nwave water 5 none fl_gun\n");
+  write("misc/waves", "- waves\nwave water 3 none\nwave road 2 none\nwave water 5 none fl_gun\nwave grass 1024 none\n");
   mount();
   ASSERT_EQ(load_screen_waves(), 1) << last_report();
   EXPECT_EQ(g_screen_waves.tries[WATER], 5);
+  EXPECT_EQ(g_screen_waves.tries[0], WAVE_TRIES_MAX) << "the largest count is taken";
   EXPECT_EQ(g_screen_waves.refs[WATER].id, 3);
   EXPECT_EQ(g_screen_waves.tries[1], 2);
   write("misc/waves", "wave water 4 none\n");
@@ -170,6 +171,9 @@ TEST_F(WavesFile, BadLinesAndAMissingFileFailTheLoad) {
       {"wave water 3 none\nwave road 2000000000 none\n", "SCREEN_WAVES",
        "invalid waves line\nwave road 2000000000 none\n"},
       {"wave water -1 none\n", "SCREEN_WAVES", "invalid waves line\nwave water -1 none\n"},
+      // The count drives a loop of every ticked frame: bounded where it is read.
+      {"wave water 1025 none\n", "SCREEN_WAVES", "invalid waves line\nwave water 1025 none\n"},
+      {"wave water 2147483647 none\n", "SCREEN_WAVES", "invalid waves line\nwave water 2147483647 none\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
