@@ -106,14 +106,6 @@ int TURRET_UNIT::place(const PLACEMENT_RECORD* record) {
   return 1;
 }
 
-// The samo's until its own: no aiming, firing, pursuit or scan.
-int ARMOUR_UNIT::aim_at_point(int, int) { return 0; }
-int ARMOUR_UNIT::aim_at_target(int) { return 0; }
-int ARMOUR_UNIT::fire_weapon(int) { return 0; }
-int ARMOUR_UNIT::pursue_target() { return 0; }
-int ARMOUR_UNIT::pursue_step() { return 0; }
-void ARMOUR_UNIT::choose_targets(int, int, int) {}
-
 void TURRET_UNIT::on_killed(int death_flags, int killer) {
   flash_timers[0] = flash_timers[1] = 0;
   MOVING_UNIT::on_killed(death_flags, killer);
