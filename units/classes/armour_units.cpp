@@ -15,9 +15,10 @@
 #include "world/effects/effect_pools.h"
 
 namespace {
-// minimum + (15-bit synchronised value x spread >> 15).
-int32_t ai_wait(const AI_WAIT& wait) {
-  return wait.minimum + int32_t((int64_t((random_sync_step() >> 16) & 0x7FFF) * wait.spread) >> 15);
+// minimum + (15-bit synchronised value x spread >> 15), in 64 bits: the fields keep their
+// low bits of what the misc file's values give.
+int64_t ai_wait(const AI_WAIT& wait) {
+  return int64_t(wait.minimum) + ((int64_t((random_sync_step() >> 16) & 0x7FFF) * wait.spread) >> 15);
 }
 
 WEAPON_RECORD make_empty_weapon() {
