@@ -48,7 +48,7 @@ std::vector<uint8_t> picture(int facing, double h, uint8_t tag, const std::funct
       const int c = colour(u, v);
       if (c <= 0) continue;
       image.index[size_t(y) * SIDE + x] = uint8_t(c);
-      image.mask[size_t(y) * SIDE + x] = 1;
+      image.mask[size_t(y) * SIDE + x] = tag == RLE_TAG_SHADOW;   // the blended coding's mask: 50 % runs
     }
   return rle_encode(image, tag);
 }
@@ -56,24 +56,26 @@ std::vector<uint8_t> picture(int facing, double h, uint8_t tag, const std::funct
 bool box(double u, double v, double half_u, double half_v) { return std::fabs(u) <= half_u && std::fabs(v) <= half_v; }
 
 // Geometry in map pixels.
-constexpr double HULL_U = 12, HULL_V = 7, HULL_LIFT = 2;
-constexpr double TURRET_U = 5, TURRET_V = 4.5, BARREL = 16, TURRET_LIFT = 5, MOUNT_BACK = 2;
+constexpr double HULL_U = 14, HULL_V = 8, HULL_LIFT = 2;
+constexpr double TURRET_U = 6, TURRET_V = 5, BARREL = 20, TURRET_LIFT = 6, MOUNT_BACK = 2;
 constexpr double SHADOW_SHIFT = 3;   // shadows fall toward +x +y on the map
 
-int hull_colour(double u, double v) { return box(u, v, HULL_U, HULL_V) ? DEMO_ARMOUR_HULL + 4 + int(u + 12) * 10 / 25 : 0; }
+int hull_colour(double u, double v) {
+  return box(u, v, HULL_U, HULL_V) ? DEMO_ARMOUR_HULL + 4 + int(u + HULL_U) * 10 / int(2 * HULL_U + 1) : 0;
+}
 int track_colour(double u, double v) {
   const double a = std::fabs(v);
-  return std::fabs(u) <= HULL_U && a >= HULL_V - 2 && a <= HULL_V ? DEMO_ARMOUR_TRACK + (int(u + 13) % 3) * 4 : 0;
+  return std::fabs(u) <= HULL_U && a >= HULL_V - 2 && a <= HULL_V ? DEMO_ARMOUR_TRACK + (int(u + 15) % 3) * 4 : 0;
 }
 int soot_colour(double u, double v) {
   const bool spot = (u - 3) * (u - 3) + v * v < 9 || (u + 6) * (u + 6) + (v - 3) * (v - 3) < 5;
   return spot && box(u, v, HULL_U, HULL_V) ? DEMO_ARMOUR_SOOT + 4 : 0;
 }
-int wreck_colour(double u, double v) { return box(u, v, HULL_U, HULL_V) ? DEMO_ARMOUR_WRECK + 3 + int(u + 12) / 5 : 0; }
+int wreck_colour(double u, double v) { return box(u, v, HULL_U, HULL_V) ? DEMO_ARMOUR_WRECK + 3 + int(u + HULL_U) / 6 : 0; }
 int scorch_colour(double u, double v) { return u * u + v * v < 18 * 18 ? DEMO_ARMOUR_SCORCH + 2 + int(u * u + v * v) % 7 : 0; }
 int turret_colour(double u, double v) {
-  if (box(u, v, TURRET_U, TURRET_V)) return DEMO_ARMOUR_TURRET + 6 + int(u + 5) / 2;
-  return u >= 0 && u <= BARREL && std::fabs(v) <= 1 ? DEMO_ARMOUR_TURRET + 2 : 0;
+  if (box(u, v, TURRET_U, TURRET_V)) return DEMO_ARMOUR_TURRET + 6 + int(u + TURRET_U) * 6 / int(2 * TURRET_U + 1);
+  return u >= 0 && u <= BARREL && std::fabs(v) <= 1.2 ? DEMO_ARMOUR_TURRET + 15 : 0;
 }
 int dead_turret_colour(double u, double v) {
   if (box(u, v, TURRET_U, TURRET_V)) return DEMO_ARMOUR_WRECK + 2;
@@ -91,7 +93,7 @@ std::vector<uint16_t> armour_colours(int tr, int tg, int tb) {
     c[DEMO_ARMOUR_HULL + i] = rgb565(50 + i * 5, 70 + i * 6, 35 + i * 3);
     c[DEMO_ARMOUR_WRECK + i] = rgb565(30 + i * 3, 30 + i * 3, 30 + i * 3);
     c[DEMO_ARMOUR_TRACK + i] = rgb565(60 + i * 2, 55 + i * 2, 50 + i * 2);
-    c[DEMO_ARMOUR_TURRET + i] = rgb565(tr * (8 + i) / 23, tg * (8 + i) / 23, tb * (8 + i) / 23);
+    c[DEMO_ARMOUR_TURRET + i] = rgb565(tr * (4 + i) / 19, tg * (4 + i) / 19, tb * (4 + i) / 19);
     c[DEMO_ARMOUR_SOOT + i] = rgb565(10 + i, 10 + i, 10 + i);
     c[DEMO_ARMOUR_SCORCH + i] = rgb565(70 + i * 3, 50 + i * 2, 30 + i);
   }
@@ -106,7 +108,9 @@ std::vector<std::vector<uint8_t>> turret_pictures() {
   return p;
 }
 
-std::vector<std::vector<uint8_t>> tank_pictures() {
+}  // namespace
+
+std::vector<std::vector<uint8_t>> demo_tank_pictures() {
   std::vector<std::vector<uint8_t>> p;
   int (*const rows[])(double, double) = {hull_colour, track_colour, soot_colour, wreck_colour, scorch_colour};
   for (auto* shape : rows)
@@ -116,14 +120,20 @@ std::vector<std::vector<uint8_t>> tank_pictures() {
   return p;
 }
 
-// Mount by hull facing, muzzle by turret facing (from the mount), hull weapon by hull
-// facing (none while the hull faces the four steps round 8).
+namespace {
+
+// The barrel's tip by turret facing, from the mount.
 std::vector<std::pair<int32_t, int32_t>> muzzle_table() {
   std::vector<std::pair<int32_t, int32_t>> t;
   for (int f = 0; f < 32; ++f) t.push_back(screen_of_map(BARREL, 0, f * PI / 16, 0));
   return t;
 }
-std::vector<uint8_t> tank_hot() {
+
+}  // namespace
+
+// Mount by hull facing, muzzle by turret facing (from the mount), hull weapon by hull
+// facing (none while the hull faces the four steps round 8).
+std::vector<std::pair<int32_t, int32_t>> demo_tank_hot_points() {
   std::vector<std::pair<int32_t, int32_t>> t;
   for (int f = 0; f < 32; ++f) t.push_back(screen_of_map(-MOUNT_BACK, 0, f * PI / 16, TURRET_LIFT));
   for (auto& m : muzzle_table()) t.push_back(m);
@@ -131,8 +141,10 @@ std::vector<uint8_t> tank_hot() {
     t.push_back(f >= DEMO_NO_HULL_WEAPON_FIRST && f < DEMO_NO_HULL_WEAPON_FIRST + DEMO_NO_HULL_WEAPON_COUNT
                     ? std::pair<int32_t, int32_t>{0x7fffffff, 0}
                     : screen_of_map(HULL_U, -3, f * PI / 16, HULL_LIFT + 1));
-  return hot_encode(t);
+  return t;
 }
+
+namespace {
 
 // A flash of `frames` frames per direction, growing from r0: a blob stretched along it.
 std::vector<std::vector<uint8_t>> flash_frames(int frames, double r0) {
@@ -158,14 +170,23 @@ std::vector<uint16_t> flash_colours() {
 }  // namespace
 
 std::vector<uint16_t> demo_armour_colours(bool command_turret) {
-  return command_turret ? armour_colours(230, 170, 70) : armour_colours(90, 120, 60);
+  return command_turret ? armour_colours(240, 160, 60) : armour_colours(150, 200, 90);
 }
 
 bool demo_armour_pictures(FILES& files, std::string& error) {
   const std::vector<uint16_t> tank = demo_armour_colours(false), command = demo_armour_colours(true);
   files["t34.col"] = palette_encode(tank);
-  files["t34.hot"] = tank_hot();
-  if (!pck_encode(tank_pictures(), files["t34.pck"], error)) return false;
+  files["t34.hot"] = hot_encode(demo_tank_hot_points());
+  if (!pck_encode(demo_tank_pictures(), files["t34.pck"], error)) return false;
+  // The anti-aircraft vehicle draws as a tank: the tank's pictures, its mount table and
+  // eight barrel tables (ground 0-3, air 0-3) of the tank's muzzle points.
+  files["flakv.col"] = files["t34.col"];
+  files["flakv.pck"] = files["t34.pck"];
+  std::vector<std::pair<int32_t, int32_t>> flak = demo_tank_hot_points();
+  flak.resize(32);
+  for (int barrel = 0; barrel < 8; ++barrel)
+    for (auto& m : muzzle_table()) flak.push_back(m);
+  files["flakv.hot"] = hot_encode(flak);
   files["t34cmd.col"] = palette_encode(command);
   files["t34cmd.hot"] = hot_encode(muzzle_table());
   if (!pck_encode(turret_pictures(), files["t34cmd.pck"], error)) return false;

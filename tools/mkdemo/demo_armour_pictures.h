@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // First entries of the 16-colour ramps of the tanks' colour tables.
@@ -20,6 +21,11 @@ constexpr int DEMO_NO_HULL_WEAPON_FIRST = 8, DEMO_NO_HULL_WEAPON_COUNT = 4;
 
 // The ramps' colours (RGB565): the tank's table, then the tank2's.
 std::vector<uint16_t> demo_armour_colours(bool command_turret);
+
+// The tank's 288 pictures in pack order, and its three hot tables (mount, muzzle, hull
+// weapon) as 96 points.
+std::vector<std::vector<uint8_t>> demo_tank_pictures();
+std::vector<std::pair<int32_t, int32_t>> demo_tank_hot_points();
 
 // Writes t34.{col,pck,hot}, t34cmd.{col,pck,hot}, the flash animations gunflash and
 // mgflash with their descriptions, appended to the animat list.

@@ -194,7 +194,7 @@ bool unit_graphics(FILES& files, std::string& error) {
     int sprites, hot_entries, w, h;
   };
   const KIND kinds[] = {
-      {"flakv", 288, 288, 20, 12}, {"su85", 192, 64, 20, 12},
+      {"su85", 192, 64, 20, 12},
       {"van", 256, 32, 18, 10},  {"engineer", 160, 0, 18, 10}, {"jeep", 160, 128, 12, 8},  {"katya", 256, 256, 18, 10},
       {"atg", 352, 96, 12, 6},   {"howitzer", 352, 96, 14, 6}, {"flak", 448, 160, 12, 8},  {"mg", 66, 64, 8, 6},
   };
