@@ -88,7 +88,7 @@ struct SCENE {
   std::vector<std::vector<uint8_t>> pictures;
   std::vector<uint16_t> colours;
   TANK_DESC desc{"t34"};
-  std::vector<ARMOUR_UNIT*> tanks;
+  std::vector<TURRET_UNIT*> tanks;
   std::vector<uint16_t> unit_ids;   // the map's unit layer with the tanks on it
 
   bool build() {
@@ -154,7 +154,7 @@ struct SCENE {
     for (int j = 0; j < 15 && int(tanks.size()) < TANKS; ++j)
       for (int i = 0; i < 14 && int(tanks.size()) < TANKS; ++i) {
         const int d = 2 * (i - 7), s = MAP + 2 * (j - 7);
-        auto* u = static_cast<ARMOUR_UNIT*>(create_unit(&desc, int(tanks.size()) % 2 ? 0 : 2));
+        auto* u = static_cast<TURRET_UNIT*>(create_unit(&desc, int(tanks.size()) % 2 ? 0 : 2));
         if (!u) return false;
         u->cell_x = int16_t((s + d) / 2);
         u->cell_y = int16_t((s - d) / 2);
@@ -187,7 +187,7 @@ void full_frame() {
 void move_tanks() {
   static int step = 1;
   step = -step;
-  for (ARMOUR_UNIT* u : scene().tanks) {
+  for (TURRET_UNIT* u : scene().tanks) {
     u->offset_x = int16_t(u->offset_x + step * 256);
     u->turret_facing = uint8_t((u->turret_facing + 1) & 31);
   }
