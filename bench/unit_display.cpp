@@ -243,11 +243,17 @@ void BM_FrameMovingTanks(benchmark::State& state) {
 BENCHMARK(BM_FrameMovingTanks)->Unit(benchmark::kMicrosecond);
 
 // The same frames through the counting double: what the units and the view do besides
-// drawing pixels, as a share of the real frame.
+// drawing pixels, as a share of the real frame; units_share leaves out the view's own
+// (the frame without units through the double).
+double g_view_own = 0;
+void BM_NoUnitsOwnWork(benchmark::State& state) { g_view_own = run(state, false, true, full_frame); }
+BENCHMARK(BM_NoUnitsOwnWork)->Unit(benchmark::kMicrosecond);
+
 void BM_StandingTanksOwnWork(benchmark::State& state) {
   g_counted = 0;
   const double us = run(state, true, true, full_frame);
   if (g_standing > 0) state.counters["x_real_frame"] = us / g_standing;
+  if (g_standing > 0) state.counters["units_share"] = (us - g_view_own) / g_standing;
   state.counters["calls_per_frame"] = double(g_counted) / double(state.iterations() + 1);
 }
 BENCHMARK(BM_StandingTanksOwnWork)->Unit(benchmark::kMicrosecond);
@@ -259,6 +265,7 @@ void BM_MovingTanksOwnWork(benchmark::State& state) {
     full_frame();
   });
   if (g_moving > 0) state.counters["x_real_frame"] = us / g_moving;
+  if (g_moving > 0) state.counters["units_share"] = (us - g_view_own) / g_moving;
   state.counters["calls_per_frame"] = double(g_counted) / double(state.iterations() + 1);
 }
 BENCHMARK(BM_MovingTanksOwnWork)->Unit(benchmark::kMicrosecond);

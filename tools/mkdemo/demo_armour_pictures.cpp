@@ -3,6 +3,7 @@
 // tank2's own turrets in another hue, and the firing flashes of 32 directions.
 #include "tools/mkdemo/demo_armour_pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -32,6 +33,30 @@ std::pair<int32_t, int32_t> screen_of_map(double u, double v, double a, double h
   return {int32_t(std::lround(mx - my)), int32_t(std::lround((mx + my) / 2 - h))};
 }
 
+// The picture cut to the box of its drawn pixels (one transparent pixel when it has none),
+// its hot spot kept: the smaller the box, the fewer cells it marks.
+RleImage cropped(const RleImage& image) {
+  int left = image.width, top = image.height, right = -1, bottom = -1;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.index[size_t(y) * image.width + x] || image.mask[size_t(y) * image.width + x]) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (right < 0) left = right = top = bottom = 0;
+  RleImage out;
+  out.width = right - left + 1;
+  out.height = bottom - top + 1;
+  out.dx = int16_t(image.dx + left);
+  out.dy = int16_t(image.dy + top);
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) {
+      out.index.push_back(image.index[size_t(y) * image.width + x]);
+      out.mask.push_back(image.mask[size_t(y) * image.width + x]);
+    }
+  return out;
+}
+
 // A picture whose pixel at map offset (u, v) takes colour(u, v) (0: transparent), lifted
 // by h screen pixels; shadows take the mask alone.
 std::vector<uint8_t> picture(int facing, double h, uint8_t tag, const std::function<int(double, double)>& colour) {
@@ -50,7 +75,7 @@ std::vector<uint8_t> picture(int facing, double h, uint8_t tag, const std::funct
       image.index[size_t(y) * SIDE + x] = uint8_t(c);
       image.mask[size_t(y) * SIDE + x] = tag == RLE_TAG_SHADOW;   // the blended coding's mask: 50 % runs
     }
-  return rle_encode(image, tag);
+  return rle_encode(cropped(image), tag);
 }
 
 bool box(double u, double v, double half_u, double half_v) { return std::fabs(u) <= half_u && std::fabs(v) <= half_v; }
