@@ -115,7 +115,7 @@ std::vector<uint16_t> armour_colours(int tr, int tg, int tb) {
   std::vector<uint16_t> c(256, 0);
   c[0] = RLE_DIRECT_KEY;
   for (int i = 0; i < 16; ++i) {
-    c[DEMO_ARMOUR_HULL + i] = rgb565(50 + i * 5, 70 + i * 6, 35 + i * 3);
+    c[DEMO_ARMOUR_HULL + i] = rgb565(60 + i * 6, 72 + i * 6, 70 + i * 5);   // a steel grey, unlike the grass
     c[DEMO_ARMOUR_WRECK + i] = rgb565(30 + i * 3, 30 + i * 3, 30 + i * 3);
     c[DEMO_ARMOUR_TRACK + i] = rgb565(60 + i * 2, 55 + i * 2, 50 + i * 2);
     c[DEMO_ARMOUR_TURRET + i] = rgb565(tr * (4 + i) / 19, tg * (4 + i) / 19, tb * (4 + i) / 19);
@@ -195,7 +195,7 @@ std::vector<uint16_t> flash_colours() {
 }  // namespace
 
 std::vector<uint16_t> demo_armour_colours(bool command_turret) {
-  return command_turret ? armour_colours(240, 160, 60) : armour_colours(150, 200, 90);
+  return command_turret ? armour_colours(240, 150, 60) : armour_colours(200, 190, 110);
 }
 
 bool demo_armour_pictures(FILES& files, std::string& error) {

@@ -60,6 +60,7 @@ struct TURRET_UNIT : ARMOUR_UNIT {
   void draw_layer_3(const DRAW_RECORD* node) override;
   void draw_layer_4(const DRAW_RECORD* node) override;
   void draw_minimap_dot(int x, int y, int shift) override;
+  void leave_map() override;   // its last area marked for repainting, then the large unit's
 };
 
 struct TANK_UNIT : TURRET_UNIT {};

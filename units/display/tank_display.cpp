@@ -267,6 +267,12 @@ void TURRET_UNIT::draw_layer_4(const DRAW_RECORD* node) {
 
 void TURRET_UNIT::draw_minimap_dot(int x, int y, int) { unit_draw_minimap_dot(this, x, y); }
 
+// Leaving the map, the unit is refreshed no more: what it showed is restored now.
+void TURRET_UNIT::leave_map() {
+  tank_mark_dirty(screen, PARTS_ALL, MARK_CHANGED, this, pip_count_of(this));
+  LARGE_UNIT::leave_map();
+}
+
 // tank2: its turret in its own palette.
 void TANK2_UNIT::draw_layer_3(const DRAW_RECORD* node) {
   draw_turret(this, node, static_cast<const TANK2_DESC*>(description)->own_colours);

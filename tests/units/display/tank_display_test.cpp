@@ -203,6 +203,17 @@ TEST_F(TankDisplay, AnUnseenTankIsNeitherQueuedNorRefreshedAndMarkedWholeWhenSee
   EXPECT_EQ(cell(SX + 64, SY) & MARK_CHANGED, MARK_CHANGED);
 }
 
+TEST_F(TankDisplay, ATankLeavingTheMapHasItsLastAreaRepainted) {
+  TURRET_UNIT* u = tank();
+  u->flags |= UF_SELECTED;
+  frame();
+  clear_grid();
+  u->leave_map();
+  EXPECT_EQ(cell(SX, SY), MARK_CHANGED);
+  EXPECT_EQ(cell(SX + 64, SY), MARK_CHANGED);
+  EXPECT_EQ(cell(SX - 16, SY + 12), MARK_CHANGED) << "and its bars";
+}
+
 TEST_F(TankDisplay, RowsOutsideTheBucketsAreNotDrawn) {
   struct CASE {
     int camera_y;
