@@ -85,13 +85,16 @@ constexpr double HULL_U = 14, HULL_V = 8, HULL_LIFT = 2;
 constexpr double TURRET_U = 6, TURRET_V = 5, BARREL = 20, TURRET_LIFT = 6, MOUNT_BACK = 2;
 constexpr double SHADOW_SHIFT = 3;   // shadows fall toward +x +y on the map
 
-int hull_colour(double u, double v) {
-  return box(u, v, HULL_U, HULL_V) ? DEMO_ARMOUR_HULL + 4 + int(u + HULL_U) * 10 / int(2 * HULL_U + 1) : 0;
-}
 int track_colour(double u, double v) {
   const double a = std::fabs(v);
   return std::fabs(u) <= HULL_U && a >= HULL_V - 2 && a <= HULL_V ? DEMO_ARMOUR_TRACK + (int(u + 15) % 3) * 4 : 0;
 }
+// The hull with its tracks: an intact tank needs no overlay picture.
+int hull_colour(double u, double v) {
+  if (const int track = track_colour(u, v)) return track;
+  return box(u, v, HULL_U, HULL_V) ? DEMO_ARMOUR_HULL + 4 + int(u + HULL_U) * 10 / int(2 * HULL_U + 1) : 0;
+}
+int no_colour(double, double) { return 0; }
 int soot_colour(double u, double v) {
   const bool spot = (u - 3) * (u - 3) + v * v < 9 || (u + 6) * (u + 6) + (v - 3) * (v - 3) < 5;
   return spot && box(u, v, HULL_U, HULL_V) ? DEMO_ARMOUR_SOOT + 4 : 0;
@@ -137,9 +140,10 @@ std::vector<std::vector<uint8_t>> turret_pictures() {
 
 std::vector<std::vector<uint8_t>> demo_tank_pictures() {
   std::vector<std::vector<uint8_t>> p;
-  int (*const rows[])(double, double) = {hull_colour, track_colour, soot_colour, wreck_colour, scorch_colour};
+  int (*const rows[])(double, double) = {hull_colour, no_colour, soot_colour, wreck_colour, scorch_colour};
   for (auto* shape : rows)
-    for (int f = 0; f < 32; ++f) p.push_back(picture(f, HULL_LIFT, RLE_TAG_BLEND, shape));
+    for (int f = 0; f < 32; ++f)
+      p.push_back(shape == no_colour ? std::vector<uint8_t>() : picture(f, HULL_LIFT, RLE_TAG_BLEND, shape));
   for (int f = 0; f < 32; ++f) p.push_back(picture(f, 0, RLE_TAG_SHADOW, shadow_of(hull_colour)));
   for (auto& t : turret_pictures()) p.push_back(std::move(t));
   return p;
