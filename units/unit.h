@@ -45,19 +45,28 @@ constexpr uint16_t UNIT_FLAG_DEAD = UF_DEAD;
 enum : int { DEATH_NO_CREW = 2, DEATH_NO_EXPLOSION = 4, DEATH_NO_SOUND = 8 };
 
 // An action or order argument: two i16 (a cell or a map pixel point) or a unit. Wide
-// enough for a pointer; the save writes the unit's identity, never the address.
+// enough for a pointer; the save writes the unit's identity, never the address. It knows
+// which it holds, so that a cell never reads back as a unit.
 class UNIT_ARG {
  public:
   void set_xy(int16_t x, int16_t y) {
     unit_ = nullptr;
     xy_.x = x;
     xy_.y = y;
+    holds_unit_ = false;
   }
-  void set_unit(UNIT* unit) { unit_ = unit; }
-  void clear() { unit_ = nullptr; }
+  void set_unit(UNIT* unit) {
+    unit_ = unit;
+    holds_unit_ = true;
+  }
+  void clear() {
+    unit_ = nullptr;
+    holds_unit_ = false;
+  }
   int16_t x() const { return xy_.x; }
   int16_t y() const { return xy_.y; }
-  UNIT* unit() const { return unit_; }
+  // The unit, null when the argument holds a cell or a point.
+  UNIT* unit() const { return holds_unit_ ? unit_ : nullptr; }
 
  private:
   union {
@@ -66,6 +75,7 @@ class UNIT_ARG {
     } xy_;
     UNIT* unit_ = nullptr;
   };
+  bool holds_unit_ = false;
 };
 
 constexpr uint8_t ORDER_FIRST_UNIT_CODE = 128;   // codes from 128 carry a unit
@@ -138,6 +148,7 @@ struct UNIT {
   UNIT* next_unit;            // the unit list, newest first
   UNIT* next_on_cell;         // chain of the units registered on the same cell
   UNIT* collection_link;      // free link of temporary lists (area queries, selections)
+  UNIT* plan_bucket_next;     // the path-request pass's own bucket chains (not saved)
   UNIT* retaliation_target;   // last attacker to answer; null none
   uint16_t flags;             // UF_*
   uint8_t owner;              // player 0 .. 11, 12 nobody
