@@ -324,7 +324,7 @@ struct UNIT {
   virtual void draw_layer_3(const DRAW_RECORD* node);
   virtual void draw_layer_4(const DRAW_RECORD* node);
   virtual void draw_layer_5(const DRAW_RECORD* node);
-  virtual void draw_minimap_dot();
+  virtual void draw_minimap_dot(int x, int y, int shift);   // minimap pixel; shift unused
   // 132 .. 147: save, mission start units, behaviour, planning and path.
   virtual int read_state(void* reader);
   // 133 .. 136 take a start unit from its mission records (13-byte unit record, 6-byte

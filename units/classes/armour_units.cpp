@@ -104,6 +104,7 @@ int TURRET_UNIT::place(const PLACEMENT_RECORD* record) {
   turret_wanted = TURRET_FOLLOWS_HULL;
   turret_hold = 0;
   flash_timers[0] = flash_timers[1] = 0;
+  reset_screen_record(&screen);
   return 1;
 }
 

@@ -83,9 +83,11 @@ TEST(UnitFactory, EveryKeywordGivesItsClassAndFamily) {
     }
     EXPECT_EQ(u->flags | u->owner | u->health, 0) << "value-initialised";
     EXPECT_EQ(u->is_pickable(), c.type == typeid(PARA_UNIT) ? 0 : 1);
-    int x = 7, y = 7;
-    u->weapon_origin(0, &x, &y);
-    EXPECT_EQ(x | y, 0);
+    if (!dynamic_cast<TURRET_UNIT*>(u)) {   // the turreted armour reads its description's tables
+      int x = 7, y = 7;
+      u->weapon_origin(0, &x, &y);
+      EXPECT_EQ(x | y, 0);
+    }
     EXPECT_EQ(u->act_serve_unit(), 1) << "an unused action ends at once";
     ORDER_ENTRY entry{65, {}};
     EXPECT_EQ(u->order_lay_mine(&entry), 0) << "an unsupported acceptor refuses";
