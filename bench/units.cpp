@@ -272,9 +272,10 @@ BENCHMARK(BM_PassOfFirstRequests)->Arg(100)->Arg(300)->Iterations(3)->Unit(bench
 
 // The fight tick: 1000 units of two sides, every one within range of the other side,
 // scanning (scan delay 12), aiming and firing (reload 40 ticks) through the shared steps,
-// with the shot pools' tick (their impacts hurting by 1). Reported as a ratio to the
-// 1000-unit moving tick of the same run (must stay within 2); the scans' share from a
-// replica of the same ticks that times them apart; allocations counted (must be 0).
+// with the shot pools' tick. The impacts kill within the run, so the tick holds deaths,
+// wrecks that decay and crew survivors (the only allocations: one unit each). Reported as
+// a ratio to the 1000-unit moving tick of the same run (must stay within 2); the scans'
+// share from a replica of the same ticks that times them apart.
 bool g_time_scans = false;
 double g_scan_ns = 0;
 SHOT_DESC g_fight_shot("benchshot");
@@ -285,17 +286,38 @@ struct BENCH_FIGHTER : UNIT {
   void tick_alive() override;
 };
 
+// The crew that leaves a dying fighter: a soldier type that stands where it lands.
+class BENCH_CREW_DESC : public UNIT_DESC {
+ public:
+  BENCH_CREW_DESC() : UNIT_DESC("crew") {
+    flags |= SOLDIER_DESC_CLASS_BIT;
+    health = 20;
+    std::snprintf(display_name, sizeof display_name, "crew");
+  }
+  UNIT* make_unit() override {
+    void* block = mem_alloc(sizeof(UNIT), "unit.crew");
+    return block ? new (block) UNIT() : nullptr;
+  }
+  int load_graphics() override { return 1; }
+};
+BENCH_CREW_DESC g_crew;
+
+constexpr int kFighterHealth = 100;
+
 class BENCH_FIGHT_DESC : public ARMOUR_DESC {
  public:
   BENCH_FIGHT_DESC() : ARMOUR_DESC("fighter") {
-    health = 30000;
+    health = kFighterHealth;
+    crew_unit = &g_crew;
+    crew_number = 2;
+    crew_experience = {128, 0};   // a survivor with chance one half
     ammo1 = 30000;
     scan_delay = 12;
     std::snprintf(display_name, sizeof display_name, "fighter");
     WEAPON_RECORD& w = weapons[0];
     w.shot = &g_fight_shot;
     w.range = {2000, 0};
-    w.damage = {1, 0};
+    w.damage = {6, 0};
     w.delay = {2, 0};
     w.speed = {24, 0};
     w.ammo_per_shot = 1;
@@ -340,7 +362,8 @@ void battle() {
   for (int i = 0; i < 1000; ++i) {
     const int side = i & 1, k = i >> 1;
     UNIT* u = create_unit(&g_fighter, side);
-    PLACEMENT_RECORD r{0, 0, 30000, 0, {30000, 0}, (100 + 27 * side + k % 25) * 32 + 16, (100 + k / 25) * 32 + 16, 0};
+    PLACEMENT_RECORD r{0, 0, kFighterHealth, 0, {30000, 0}, (100 + 27 * side + k % 25) * 32 + 16,
+                       (100 + k / 25) * 32 + 16, 0};
     u->place(&r);
     u->put_on_map();
   }
@@ -382,8 +405,13 @@ void BM_ThousandFightingUnits(benchmark::State& state) {
       slowest = std::max(slowest, ns);
     }
     const uint64_t allocations = g_allocations.load() - before;
-    int alive = 0;
-    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) alive += u->is_alive();
+    int alive = 0, wrecks = 0, survivors = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
+      if (u->description == &g_crew) survivors += u->is_alive();
+      else if (u->is_alive()) ++alive;
+      else ++wrecks;
+    }
+    const int deaths = 1000 - alive;
     // The replica: the same start, the scans timed apart.
     battle();
     random_set_states(99, 7);
@@ -406,10 +434,14 @@ void BM_ThousandFightingUnits(benchmark::State& state) {
     state.counters["scan_share_pct"] = 100.0 * g_scan_ns / replica;
     state.counters["allocs"] = double(allocations);
     state.counters["alive_at_end"] = alive;
-    std::printf("1000 fighting units: mean tick %.3f ms, slowest %.3f ms, %.2f x the moving tick %.3f ms (limit 2)%s, "
-                "scans %.1f%% of the tick, allocations %llu, %d ticks with new shots, %d alive\n",
-                mean / 1e6, slowest / 1e6, ratio, moving / 1e6, ratio <= 2.0 ? "" : "  OVER",
-                100.0 * g_scan_ns / replica, (unsigned long long)allocations, fired, alive);
+    state.counters["deaths"] = deaths;
+    state.counters["survivors"] = survivors;
+    std::printf("1000 fighting units: mean tick %.3f ms (%.2f%% of the 40 ms tick), slowest %.3f ms, %.2f x the "
+                "moving tick %.3f ms (limit 2)%s, scans %.1f%% of the tick, %d ticks with new shots; %d deaths "
+                "(%d wrecks left), %llu crew survivors made (the only allocations, %d alive at the end), "
+                "%d fighters alive\n",
+                mean / 1e6, 100.0 * mean / 40e6, slowest / 1e6, ratio, moving / 1e6, ratio <= 2.0 ? "" : "  OVER",
+                100.0 * g_scan_ns / replica, fired, deaths, wrecks, (unsigned long long)allocations, survivors, alive);
   }
   reset_units();
   free_effect_pools();

@@ -131,6 +131,7 @@ struct UNIT {
   UNIT* next_unit;            // the unit list, newest first
   UNIT* next_on_cell;         // chain of the units registered on the same cell
   UNIT* collection_link;      // free link of temporary lists (area queries, selections)
+  UNIT* plan_bucket_next;     // the path-request pass's own bucket chains (not saved)
   UNIT* retaliation_target;   // last attacker to answer; null none
   uint16_t flags;             // UF_*
   uint8_t owner;              // player 0 .. 11, 12 nobody

@@ -27,9 +27,6 @@ UNIT* unit_object_create(const char* unit_kind, const char* display_name);
 // Operation 89 of the unit: keeps the record's values in the unit, its cell and
 // sub-cell offset from the point; 1.
 int place(UNIT* unit, const PLACEMENT_RECORD* record);
-// The soldier animation sequence of a lower-case name: stop 0, fire 1, run 2, throw 3,
-// die 4, -1 for any other; no message.
-int32_t soldier_sequence_index(const char* name);
 
 class PLANE_DESC;
 struct WING;

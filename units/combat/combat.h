@@ -34,6 +34,8 @@ struct WEAPON_BURST {
 int32_t experience_scaled(const DESC_PAIR& pair, int32_t experience);
 // experience >> 13, at most 3.
 int unit_rank(const UNIT* unit);
+// Whether the weapon's shots need a clear line of fire (the shot's line test value).
+bool weapon_needs_line(const WEAPON_RECORD* weapon);
 
 // Aim checks: each fills CURRENT_SHOT (the shooter is CURRENT_SHOT's, the unit being
 // updated) and its flags. A point off the map is unseen and, for a shot that needs a

@@ -1,6 +1,8 @@
 // path_plan: the rules that keep units from oscillating between poor paths.
 #include "units/pathfind/path_plan.h"
 
+#include <cfloat>
+
 #include "engine/maths/math.h"
 #include "engine/maths/random.h"
 #include "units/pathfind/path_search.h"
@@ -8,6 +10,9 @@
 #include "world/map/map_state.h"
 
 using namespace path_detail;
+
+// base_progress and the ratio below are synchronised: every step must round to double.
+static_assert(FLT_EVAL_METHOD == 0, "synchronised doubles need SSE-like arithmetic");
 
 namespace {
 double cell_distance(int ax, int ay, int bx, int by) {

@@ -161,6 +161,30 @@ TEST_F(Pools, AShotLaunchedInATickTakesItsFirstStepInIt) {
   EXPECT_EQ(r->step, 1);
 }
 
+// A leaving shot whose re-aim takes a new record: the new one waits its first tick out
+// in the next tick, as every record taken during the walk.
+SHOT_RECORD* g_taken = nullptr;
+TEST_F(Pools, ARecordTakenByALaunchKeepsItsCounterUntilTheNextTick) {
+  static SHOT_DESC desc("shell");
+  add_unit(0x0002, 10, 10);
+  UNIT_SHOT_DOUBLES doubles{};
+  doubles.weapon_for_target = [](UNIT*, SHOT_RECORD*) {
+    g_taken = desc.take_record(2);
+    return 0;
+  };
+  set_unit_shot_doubles(&doubles);
+  SHOT_RECORD* r = desc.take_record(0);
+  r->shooter = 0x0002;
+  g_taken = nullptr;
+  tick_effects();
+  ASSERT_NE(g_taken, nullptr);
+  EXPECT_EQ(g_taken->counter, 2);
+  EXPECT_EQ(waiting(), 1);
+  EXPECT_EQ(list_length(g_shot_pool.free_head), int(SHOT_POOL_SIZE) - 1);
+  tick_effects();
+  EXPECT_EQ(g_taken->counter, 1);
+}
+
 TEST_F(Pools, ForgottenUnitsDropWaitingShotsAndAreHurtNoMore) {
   snprintf(g_name_tables.hit_types[0].name, NAME_FIELD_SIZE, "bullet");
   g_name_tables.hit_types[0].mode = HIT_MODE_ONE;
