@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "units/display/screen_record.h"
 #include "units/pathfind/path_state.h"
 
 class UNIT_DESC;
@@ -307,7 +308,7 @@ struct UNIT {
   virtual void draw_layer_3(const DRAW_RECORD* node);
   virtual void draw_layer_4(const DRAW_RECORD* node);
   virtual void draw_layer_5(const DRAW_RECORD* node);
-  virtual void draw_minimap_dot();
+  virtual void draw_minimap_dot(int x, int y, int shift);   // minimap pixel; shift unused
   // 132 .. 147: save, mission start units, behaviour, planning and path.
   virtual int read_state(void* reader);
   // 133 .. 136 take a start unit from its mission records (13-byte unit record, 6-byte
@@ -405,7 +406,11 @@ struct MOVING_UNIT : LARGE_UNIT {
 struct TRUCK_UNIT : MOVING_UNIT {};
 
 struct ARMOUR_UNIT : MOVING_UNIT {
-  uint8_t turret_facing[3];   // turret, wanted, delay
+  // The turret (tank, tank2, apc, mzenit; the samo lays its gun by the hull).
+  uint8_t turret_facing;       // 0 .. 31 in map directions
+  uint8_t turret_wanted;       // facing the turret turns to; TURRET_FOLLOWS_HULL
+  uint8_t turret_hold;         // ticks before the turret's next step
+  uint8_t flash_timers[2];     // muzzle-flash countdowns of weapon 0 and weapon 1
   // 156 .. 161.
   virtual int aim_at_point(int x, int y);
   virtual int aim_at_target(int weapon);
@@ -413,6 +418,19 @@ struct ARMOUR_UNIT : MOVING_UNIT {
   virtual int pursue_target();
   virtual int pursue_step();
   virtual void choose_targets();
+
+  // What the unit showed in the last drawn frame (never saved or hashed).
+  SCREEN_RECORD screen;
+  // The turreted armour's display and muzzle points (units/display/tank_display.cpp).
+  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 constexpr int GUN_CREW_PLACES = 2;

@@ -13,6 +13,7 @@ struct LINE_TOKENIZER;
 enum : uint32_t {
   INTR_PANEL_RECTS = 0,       // the stand-in bottom panel's rectangle table
   INTR_MESSAGE_FONT = 12,
+  INTR_GROUP_FONT = 13,       // the units' group digits
   INTR_CLOCK_FONT = 14,
   INTR_PAUSE_PICTURE = 15,    // and 16, the mark's dim phase
   INTR_PANEL_BUTTON = 17,     // 17 to 19: the stand-in panel's button pictures

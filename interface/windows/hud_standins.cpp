@@ -150,6 +150,7 @@ int set_command_mode(COMMAND_MODE* mode) {
 
 MINIMAP* g_minimap = nullptr;
 MINIMAP_PINGS g_minimap_pings;
+void minimap_plot(int32_t, int32_t, uint32_t) {}
 void minimap_add_ping(MINIMAP*, int32_t map_x, int32_t map_y, int32_t) {
   ++g_minimap_pings.count;
   g_minimap_pings.last_x = map_x;

@@ -65,6 +65,8 @@ int set_command_mode(COMMAND_MODE* mode);
 class MINIMAP;
 extern MINIMAP* g_minimap;
 void minimap_add_ping(MINIMAP* minimap, int32_t map_x, int32_t map_y, int32_t kind);
+// A dot of the colour at minimap pixel (x, y): nothing until the minimap is built.
+void minimap_plot(int32_t x, int32_t y, uint32_t colour);
 struct MINIMAP_PINGS {
   uint32_t count;
   int32_t last_x, last_y;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/files/rs2_writer.h"
+#include "tools/mkdemo/demo_armour_pictures.h"
 #include "units/movement/move_curves_writer.h"
 #include "engine/pictures/palette_writer.h"
 #include "tools/rle/rle_codec.h"
@@ -193,12 +194,13 @@ bool unit_graphics(FILES& files, std::string& error) {
     int sprites, hot_entries, w, h;
   };
   const KIND kinds[] = {
-      {"t34", 288, 96, 20, 12},  {"t34cmd", 96, 32, 20, 12}, {"flakv", 288, 288, 20, 12}, {"su85", 192, 64, 20, 12},
+      {"su85", 192, 64, 20, 12},
       {"van", 256, 32, 18, 10},  {"engineer", 160, 0, 18, 10}, {"jeep", 160, 128, 12, 8},  {"katya", 256, 256, 18, 10},
       {"atg", 352, 96, 12, 6},   {"howitzer", 352, 96, 14, 6}, {"flak", 448, 160, 12, 8},  {"mg", 66, 64, 8, 6},
   };
   for (const KIND& k : kinds)
     if (!add_graphics(files, k.file, k.sprites, k.hot_entries, k.w, k.h, error)) return false;
+  if (!demo_armour_pictures(files, error)) return false;
   files["crew.rs2"] = soldier_file();
   files["rifle.rs2"] = soldier_file();
   // sold.pl comes with the game's colour tables: its greys take the nations' tints.

@@ -9,13 +9,30 @@ constexpr int FURG_PASSENGERS = 10;
 constexpr int JEEP_PASSENGERS = 4;
 
 struct TANK_UNIT : ARMOUR_UNIT {};
-struct TANK2_UNIT : ARMOUR_UNIT {};
+struct TANK2_UNIT : ARMOUR_UNIT {
+  void draw_layer_3(const DRAW_RECORD* node) override;   // the turret in its own palette
+};
 struct MZENIT_UNIT : ARMOUR_UNIT {};
-struct SAMO_UNIT : ARMOUR_UNIT {};
+// The self-propelled gun keeps the shared display bodies until its own.
+struct SAMO_UNIT : ARMOUR_UNIT {
+  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
+};
 struct APC_UNIT : ARMOUR_UNIT {
   uint8_t passenger_count;
   UNIT_SNAPSHOT passengers[APC_PASSENGERS];
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
+  // The pips of its passengers under the bars.
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
 };
 struct FURG_UNIT : TRUCK_UNIT {
   uint8_t passenger_count;

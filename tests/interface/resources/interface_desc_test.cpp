@@ -161,14 +161,21 @@ TEST_F(InterfaceDesc, TheInterfaceLoadNeedsItsPackAndItsFile) {
   EXPECT_EQ(load_interface_desc(), 1) << error_report_trace().last_text;
   EXPECT_EQ(g_under_attack_interval, 3);
   EXPECT_NE(interface_font(INTR_CLOCK_FONT), nullptr);
-  std::vector<std::vector<uint8_t>> records = interface_fixture::interface_records();
-  records[17].clear();
-  data_.write("intrpic.dat", interface_fixture::rs2(records));
-  remount();
-  error_report_trace_reset();
-  EXPECT_EQ(load_interface_desc(), 0);
-  EXPECT_STREQ(error_report_trace().last_tag, "I_GRAPH");
-  EXPECT_EQ(interface_font(INTR_CLOCK_FONT), nullptr);
+  // A missing button picture, a missing group-digit font, or one that is no font.
+  for (int spoilt : {17, 13, -13}) {
+    SCOPED_TRACE(spoilt);
+    std::vector<std::vector<uint8_t>> records = interface_fixture::interface_records();
+    if (spoilt > 0)
+      records[size_t(spoilt)].clear();
+    else
+      records[size_t(-spoilt)].resize(100);
+    data_.write("intrpic.dat", interface_fixture::rs2(records));
+    remount();
+    error_report_trace_reset();
+    EXPECT_EQ(load_interface_desc(), 0);
+    EXPECT_STREQ(error_report_trace().last_tag, "I_GRAPH");
+    EXPECT_EQ(interface_font(INTR_CLOCK_FONT), nullptr);
+  }
   // A short interface palette is refused at the load, not at the later reload.
   data_.write("intrpic.dat", interface_fixture::rs2(interface_fixture::interface_records()));
   data_.write("intr.pl", std::string(510, '\0'));

@@ -77,7 +77,7 @@ TEST(UnitFactory, EveryKeywordGivesItsClassAndFamily) {
       EXPECT_EQ(path, &soldier->path);
     }
     if (auto* tank = dynamic_cast<ARMOUR_UNIT*>(u)) {
-      EXPECT_EQ(tank->turret_facing[0] | tank->turret_facing[1], 0);
+      EXPECT_EQ(tank->turret_facing | tank->turret_wanted | tank->turret_hold, 0);
     }
     EXPECT_EQ(u->flags | u->owner | u->health, 0) << "value-initialised";
     EXPECT_EQ(u->is_pickable(), c.type == typeid(PARA_UNIT) ? 0 : 1);
