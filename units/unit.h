@@ -116,6 +116,13 @@ struct SPOT {
   uint8_t marked;           // 1 while its mark is in the occupancy layer (not saved)
 };
 
+// Per weapon of a firing unit: ticks until it may fire again (signed: the class runs it
+// below 0 during a burst) and the shots of the current burst.
+struct WEAPON_BURST {
+  int16_t timer;
+  uint8_t shots;
+};
+
 // Destination of a moving unit.
 enum : uint8_t { DESTINATION_NONE = 0, DESTINATION_CELL = 1, DESTINATION_UNIT = 2 };
 
@@ -405,19 +412,39 @@ struct MOVING_UNIT : LARGE_UNIT {
 
 struct TRUCK_UNIT : MOVING_UNIT {};
 
+constexpr uint8_t TURRET_FOLLOWS_HULL = 255;   // turret_wanted: keep to the hull's facing
+constexpr uint8_t FLASH_TICKS = 32;            // a muzzle flash's countdown after a shot
+
 struct ARMOUR_UNIT : MOVING_UNIT {
   // The turret (tank, tank2, apc, mzenit; the samo lays its gun by the hull).
   uint8_t turret_facing;       // 0 .. 31 in map directions
   uint8_t turret_wanted;       // facing the turret turns to; TURRET_FOLLOWS_HULL
   uint8_t turret_hold;         // ticks before the turret's next step
   uint8_t flash_timers[2];     // muzzle-flash countdowns of weapon 0 and weapon 1
-  // 156 .. 161.
+  // Both weapons: 0 the main (turret) weapon, 1 the hull weapon.
+  UNIT* weapon_target[2];      // null none
+  WEAPON_BURST weapon_burst[2];
+  uint16_t rescan_timer;       // ticks until the next target scan
+  // Computer-player state and waiting values.
+  uint8_t ai_state;
+  uint8_t ai_start_delay;
+  uint8_t ai_zone_delay;
+  uint16_t ai_wander_delay;
+
+  // The armour placement: the large-unit part, the scan timer, random weapon phases,
+  // no targets and the computer player's waiting values.
+  int place(const PLACEMENT_RECORD* record) override;
+
+  // 156 .. 161. The aim checks answer CURRENT_SHOT's flags; fire_weapon 1 when a shot
+  // left; the pursuits 0 firing in place, 1 moving toward the target, 2 given up.
   virtual int aim_at_point(int x, int y);
   virtual int aim_at_target(int weapon);
   virtual int fire_weapon(int weapon);
   virtual int pursue_target();
   virtual int pursue_step();
-  virtual void choose_targets();
+  // Targets of both weapons, the limits widened by extra0 and extra1; whole_arc lets the
+  // hull weapon look all round while moving.
+  virtual void choose_targets(int extra0, int extra1, int whole_arc);
 
   // What the unit showed in the last drawn frame (never saved or hashed).
   SCREEN_RECORD screen;

@@ -23,13 +23,6 @@ enum : uint8_t {
   SHOT_MAY_FIRE = 32,
 };
 
-// Per weapon of a firing unit: ticks until it may fire again (signed: the class runs it
-// below 0 during a burst) and the shots of the current burst.
-struct WEAPON_BURST {
-  int16_t timer;
-  uint8_t shots;
-};
-
 // base + increment x experience >> 15, in 64 bits and kept to the i32 range.
 int32_t experience_scaled(const DESC_PAIR& pair, int32_t experience);
 // experience >> 13, at most 3.
