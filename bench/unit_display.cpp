@@ -3,8 +3,9 @@
 // 200 of the demo's tanks in view, standing and moving, beside the same frame without
 // units; the same frames through a counting renderer double (the units' own work, no
 // pixels); and the cells that 200 standing, unselected tanks mark after their first frame.
-// Figures: frame with units at most 1.3 x without; the double's frame at most a tenth of
-// the real one; 0 cells marked; 0 allocations per frame.
+// Figures (BM_UnitFrames, the frames taken in turns): frame with units at most 1.3 x
+// without; the double's frame at most a tenth of the real one; 0 cells marked; 0
+// allocations per frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -88,7 +89,7 @@ struct SCENE {
   std::vector<std::vector<uint8_t>> pictures;
   std::vector<uint16_t> colours;
   TANK_DESC desc{"t34"};
-  std::vector<ARMOUR_UNIT*> tanks;
+  std::vector<TURRET_UNIT*> tanks;
   std::vector<uint16_t> unit_ids;   // the map's unit layer with the tanks on it
 
   bool build() {
@@ -154,7 +155,7 @@ struct SCENE {
     for (int j = 0; j < 15 && int(tanks.size()) < TANKS; ++j)
       for (int i = 0; i < 14 && int(tanks.size()) < TANKS; ++i) {
         const int d = 2 * (i - 7), s = MAP + 2 * (j - 7);
-        auto* u = static_cast<ARMOUR_UNIT*>(create_unit(&desc, int(tanks.size()) % 2 ? 0 : 2));
+        auto* u = static_cast<TURRET_UNIT*>(create_unit(&desc, int(tanks.size()) % 2 ? 0 : 2));
         if (!u) return false;
         u->cell_x = int16_t((s + d) / 2);
         u->cell_y = int16_t((s - d) / 2);
@@ -187,97 +188,82 @@ void full_frame() {
 void move_tanks() {
   static int step = 1;
   step = -step;
-  for (ARMOUR_UNIT* u : scene().tanks) {
+  for (TURRET_UNIT* u : scene().tanks) {
     u->offset_x = int16_t(u->offset_x + step * 256);
     u->turret_facing = uint8_t((u->turret_facing + 1) & 31);
   }
 }
 
-// The mean time of body per iteration in microseconds, with its allocations; the first
-// run warms (first shown frames, merges).
-template <class F>
-double run(benchmark::State& state, bool units, bool counting, F&& body) {
+// Puts the tanks on the map (or takes them off) and chooses the renderer.
+void set_up(bool units, bool counting) {
   SCENE& s = scene();
   if (units)
     std::memcpy(g_map.unit_ids, s.unit_ids.data(), s.unit_ids.size() * sizeof s.unit_ids[0]);
   else
     std::memset(g_map.unit_ids, 0, sizeof(uint16_t) * MAP * MAP);
   g_draw_interface = counting ? &s.counting : s.draw;
-  body();
-  double total_ns = 0;
-  uint64_t frames = 0, allocations = 0;
+}
+
+// The frames in turns, each iteration one of every kind, so that a change of the machine's
+// load touches all of them alike: the figures are ratios of sums over the same stretch.
+enum : int { WITHOUT, STANDING, MOVING, WITHOUT_DOUBLE, STANDING_DOUBLE, MOVING_DOUBLE, KINDS };
+void frame_of(int kind) {
+  const bool units = kind != WITHOUT && kind != WITHOUT_DOUBLE;
+  set_up(units, kind >= WITHOUT_DOUBLE);
+  if (kind == MOVING || kind == MOVING_DOUBLE) move_tanks();
+  full_frame();
+}
+
+void BM_UnitFrames(benchmark::State& state) {
+  scene();
+  for (int k = 0; k < KINDS; ++k) frame_of(k);   // warm: first shown frames, merges
+  double ns[KINDS] = {};
+  uint64_t allocations = 0, frames = 0;
   for (auto _ : state) {
-    const uint64_t before = g_allocations.load();
-    const auto t0 = CLOCK::now();
-    body();
-    total_ns += std::chrono::duration<double, std::nano>(CLOCK::now() - t0).count();
-    allocations += g_allocations.load() - before;
+    for (int k = 0; k < KINDS; ++k) {
+      const uint64_t before = g_allocations.load();
+      const auto t0 = CLOCK::now();
+      frame_of(k);
+      ns[k] += std::chrono::duration<double, std::nano>(CLOCK::now() - t0).count();
+      allocations += g_allocations.load() - before;
+    }
     ++frames;
   }
-  g_draw_interface = s.draw;
-  const double us = total_ns / double(frames ? frames : 1) / 1000;
-  state.counters["frame_us"] = us;
-  state.counters["tick_share"] = us / 40000;
-  state.counters["allocs_per_frame"] = double(allocations) / double(frames ? frames : 1);
-  return us;
+  set_up(true, false);
+  const double n = double(frames ? frames : 1);
+  state.counters["without_us"] = ns[WITHOUT] / n / 1000;
+  state.counters["standing_us"] = ns[STANDING] / n / 1000;
+  state.counters["moving_us"] = ns[MOVING] / n / 1000;
+  state.counters["standing_x"] = ns[STANDING] / ns[WITHOUT];
+  state.counters["moving_x"] = ns[MOVING] / ns[WITHOUT];
+  state.counters["standing_tick_share"] = ns[STANDING] / n / 40e6;
+  // The units' own work: the double's frame with them less the double's frame without,
+  // as a share of the real frame; own_x also counts the view's own work.
+  state.counters["standing_own_x"] = ns[STANDING_DOUBLE] / ns[STANDING];
+  state.counters["moving_own_x"] = ns[MOVING_DOUBLE] / ns[MOVING];
+  state.counters["standing_units_share"] = (ns[STANDING_DOUBLE] - ns[WITHOUT_DOUBLE]) / ns[STANDING];
+  state.counters["moving_units_share"] = (ns[MOVING_DOUBLE] - ns[WITHOUT_DOUBLE]) / ns[MOVING];
+  state.counters["allocs_per_frame"] = double(allocations) / (n * double(KINDS));
 }
-
-double g_without_units = 0, g_standing = 0, g_moving = 0;
-
-void BM_FrameWithoutUnits(benchmark::State& state) { g_without_units = run(state, false, false, full_frame); }
-BENCHMARK(BM_FrameWithoutUnits)->Unit(benchmark::kMicrosecond);
-
-void BM_FrameStandingTanks(benchmark::State& state) {
-  g_standing = run(state, true, false, full_frame);
-  if (g_without_units > 0) state.counters["x_without_units"] = g_standing / g_without_units;
-}
-BENCHMARK(BM_FrameStandingTanks)->Unit(benchmark::kMicrosecond);
-
-void BM_FrameMovingTanks(benchmark::State& state) {
-  g_moving = run(state, true, false, [] {
-    move_tanks();
-    full_frame();
-  });
-  if (g_without_units > 0) state.counters["x_without_units"] = g_moving / g_without_units;
-}
-BENCHMARK(BM_FrameMovingTanks)->Unit(benchmark::kMicrosecond);
-
-// The same frames through the counting double: what the units and the view do besides
-// drawing pixels, as a share of the real frame.
-void BM_StandingTanksOwnWork(benchmark::State& state) {
-  g_counted = 0;
-  const double us = run(state, true, true, full_frame);
-  if (g_standing > 0) state.counters["x_real_frame"] = us / g_standing;
-  state.counters["calls_per_frame"] = double(g_counted) / double(state.iterations() + 1);
-}
-BENCHMARK(BM_StandingTanksOwnWork)->Unit(benchmark::kMicrosecond);
-
-void BM_MovingTanksOwnWork(benchmark::State& state) {
-  g_counted = 0;
-  const double us = run(state, true, true, [] {
-    move_tanks();
-    full_frame();
-  });
-  if (g_moving > 0) state.counters["x_real_frame"] = us / g_moving;
-  state.counters["calls_per_frame"] = double(g_counted) / double(state.iterations() + 1);
-}
-BENCHMARK(BM_MovingTanksOwnWork)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitFrames)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // After a first frame, standing unselected tanks mark no cell: the refresh and queue
 // steps of a second frame, counted on a clean grid.
 void BM_StandingTanksMarkedCells(benchmark::State& state) {
+  set_up(true, false);
+  draw_map_view();
   double cells = 0;
-  run(state, true, false, [&cells] {
+  for (auto _ : state) {
     draw_map_view();
     dirty_grid_clear(&g_window_manager.screen_grid);
     field_collect_draw_items();
-    int n = 0;
+    int k = 0;
     for (int r = 0; r < HEIGHT / 8; ++r)
-      for (int c = 0; c < WIDTH / 16; ++c) n += (g_window_manager.screen_grid.cells[r][c] & 0x18) != 0;
-    cells = n;
+      for (int c = 0; c < WIDTH / 16; ++c) k += (g_window_manager.screen_grid.cells[r][c] & 0x18) != 0;
+    cells = k;
     draw_list_pass1();
     draw_list_pass2();
-  });
+  }
   state.counters["cells_marked"] = cells;
 }
 BENCHMARK(BM_StandingTanksMarkedCells)->Unit(benchmark::kMicrosecond);

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "units/display/screen_record.h"
 #include "units/pathfind/path_state.h"
 
 class UNIT_DESC;
@@ -46,19 +45,28 @@ constexpr uint16_t UNIT_FLAG_DEAD = UF_DEAD;
 enum : int { DEATH_NO_CREW = 2, DEATH_NO_EXPLOSION = 4, DEATH_NO_SOUND = 8 };
 
 // An action or order argument: two i16 (a cell or a map pixel point) or a unit. Wide
-// enough for a pointer; the save writes the unit's identity, never the address.
+// enough for a pointer; the save writes the unit's identity, never the address. It knows
+// which it holds, so that a cell never reads back as a unit.
 class UNIT_ARG {
  public:
   void set_xy(int16_t x, int16_t y) {
     unit_ = nullptr;
     xy_.x = x;
     xy_.y = y;
+    holds_unit_ = false;
   }
-  void set_unit(UNIT* unit) { unit_ = unit; }
-  void clear() { unit_ = nullptr; }
+  void set_unit(UNIT* unit) {
+    unit_ = unit;
+    holds_unit_ = true;
+  }
+  void clear() {
+    unit_ = nullptr;
+    holds_unit_ = false;
+  }
   int16_t x() const { return xy_.x; }
   int16_t y() const { return xy_.y; }
-  UNIT* unit() const { return unit_; }
+  // The unit, null when the argument holds a cell or a point.
+  UNIT* unit() const { return holds_unit_ ? unit_ : nullptr; }
 
  private:
   union {
@@ -67,6 +75,7 @@ class UNIT_ARG {
     } xy_;
     UNIT* unit_ = nullptr;
   };
+  bool holds_unit_ = false;
 };
 
 constexpr uint8_t ORDER_FIRST_UNIT_CODE = 128;   // codes from 128 carry a unit
@@ -445,19 +454,6 @@ struct ARMOUR_UNIT : MOVING_UNIT {
   // Targets of both weapons, the limits widened by extra0 and extra1; whole_arc lets the
   // hull weapon look all round while moving.
   virtual void choose_targets(int extra0, int extra1, int whole_arc);
-
-  // What the unit showed in the last drawn frame (never saved or hashed).
-  SCREEN_RECORD screen;
-  // The turreted armour's display and muzzle points (units/display/tank_display.cpp).
-  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;
-  void refresh_screen_area() override;
-  void queue_draw() override;
-  void draw_layer_0(const DRAW_RECORD* node) override;
-  void draw_layer_1(const DRAW_RECORD* node) override;
-  void draw_layer_2(const DRAW_RECORD* node) override;
-  void draw_layer_3(const DRAW_RECORD* node) override;
-  void draw_layer_4(const DRAW_RECORD* node) override;
-  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 constexpr int GUN_CREW_PLACES = 2;

@@ -89,6 +89,8 @@ int cell_free_for_drop(int x, int y, int quarters);
 // Whether a unit of the description may stand on the cell: never outside the interior,
 // then by its class (paratrooper, static, vehicle, the others).
 int can_stand_on_cell(int x, int y, int player, const UNIT_DESC* description);
+// The zone of the unit's cell (bits 24 to 29 of its cell flags), -1 off the map.
+int unit_cell_zone(const UNIT* unit);
 // The occupancy nibbles (0xF in nibble q) of a quarter mask.
 uint32_t occupancy_quarter_nibbles(uint32_t quarters);
 

@@ -110,10 +110,18 @@ TEST_F(DemoData, InterfacePackHoldsTheFontsAndThePauseMark) {
   void* pack = rs2_load("intrpic.dat", &count);
   ASSERT_NE(pack, nullptr) << last_report();
   ASSERT_GE(count, 17u);
+  {
+    // Record 13: the units' group digits alone, drawn in glyph index 1.
+    char reason[256] = "";
+    ASSERT_EQ(font_check(rs2_record(pack, 13), rs2_record_size(pack, 13), reason, sizeof reason), 1) << reason;
+    const FONT* digits = reinterpret_cast<const FONT*>(rs2_record(pack, 13));
+    for (char c = '0'; c <= '9'; ++c) EXPECT_NE(font_glyph(digits, uint8_t(c)), nullptr) << c;
+    EXPECT_EQ(font_glyph(digits, uint8_t('A')), nullptr);
+  }
   const struct {
     uint32_t record;
     int scale;
-  } fonts[] = {{11, 1}, {12, 1}, {13, 1}, {14, 2}};
+  } fonts[] = {{11, 1}, {12, 1}, {14, 2}};
   for (const auto& f : fonts) {
     SCOPED_TRACE("record " + std::to_string(f.record));
     char reason[256] = "";
@@ -230,11 +238,18 @@ TEST_F(DemoData, AnimationListHoldsTheEffectsAndTheCursors) {
   ASSERT_EQ(load_desc_collection(&g_animat), 1) << last_report();
   std::vector<std::string> names;
   for (DESC* d = g_animat.first; d; d = d->next) names.push_back(d->name);
-  // The effects' animations, then the cursors' appended to the list; newest first.
-  EXPECT_EQ(names, (std::vector<std::string>{"ordermark", "cur_cross", "cur_scroll", "cur_arrow", "wave", "rocket",
-                                             "burning", "shade", "cloud", "smoke", "blast", "muzzle"}));
+  // The effects' animations, then the cursors' and the flashes' appended to the list;
+  // newest first.
+  EXPECT_EQ(names, (std::vector<std::string>{"mgflash", "gunflash", "ordermark", "cur_cross", "cur_scroll", "cur_arrow",
+                                             "wave", "rocket", "burning", "shade", "cloud", "smoke", "blast", "muzzle"}));
   // The order markers: a file per variant, moves and attacks drawn apart.
-  EXPECT_EQ(static_cast<ANIMAT_DESC*>(g_animat.first)->file_count, 2);
+  EXPECT_EQ(static_cast<ANIMAT_DESC*>(g_animat.first->next->next)->file_count, 2);
+  // The firing flashes: one group per direction.
+  for (DESC* d = g_animat.first; d != g_animat.first->next->next; d = d->next) {
+    const ANIMAT_DESC* flash = static_cast<ANIMAT_DESC*>(d);
+    ASSERT_EQ(flash->file_count, 1);
+    EXPECT_EQ(flash->files[0]->groups, 32) << d->name;
+  }
   free_desc_collection(&g_animat);
   free_animations();
   EXPECT_EQ(reports(), 0u) << last_report();

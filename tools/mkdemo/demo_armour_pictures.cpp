@@ -3,6 +3,7 @@
 // tank2's own turrets in another hue, and the firing flashes of 32 directions.
 #include "tools/mkdemo/demo_armour_pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -32,6 +33,30 @@ std::pair<int32_t, int32_t> screen_of_map(double u, double v, double a, double h
   return {int32_t(std::lround(mx - my)), int32_t(std::lround((mx + my) / 2 - h))};
 }
 
+// The picture cut to the box of its drawn pixels (one transparent pixel when it has none),
+// its hot spot kept: the smaller the box, the fewer cells it marks.
+RleImage cropped(const RleImage& image) {
+  int left = image.width, top = image.height, right = -1, bottom = -1;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.index[size_t(y) * image.width + x] || image.mask[size_t(y) * image.width + x]) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (right < 0) left = right = top = bottom = 0;
+  RleImage out;
+  out.width = right - left + 1;
+  out.height = bottom - top + 1;
+  out.dx = int16_t(image.dx + left);
+  out.dy = int16_t(image.dy + top);
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) {
+      out.index.push_back(image.index[size_t(y) * image.width + x]);
+      out.mask.push_back(image.mask[size_t(y) * image.width + x]);
+    }
+  return out;
+}
+
 // A picture whose pixel at map offset (u, v) takes colour(u, v) (0: transparent), lifted
 // by h screen pixels; shadows take the mask alone.
 std::vector<uint8_t> picture(int facing, double h, uint8_t tag, const std::function<int(double, double)>& colour) {
@@ -50,7 +75,7 @@ std::vector<uint8_t> picture(int facing, double h, uint8_t tag, const std::funct
       image.index[size_t(y) * SIDE + x] = uint8_t(c);
       image.mask[size_t(y) * SIDE + x] = tag == RLE_TAG_SHADOW;   // the blended coding's mask: 50 % runs
     }
-  return rle_encode(image, tag);
+  return rle_encode(cropped(image), tag);
 }
 
 bool box(double u, double v, double half_u, double half_v) { return std::fabs(u) <= half_u && std::fabs(v) <= half_v; }
@@ -60,13 +85,16 @@ constexpr double HULL_U = 14, HULL_V = 8, HULL_LIFT = 2;
 constexpr double TURRET_U = 6, TURRET_V = 5, BARREL = 20, TURRET_LIFT = 6, MOUNT_BACK = 2;
 constexpr double SHADOW_SHIFT = 3;   // shadows fall toward +x +y on the map
 
-int hull_colour(double u, double v) {
-  return box(u, v, HULL_U, HULL_V) ? DEMO_ARMOUR_HULL + 4 + int(u + HULL_U) * 10 / int(2 * HULL_U + 1) : 0;
-}
 int track_colour(double u, double v) {
   const double a = std::fabs(v);
   return std::fabs(u) <= HULL_U && a >= HULL_V - 2 && a <= HULL_V ? DEMO_ARMOUR_TRACK + (int(u + 15) % 3) * 4 : 0;
 }
+// The hull with its tracks: an intact tank needs no overlay picture.
+int hull_colour(double u, double v) {
+  if (const int track = track_colour(u, v)) return track;
+  return box(u, v, HULL_U, HULL_V) ? DEMO_ARMOUR_HULL + 4 + int(u + HULL_U) * 10 / int(2 * HULL_U + 1) : 0;
+}
+int no_colour(double, double) { return 0; }
 int soot_colour(double u, double v) {
   const bool spot = (u - 3) * (u - 3) + v * v < 9 || (u + 6) * (u + 6) + (v - 3) * (v - 3) < 5;
   return spot && box(u, v, HULL_U, HULL_V) ? DEMO_ARMOUR_SOOT + 4 : 0;
@@ -90,7 +118,7 @@ std::vector<uint16_t> armour_colours(int tr, int tg, int tb) {
   std::vector<uint16_t> c(256, 0);
   c[0] = RLE_DIRECT_KEY;
   for (int i = 0; i < 16; ++i) {
-    c[DEMO_ARMOUR_HULL + i] = rgb565(50 + i * 5, 70 + i * 6, 35 + i * 3);
+    c[DEMO_ARMOUR_HULL + i] = rgb565(60 + i * 6, 72 + i * 6, 70 + i * 5);   // a steel grey, unlike the grass
     c[DEMO_ARMOUR_WRECK + i] = rgb565(30 + i * 3, 30 + i * 3, 30 + i * 3);
     c[DEMO_ARMOUR_TRACK + i] = rgb565(60 + i * 2, 55 + i * 2, 50 + i * 2);
     c[DEMO_ARMOUR_TURRET + i] = rgb565(tr * (4 + i) / 19, tg * (4 + i) / 19, tb * (4 + i) / 19);
@@ -112,9 +140,10 @@ std::vector<std::vector<uint8_t>> turret_pictures() {
 
 std::vector<std::vector<uint8_t>> demo_tank_pictures() {
   std::vector<std::vector<uint8_t>> p;
-  int (*const rows[])(double, double) = {hull_colour, track_colour, soot_colour, wreck_colour, scorch_colour};
+  int (*const rows[])(double, double) = {hull_colour, no_colour, soot_colour, wreck_colour, scorch_colour};
   for (auto* shape : rows)
-    for (int f = 0; f < 32; ++f) p.push_back(picture(f, HULL_LIFT, RLE_TAG_BLEND, shape));
+    for (int f = 0; f < 32; ++f)
+      p.push_back(shape == no_colour ? std::vector<uint8_t>() : picture(f, HULL_LIFT, RLE_TAG_BLEND, shape));
   for (int f = 0; f < 32; ++f) p.push_back(picture(f, 0, RLE_TAG_SHADOW, shadow_of(hull_colour)));
   for (auto& t : turret_pictures()) p.push_back(std::move(t));
   return p;
@@ -170,7 +199,7 @@ std::vector<uint16_t> flash_colours() {
 }  // namespace
 
 std::vector<uint16_t> demo_armour_colours(bool command_turret) {
-  return command_turret ? armour_colours(240, 160, 60) : armour_colours(150, 200, 90);
+  return command_turret ? armour_colours(240, 150, 60) : armour_colours(200, 190, 110);
 }
 
 bool demo_armour_pictures(FILES& files, std::string& error) {

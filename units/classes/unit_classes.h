@@ -1,6 +1,7 @@
 // The seventeen unit classes, one per unit type keyword, with the crew and passenger
 // places of those that hold them.
 #pragma once
+#include "units/display/screen_record.h"
 #include "units/unit.h"
 
 // The classes by keyword.
@@ -46,15 +47,10 @@ struct TURRET_UNIT : ARMOUR_UNIT {
   int pursue_target() override;
   int pursue_step() override;
   void choose_targets(int extra0, int extra1, int whole_arc) override;
-};
 
-struct TANK_UNIT : TURRET_UNIT {};
-struct TANK2_UNIT : TURRET_UNIT {
-  void draw_layer_3(const DRAW_RECORD* node) override;   // the turret in its own palette
-};
-struct MZENIT_UNIT : TURRET_UNIT {};
-// The self-propelled gun keeps the shared display bodies until its own.
-struct SAMO_UNIT : ARMOUR_UNIT {
+  // What the unit showed in the last drawn frame (never saved or hashed).
+  SCREEN_RECORD screen;
+  // The display and muzzle points (units/display/tank_display.cpp).
   void weapon_origin(int weapon, int* screen_x, int* screen_y) override;
   void refresh_screen_area() override;
   void queue_draw() override;
@@ -64,7 +60,15 @@ struct SAMO_UNIT : ARMOUR_UNIT {
   void draw_layer_3(const DRAW_RECORD* node) override;
   void draw_layer_4(const DRAW_RECORD* node) override;
   void draw_minimap_dot(int x, int y, int shift) override;
+  void leave_map() override;   // its last area marked for repainting, then the large unit's
 };
+
+struct TANK_UNIT : TURRET_UNIT {};
+struct TANK2_UNIT : TURRET_UNIT {
+  void draw_layer_3(const DRAW_RECORD* node) override;   // the turret in its own palette
+};
+struct MZENIT_UNIT : TURRET_UNIT {};
+struct SAMO_UNIT : ARMOUR_UNIT {};
 struct APC_UNIT : TURRET_UNIT {
   uint8_t passenger_count;
   UNIT_SNAPSHOT passengers[APC_PASSENGERS];

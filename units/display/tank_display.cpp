@@ -51,7 +51,7 @@ const ANI_FILE* weapon_animation(const UNIT* unit, int weapon) {
 
 // What the unit would show now, from the stored record: position or hidden, sprite bits,
 // bars (an unselected unit keeps its stored bar values but health).
-SCREEN_RECORD fresh_record(ARMOUR_UNIT* unit) {
+SCREEN_RECORD fresh_record(TURRET_UNIT* unit) {
   SCREEN_RECORD r = unit->screen;
   if (unit_seen_locally(unit))
     unit_screen_point(unit, &r.x, &r.y);
@@ -134,7 +134,7 @@ void tank_mark_dirty(const SCREEN_RECORD& r, int parts, uint8_t flag, UNIT* unit
   }
 }
 
-void tank_mark_flashes(ARMOUR_UNIT* unit) {
+void tank_mark_flashes(TURRET_UNIT* unit) {
   const SCREEN_RECORD& r = unit->screen;
   const int px = view_x(r.x), py = view_y(r.y), hull = record_hull(r), turret = record_turret(r);
   const HOT_POINT hull_weapon = hot(unit, HOT_HULL_WEAPON, hull);
@@ -149,11 +149,11 @@ void tank_mark_flashes(ARMOUR_UNIT* unit) {
 
 namespace {
 
-int pip_count_of(ARMOUR_UNIT* unit) {
+int pip_count_of(TURRET_UNIT* unit) {
   return (unit->description->flags & APC_DESC_CLASS_BIT) ? static_cast<const APC_DESC*>(unit->description)->stock : 0;
 }
 
-void queue(ARMOUR_UNIT* unit, APC_UNIT* carrier) {
+void queue(TURRET_UNIT* unit, APC_UNIT* carrier) {
   const bool was_hidden = record_hidden(unit->screen);
   SCREEN_RECORD r = fresh_record(unit);
   if (carrier) rebuild_pips(carrier, &r);
@@ -176,7 +176,7 @@ void queue(ARMOUR_UNIT* unit, APC_UNIT* carrier) {
   }
 }
 
-void refresh(ARMOUR_UNIT* unit, APC_UNIT* carrier) {
+void refresh(TURRET_UNIT* unit, APC_UNIT* carrier) {
   unit->flags &= uint16_t(~UF_DRAW_QUEUED);
   SCREEN_RECORD now = fresh_record(unit);
   const SCREEN_RECORD& was = unit->screen;
@@ -192,9 +192,9 @@ void refresh(ARMOUR_UNIT* unit, APC_UNIT* carrier) {
   tank_mark_dirty(now, parts, MARK_CHANGED, unit, pips);
 }
 
-bool see_through(const ARMOUR_UNIT* unit) { return record_see_through(unit->screen); }
+bool see_through(const TURRET_UNIT* unit) { return record_see_through(unit->screen); }
 
-void draw_turret(ARMOUR_UNIT* unit, const DRAW_RECORD* node, const uint16_t* colours) {
+void draw_turret(TURRET_UNIT* unit, const DRAW_RECORD* node, const uint16_t* colours) {
   const SCREEN_RECORD& r = unit->screen;
   const int hull = record_hull(r), turret = record_turret(r);
   const HOT_POINT mount = hot(unit, HOT_MOUNT, hull), muzzle = hot(unit, HOT_MUZZLE, turret);
@@ -209,7 +209,7 @@ void draw_turret(ARMOUR_UNIT* unit, const DRAW_RECORD* node, const uint16_t* col
 
 // ---- slot 1 ----
 
-void ARMOUR_UNIT::weapon_origin(int weapon, int* screen_x, int* screen_y) {
+void TURRET_UNIT::weapon_origin(int weapon, int* screen_x, int* screen_y) {
   if (weapon == 0) {
     const HOT_POINT mount = hot(this, HOT_MOUNT, facing), muzzle = hot(this, HOT_MUZZLE, turret_facing);
     *screen_x = mount.x + muzzle.x;
@@ -224,23 +224,23 @@ void ARMOUR_UNIT::weapon_origin(int weapon, int* screen_x, int* screen_y) {
 
 // ---- slots 123 to 131 ----
 
-void ARMOUR_UNIT::refresh_screen_area() { refresh(this, nullptr); }
-void ARMOUR_UNIT::queue_draw() { queue(this, nullptr); }
+void TURRET_UNIT::refresh_screen_area() { refresh(this, nullptr); }
+void TURRET_UNIT::queue_draw() { queue(this, nullptr); }
 
-void ARMOUR_UNIT::draw_layer_0(const DRAW_RECORD* node) {
+void TURRET_UNIT::draw_layer_0(const DRAW_RECORD* node) {
   const int hull = record_hull(screen);
   draw_unit_picture(node->x, node->y, node->row_key, palette_of(tank_desc(this)->graphics.colours, node->extra),
                     picture(this, PICTURE_CONDITION + 32 * ROW_WRECK_BASE + hull), see_through(this));
 }
 
-void ARMOUR_UNIT::draw_layer_1(const DRAW_RECORD* node) {
+void TURRET_UNIT::draw_layer_1(const DRAW_RECORD* node) {
   const int hull = record_hull(screen);
   const HOT_POINT mount = hot(this, HOT_MOUNT, hull);
   draw_unit_shadow(node->x, node->y, picture(this, PICTURE_HULL_SHADOW + hull));
   draw_unit_shadow(node->x + mount.x, node->y + mount.y, picture(this, PICTURE_TURRET_SHADOW + record_turret(screen)));
 }
 
-void ARMOUR_UNIT::draw_layer_2(const DRAW_RECORD* node) {
+void TURRET_UNIT::draw_layer_2(const DRAW_RECORD* node) {
   const int hull = record_hull(screen), depth = node->row_key;
   const uint16_t* palette = palette_of(tank_desc(this)->graphics.colours, node->extra);
   if (is_wreck(screen)) {
@@ -257,15 +257,21 @@ void ARMOUR_UNIT::draw_layer_2(const DRAW_RECORD* node) {
   draw_ani_frame(file, node->x + weapon.x, node->y + weapon.y, depth, flash_frame(file, hull, flash_timers[1]));
 }
 
-void ARMOUR_UNIT::draw_layer_3(const DRAW_RECORD* node) { draw_turret(this, node, tank_desc(this)->graphics.colours); }
+void TURRET_UNIT::draw_layer_3(const DRAW_RECORD* node) { draw_turret(this, node, tank_desc(this)->graphics.colours); }
 
-void ARMOUR_UNIT::draw_layer_4(const DRAW_RECORD* node) {
+void TURRET_UNIT::draw_layer_4(const DRAW_RECORD* node) {
   const UNIT_DESC* d = description;
   unit_draw_bars(node->x, node->y, bar_half_width(d), screen.health_bar, screen.experience_bar, screen.ammo_bars[0],
                  screen.ammo_bars[1], unit_bar_colour(d, health, owner), screen.group_mark);
 }
 
-void ARMOUR_UNIT::draw_minimap_dot(int x, int y, int) { unit_draw_minimap_dot(this, x, y); }
+void TURRET_UNIT::draw_minimap_dot(int x, int y, int) { unit_draw_minimap_dot(this, x, y); }
+
+// Leaving the map, the unit is refreshed no more: what it showed is restored now.
+void TURRET_UNIT::leave_map() {
+  tank_mark_dirty(screen, PARTS_ALL, MARK_CHANGED, this, pip_count_of(this));
+  LARGE_UNIT::leave_map();
+}
 
 // tank2: its turret in its own palette.
 void TANK2_UNIT::draw_layer_3(const DRAW_RECORD* node) {
@@ -276,18 +282,7 @@ void TANK2_UNIT::draw_layer_3(const DRAW_RECORD* node) {
 void APC_UNIT::refresh_screen_area() { refresh(this, this); }
 void APC_UNIT::queue_draw() { queue(this, this); }
 void APC_UNIT::draw_layer_4(const DRAW_RECORD* node) {
-  ARMOUR_UNIT::draw_layer_4(node);
+  TURRET_UNIT::draw_layer_4(node);
   if (owner != g_game.local_player) return;
   unit_draw_pips(node->x, node->y, bar_half_width(description), pip_count_of(this), screen.pips);
 }
-
-// samo: the shared bodies until its own display.
-void SAMO_UNIT::weapon_origin(int weapon, int* x, int* y) { UNIT::weapon_origin(weapon, x, y); }
-void SAMO_UNIT::refresh_screen_area() { UNIT::refresh_screen_area(); }
-void SAMO_UNIT::queue_draw() { UNIT::queue_draw(); }
-void SAMO_UNIT::draw_layer_0(const DRAW_RECORD* node) { UNIT::draw_layer_0(node); }
-void SAMO_UNIT::draw_layer_1(const DRAW_RECORD* node) { UNIT::draw_layer_1(node); }
-void SAMO_UNIT::draw_layer_2(const DRAW_RECORD* node) { UNIT::draw_layer_2(node); }
-void SAMO_UNIT::draw_layer_3(const DRAW_RECORD* node) { UNIT::draw_layer_3(node); }
-void SAMO_UNIT::draw_layer_4(const DRAW_RECORD* node) { UNIT::draw_layer_4(node); }
-void SAMO_UNIT::draw_minimap_dot(int x, int y, int shift) { UNIT::draw_minimap_dot(x, y, shift); }

@@ -149,8 +149,8 @@ int highlight_blink(const UNIT* unit) {
   return c ? (c / 3) & 1 : 0;
 }
 
-const ANI_FILE* firing_animation(const void* weapon_record) {
-  const ANIMAT_DESC* a = weapon_record ? static_cast<const WEAPON_RECORD*>(weapon_record)->animation : nullptr;
+const ANI_FILE* firing_animation(const WEAPON_RECORD* weapon) {
+  const ANIMAT_DESC* a = weapon ? weapon->animation : nullptr;
   return a && a->file_count > 0 ? a->files[0] : nullptr;
 }
 

@@ -10,6 +10,7 @@ class UNIT_DESC;
 struct ANI_FILE;
 struct RLE_SPRITE;
 struct UNIT;
+struct WEAPON_RECORD;
 
 struct SCREEN_RECT {
   int32_t left, top, right, bottom;
@@ -59,7 +60,7 @@ int highlight_count(const UNIT* unit);
 int highlight_blink(const UNIT* unit);
 
 // The firing animation of a weapon: the first file of its animation description, or null.
-const ANI_FILE* firing_animation(const void* weapon_record);
+const ANI_FILE* firing_animation(const WEAPON_RECORD* weapon);
 // The flash frame of group for a timer t (32 after the shot): null when t is 0, when
 // 32 - t is not below the file's ticks per loop or the frame is missing.
 const RLE_SPRITE* flash_frame(const ANI_FILE* file, int group, int timer);

@@ -26,11 +26,6 @@ double progress_of(int px, int py, int gx, int gy, int ex, int ey, double length
   return (cell_distance(px, py, gx, gy) - cell_distance(ex, ey, gx, gy) + 6.0) / (length + 6.0);
 }
 
-int direction_toward(int x0, int y0, int x1, int y1) {
-  static constexpr int8_t BY_SIGNS[3][3] = {{5, 4, 3}, {6, 8, 2}, {7, 0, 1}};   // [sx + 1][sy + 1]
-  return BY_SIGNS[(x1 > x0) - (x1 < x0) + 1][(y1 > y0) - (y1 < y0) + 1];
-}
-
 PATH_RESULT search(int x0, int y0, int x1, int y1) {
   path_ring_empty(g_path_context.record);
   return path_search(x0, y0, x1, y1);

@@ -203,7 +203,7 @@ class DisplayTest : public units_test::UnitsTest {
   }
 
   // A unit of a description at cell (x, y) with offsets 0, seen by the local side.
-  template <class U = ARMOUR_UNIT>
+  template <class U = TURRET_UNIT>
   U* armour(UNIT_DESC* d, int player, int x, int y) {
     UNIT* u = create_unit(d, player);
     if (!u) return nullptr;

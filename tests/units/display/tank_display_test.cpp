@@ -16,8 +16,8 @@ constexpr int HULL = 3, TURRET = 5;
 
 class TankDisplay : public DisplayTest {
  protected:
-  ARMOUR_UNIT* tank(UNIT_DESC* d = nullptr, int player = 0) {
-    ARMOUR_UNIT* u = armour(d ? d : &tank_, player, CX, CY);
+  TURRET_UNIT* tank(UNIT_DESC* d = nullptr, int player = 0) {
+    TURRET_UNIT* u = armour(d ? d : &tank_, player, CX, CY);
     u->facing = HULL;
     u->turret_facing = TURRET;
     u->link_cell();
@@ -33,7 +33,7 @@ class TankDisplay : public DisplayTest {
   }
 
   // Queues the unit and hands back its node (null when none was queued).
-  const DRAW_RECORD* queued(ARMOUR_UNIT* u) {
+  const DRAW_RECORD* queued(TURRET_UNIT* u) {
     u->queue_draw();
     for (int b = 0; b < DRAW_BUCKETS; ++b)
       for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
@@ -42,7 +42,7 @@ class TankDisplay : public DisplayTest {
   }
 
   // The calls one layer makes, as "op x y picture-index" strings (flash frames as "fN").
-  std::vector<std::string> layer(ARMOUR_UNIT* u, const DRAW_RECORD* node, int k) {
+  std::vector<std::string> layer(TURRET_UNIT* u, const DRAW_RECORD* node, int k) {
     calls().clear();
     switch (k) {
       case 0: u->draw_layer_0(node); break;
@@ -114,7 +114,7 @@ TEST_F(TankDisplay, LayerByLayer) {
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    ARMOUR_UNIT* u = tank();
+    TURRET_UNIT* u = tank();
     u->immobile = c.immobile;
     if (c.dead) u->flags |= UF_DEAD;
     if (c.selected) u->flags |= UF_SELECTED;
@@ -139,7 +139,7 @@ TEST_F(TankDisplay, LayerByLayer) {
 }
 
 TEST_F(TankDisplay, FlashesAreMarkedWhereTheyWillBeDrawnAndNoneForAMissingHullWeapon) {
-  ARMOUR_UNIT* u = tank();
+  TURRET_UNIT* u = tank();
   u->flash_timers[0] = 30;
   u->flash_timers[1] = 30;
   queued(u);
@@ -154,7 +154,7 @@ TEST_F(TankDisplay, FlashesAreMarkedWhereTheyWillBeDrawnAndNoneForAMissingHullWe
 }
 
 TEST_F(TankDisplay, AStandingTankMarksNothingAndATurretChangeOnlyTheTurret) {
-  ARMOUR_UNIT* u = tank();
+  TURRET_UNIT* u = tank();
   frame();
   EXPECT_EQ(cell(SX, SY) & MARK_CHANGED, MARK_CHANGED) << "first shown: its whole area";
   EXPECT_EQ(cell(SX + 64, SY) & MARK_CHANGED, MARK_CHANGED);
@@ -185,7 +185,7 @@ TEST_F(TankDisplay, AStandingTankMarksNothingAndATurretChangeOnlyTheTurret) {
 }
 
 TEST_F(TankDisplay, AnUnseenTankIsNeitherQueuedNorRefreshedAndMarkedWholeWhenSeenAgain) {
-  ARMOUR_UNIT* u = tank();
+  TURRET_UNIT* u = tank();
   frame();
   clear_grid();
   u->team_sight = 0;
@@ -203,13 +203,24 @@ TEST_F(TankDisplay, AnUnseenTankIsNeitherQueuedNorRefreshedAndMarkedWholeWhenSee
   EXPECT_EQ(cell(SX + 64, SY) & MARK_CHANGED, MARK_CHANGED);
 }
 
+TEST_F(TankDisplay, ATankLeavingTheMapHasItsLastAreaRepainted) {
+  TURRET_UNIT* u = tank();
+  u->flags |= UF_SELECTED;
+  frame();
+  clear_grid();
+  u->leave_map();
+  EXPECT_EQ(cell(SX, SY), MARK_CHANGED);
+  EXPECT_EQ(cell(SX + 64, SY), MARK_CHANGED);
+  EXPECT_EQ(cell(SX - 16, SY + 12), MARK_CHANGED) << "and its bars";
+}
+
 TEST_F(TankDisplay, RowsOutsideTheBucketsAreNotDrawn) {
   struct CASE {
     int camera_y;
     bool drawn;
   };
   const CASE cases[] = {{SY + 161, false}, {SY + 160, true}, {SY - 863, true}, {SY - 864, false}};
-  ARMOUR_UNIT* u = tank();
+  TURRET_UNIT* u = tank();
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.camera_y);
     g_field_view.camera_y = c.camera_y;
@@ -227,7 +238,7 @@ TEST_F(TankDisplay, RowsOutsideTheBucketsAreNotDrawn) {
 }
 
 TEST_F(TankDisplay, Tank2DrawsItsTurretInItsOwnPalette) {
-  ARMOUR_UNIT* u = tank(&tank2_);
+  TURRET_UNIT* u = tank(&tank2_);
   u->flags |= 3 << UF_HIGHLIGHT_SHIFT;   // blink 1: the highlight palettes
   const DRAW_RECORD* node = queued(u);
   ASSERT_NE(node, nullptr);
@@ -277,7 +288,7 @@ TEST_F(TankDisplay, ACarrierShowsItsPassengersAsPipsToItsOwner) {
 }
 
 TEST_F(TankDisplay, MuzzlePointsComeFromTheHotTables) {
-  ARMOUR_UNIT* u = tank();
+  TURRET_UNIT* u = tank();
   struct CASE {
     int weapon, facing, turret, x, y;
   };

@@ -122,8 +122,9 @@ TEST_F(PathRequests, APlanThatGathersUnitsLeavesThePassIntact) {
       std::vector<int> ring;
       for (int i = u->path.ring_head; i != u->path.ring_tail; i = (i + 1) & 63) ring.push_back(path_ring_get(&u->path, i));
       rings.push_back(ring);
-      if (desc == &gatherer && u->description == desc)
+      if (desc == &gatherer && u->description == desc) {
         EXPECT_EQ(std::count(g_served.begin(), g_served.end(), static_cast<UNIT*>(u)), 1) << u->id;
+      }
     }
     EXPECT_TRUE(planning_empty());
     return rings;
