@@ -52,9 +52,10 @@ struct HASH {
 // Flag bits 0 to 7; selection, drawing and highlights are each machine's own.
 constexpr uint16_t kSynchronisedFlags = 0xFF;
 
-void hash_arg(HASH& h, const UNIT_ARG& arg, bool is_unit) {
-  if (is_unit) h.unit(arg.unit());
-  else h.i16(arg.x()), h.i16(arg.y());
+// A unit argument by its id, a cell or point by its coordinates.
+void hash_arg(HASH& h, const UNIT_ARG& arg) {
+  if (const UNIT* u = arg.unit()) h.u8(1), h.unit(u);
+  else h.u8(0), h.i16(arg.x()), h.i16(arg.y());
 }
 
 void hash_path(HASH& h, const PATH_STATE& p) {
@@ -74,16 +75,15 @@ void hash_snapshot(HASH& h, const UNIT_SNAPSHOT& s) {
   h.u8(s.state[0]), h.u8(s.state[1]);
 }
 
-// Every action of the classes keeps a cell or a point in action_arg.
 void hash_common(HASH& h, const UNIT* u) {
   h.u16(u->id), h.u8(u->owner), h.u16(uint16_t(u->flags & kSynchronisedFlags)), h.u8(u->action);
-  hash_arg(h, u->action_arg, false);
+  hash_arg(h, u->action_arg);
   h.unit(u->target), h.unit(u->retaliation_target), h.u8(u->retaliation_age), h.u16(u->retaliation_damage);
   h.u16(u->ticks_since_hit), h.u8(u->team_sight), h.u8(u->sight_phase);
   h.u8(u->orders.head), h.u8(u->orders.tail);
   for (const ORDER_ENTRY& e : u->orders.entries) {
     h.u8(e.code);
-    hash_arg(h, e.arg, e.code >= ORDER_FIRST_UNIT_CODE);
+    hash_arg(h, e.arg);
   }
   h.i16(u->cell_x), h.i16(u->cell_y), h.i16(u->offset_x), h.i16(u->offset_y);
   h.i16(u->health), h.u16(u->ammunition[0]), h.u16(u->ammunition[1]), h.u16(u->experience);
@@ -96,7 +96,7 @@ void hash_large(HASH& h, const LARGE_UNIT* l) {
   h.u8(l->facing), h.u8(l->wanted_facing), h.u8(l->turn_delay);
   h.i16(l->footprint.x), h.i16(l->footprint.y), h.u8(l->footprint.direction), h.u8(l->footprint.mode);
   h.u8(l->destination_kind);
-  hash_arg(h, l->destination, l->destination_kind >= DESTINATION_UNIT);
+  hash_arg(h, l->destination);
   h.i16(l->waypoint_x), h.i16(l->waypoint_y), h.u16(l->crush_meter);
   if (const auto* m = dynamic_cast<const MOVING_UNIT*>(l)) h.u8(m->immobile), h.bytes(m->step_history, 3);
   if (const auto* g = dynamic_cast<const GUN_UNIT*>(l)) h.bytes(g->barrel_facing, 3);
@@ -114,7 +114,7 @@ void hash_small(HASH& h, const SMALL_UNIT* s) {
   h.u8(s->quarter), h.u8(s->occupancy_mask);
   if (const auto* g = dynamic_cast<const GUNER_UNIT*>(s)) {
     h.u8(g->destination_kind);
-    hash_arg(h, g->destination, g->destination_kind >= DESTINATION_UNIT);
+    hash_arg(h, g->destination);
     h.u8(g->move_state);
   }
   if (const auto* m = dynamic_cast<const MACHINE_UNIT*>(s)) h.bytes(m->gun_facing, 3);

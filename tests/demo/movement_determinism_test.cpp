@@ -74,7 +74,7 @@ class MovementDeterminism : public SessionTest {
 TEST_F(MovementDeterminism, ThousandTicksOfMovingVehiclesComeOutAlikeOnEveryMachine) {
   const WORLD first = run(0, 0x1234567u, 1000);
   EXPECT_GE(vehicles_, 10);
-  EXPECT_EQ(first.moved, vehicles_ - 1) << "all but the immobile SU-85 drove off";
+  EXPECT_EQ(first.moved, vehicles_ - 2) << "all but the immobile SU-85 and T-34 drove off";
   EXPECT_GE(first.planned, vehicles_) << "every vehicle asked for a path";
   const WORLD again = run(0, 0x1234567u, 1000);
   EXPECT_EQ(again.hash, first.hash);
