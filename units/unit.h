@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "units/display/screen_record.h"
 #include "units/pathfind/path_state.h"
 
 class UNIT_DESC;
