@@ -147,6 +147,9 @@ void fill_cells(const LAYOUT& l, MISSION_MAP& map) {
   // A mine side 0 (the local player's) believes in on the main road west of the river,
   // where there is none.
   map.mines[size_t(l.road_y) * n + l.road_x + 3 * l.s + 3] = 0x02;
+  // A mine side 0 laid and knows of in the open ground before the wood, for its squad to
+  // collect.
+  map.mines[size_t(l.wood_y0 + 6) * n + l.wood_x0 - 4] = 0x01 | 0x02;
   int columns = 0, rows = 0;
   mission_minimap_size(n, n, columns, rows);
   const int step = n / columns;
@@ -361,6 +364,24 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   add("t34", x0 + 2, y0 + 12, 0, 0).percent.health = 10;
   add("t34", x0 + 14, y0 + 14, 1, 16).percent.health = 20;
   carry(add("carrier", x0 + 2, y0 + 15, 0, 0), "rifle", 2);
+  // Two squads across the open ground before the wood: ours in the open, the enemy's at
+  // the trees' edge (its player may be a computer player's), each of four riflemen.
+  auto open = [&](int x, int y) {
+    const size_t i = size_t(y) * l.n + x;
+    if ((map.flags[i] & (kImpassable | DEMO_WATER_FLAG | 0xF)) || map.mines[i]) return false;
+    for (const MAP_FILE_RECORD& r : objects)
+      if (r.x / 32 == x && r.y / 32 == y) return false;
+    for (const MISSION_UNIT& u : list)
+      if (u.x / 32 == x && u.y / 32 == y) return false;
+    return true;
+  };
+  const struct {
+    int x;
+    uint8_t owner, facing;
+  } squads[] = {{l.wood_x0 - 7, 0, 0}, {l.wood_x0 - 1, 1, 16}};
+  for (const auto& q : squads)
+    for (int y = l.wood_y0 + 3, placed = 0; placed < 4 && y < l.wood_y1; y += 2)
+      if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
   if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
 }
