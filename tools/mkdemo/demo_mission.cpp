@@ -19,6 +19,7 @@ enum : uint8_t {
   LAND_LAY, LAND_PONTON, LAND_UNIT, LAND_UNKNOWN,
 };
 constexpr uint32_t kImpassable = 1u << 14;
+constexpr uint32_t kStopsFire = 1u << 11;
 constexpr uint32_t kCrossingCode1 = 1u << 16;
 
 uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
@@ -121,6 +122,8 @@ void fill_cells(const LAYOUT& l, MISSION_MAP& map) {
       uint32_t flags = 0;
       if (l.field(x, y)) tile = DEMO_TILE_FIELD, ground = GROUND_FIELD;
       if (l.wood(x, y)) tile = DEMO_TILE_MEADOW, ground = GROUND_FOREST;
+      // The wood's first two columns stop fire: cover for the squads before it.
+      if (l.wood(x, y) && x <= l.wood_x0 + 1) flags |= kStopsFire;
       if (l.shore(x, y)) tile = DEMO_TILE_SAND, ground = GROUND_SAND, height = 8;
       if (l.road(x, y)) tile = DEMO_TILE_ROAD, ground = GROUND_ROAD;
       if (l.water(x, y)) {
@@ -378,7 +381,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   const struct {
     int x;
     uint8_t owner, facing;
-  } squads[] = {{l.wood_x0 - 7, 0, 0}, {l.wood_x0 - 1, 1, 16}};
+  } squads[] = {{l.wood_x0 - 5, 0, 0}, {l.wood_x0 - 1, 1, 16}};
   for (const auto& q : squads)
     for (int y = l.wood_y0 + 3, placed = 0; placed < 4 && y < l.wood_y1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;

@@ -128,7 +128,7 @@ const char kSoldierKeys[] =
     "gun_sayselect 1 radio\nsayselect 1 click\nsayack 1 move click\nsayack 1 stop click\nsayack 1 attack_unit click\n"
     "sayack 1 attack_ground click\nsayack 1 goin click\nsayack 1 lay_mine click\nsayack 1 get_mine click\n"
     "scoretype sold\ncanbecrushed 1\nattackpref ground 8\nattackpref armour -200\nscandelay 8\n"
-    "expa_loosehp 1 0.5\narmor bullet 0 20 0 20 0 20\nscream 1 250 underattack click\n";
+    "expa_loosehp 1 0.5\narmor bullet 0 20 0 20 0 20\narmor shell 0 20 0 20 0 20\nscream 1 250 underattack click\n";
 
 bool unit_descriptions(FILES& files, std::string& error) {
   // The crew soldier first, the tank before its tank2, the carrier sharing the tank's graphics.
@@ -149,7 +149,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
                "ammo1 60\nshot1_useammo 1 1\nshot1_reloadtime 20 12\nshot1_expa 4 2\n"
                "mineammo 3\nlayminetime 40 20\ngetminetime 30 15\n"
                // A grenade for the ground: the second weapon, from the mines' counter.
-               "canattackpoint 2\nammo2 12\nshot2_id shrapnel\nshot2_range 64 96\nshot2_deadzone 32 24\n"
+               "canattackpoint 2\nammo2 30\nshot2_id shrapnel\nshot2_range 64 96\nshot2_deadzone 32 24\n"
                "shot2_damage 30 40\nshot2_delay 16 24\nshot2_useammo 2 1\nshot2_reloadtime 60 40\n");
   add_desc(files, "units", "jumper", "name Paratrooper\nfile jumper\nart rifle\nfallspeed 0.75\nparaframedelay 4\n");
   add_desc(files, "units", "t34",
