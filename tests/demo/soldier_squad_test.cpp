@@ -44,7 +44,7 @@ class SoldierSquad : public SessionTest {
     ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
     ASSERT_TRUE(play_until_running());
     squad_.clear();
-    const int squad_x = g_map.width * 3 / 4 - 5;
+    const int squad_x = g_map.width * 3 / 4 - 3;
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
       if (u->owner == 0 && u->cell_x == squad_x && !std::strcmp(u->description->name, "rifle")) squad_.push_back(u->id);
     ASSERT_EQ(squad_.size(), 4u) << "the local squad before the wood";

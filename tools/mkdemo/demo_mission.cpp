@@ -381,7 +381,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   const struct {
     int x;
     uint8_t owner, facing;
-  } squads[] = {{l.wood_x0 - 5, 0, 0}, {l.wood_x0 - 1, 1, 16}};
+  } squads[] = {{l.wood_x0 - 3, 0, 0}, {l.wood_x0 - 1, 1, 16}};
   for (const auto& q : squads)
     for (int y = l.wood_y0 + 3, placed = 0; placed < 4 && y < l.wood_y1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;

@@ -36,11 +36,10 @@ void aim_weapon_at(GUNER_UNIT* s, int i, UNIT* target) {
   weapon_aim_at_unit(i, s->experience, target, soldier_weapon(s, i));
 }
 
-// Step 4 of every aim: the shot direction, the alignment flag cleared, and a shot only
-// when the weapon timer has run down.
+// Step 4 of every aim: the alignment flag cleared and a shot only when the weapon timer
+// has run down. The aim check has set the direction from the soldier to the aim point.
 int finish_aim(GUNER_UNIT* s) {
   CURRENT_SHOT& c = g_current_shot;
-  c.direction = vector_facing(c.aim_x - c.shooter_x, c.aim_y - c.shooter_y);
   c.flags &= uint8_t(~SHOT_NOT_ALIGNED);
   if ((c.flags & SHOT_MAY_FIRE) && s->work_timer >= 1) c.flags &= uint8_t(~SHOT_MAY_FIRE);
   return c.flags;
