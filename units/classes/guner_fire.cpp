@@ -175,7 +175,7 @@ int GUNER_UNIT::act_attack_unit() {
 }
 
 int GUNER_UNIT::order_attack_point(const ORDER_ENTRY* entry) {
-  if (description->can_attack_point == 0) return 0;
+  if (ground_weapon(this) < 0) return 0;
   action = ACTION_ATTACK_POINT;
   action_arg.set_xy(entry->arg.x(), entry->arg.y());
   return 1;

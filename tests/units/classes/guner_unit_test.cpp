@@ -339,8 +339,8 @@ TEST_F(SoldierWeapons, GroundAttackWeaponAndRangeOfTheFirst) {
     EXPECT_EQ(s->can_attack_point(s->pixel_x() + c.distance, s->pixel_y()), c.answer) << c.name;
     ORDER_ENTRY e{ORDER_ATTACK_POINT, {}};
     e.arg.set_xy(int16_t(s->pixel_x() + c.distance), int16_t(s->pixel_y()));
+    EXPECT_EQ(s->order_attack_point(&e), c.can_attack_point == 2 ? 1 : 0) << c.name;
     if (c.can_attack_point > 2) {
-      ASSERT_EQ(s->order_attack_point(&e), 1);
       as_shooter(s);
       EXPECT_FALSE(s->soldier_aim_point(e.arg.x(), e.arg.y()) & SHOT_MAY_FIRE) << c.name;
     }
