@@ -608,10 +608,12 @@ void BM_ThousandWalkingSoldiers(benchmark::State& state) {
 BENCHMARK(BM_ThousandWalkingSoldiers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Two blocks of 500 soldiers, five columns deep and a hundred rows long, side by side:
-// each has enemies within its rifle's five cells; every cell seen by every side.
+// each has enemies within its rifle's five cells; every cell seen by every side. The map
+// keeps a record pool, as a mission's does, for the bodies the dead leave.
 void skirmish() {
   reset_units();
   battlefield();
+  alloc_map_objects(4096);
   for (uint32_t i = 0; i < MAP_CELLS; ++i) g_map.flags[i] &= ~uint32_t(CELL_BLOCKED_QUARTERS | CELL_IMPASSABLE);
   map_mark_border();
   std::memset(g_map.fog, 0x0F, sizeof g_map.fog);
@@ -654,6 +656,7 @@ void BM_ThousandFightingSoldiers(benchmark::State& state) {
                 (unsigned long long)rounds, (unsigned long long)allocations);
   }
   reset_units();
+  free_map_objects();
   free_effect_pools();
 }
 BENCHMARK(BM_ThousandFightingSoldiers)->Iterations(1)->Unit(benchmark::kMillisecond);
