@@ -487,14 +487,16 @@ void BM_WorldHash(benchmark::State& state) {
     ++calls;
   }
   benchmark::DoNotOptimize(h);
+  const uint64_t allocations = g_allocations.load() - before;
   const double mean = total / calls, memcpy_ns = frame_memcpy_seconds() * 1e9;
   state.counters["hash_ms"] = mean / 1e6;
   state.counters["of_40ms_tick_pct"] = 100.0 * mean / 40e6;
   state.counters["x_frame_memcpy"] = mean / memcpy_ns;
-  state.counters["allocs"] = double(g_allocations.load() - before);
+  state.counters["allocs"] = double(allocations);
   std::printf("world hash of 327 units on 256 x 256: %.3f ms, %.2f%% of the 40 ms tick (limit 10%%)%s, %.2f x the frame "
-              "memcpy %.3f ms\n",
-              mean / 1e6, 100.0 * mean / 40e6, mean <= 4e6 ? "" : "  OVER", mean / memcpy_ns, memcpy_ns / 1e6);
+              "memcpy %.3f ms, allocations %llu\n",
+              mean / 1e6, 100.0 * mean / 40e6, mean <= 4e6 ? "" : "  OVER", mean / memcpy_ns, memcpy_ns / 1e6,
+              (unsigned long long)allocations);
   reset_units();
   free_effect_pools();
 }

@@ -199,7 +199,7 @@ std::vector<uint16_t> flash_colours() {
 }  // namespace
 
 std::vector<uint16_t> demo_armour_colours(bool command_turret) {
-  return command_turret ? armour_colours(240, 150, 60) : armour_colours(200, 190, 110);
+  return command_turret ? armour_colours(240, 150, 60) : armour_colours(190, 70, 80);
 }
 
 bool demo_armour_pictures(FILES& files, std::string& error) {

@@ -119,7 +119,9 @@ const char kArmourKeys[] =
     "scream 1 400 enemyinsight radio\n"
     // Behaviour: answering attackers within 3 cells beyond the gun's reach, firing at the
     // ground, and the half width of the bar block.
-    "alarmrange 3 5\ncanattackpoint 1\nselector 16\n";
+    "alarmrange 3 5\ncanattackpoint 1\nselector 16\n"
+    // The firing flashes, one group per direction.
+    "shot1_animation gunflash\nshot2_animation mgflash\n";
 const char kSoldierKeys[] =
     "health 20\nsight 6 9\ntargettype ground\ncamouflage russian\nmovespeed 0.5 0.7\nanispeed stop 16 24 12 16\n"
     "anispeed fire 96 128 80 100\nanispeed run 24 32 16 20\nanispeed throw 48 64 40 48\nanispeed die 12 16 12 16\n"

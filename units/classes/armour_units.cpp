@@ -15,9 +15,10 @@
 #include "world/effects/effect_pools.h"
 
 namespace {
-// minimum + (15-bit synchronised value x spread >> 15).
-int32_t ai_wait(const AI_WAIT& wait) {
-  return wait.minimum + int32_t((int64_t((random_sync_step() >> 16) & 0x7FFF) * wait.spread) >> 15);
+// minimum + (15-bit synchronised value x spread >> 15), in 64 bits: the fields keep their
+// low bits of what the misc file's values give.
+int64_t ai_wait(const AI_WAIT& wait) {
+  return int64_t(wait.minimum) + ((int64_t((random_sync_step() >> 16) & 0x7FFF) * wait.spread) >> 15);
 }
 
 WEAPON_RECORD make_empty_weapon() {
@@ -105,14 +106,6 @@ int TURRET_UNIT::place(const PLACEMENT_RECORD* record) {
   flash_timers[0] = flash_timers[1] = 0;
   return 1;
 }
-
-// The samo's until its own: no aiming, firing, pursuit or scan.
-int ARMOUR_UNIT::aim_at_point(int, int) { return 0; }
-int ARMOUR_UNIT::aim_at_target(int) { return 0; }
-int ARMOUR_UNIT::fire_weapon(int) { return 0; }
-int ARMOUR_UNIT::pursue_target() { return 0; }
-int ARMOUR_UNIT::pursue_step() { return 0; }
-void ARMOUR_UNIT::choose_targets(int, int, int) {}
 
 void TURRET_UNIT::on_killed(int death_flags, int killer) {
   flash_timers[0] = flash_timers[1] = 0;

@@ -48,8 +48,14 @@ void hull_in_reach(TURRET_UNIT* unit, int flags, int* not_ready) {
 
 int TURRET_UNIT::aim_at_target(int weapon) {
   const int w = weapon & 1;
-  weapon_aim_at_unit(w, experience, weapon_target[w], armour_weapon(this, w));
   CURRENT_SHOT& s = g_current_shot;
+  if (!weapon_target[w]) {
+    // Nothing to aim at: unseen and out of reach, as an unseen target would be.
+    s.weapon = w, s.target = nullptr, s.record = armour_weapon(this, w), s.crew = nullptr;
+    s.flags = SHOT_UNSEEN | SHOT_OUT_OF_REACH;
+    return s.flags;
+  }
+  weapon_aim_at_unit(w, experience, weapon_target[w], armour_weapon(this, w));
   const bool aligned = w == 0 ? turret_facing == s.direction : facing_distance(s.direction, facing) < 2;
   if (!aligned) s.flags |= SHOT_NOT_ALIGNED;
   if (!aligned || weapon_burst[w].timer > 0) s.flags &= uint8_t(~SHOT_MAY_FIRE);

@@ -117,7 +117,11 @@ TEST_F(ArmourTest, BelowAQuarterItBurnsAndStandingOnHoldItRepairsUpToThreeQuarte
     t->health = int16_t(c.health);
     if (c.hold_fire) t->flags |= UF_HOLD_FIRE;
     for (int i = 0; i < 4 * 64; ++i) {
+      const int16_t before = t->health;
       tick(t);
+      if (t->health != before) {
+        EXPECT_EQ(g_game.game_tick & 63, t->id & 63u) << "only in its phase";
+      }
       ++g_game.game_tick;
     }
     EXPECT_EQ(t->health, c.after_four_phases);

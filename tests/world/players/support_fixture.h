@@ -34,12 +34,12 @@ namespace fs = std::filesystem;
 typedef std::vector<uint8_t> Bytes;
 
 // A unit description of a class keyword with the class bits of its chain. Its record is
-// an armour description's (no weapon shots), so that the armour classes read their weapon
-// blocks from it whatever bits it claims.
-class CLASS_DESC : public ARMOUR_DESC {
+// a tank description's (no weapon shots, no turret delays), so that the armour classes
+// read their blocks from it whatever bits it claims.
+class CLASS_DESC : public TANK_DESC {
  public:
   CLASS_DESC(const char* name, const char* keyword, uint32_t bits, int capacity = 0)
-      : ARMOUR_DESC(name), keyword_(keyword), capacity_(capacity) {
+      : TANK_DESC(name), keyword_(keyword), capacity_(capacity) {
     flags = UNIT_DESC_CLASS_BIT | bits;
     health = 30000;
     ammo1 = 3;
