@@ -34,6 +34,9 @@
 #include "world/players/players.h"
 #include "world/players/sides.h"
 #include "units/combat/combat.h"
+#include "units/boarding.h"
+#include "units/unit_orders.h"
+#include "world/descriptions/units/soldier_desc.h"
 #include "world/descriptions/name_tables.h"
 #include "world/descriptions/shot_desc.h"
 #include "world/descriptions/units/vehicle_desc.h"
@@ -498,6 +501,247 @@ void BM_WorldHash(benchmark::State& state) {
   free_effect_pools();
 }
 BENCHMARK(BM_WorldHash)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// Soldiers: 1000 of three players sent to far cells, stepping between quarters (at most
+// 1.5 x the 1000-vehicle moving tick of the same run); 1000 of two sides in range,
+// crouching under fire and firing both weapons (at most 2 x it); 100 soldiers boarding
+// 10 test vans in one tick (at most 1/40 of the 40 ms tick). Allocations counted.
+class BENCH_RIFLE_DESC : public GUNER_DESC {
+ public:
+  BENCH_RIFLE_DESC() : GUNER_DESC("benchrifle") {
+    health = 40;
+    ammo1 = ammo2 = 30000;
+    sight = {6, 0};
+    crouch_sight = {5, 0};
+    alarm_range = {5, 0};
+    can_attack_point = 2;
+    can_be_crushed = 1;
+    scan_delay = 12;
+    move_speed = {256, 0};
+    crouch_move_speed = {160, 0};
+    for (auto& sequence : anim_speed) sequence[0] = sequence[1] = {24, 0};
+    mine_stock = 3;
+    crouch_to_fire = 1;
+    std::snprintf(display_name, sizeof display_name, "benchrifle");
+    for (int i = 0; i < 2; ++i) {
+      WEAPON_RECORD& w = weapons[i];
+      w.shot = &g_fight_shot;
+      w.range = {i ? 96 : 160, 0};
+      w.damage = {i ? 4 : 1, 0};
+      w.delay = {2, 0};
+      w.speed = {24, 0};
+      w.ammo_counter = i;
+      w.ammo_per_shot = 1;
+      w.reload_time = {i ? 60 : 20, 0};
+    }
+  }
+  UNIT* make_unit() override { return unit_object_create("guner", display_name); }
+  int load_graphics() override { return 1; }
+};
+BENCH_RIFLE_DESC g_rifle;
+
+GUNER_UNIT* bench_soldier(int player, int x, int y, int quarter) {
+  UNIT* u = create_unit(&g_rifle, player);
+  if (!u) return nullptr;
+  PLACEMENT_RECORD r{0, 0, 40, 0, {30000, 30000}, x * 32 + (quarter & 1 ? 24 : 8), y * 32 + (quarter & 2 ? 24 : 8), 0};
+  u->place(&r);
+  u->put_on_map();
+  return static_cast<GUNER_UNIT*>(u);
+}
+
+void infantry(int n) {
+  reset_units();
+  battlefield();
+  g_lcg = 777;
+  for (int i = 0; i < n; ++i) {
+    int x, y, gx, gy;
+    do x = 5 + lcg(246), y = 5 + lcg(246);
+    while (!free_cell(x, y));
+    do gx = 5 + lcg(246), gy = 5 + lcg(246);
+    while (!free_cell(gx, gy) || (gx - x) * (gx - x) + (gy - y) * (gy - y) < 120 * 120);
+    GUNER_UNIT* s = bench_soldier(i % 3, x, y, i & 3);
+    s->flags |= UF_HOLD_FIRE;
+    unit_push_order_xy(&s->orders, ORDER_MOVE, int16_t(gx), int16_t(gy));
+  }
+}
+
+double mean_tick_ns(int ticks, uint64_t* allocations) {
+  const uint64_t before = g_allocations.load();
+  double total = 0;
+  for (int t = 0; t < ticks; ++t) {
+    ++g_game.game_tick;
+    const double t0 = thread_ns();
+    tick_effects();
+    update_units();
+    total += thread_ns() - t0;
+  }
+  if (allocations) *allocations = g_allocations.load() - before;
+  return total / ticks;
+}
+
+void BM_ThousandWalkingSoldiers(benchmark::State& state) {
+  world();
+  if (!alloc_effect_pools()) return state.SkipWithError("no shot pools");
+  for (auto _ : state) {
+    const double moving = moving_mean_ns();
+    infantry(1000);
+    random_set_states(99, 7);
+    g_game.game_tick = 0;
+    uint64_t allocations = 0;
+    const double mean = mean_tick_ns(1000, &allocations);
+    int running = 0, steps_left = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
+      auto* s = static_cast<GUNER_UNIT*>(u);
+      running += s->anim == SOLDIER_RUN;
+      steps_left += s->destination_kind != DESTINATION_NONE;
+    }
+    const double ratio = mean / moving;
+    state.counters["mean_tick_ms"] = mean / 1e6;
+    state.counters["ratio"] = ratio;
+    state.counters["allocs"] = double(allocations);
+    std::printf("1000 walking soldiers: mean tick %.3f ms (%.2f%% of the 40 ms tick), %.2f x the moving tick %.3f ms "
+                "(limit 1.5)%s, %d running and %d still on their way at the end, allocations %llu\n",
+                mean / 1e6, 100.0 * mean / 40e6, ratio, moving / 1e6, ratio <= 1.5 ? "" : "  OVER", running, steps_left,
+                (unsigned long long)allocations);
+  }
+  reset_units();
+  free_effect_pools();
+}
+BENCHMARK(BM_ThousandWalkingSoldiers)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Two blocks of 500 soldiers, five columns deep and a hundred rows long, side by side:
+// each has enemies within its rifle's five cells; every cell seen by every side. The map
+// keeps a record pool, as a mission's does, for the bodies the dead leave.
+void skirmish() {
+  reset_units();
+  battlefield();
+  alloc_map_objects(4096);
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) g_map.flags[i] &= ~uint32_t(CELL_BLOCKED_QUARTERS | CELL_IMPASSABLE);
+  map_mark_border();
+  std::memset(g_map.fog, 0x0F, sizeof g_map.fog);
+  g_name_tables.hit_types[0] = HIT_TYPE{"bench", 24, 8, HIT_MODE_ALL, 0};
+  g_name_tables.hit_type_count = 1;
+  g_fight_shot.hit_type = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const int side = i & 1, k = i >> 1;
+    GUNER_UNIT* s = bench_soldier(side, 100 + 5 * side + k % 5, 28 + k / 5, k & 3);
+    s->flags |= UF_HOLD_POSITION;
+  }
+}
+
+void BM_ThousandFightingSoldiers(benchmark::State& state) {
+  world();
+  if (!alloc_effect_pools()) return state.SkipWithError("no shot pools");
+  for (auto _ : state) {
+    const double moving = moving_mean_ns();
+    skirmish();
+    random_set_states(99, 7);
+    g_game.game_tick = 0;
+    uint64_t allocations = 0;
+    const double mean = mean_tick_ns(1000, &allocations);
+    int alive = 0, crouched = 0;
+    uint64_t rounds = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
+      auto* s = static_cast<GUNER_UNIT*>(u);
+      if (!s->is_alive()) continue;
+      ++alive;
+      crouched += s->posture;
+      rounds += uint64_t(30000 - s->ammunition[0]) + uint64_t(30000 - s->ammunition[1]);
+    }
+    const double ratio = mean / moving;
+    state.counters["mean_tick_ms"] = mean / 1e6;
+    state.counters["ratio"] = ratio;
+    state.counters["allocs"] = double(allocations);
+    std::printf("1000 fighting soldiers: mean tick %.3f ms (%.2f%% of the 40 ms tick), %.2f x the moving tick %.3f ms "
+                "(limit 2)%s; %d alive (%d crouching), %llu rounds left the living, allocations %llu\n",
+                mean / 1e6, 100.0 * mean / 40e6, ratio, moving / 1e6, ratio <= 2.0 ? "" : "  OVER", alive, crouched,
+                (unsigned long long)rounds, (unsigned long long)allocations);
+  }
+  reset_units();
+  free_map_objects();
+  free_effect_pools();
+}
+BENCHMARK(BM_ThousandFightingSoldiers)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A van that answers the boarding protocol through the boarding functions.
+struct BENCH_VAN : FURG_UNIT {
+  int accepts_unit(UNIT* u) override { return van_accepts_unit(this, u, false); }
+  int ready_to_board(UNIT* u, int) override { return van_ready_to_board(this, u); }
+  void prepare_boarding(UNIT* u) override { van_prepare_boarding(this, u); }
+  int take_aboard(UNIT* u) override { return van_take_aboard(this, u); }
+};
+class BENCH_VAN_DESC : public FURG_DESC {
+ public:
+  BENCH_VAN_DESC() : FURG_DESC("benchvan") {
+    health = 100;
+    stock = 10;
+    std::snprintf(display_name, sizeof display_name, "benchvan");
+  }
+  UNIT* make_unit() override {
+    void* block = mem_alloc(sizeof(BENCH_VAN), "unit.benchvan");
+    return block ? new (block) BENCH_VAN() : nullptr;
+  }
+  int load_graphics() override { return 1; }
+};
+BENCH_VAN_DESC g_van;
+
+// Ten vans facing +x, each with ten soldiers on the quarters behind and beside its rear,
+// every soldier told to enter its van: one tick boards all hundred.
+void boarding_yard() {
+  reset_units();
+  battlefield();
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) g_map.flags[i] &= ~uint32_t(CELL_BLOCKED_QUARTERS | CELL_IMPASSABLE);
+  map_mark_border();
+  std::memset(g_map.fog, 0x0F, sizeof g_map.fog);
+  for (int v = 0; v < 10; ++v) {
+    const int x = 20 + 6 * v, y = 40;
+    UNIT* van = create_unit(&g_van, 0);
+    PLACEMENT_RECORD r{0, 0, 100, 0, {0, 0}, x * 32 + 16, y * 32 + 16, 0};
+    van->place(&r);
+    van->put_on_map();
+    // The rear quarters of the cell behind (1, 3) and the near quarters of the cells
+    // behind and beside it.
+    const int cells[5][2] = {{-1, 0}, {-1, -1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    const int quarters[5][2] = {{1, 3}, {3, 3}, {1, 1}, {1, 3}, {3, 3}};
+    for (int k = 0; k < 10; ++k) {
+      GUNER_UNIT* s = bench_soldier(0, x + cells[k / 2][0], y + cells[k / 2][1], quarters[k / 2][k & 1]);
+      unit_push_order_unit(&s->orders, ORDER_ENTER, van);
+    }
+  }
+}
+
+void BM_HundredSoldiersBoardTenVans(benchmark::State& state) {
+  world();
+  if (!alloc_effect_pools()) return state.SkipWithError("no shot pools");
+  double total = 0;
+  int runs = 0, boarded = 0;
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    boarding_yard();
+    state.ResumeTiming();
+    const uint64_t before = g_allocations.load();
+    ++g_game.game_tick;
+    const double t0 = thread_ns();
+    update_units();
+    total += thread_ns() - t0;
+    allocations += g_allocations.load() - before;
+    ++runs;
+    boarded = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+      if (u->description == &g_van) boarded += static_cast<BENCH_VAN*>(u)->passenger_count;
+  }
+  const double mean = total / runs;
+  state.counters["tick_ms"] = mean / 1e6;
+  state.counters["boarded"] = boarded;
+  state.counters["allocs"] = double(allocations);
+  std::printf("100 soldiers boarding 10 vans: %.3f ms, %.2f%% of the 40 ms tick (limit 2.5%%)%s, %d aboard after the "
+              "tick, allocations %llu\n",
+              mean / 1e6, 100.0 * mean / 40e6, mean <= 1e6 ? "" : "  OVER", boarded, (unsigned long long)allocations);
+  reset_units();
+  free_effect_pools();
+}
+BENCHMARK(BM_HundredSoldiersBoardTenVans)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -115,7 +115,13 @@ void hash_small(HASH& h, const SMALL_UNIT* s) {
   if (const auto* g = dynamic_cast<const GUNER_UNIT*>(s)) {
     h.u8(g->destination_kind);
     hash_arg(h, g->destination);
+    hash_path(h, g->path);
     h.u8(g->move_state);
+    h.i16(g->step.x), h.i16(g->step.y), h.u8(g->step.direction), h.u8(g->step.quarter), h.u8(g->step.crosses);
+    h.u8(g->heading), h.u8(g->posture), h.u8(g->wanted_posture), h.u8(g->anim), h.u8(g->anim_phase);
+    h.unit(g->chosen_target), h.u16(g->rescan_delay), h.i16(g->work_timer), h.u8(g->burst_left);
+    h.u8(g->ai_state), h.u8(g->ai_start_delay), h.u8(g->ai_enter_near_delay), h.u8(g->ai_enter_delay);
+    h.u8(g->ai_enter_far_delay), h.u8(g->ai_zone_delay), h.u16(g->ai_wander_delay);
   }
   if (const auto* m = dynamic_cast<const MACHINE_UNIT*>(s)) h.bytes(m->gun_facing, 3);
 }

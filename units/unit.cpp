@@ -231,11 +231,11 @@ void UNIT::on_unit_removed(UNIT* other) {
 void UNIT::on_plane_removed(void*) {}
 
 int UNIT::can_enter(UNIT*) { return 0; }
-int UNIT::may_board(UNIT*) { return 0; }
-int UNIT::boarding_place(UNIT*) { return 0; }
-int UNIT::board_reserved(UNIT*) { return 0; }
-int UNIT::board_cancel(UNIT*) { return 0; }
-int UNIT::is_boarding(UNIT*) { return 0; }
+int UNIT::at_entry(UNIT*) { return 0; }
+void UNIT::approach_entry(UNIT*) {}
+int UNIT::accepts_unit(UNIT*) { return 0; }
+int UNIT::ready_to_board(UNIT*, int) { return 0; }
+void UNIT::prepare_boarding(UNIT*) {}
 int UNIT::take_aboard(UNIT*) { return 0; }
 int UNIT::can_hook_gun(UNIT*) { return 0; }
 int UNIT::hook_place(UNIT*) { return 0; }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "units/display/screen_record.h"
 #include "units/pathfind/path_state.h"
 
 class UNIT_DESC;
@@ -303,11 +304,11 @@ struct UNIT {
   virtual void on_plane_removed(void* plane);
   // 110 .. 121: boarding and towing protocols.
   virtual int can_enter(UNIT* other);
-  virtual int may_board(UNIT* other);
-  virtual int boarding_place(UNIT* other);
-  virtual int board_reserved(UNIT* other);
-  virtual int board_cancel(UNIT* other);
-  virtual int is_boarding(UNIT* other);
+  virtual int at_entry(UNIT* other);
+  virtual void approach_entry(UNIT* other);
+  virtual int accepts_unit(UNIT* other);
+  virtual int ready_to_board(UNIT* other, int at_entry);
+  virtual void prepare_boarding(UNIT* other);
   virtual int take_aboard(UNIT* other);
   virtual int can_hook_gun(UNIT* other);
   virtual int hook_place(UNIT* other);
@@ -491,21 +492,113 @@ struct SMALL_UNIT : UNIT {
 // Bits of GUNER_UNIT::move_state.
 enum : uint8_t { SOLDIER_STEP_READY = 1u << 0 };
 
+// Soldier animations (GUNER_UNIT::anim).
+enum : uint8_t { SOLDIER_STAND = 0, SOLDIER_FIRE = 1, SOLDIER_RUN = 2, SOLDIER_THROW = 3, SOLDIER_DIE = 4 };
+
+// The step find_step chose for take_step of the same tick.
+struct SOLDIER_STEP {
+  int16_t x, y;         // target cell
+  uint8_t direction;    // grid direction of the step, the new heading
+  uint8_t quarter;      // target sub-position
+  uint8_t crosses;      // 1: enters the neighbour cell and advances the path
+};
+
 struct GUNER_UNIT : SMALL_UNIT {
   uint8_t destination_kind;
   UNIT_ARG destination;
   PATH_STATE path;
   uint8_t move_state;   // SOLDIER_STEP_READY: its next step is chosen
+  SOLDIER_STEP step;
+  uint8_t heading;          // grid direction 0 .. 7
+  uint8_t posture;          // 0 standing, 1 crouching
+  uint8_t wanted_posture;   // after death: 1 leaves no body
+  uint8_t anim;             // SOLDIER_STAND .. SOLDIER_DIE
+  uint8_t anim_phase;
+  SCREEN_RECORD screen;     // what the last drawn frame showed (never saved or hashed)
+  UNIT* chosen_target;      // cleared together with rescan_delay
+  uint16_t rescan_delay;
+  int16_t work_timer;       // next shot; also the mine work countdown
+  uint8_t burst_left;
+  uint8_t ai_state;
+  uint8_t ai_start_delay;
+  uint8_t ai_enter_near_delay;
+  uint8_t ai_enter_delay;
+  uint8_t ai_enter_far_delay;
+  uint8_t ai_zone_delay;
+  uint16_t ai_wander_delay;
 
-  int place(const PLACEMENT_RECORD* record) override;
-  void tick_alive() override;
-  void on_unit_removed(UNIT* other) override;
+  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_attack_move_to(int x, int y) override;
+  int can_attack_unit(UNIT* other) override;
+  int can_attack_point(int x, int y) override;
+  int can_lay_mine(int x, int y) override;
+  int can_collect_mines(int x, int y) override;
+  int can_take_cover() override;
+  int can_scatter() override;
+  int act_stand() override;
+  int act_move() override;
+  int act_attack_unit() override;
+  int act_attack_point() override;
+  int act_enter() override;
+  int act_attack_move() override;
+  int act_retaliate() override;
+  int act_advance() override;
+  int act_lay_mine() override;
+  int act_collect_mines() override;
+  int act_take_cover() override;
+  int act_scatter() override;
   void halt() override;
   int order_move(const ORDER_ENTRY* entry) override;
-  int act_move() override;
+  int order_attack_unit(const ORDER_ENTRY* entry) override;
+  int order_attack_point(const ORDER_ENTRY* entry) override;
+  int order_enter(const ORDER_ENTRY* entry) override;
+  int order_advance(const ORDER_ENTRY* entry) override;
+  int order_lay_mine(const ORDER_ENTRY* entry) override;
+  int order_collect_mines(const ORDER_ENTRY* entry) override;
+  int order_take_cover(const ORDER_ENTRY* entry) override;
+  int order_scatter(const ORDER_ENTRY* entry) override;
+  int32_t sight_range() override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void leave_map() override;
+  void tick_alive() override;
+  void tick_dead() override;
+  void on_killed(int death_flags, int killer) override;
+  int change_health(int32_t amount, int death_flags, int player) override;
+  int supply_needs(UNIT* supplier, int32_t* need) override;
+  void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
+  void on_unit_removed(UNIT* other) override;
+  int can_enter(UNIT* other) override;
+  int at_entry(UNIT* other) override;
+  void approach_entry(UNIT* other) override;
+  int weapon_for_target(SHOT_RECORD* shot) override;
+  int plan_priority() override;
+  int plan_wait_priority() override;
   int destination_point(int32_t* x, int32_t* y) override;
   int plan_path(int32_t x, int32_t y) override;
   PATH_STATE* path_record() override;
+  // The display stand-in (units/display/soldier_display_standin.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
+
+  // 148 .. 160.
+  virtual int32_t walk_speed();
+  virtual void find_step();
+  virtual void take_step();
+  virtual void change_posture();
+  virtual void animate_stand();
+  virtual void animate_fire();
+  virtual void animate_run();
+  virtual void animate_throw();
+  virtual void animate_die();
+  virtual int soldier_aim_point(int x, int y);
+  virtual int soldier_aim_unit(UNIT* other, int may_move);
+  virtual int soldier_fire();
+  virtual int soldier_approach_target(UNIT* other);
 };
 
 struct HOUSE_UNIT : UNIT {

@@ -28,9 +28,6 @@ void soldier_set_destination_point(GUNER_UNIT* soldier, uint8_t kind, int16_t x,
 void soldier_set_destination_unit(GUNER_UNIT* soldier, uint8_t kind, UNIT* target);
 void soldier_clear_destination(GUNER_UNIT* soldier);
 int soldier_move_finished(GUNER_UNIT* soldier);
-// The soldier's move result of this tick until it walks: arrived, failed, or waiting for
-// a path (a request raised when it has none).
-void soldier_move_tick(GUNER_UNIT* soldier);
 
 // Re-registers the unit on cell (x, y) (offsets unchanged); nothing when already there.
 void unit_move_to_cell(UNIT* unit, int x, int y);

@@ -85,14 +85,6 @@ int SMALL_UNIT::place(const PLACEMENT_RECORD* record) {
   return 1;
 }
 
-int GUNER_UNIT::place(const PLACEMENT_RECORD* record) {
-  SMALL_UNIT::place(record);
-  path_state_clear(&path);
-  destination_kind = DESTINATION_NONE;
-  destination.clear();
-  return 1;
-}
-
 // The common part: sight, the sight phase, visibility, the cell chain, standing.
 void UNIT::put_on_map() {
   update_sight();

@@ -119,7 +119,7 @@ TEST_P(DemoMapFiles, CellLayersHoldTheRiverRoadsZonesAndMines) {
   ASSERT_EQ(mines.size(), cells);
   EXPECT_EQ(mini.size(), n > 128 ? 128u * 128 * 2 : 2 * cells);
 
-  size_t water = 0, crossing = 0, road = 0, mined = 0, phantoms = 0, walled = 0;
+  size_t water = 0, crossing = 0, road = 0, mined = 0, phantoms = 0, walled = 0, ours = 0;
   std::set<int> zone_numbers;
   for (size_t i = 0; i < cells; ++i) {
     const uint16_t terrain = u16_at(rhombs, 2 * i);
@@ -147,11 +147,12 @@ TEST_P(DemoMapFiles, CellLayersHoldTheRiverRoadsZonesAndMines) {
     ASSERT_LE(zones[i], 63);
     zone_numbers.insert(zones[i]);
     if (mines[i] == 0x02) ++phantoms;
+    else if (mines[i] == 0x03) ++ours;   // side 0's, before the wood
     else if (mines[i]) {
       ++mined;
       EXPECT_EQ(mines[i], 0x05) << "a mine known by side 1 at " << i;
     }
-    if (mines[i]) {
+    if (mines[i] && mines[i] != 0x03) {
       EXPECT_EQ(ground, uint32_t(GROUND_ROAD)) << "mines lie on the road";
     }
   }
@@ -159,6 +160,7 @@ TEST_P(DemoMapFiles, CellLayersHoldTheRiverRoadsZonesAndMines) {
   EXPECT_GT(crossing, 0u);
   EXPECT_GT(road, size_t(n));
   EXPECT_EQ(mined, 3u);
+  EXPECT_EQ(ours, 1u) << "one mine side 0 laid for its squad to collect";
   EXPECT_EQ(phantoms, 1u) << "one mine side 0 believes in where there is none";
   EXPECT_EQ(zone_numbers, (std::set<int>{0, 1, 2, 3, 4}));
   // The large map's walls: three lines and the pocket's four sides.
@@ -246,8 +248,9 @@ TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
   } sizes[] = {
       {"mis_players", 4 + 3 * 353}, {"mis_woofers", 4 + 3 * 78}, {"mis_groups", 100 * 27},
       {"mis_scripts", 4 + 4 + 4},   {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 16 * 16},
-      // 38 start units carrying 22, and on the large map the three players' companies.
-      {"mis_mapunits", size_t(4 + (38 + (GetParam() == 256 ? 3 * DEMO_COMPANY_UNITS : 0)) * 13 + 22 * 6)},
+      // 46 start units carrying 22 (two squads of four among them), and on the large map
+      // the three players' companies.
+      {"mis_mapunits", size_t(4 + (46 + (GetParam() == 256 ? 3 * DEMO_COMPANY_UNITS : 0)) * 13 + 22 * 6)},
   };
   for (const auto& s : sizes) EXPECT_EQ(file(s.name).size(), s.size) << s.name;
   const std::vector<uint8_t> woofers = file("mis_woofers");

@@ -150,16 +150,19 @@ TEST_F(DemoMissionLoad, StartUnitsStandWithCrewsAndPassengersBesideTheEntryPoint
   EXPECT_EQ(g_support_groups[3]->unit_count, 0);
   EXPECT_NE(g_mines_desc.shot, nullptr);
 
-  // The phantom belief of the local side, and the real mines it does not know.
-  int phantoms = 0, mines = 0;
+  // The phantom belief of the local side, the real mines it does not know and the one
+  // before the wood it laid.
+  int phantoms = 0, mines = 0, known = 0;
   for (int y = 0; y < g_map.height; ++y)
     for (int x = 0; x < g_map.width; ++x) {
       const uint32_t f = g_map.flags[map_cell_index(x, y)];
       phantoms += !(f & CELL_MINE) && (f >> CELL_MINE_KNOWN_SHIFT & 1);
       mines += (f & CELL_MINE) != 0;
+      known += (f & CELL_MINE) && (f >> CELL_MINE_KNOWN_SHIFT & 1);
     }
   EXPECT_EQ(phantoms, 1);
-  EXPECT_EQ(mines, 3);
+  EXPECT_EQ(mines, 4);
+  EXPECT_EQ(known, 1);
 
   // A call-in brings the first group's tank over the west border.
   ASSERT_EQ(add_reinforcement(0, g_support_groups[0], 0, 1, 0), 1);

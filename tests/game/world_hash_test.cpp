@@ -27,12 +27,18 @@ class WorldHash : public UnitsTest {
     const PLACEMENT_RECORD r{0, 0, 100, 0, {5, 0}, 12 * 32 + 16, 12 * 32 + 16, 0};
     tank_->place(&r);
     tank_->put_on_map();
+    soldier_ = static_cast<GUNER_UNIT*>(make_kind(&soldier_desc_, 2));
+    const PLACEMENT_RECORD rs{0, 0, 100, 0, {5, 0}, 14 * 32 + 8, 12 * 32 + 8, 0};
+    soldier_->place(&rs);
+    soldier_->put_on_map();
   }
  public:
   TEST_DESC tank_desc_{"t", "tank"};
   UNIT* a_ = nullptr;
   UNIT* b_ = nullptr;
   ARMOUR_UNIT* tank_ = nullptr;
+  TEST_DESC soldier_desc_{"s", "guner"};
+  GUNER_UNIT* soldier_ = nullptr;
 };
 
 TEST_F(WorldHash, TheGameStateChangesItAndEachMachinesOwnViewDoesNot) {
@@ -52,6 +58,14 @@ TEST_F(WorldHash, TheGameStateChangesItAndEachMachinesOwnViewDoesNot) {
       {"a burst state", [](WorldHash* t) { t->tank_->weapon_burst[0].shots += 1; }, true},
       {"a flash timer", [](WorldHash* t) { t->tank_->flash_timers[1] = FLASH_TICKS; }, true},
       {"the scan timer", [](WorldHash* t) { t->tank_->rescan_timer += 1; }, true},
+      {"a soldier's chosen target", [](WorldHash* t) { t->soldier_->chosen_target = t->a_; }, true},
+      {"a soldier's heading", [](WorldHash* t) { t->soldier_->heading ^= 1; }, true},
+      {"a soldier's posture", [](WorldHash* t) { t->soldier_->posture ^= 1; }, true},
+      {"a soldier's run phase", [](WorldHash* t) { t->soldier_->anim_phase += 1; }, true},
+      {"a soldier's work timer", [](WorldHash* t) { t->soldier_->work_timer += 1; }, true},
+      {"a soldier's path", [](WorldHash* t) { path_ring_append(&t->soldier_->path, 3); }, true},
+      {"a soldier's waiting value", [](WorldHash* t) { t->soldier_->ai_wander_delay += 1; }, true},
+      {"a soldier's screen record", [](WorldHash* t) { t->soldier_->screen.x += 1; }, false},
       {"hold fire", [](WorldHash* t) { t->a_->flags ^= UF_HOLD_FIRE; }, true},
       {"a selection", [](WorldHash* t) { t->a_->flags ^= UF_SELECTED; }, false},
       {"a draw record", [](WorldHash* t) { t->b_->flags ^= UF_DRAW_QUEUED; }, false},

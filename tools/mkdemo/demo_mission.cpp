@@ -19,6 +19,7 @@ enum : uint8_t {
   LAND_LAY, LAND_PONTON, LAND_UNIT, LAND_UNKNOWN,
 };
 constexpr uint32_t kImpassable = 1u << 14;
+constexpr uint32_t kStopsFire = 1u << 11;
 constexpr uint32_t kCrossingCode1 = 1u << 16;
 
 uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
@@ -121,6 +122,8 @@ void fill_cells(const LAYOUT& l, MISSION_MAP& map) {
       uint32_t flags = 0;
       if (l.field(x, y)) tile = DEMO_TILE_FIELD, ground = GROUND_FIELD;
       if (l.wood(x, y)) tile = DEMO_TILE_MEADOW, ground = GROUND_FOREST;
+      // The wood's first two columns stop fire: cover for the squads before it.
+      if (l.wood(x, y) && x <= l.wood_x0 + 1) flags |= kStopsFire;
       if (l.shore(x, y)) tile = DEMO_TILE_SAND, ground = GROUND_SAND, height = 8;
       if (l.road(x, y)) tile = DEMO_TILE_ROAD, ground = GROUND_ROAD;
       if (l.water(x, y)) {
@@ -147,6 +150,9 @@ void fill_cells(const LAYOUT& l, MISSION_MAP& map) {
   // A mine side 0 (the local player's) believes in on the main road west of the river,
   // where there is none.
   map.mines[size_t(l.road_y) * n + l.road_x + 3 * l.s + 3] = 0x02;
+  // A mine side 0 laid and knows of in the open ground before the wood, for its squad to
+  // collect.
+  map.mines[size_t(l.wood_y0 + 6) * n + l.wood_x0 - 4] = 0x01 | 0x02;
   int columns = 0, rows = 0;
   mission_minimap_size(n, n, columns, rows);
   const int step = n / columns;
@@ -363,6 +369,24 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   add("t34", gx + 2, gy + 3, 0, 8).percent.health = 10;
   add("t34", gx + 2, gy + 11, 1, 24).percent.health = 20;
   carry(add("carrier", gx + 2, gy + 5, 0, 8), "rifle", 2);
+  // Two squads across the open ground before the wood: ours in the open, the enemy's at
+  // the trees' edge (its player may be a computer player's), each of four riflemen.
+  auto open = [&](int x, int y) {
+    const size_t i = size_t(y) * l.n + x;
+    if ((map.flags[i] & (kImpassable | DEMO_WATER_FLAG | 0xF)) || map.mines[i]) return false;
+    for (const MAP_FILE_RECORD& r : objects)
+      if (r.x / 32 == x && r.y / 32 == y) return false;
+    for (const MISSION_UNIT& u : list)
+      if (u.x / 32 == x && u.y / 32 == y) return false;
+    return true;
+  };
+  const struct {
+    int x;
+    uint8_t owner, facing;
+  } squads[] = {{l.wood_x0 - 3, 0, 0}, {l.wood_x0 - 1, 1, 16}};
+  for (const auto& q : squads)
+    for (int y = l.wood_y0 + 3, placed = 0; placed < 4 && y < l.wood_y1; y += 2)
+      if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
   if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
 }

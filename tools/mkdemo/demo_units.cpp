@@ -123,12 +123,14 @@ const char kArmourKeys[] =
     // The firing flashes, one group per direction.
     "shot1_animation gunflash\nshot2_animation mgflash\n";
 const char kSoldierKeys[] =
-    "health 20\nsight 6 9\ntargettype ground\ncamouflage russian\nmovespeed 0.5 0.7\nanispeed stop 64 64\n"
-    "anispeed fire 96 128 80 100\nanispeed run -1 0 -1 0\ncrouchsight 5 7\ncancrouchexpa 8000\ncrouchmovespeed 0.3 0.4\n"
+    "health 20\nsight 6 9\ntargettype ground\ncamouflage russian\nmovespeed 0.5 0.7\nanispeed stop 16 24 12 16\n"
+    "anispeed fire 96 128 80 100\nanispeed run 24 32 16 20\nanispeed throw 48 64 40 48\nanispeed die 12 16 12 16\n"
+    "crouchsight 5 7\ncancrouchexpa 4000\ncrouchtofire 1\ncrouchmovespeed 0.3 0.4\nalarmrange 4 6\n"
+    "scream 1 200 enemyinsight click\nscream 1 200 startattack click\nscream 1 300 outofammo click\n"
     "gun_sayselect 1 radio\nsayselect 1 click\nsayack 1 move click\nsayack 1 stop click\nsayack 1 attack_unit click\n"
     "sayack 1 attack_ground click\nsayack 1 goin click\nsayack 1 lay_mine click\nsayack 1 get_mine click\n"
     "scoretype sold\ncanbecrushed 1\nattackpref ground 8\nattackpref armour -200\nscandelay 8\n"
-    "expa_loosehp 1 0.5\narmor bullet 0 20 0 20 0 20\nscream 1 250 underattack click\n";
+    "expa_loosehp 1 0.5\narmor bullet 0 20 0 20 0 20\narmor shell 0 20 0 20 0 20\nscream 1 250 underattack click\n";
 
 bool unit_descriptions(FILES& files, std::string& error) {
   // The crew soldier first, the tank before its tank2, the carrier sharing the tank's graphics.
@@ -147,7 +149,10 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "name Rifleman\nfile rifle\n" + soldier +
                "shot1_id bullet\nshot1_range 96 160\nshot1_damage 8 12\nshot1_delay 12 30\nshot1_sound shot 0.4\n"
                "ammo1 60\nshot1_useammo 1 1\nshot1_reloadtime 20 12\nshot1_expa 4 2\n"
-               "mineammo 3\nlayminetime 40 20\ngetminetime 30 15\n");
+               "mineammo 3\nlayminetime 40 20\ngetminetime 30 15\n"
+               // A grenade for the ground: the second weapon, from the mines' counter.
+               "canattackpoint 2\nammo2 30\nshot2_id shrapnel\nshot2_range 64 96\nshot2_deadzone 32 24\n"
+               "shot2_damage 30 40\nshot2_delay 16 24\nshot2_useammo 2 1\nshot2_reloadtime 60 40\n");
   add_desc(files, "units", "jumper", "name Paratrooper\nfile jumper\nart rifle\nfallspeed 0.75\nparaframedelay 4\n");
   add_desc(files, "units", "t34",
            "name T-34\nfile t34\n" + armour +
