@@ -231,10 +231,17 @@ TEST_F(DemoData, AnimationListHoldsTheEffectsAndTheCursors) {
   std::vector<std::string> names;
   for (DESC* d = g_animat.first; d; d = d->next) names.push_back(d->name);
   // The effects' animations, then the cursors' appended to the list; newest first.
-  EXPECT_EQ(names, (std::vector<std::string>{"ordermark", "cur_cross", "cur_scroll", "cur_arrow", "wave", "rocket",
-                                             "burning", "shade", "cloud", "smoke", "blast", "muzzle"}));
-  // The order markers: a file per variant, moves and attacks drawn apart.
-  EXPECT_EQ(static_cast<ANIMAT_DESC*>(g_animat.first)->file_count, 2);
+  EXPECT_EQ(names, (std::vector<std::string>{"cur_avia", "cur_build", "cur_order", "cur_field", "ordermark",
+                                             "cur_cross", "cur_scroll", "cur_arrow", "wave", "rocket", "burning",
+                                             "shade", "cloud", "smoke", "blast", "muzzle"}));
+  // A file per variant: the order markers' moves and attacks, and the variants the
+  // field and the command modes ask of their cursors.
+  const std::map<std::string, int> files = {{"ordermark", 2}, {"cur_field", 4}, {"cur_order", 3},
+                                            {"cur_build", 6}, {"cur_avia", 5}};
+  for (DESC* d = g_animat.first; d; d = d->next) {
+    if (!files.count(d->name)) continue;
+    EXPECT_EQ(static_cast<ANIMAT_DESC*>(d)->file_count, files.at(d->name)) << d->name;
+  }
   free_desc_collection(&g_animat);
   free_animations();
   EXPECT_EQ(reports(), 0u) << last_report();

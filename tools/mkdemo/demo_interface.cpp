@@ -24,8 +24,9 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
 }
 void put_i32(std::vector<uint8_t>& out, int32_t v) { put_u32(out, uint32_t(v)); }
 
-// The bottom panel: 800 x 100 at the lower left of the screen.
-constexpr int PANEL_W = 800, PANEL_H = 100;
+// The bottom panel: at the lower left of the screen, whole cells.
+constexpr int PANEL_W = DEMO_PANEL_W, PANEL_H = DEMO_PANEL_H;
+static_assert(DEMO_PANEL_FILL == DEMO_STONE + 5, "the panel's background colour");
 
 // Rectangles of the panel (panel pixels): 1 menu, 2 spy, 3 to 6 plane kinds, 7 and 8 the
 // hold toggles, 9 spare, 10 the minimap's place, 32 to 40 the order grid in rows.
@@ -34,14 +35,14 @@ std::vector<std::array<int32_t, 4>> panel_rects() {
   r[0] = {0, 0, PANEL_W - 1, PANEL_H - 1};
   r[1] = {704, 8, 783, 31};
   r[2] = {328, 8, 367, 25};
-  for (int k = 0; k < 4; ++k) r[3 + size_t(k)] = {280, 8 + 22 * k, 319, 25 + 22 * k};
+  for (int k = 0; k < 4; ++k) r[3 + size_t(k)] = {280, 6 + 22 * k, 319, 23 + 22 * k};
   r[7] = {216, 16, 263, 35};
   r[8] = {216, 48, 263, 67};
   r[9] = {704, 40, 783, 63};
-  r[10] = {8, 4, 199, 95};
+  r[10] = {8, 4, 199, 91};
   for (int i = 0; i < 9; ++i) {
-    const int32_t x = 400 + 52 * (i % 3), y = 8 + 30 * (i / 3);
-    r[32 + size_t(i)] = {x, y, x + 47, y + 27};
+    const int32_t x = 400 + 52 * (i % 3), y = 6 + 29 * (i / 3);
+    r[32 + size_t(i)] = {x, y, x + 47, y + 26};
   }
   return r;
 }
@@ -99,13 +100,13 @@ std::vector<uint8_t> panel_picture() {
   RleImage image;
   image.width = PANEL_W;
   image.height = PANEL_H;
-  image.index.assign(size_t(PANEL_W) * PANEL_H, DEMO_STONE + 5);
+  image.index.assign(size_t(PANEL_W) * PANEL_H, DEMO_PANEL_FILL);
   for (int y = 0; y < PANEL_H; ++y)
     for (int x = 0; x < PANEL_W; ++x) {
       uint8_t& c = image.index[size_t(y) * PANEL_W + x];
       if (y < 3 || x < 3) c = DEMO_GREY + 12;
       else if (y >= PANEL_H - 3 || x >= PANEL_W - 3) c = DEMO_GREY + 3;
-      else if (x >= 8 && x < 200 && y >= 4 && y < 96) c = DEMO_STONE + 1;
+      else if (x >= 8 && x < 200 && y >= 4 && y < 92) c = DEMO_STONE + 1;
     }
   image.transparent = -1;
   return rle_encode(image, RLE_TAG_OPAQUE);
