@@ -1,6 +1,10 @@
 // The command modes: the pending orders of the unit-order mode as commands in the queue,
 // and the aviation call as support commands and stream bytes.
 #include "controls/commands/command_stream.h"
+#include "engine/files/vfs.h"
+#include "engine/input/interface_texts.h"
+#include "engine/input/interface_texts_writer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/controls/controls_fixture.h"
 
 namespace controls_test {
@@ -219,6 +223,47 @@ TEST_F(AviaModeTest, PointsStopAtTwelveAndAtThePlaneKindsTargetLimit) {
   // Losing the last ready plane gives the grid back.
   lower_plane_limit(&g_players[0].planes[0], 10);
   EXPECT_EQ(g_game.command_mode, &g_order_mode);
+}
+
+}  // namespace
+}  // namespace controls_test
+
+namespace controls_test {
+namespace {
+
+// The plane buttons' hints: the interface text used as a format only when it takes the
+// three numbers.
+TEST_F(AviaModeTest, APlaneButtonsHintTakesItsTextOnlyWhenItFitsThreeNumbers) {
+  std::vector<std::string> texts(30);
+  texts[26] = "%i of %i ready, %i more";
+  texts[27] = "%s planes";
+  texts[28] = "%i and %i";   // fewer conversions than numbers are harmless
+  texts[29] = "%i %i %i %n";
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(interface_texts_encode(texts, bytes, error)) << error;
+  TempDir dir;
+  dir.write("intrtext.dat", std::string(bytes.begin(), bytes.end()));
+  vfs_reset();
+  ASSERT_EQ(vfs_mount_dir(dir.path().string().c_str()), 1);
+  ASSERT_EQ(interface_texts_load(), 1);
+  add_planes(&g_players[0].planes[0], 2);
+  add_planes(&g_players[0].planes[1], 1);
+  g_players[0].planes[0].planes->countdown = 30;   // one on its way back
+  g_game.command_mode = &g_order_mode;
+  const struct {
+    int32_t id;
+    const char* hint;
+  } cases[] = {{3, "1 of 2 ready, 10 more"}, {4, ""}, {5, "0 and 0"}, {6, ""}, {7, ""}};
+  for (const auto& c : cases) {
+    char buffer[256] = "stale";
+    EXPECT_STREQ(panel_hint_text(0, -1, make_tag("PANL"), c.id, buffer), c.hint) << c.id;
+  }
+  char buffer[256] = "stale";
+  EXPECT_STREQ(panel_hint_text(0, 5, make_tag("PANL"), 3, buffer), "") << "only the panel's callback hints";
+  EXPECT_STREQ(panel_hint_text(0, -1, make_tag("MENU"), 3, buffer), "");
+  interface_texts_free();
+  vfs_reset();
 }
 
 }  // namespace
