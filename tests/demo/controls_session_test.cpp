@@ -18,6 +18,7 @@
 #include "engine/input/keymap.h"
 #include "engine/maths/random.h"
 #include "game/game_state.h"
+#include "interface/boxes/message_box.h"
 #include "interface/panels/buttons.h"
 #include "platform/display/virtual_keys.h"
 #include "session_fixture.h"
@@ -196,6 +197,27 @@ TEST_F(Controls, EscapeOnTheMenuButtonEndsTheSessionThroughTheLeave) {
   const int frames = play_until_local_player_removed();
   EXPECT_GT(frames, 0);
   EXPECT_LE(frames, 10);
+  done();
+}
+
+TEST_F(Controls, TheExitBoxOffersStayingOnlyInNetworkPlay) {
+  start();
+  for (int network : {0, 1}) {
+    g_game.network_play = network;
+    confirm_exit_box(162);
+    confirm_exit_box(162);   // opened again: still one box
+    int boxes = 0;
+    MESSAGE_BOX* box = nullptr;
+    for (WINDOW* w = g_window_manager.bottom_window; w; w = w->above)
+      if (window_tag(w) == make_tag("mbCE")) ++boxes, box = dynamic_cast<MESSAGE_BOX*>(w);
+    ASSERT_EQ(boxes, 1) << network;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->modal, 1);
+    EXPECT_EQ(box->first_text_id, 97);
+    EXPECT_EQ(box->second_text_id, network ? 98 : 0) << network;
+    close_message_box_by_tag(make_tag("mbCE"));
+  }
+  g_game.network_play = 0;
   done();
 }
 
