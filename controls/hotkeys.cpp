@@ -1,12 +1,10 @@
 // The global hotkeys: the key map's actions that no window took, in a fixed order, and the
 // exit box the game modes open.
-#include <iterator>
-
+#include "controls/commands/command_queue.h"
 #include "controls/field/field_view.h"
 #include "controls/game_menu.h"
 #include "controls/input_pump.h"
 #include "controls/modes/command_mode.h"
-#include "controls/commands/command_queue.h"
 #include "controls/selection.h"
 #include "engine/input/input.h"
 #include "engine/input/keymap.h"

@@ -1,7 +1,5 @@
 // The unit-order mode's buttons: the 3 x 3 order grid and the two hold toggles, chosen
 // from the selection's capability bits, and which order button is pending.
-#include <iterator>
-
 #include "controls/field/field_view.h"
 #include "controls/modes/order_mode.h"
 #include "controls/panel/bottom_panel.h"
