@@ -19,7 +19,7 @@ TEST_F(OrderMode, PendingOrdersQueueTheirCommandAndAreReleasedOrKept) {
   const struct {
     int32_t pending;
     uint8_t modifiers;
-    int rocket_trucks;   // selected with the tank
+    int rocket_trucks;   // selected in place of the tank
     bool on_unit;        // the point holds an allied unit
     int code;
     bool kept;
@@ -27,9 +27,8 @@ TEST_F(OrderMode, PendingOrdersQueueTheirCommandAndAreReleasedOrKept) {
       {BUTTON_MOVE, 0, 0, false, 73, false},
       {BUTTON_SHELL, 1, 0, false, 77, true},
       {BUTTON_SHELL, 0, 0, false, 77, false},
-      {BUTTON_SALVO, 0, 0, false, 76, false},   // the tank alone: one unit selected
-      {BUTTON_SALVO, 0, 1, false, 76, true},    // two units selected
-      {BUTTON_SALVO, 0, 2, false, 76, true},
+      {BUTTON_SALVO, 0, 1, false, 76, false},   // one rocket truck
+      {BUTTON_SALVO, 0, 2, false, 76, true},    // two: each click fires one salvo, the order waits
       {BUTTON_SERVE, 1, 0, true, 142, true},
       {BUTTON_SERVE, 0, 0, true, 142, false},
       {BUTTON_TURN, 1, 0, false, 83, false},
@@ -43,7 +42,7 @@ TEST_F(OrderMode, PendingOrdersQueueTheirCommandAndAreReleasedOrKept) {
     g_unit_table = UNIT_TABLE{};
     cmd_queue_clear();
     CONTROL_UNIT* t = tank_at(0, 20, 20);
-    t->flags |= UF_SELECTED;
+    if (c.rocket_trucks == 0) t->flags |= UF_SELECTED;
     for (int k = 0; k < c.rocket_trucks; ++k) place(&ckatya_, 0, 22 + k, 20)->flags |= UF_SELECTED;
     CONTROL_UNIT* ally = c.on_unit ? tank_at(1, 32, 32) : nullptr;
     selection_update_summary();
