@@ -43,23 +43,27 @@ void select_unit_group(int n, uint8_t modifiers) {
     if (!(modifiers & 1) && u->group_key != key) u->flags &= uint16_t(~UF_SELECTED);
     if (u->group_key == key && u->is_shown()) u->flags |= UF_SELECTED;
   }
-  // The kind as a box would settle it: the other class is let go.
+  // The mean cell of the shown selected units, taken before the kind is settled.
+  int64_t sum_x = 0, sum_y = 0;
+  int count = 0;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
+    if (!u->is_selected() || !u->is_shown()) continue;
+    sum_x += u->cell_x;
+    sum_y += u->cell_y;
+    ++count;
+  }
+  // The kind as a box would settle it: the other class is let go, and its speakers.
   int32_t kind = SELECTION_NONE;
   for (UNIT* u = g_unit_table.first; u && kind != SELECTION_OWN; u = u->next_unit)
     if (u->is_selected()) kind = u->owner == g_game.local_player ? SELECTION_OWN : SELECTION_FOREIGN;
-  int64_t sum_x = 0, sum_y = 0;
-  int count = 0, speakers = 0;
+  int speakers = 0;
   for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
     if (!u->is_selected()) continue;
     if ((u->owner == g_game.local_player ? SELECTION_OWN : SELECTION_FOREIGN) != kind) {
       u->flags &= uint16_t(~UF_SELECTED);
       continue;
     }
-    if (!u->is_shown()) continue;
-    sum_x += u->cell_x;
-    sum_y += u->cell_y;
-    ++count;
-    if (u->group_key == key && speech_of(u)) ++speakers;
+    if (u->is_shown() && u->group_key == key && speech_of(u)) ++speakers;
   }
   const uint32_t now = net_clock();
   if (g_last_group_key == n && now - g_last_group_time < plat_double_click_time() && count > 0) {
