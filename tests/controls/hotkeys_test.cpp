@@ -47,7 +47,7 @@ TEST_F(Hotkeys, ShiftAndCtrlGiveFiveAndStoreAGroupKeepingItsMembers) {
   CONTROL_UNIT* old_member = tank_at(0, 30, 30);
   old_member->group_key = 6;
   CONTROL_UNIT* chosen = tank_at(0, 32, 32);
-  chosen->flags |= UF_SELECTED;
+  selection_set_unit(chosen, true);
   hold(SCAN_LEFT_SHIFT, true);
   hold(SCAN_LEFT_CONTROL, true);
   press(KEY_5);
@@ -56,11 +56,11 @@ TEST_F(Hotkeys, ShiftAndCtrlGiveFiveAndStoreAGroupKeepingItsMembers) {
   EXPECT_EQ(old_member->group_key, 6) << "Shift keeps the old members";
   // Ctrl alone stores the group anew; with nothing selected it is left alone.
   hold(SCAN_LEFT_SHIFT, false);
-  old_member->flags |= UF_SELECTED;
-  chosen->flags &= uint16_t(~UF_SELECTED);
+  selection_set_unit(old_member, true);
+  selection_set_unit(chosen, false);
   press(KEY_5);
   EXPECT_EQ(chosen->group_key, 0);
-  old_member->flags &= uint16_t(~UF_SELECTED);
+  selection_set_unit(old_member, false);
   press(KEY_5);
   EXPECT_EQ(old_member->group_key, 6);
 }
@@ -71,7 +71,7 @@ TEST_F(Hotkeys, AGroupKeyTwiceWithinTheDoubleClickTimeCentresOnTheGroup) {
   CONTROL_UNIT* b = tank_at(0, 34, 31);
   CONTROL_UNIT* stranger = tank_at(0, 40, 40);
   a->group_key = b->group_key = 2;
-  stranger->flags |= UF_SELECTED;
+  selection_set_unit(stranger, true);
   press(KEY_1);
   EXPECT_EQ(selected(), (std::vector<UNIT*>{b, a}));
   EXPECT_EQ(g_field_view.target_x, CAMERA_X) << "one press selects only";

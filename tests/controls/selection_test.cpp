@@ -116,8 +116,8 @@ TEST_F(Selection, ATowedGunSelectsItsTractorAndHousesAreNeverBoxed) {
 TEST_F(Selection, ADeletedUnitIsForgottenByTheNextUnitKey) {
   CONTROL_UNIT* a = tank_at(0, 32, 32);
   CONTROL_UNIT* b = tank_at(0, 40, 40);
-  a->flags |= UF_SELECTED;
-  b->flags |= UF_SELECTED;
+  selection_set_unit(a, true);
+  selection_set_unit(b, true);
   select_next_unit();
   const UNIT_ID first = g_selection.cycle_unit;
   ASSERT_NE(first, 0);
@@ -135,8 +135,8 @@ TEST_F(Selection, TheNextUnitKeyCyclesThroughTheSelectedAndStopsAfterOneRound) {
   CONTROL_UNIT* a = tank_at(0, 32, 32);
   tank_at(0, 34, 32);
   CONTROL_UNIT* c = tank_at(0, 36, 32);
-  a->flags |= UF_SELECTED;
-  c->flags |= UF_SELECTED;
+  selection_set_unit(a, true);
+  selection_set_unit(c, true);
   std::vector<UNIT_ID> visits;
   for (int i = 0; i < 4; ++i) {
     select_next_unit();
@@ -156,8 +156,9 @@ TEST_F(Selection, TheSummaryAddsHookUpAndSinglePlayBits) {
   CONTROL_UNIT* gun = place(&cgun_, 0, 32, 32, 0);
   tractor->hooks = 1;
   tractor->commands = 1 | 8;
-  tractor->flags |= UF_SELECTED | UF_HOLD_POSITION;
-  gun->flags |= UF_SELECTED;
+  selection_set_unit(tractor, true);
+  tractor->flags |= UF_HOLD_POSITION;
+  selection_set_unit(gun, true);
   const struct {
     int network;
     bool with_gun;
@@ -169,8 +170,8 @@ TEST_F(Selection, TheSummaryAddsHookUpAndSinglePlayBits) {
   };
   for (const auto& c : cases) {
     g_game.network_play = c.network;
-    if (c.with_gun) gun->flags |= UF_SELECTED;
-    else gun->flags &= uint16_t(~UF_SELECTED);
+    if (c.with_gun) selection_set_unit(gun, true);
+    else selection_set_unit(gun, false);
     selection_update_summary();
     EXPECT_EQ(g_selection.capabilities, c.bits) << c.network << c.with_gun;
     EXPECT_EQ(g_selection.hold_position_all, 1);
@@ -184,7 +185,7 @@ TEST_F(Selection, TheSummaryAddsHookUpAndSinglePlayBits) {
 
 TEST_F(Selection, PointQueriesStopAtTheFourCellBorder) {
   CONTROL_UNIT* t = tank_at(0, 32, 32);
-  t->flags |= UF_SELECTED;
+  selection_set_unit(t, true);
   const struct {
     int cell;
     int answer;
@@ -197,7 +198,7 @@ TEST_F(Selection, PointQueriesStopAtTheFourCellBorder) {
   t->answer = 1;
   EXPECT_EQ(selection_query(QUERY_MOVE, 32 * 32, 32 * 32, nullptr), 1);
   t->is_selected();
-  t->flags &= uint16_t(~UF_SELECTED);
+  selection_set_unit(t, false);
   EXPECT_EQ(selection_query(QUERY_MOVE, 32 * 32, 32 * 32, nullptr), 0) << "only selected units answer";
 }
 

@@ -51,7 +51,7 @@ TEST_F(FieldInput, APressTheAviationModeTakesStartsNoBand) {
 
 TEST_F(FieldInput, ARightClickGivesTheSelectionTheSmartOrderAtTheMapPoint) {
   CONTROL_UNIT* t = tank_at(0, 32, 32);
-  t->flags |= UF_SELECTED;
+  selection_set_unit(t, true);
   g_game.command_mode = &g_order_mode;
   mouse(REGION_RIGHT_DOWN, 512, 384 + 32);
   ASSERT_EQ(queued(), std::vector<int>{196});
@@ -69,7 +69,7 @@ TEST_F(FieldInput, TheCursorShowsTheUnitsRelationThenTheSmartOrder) {
   g_field_view.cursor_at(x, y, &r);
   EXPECT_EQ(r.kind, CURSOR_FIELD);
   EXPECT_EQ(r.variant, 3) << "an enemy";
-  own->flags |= UF_SELECTED;
+  selection_set_unit(own, true);
   own->actions = 4 | 128;   // attack the unit or move
   own->reach[4] = 1;
   g_field_view.cursor_at(x, y, &r);

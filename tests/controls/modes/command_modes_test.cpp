@@ -42,8 +42,8 @@ TEST_F(OrderMode, PendingOrdersQueueTheirCommandAndAreReleasedOrKept) {
     g_unit_table = UNIT_TABLE{};
     cmd_queue_clear();
     CONTROL_UNIT* t = tank_at(0, 20, 20);
-    if (c.rocket_trucks == 0) t->flags |= UF_SELECTED;
-    for (int k = 0; k < c.rocket_trucks; ++k) place(&ckatya_, 0, 22 + k, 20)->flags |= UF_SELECTED;
+    if (c.rocket_trucks == 0) selection_set_unit(t, true);
+    for (int k = 0; k < c.rocket_trucks; ++k) selection_set_unit(place(&ckatya_, 0, 22 + k, 20), true);
     CONTROL_UNIT* ally = c.on_unit ? tank_at(1, 32, 32) : nullptr;
     selection_update_summary();
     g_game.modifier_keys = c.modifiers;
@@ -59,7 +59,7 @@ TEST_F(OrderMode, PendingOrdersQueueTheirCommandAndAreReleasedOrKept) {
 
 TEST_F(OrderMode, AnOrderNoSelectedUnitCanTakeQueuesNothingAndStaysPending) {
   CONTROL_UNIT* t = tank_at(0, 20, 20);
-  t->flags |= UF_SELECTED;
+  selection_set_unit(t, true);
   selection_update_summary();
   const struct {
     int32_t pending;
@@ -85,7 +85,8 @@ TEST_F(OrderMode, AnOrderNoSelectedUnitCanTakeQueuesNothingAndStaysPending) {
 
 TEST_F(OrderMode, PanelCommandsComeOnlyFromThePanelAndToggleThePendingOrder) {
   CONTROL_UNIT* t = tank_at(0, 20, 20);
-  t->flags |= UF_SELECTED | UF_HOLD_FIRE;
+  selection_set_unit(t, true);
+  t->flags |= UF_HOLD_FIRE;
   t->commands = 3;
   selection_update_summary();
   const uint32_t panel = make_tag("PANL"), box = make_tag("mbCE");
@@ -116,7 +117,7 @@ TEST_F(OrderMode, TheGiveKeyMakesGivingPendingInNetworkPlayOnly) {
   EXPECT_EQ(g_order_mode.key(&down), 1);
   EXPECT_EQ(g_order_mode.pending_order, BUTTON_GIVE);
   // The grid rebuilt in network play lets a pending give go.
-  tank_at(0, 20, 20)->flags |= UF_SELECTED;
+  selection_set_unit(tank_at(0, 20, 20), true);
   selection_update_summary();
   order_mode_build_grid(&g_order_mode);
   EXPECT_EQ(g_order_mode.pending_order, 0);
@@ -124,7 +125,7 @@ TEST_F(OrderMode, TheGiveKeyMakesGivingPendingInNetworkPlayOnly) {
 
 TEST_F(OrderMode, ThePendingOrdersCursorFollowsItsQuery) {
   CONTROL_UNIT* t = tank_at(0, 20, 20);
-  t->flags |= UF_SELECTED;
+  selection_set_unit(t, true);
   CONTROL_UNIT* enemy = tank_at(2, 32, 32);
   selection_update_summary();
   const struct {
