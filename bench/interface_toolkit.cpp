@@ -248,7 +248,7 @@ void BottomPanelWith200SelectedTanks(benchmark::State& state) {
     if (!u) return state.SkipWithError("no unit");
     u->cell_x = int16_t(8 + i % 40), u->cell_y = int16_t(8 + i / 40);
     u->team_sight = 0xF;
-    u->flags |= UF_SELECTED;
+    selection_set_unit(u, true);
   }
   if (!bottom_panel_open()) return state.SkipWithError("no bottom panel");
   g_game.command_mode = &g_order_mode;

@@ -251,7 +251,7 @@ void UNIT::draw_layer_2(const DRAW_RECORD*) {}
 void UNIT::draw_layer_3(const DRAW_RECORD*) {}
 void UNIT::draw_layer_4(const DRAW_RECORD*) {}
 void UNIT::draw_layer_5(const DRAW_RECORD*) {}
-void UNIT::draw_minimap_dot() {}
+void UNIT::draw_minimap_dot(int, int, int) {}
 
 int UNIT::read_state(void*) { return 0; }
 // The mission start units fill these in; until then a class takes nothing.

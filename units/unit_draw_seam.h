@@ -1,6 +1,7 @@
 // Test seam of the unit and air-wing operations the map view calls: a test sets the
 // doubles it needs; an operation left null goes to the unit's slot (or the wings' body).
 #pragma once
+#include <cstdint>
 
 struct DRAW_RECORD;
 struct UNIT;
@@ -16,6 +17,7 @@ struct UNIT_DRAW_DOUBLES {
   void (*air_wings_refresh)();
   void (*air_wings_draw_marks)();
   void (*air_wings_draw)();
+  void (*minimap_plot)(int32_t x, int32_t y, uint32_t colour);   // the units' minimap dots
 };
 // Null restores the least answers.
 void set_unit_draw_doubles(const UNIT_DRAW_DOUBLES* doubles);

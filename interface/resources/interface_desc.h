@@ -15,6 +15,7 @@ enum : uint32_t {
   INTR_PANEL_PICTURE = 1,     // the bottom panel's background
   INTR_PANEL_OVERLAY = 2,     // and 3: its decorations
   INTR_MESSAGE_FONT = 12,
+  INTR_GROUP_FONT = 13,       // the units' group digits
   INTR_CLOCK_FONT = 14,
   INTR_PAUSE_PICTURE = 15,    // and 16, the mark's dim phase
   INTR_MENU_BUTTON = 17,      // 17 to 84: the bottom panel's button pictures

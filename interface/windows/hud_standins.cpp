@@ -16,6 +16,7 @@ void hint_line_set(const HINT_RECORD* record) {
 
 MINIMAP* g_minimap = nullptr;
 MINIMAP_PINGS g_minimap_pings;
+void minimap_plot(int32_t, int32_t, uint32_t) {}
 void minimap_add_ping(MINIMAP*, int32_t map_x, int32_t map_y, int32_t) {
   ++g_minimap_pings.count;
   g_minimap_pings.last_x = map_x;

@@ -15,6 +15,8 @@ extern HINT_RECORD g_hint_line_last;
 class MINIMAP;
 extern MINIMAP* g_minimap;
 void minimap_add_ping(MINIMAP* minimap, int32_t map_x, int32_t map_y, int32_t kind);
+// A dot of the colour at minimap pixel (x, y): nothing until the minimap is built.
+void minimap_plot(int32_t x, int32_t y, uint32_t colour);
 struct MINIMAP_PINGS {
   uint32_t count;
   int32_t last_x, last_y;

@@ -47,7 +47,7 @@ class Controls : public SessionTest {
     // The view over the first own tank of the list; a few frames, so that the units'
     // sight shows them to their own side.
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
-      if (u->owner == 0 && std::string(u->description->name) == "t34") {
+      if (u->owner == 0 && std::string(u->description->name) == "t34" && (u->command_set() & 8)) {
         int32_t x, y;
         unit_plane_position(u, &x, &y);
         field_set_camera(x - g_field_view.view_width / 2, y - g_field_view.view_height / 3);
@@ -60,10 +60,11 @@ class Controls : public SessionTest {
     g_now += 40;
     ASSERT_EQ(KorModule_Play(), 1);
   }
-  // An own tank in the view, well away from every other unit of the player.
+  // An own tank that can drive, in the view.
   static UNIT* own_tank_in_view() {
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
       if (u->owner != 0 || !u->is_shown() || std::string(u->description->name) != "t34") continue;
+      if (!(u->command_set() & 8)) continue;   // a damaged tank that cannot drive
       int32_t x, y;
       view_point(u, &x, &y);
       if (x < 40 || y < 40 || x >= g_field_view.view_width - 40 || y >= g_field_view.view_height - 200) continue;
@@ -137,7 +138,7 @@ TEST_F(Controls, TheGridFollowsTheSelectionAndItsHotkeyMakesAnOrderPending) {
   start();
   UNIT* tank = own_tank_in_view();
   ASSERT_NE(tank, nullptr);
-  if (!(tank->command_set() & 8)) GTEST_SKIP() << "the tank offers no orders to the panel yet";
+  ASSERT_NE(tank->command_set() & 8, 0u) << "a tank moves";
   EXPECT_EQ(bottom_panel_find(BUTTON_MOVE), nullptr) << "nothing selected: no grid";
   int32_t x, y;
   view_point(tank, &x, &y);

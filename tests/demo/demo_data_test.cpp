@@ -118,10 +118,18 @@ TEST_F(DemoData, InterfacePackHoldsTheFontsAndThePauseMark) {
   void* pack = rs2_load("intrpic.dat", &count);
   ASSERT_NE(pack, nullptr) << last_report();
   ASSERT_GE(count, 17u);
+  {
+    // Record 13: the units' group digits alone, drawn in glyph index 1.
+    char reason[256] = "";
+    ASSERT_EQ(font_check(rs2_record(pack, 13), rs2_record_size(pack, 13), reason, sizeof reason), 1) << reason;
+    const FONT* digits = reinterpret_cast<const FONT*>(rs2_record(pack, 13));
+    for (char c = '0'; c <= '9'; ++c) EXPECT_NE(font_glyph(digits, uint8_t(c)), nullptr) << c;
+    EXPECT_EQ(font_glyph(digits, uint8_t('A')), nullptr);
+  }
   const struct {
     uint32_t record;
     int scale;
-  } fonts[] = {{11, 1}, {12, 1}, {13, 1}, {14, 2}};
+  } fonts[] = {{11, 1}, {12, 1}, {14, 2}};
   for (const auto& f : fonts) {
     SCOPED_TRACE("record " + std::to_string(f.record));
     char reason[256] = "";
@@ -238,17 +246,22 @@ TEST_F(DemoData, AnimationListHoldsTheEffectsAndTheCursors) {
   ASSERT_EQ(load_desc_collection(&g_animat), 1) << last_report();
   std::vector<std::string> names;
   for (DESC* d = g_animat.first; d; d = d->next) names.push_back(d->name);
-  // The effects' animations, then the cursors' appended to the list; newest first.
-  EXPECT_EQ(names, (std::vector<std::string>{"cur_avia", "cur_build", "cur_order", "cur_field", "ordermark",
-                                             "cur_cross", "cur_scroll", "cur_arrow", "wave", "rocket", "burning",
-                                             "shade", "cloud", "smoke", "blast", "muzzle"}));
+  // The effects' animations, then the cursors' and the flashes' appended to the list;
+  // newest first.
+  EXPECT_EQ(names, (std::vector<std::string>{"mgflash", "gunflash", "cur_avia", "cur_build", "cur_order", "cur_field",
+                                             "ordermark", "cur_cross", "cur_scroll", "cur_arrow", "wave", "rocket",
+                                             "burning", "shade", "cloud", "smoke", "blast", "muzzle"}));
   // A file per variant: the order markers' moves and attacks, and the variants the
-  // field and the command modes ask of their cursors.
-  const std::map<std::string, int> files = {{"ordermark", 2}, {"cur_field", 4}, {"cur_order", 3},
-                                            {"cur_build", 6}, {"cur_avia", 5}};
+  // field and the command modes ask of their cursors; the firing flashes one file of a
+  // group per direction.
+  const std::map<std::string, int> files = {{"ordermark", 2}, {"cur_field", 4}, {"cur_order", 3}, {"cur_build", 6},
+                                            {"cur_avia", 5},  {"gunflash", 1},  {"mgflash", 1}};
   for (DESC* d = g_animat.first; d; d = d->next) {
     if (!files.count(d->name)) continue;
-    EXPECT_EQ(static_cast<ANIMAT_DESC*>(d)->file_count, files.at(d->name)) << d->name;
+    const ANIMAT_DESC* a = static_cast<ANIMAT_DESC*>(d);
+    ASSERT_EQ(a->file_count, files.at(d->name)) << d->name;
+    if (std::string(d->name).find("flash") == std::string::npos) continue;
+    EXPECT_EQ(a->files[0]->groups, 32) << d->name;
   }
   free_desc_collection(&g_animat);
   free_animations();

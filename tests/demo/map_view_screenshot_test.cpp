@@ -1,12 +1,14 @@
 // The map view as the launcher shows it: a frame captured headless from the demo, checked
 // against the demo's own constants (the landmark's colour, the water tile's colours),
 // never against a stored picture. The frame is kept as screenshots/map_view.png.
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
 
 #include "tests/demo/demo_fixture.h"
 #include "tests/support/png_picture.h"
+#include "tools/mkdemo/demo_armour_pictures.h"
 #include "tools/mkdemo/demo_interface.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_pictures.h"
@@ -115,6 +117,53 @@ TEST(MapViewScreenshot, TheDemoShowsTheLandmarkAndTheRiverUnderTheFog) {
   const uint16_t fill = demo_game_palette()[DEMO_PANEL_FILL];
   EXPECT_EQ(pixel_565(png, 380, VIEW_H - DEMO_PANEL_H / 2), fill);
   EXPECT_NE(pixel_565(png, 380, VIEW_H - DEMO_PANEL_H - 8), fill) << "the field above the panel";
+}
+
+// A few turns on, the units see: the demo's tanks stand in the start view with their hulls
+// and turrets in the colours of their tables, and the turrets sit on the hulls. Colours the
+// terrain or the land objects can show are left out of the count.
+TEST(MapViewScreenshot, TheDemoTanksShowHullsAndTurretsInTheirColours) {
+  DemoFolder demo;
+  ASSERT_TRUE(demo.ok());
+  set_setting(demo.path() / "PolTest.ini", "EdgeScrollSpeed", "0");
+  const fs::path shots = fs::path(bin_dir()).parent_path() / "screenshots";
+  fs::create_directories(shots);
+  const fs::path png_path = shots / "map_view_tanks.png";
+  fs::remove(png_path);
+  const LaunchResult run = run_tolvar(demo.path(), "TOLVAR_AUTOQUIT_TURNS=25 TOLVAR_CAPTURE='" + png_path.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  PngPicture png;
+  ASSERT_TRUE(read_png(png_path.string(), &png));
+
+  std::set<uint16_t> other;   // what the field shows besides the units
+  for (uint16_t c : demo_terrain_palette()) other.insert({c, halved(c)});
+  for (uint16_t c : demo_game_palette()) other.insert({c, halved(c)});
+  // The units stand on seen cells: their pictures show at full brightness.
+  const auto ramp = [&](const std::vector<uint16_t>& table, int first) {
+    std::set<uint16_t> out;
+    for (int i = 0; i < 16; ++i)
+      if (!other.count(table[size_t(first + i)])) out.insert(table[size_t(first + i)]);
+    return out;
+  };
+  const std::set<uint16_t> hull = ramp(demo_armour_colours(false), DEMO_ARMOUR_HULL);
+  const std::set<uint16_t> turret = ramp(demo_armour_colours(false), DEMO_ARMOUR_TURRET);
+  ASSERT_GT(hull.size(), 8u);
+  ASSERT_GT(turret.size(), 8u);
+  std::vector<std::pair<int, int>> hull_pixels, turret_pixels;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x) {
+      const uint16_t c = pixel_565(png, x, y);
+      if (hull.count(c)) hull_pixels.push_back({x, y});
+      if (turret.count(c)) turret_pixels.push_back({x, y});
+    }
+  EXPECT_GT(hull_pixels.size(), 300u) << "several hulls in the start view";
+  EXPECT_GT(turret_pixels.size(), 60u) << "with their turrets";
+  size_t far = 0;
+  for (const auto& [tx, ty] : turret_pixels)
+    far += std::none_of(hull_pixels.begin(), hull_pixels.end(), [&](const std::pair<int, int>& h) {
+      return std::abs(h.first - tx) <= 24 && std::abs(h.second - ty) <= 16;
+    });
+  EXPECT_LT(far * 20, turret_pixels.size()) << far << " turret pixels far from every hull";
 }
 
 }  // namespace

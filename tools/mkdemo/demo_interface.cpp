@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/pictures/font_writer.h"
 #include "engine/pictures/palette_writer.h"
 #include "tools/mkdemo/demo_font.h"
 #include "tools/mkdemo/demo_pictures.h"
@@ -267,10 +268,50 @@ const struct {
                           {"cur_build", {3, 1, 3, 1, 3, 1}},
                           {"cur_avia", {4, 5, 5, 5, 5}}};
 
+// The group digits 0 to 9, three by five pixels, in glyph index 1.
+constexpr uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7}, {5, 5, 7, 1, 1},
+                                    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+
+bool digit_font(std::vector<uint8_t>& out, std::string& error) {
+  std::vector<std::vector<uint8_t>> glyphs(256);
+  for (int d = 0; d < 10; ++d) {
+    RleImage image;
+    image.width = 4;
+    image.height = 5;
+    image.index.assign(20, 0);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 3; ++x)
+        if (kDigits[d][y] & (4 >> x)) image.index[size_t(y) * 4 + x] = 1;
+    glyphs['0' + d] = rle_encode(image, RLE_TAG_OPAQUE);
+  }
+  return font_encode(glyphs, out, error);
+}
+
 }  // namespace
+
+uint16_t demo_player_colour(int player) {
+  static const uint16_t colours[13] = {rgb565(40, 90, 230),  rgb565(230, 40, 40),  rgb565(40, 200, 60),
+                                       rgb565(230, 210, 40), rgb565(200, 60, 220), rgb565(40, 210, 220),
+                                       rgb565(240, 140, 30), rgb565(160, 160, 160), rgb565(120, 70, 30),
+                                       rgb565(255, 255, 255), rgb565(90, 40, 160), rgb565(0, 120, 90),
+                                       rgb565(60, 60, 60)};
+  return player >= 0 && player < 13 ? colours[player] : 0;
+}
+
+std::vector<uint16_t> demo_user_colours(const std::vector<uint16_t>& game) {
+  std::vector<uint16_t> c = game;
+  c.resize(256);
+  const uint16_t overlay[8] = {rgb565(24, 24, 24),  rgb565(40, 220, 40),  rgb565(240, 220, 40), rgb565(230, 40, 30),
+                               rgb565(60, 140, 255), rgb565(120, 200, 255), rgb565(255, 90, 40),  rgb565(250, 250, 250)};
+  for (int i = 0; i < 8; ++i) c[1 + size_t(i)] = overlay[i];
+  c[63] = rgb565(255, 255, 255);
+  for (int p = 0; p < 13; ++p) c[64 + size_t(p)] = demo_player_colour(p);
+  return c;
+}
 
 bool demo_interface_records(std::vector<std::vector<uint8_t>>& pack, std::string& error) {
   if (pack.size() < 85) pack.resize(85);
+  if (!digit_font(pack[13], error)) return false;
   const std::vector<std::array<int32_t, 4>> rects = panel_rects();
   pack[0].clear();
   for (const auto& r : rects)

@@ -12,10 +12,16 @@ constexpr int DEMO_PANEL_W = 800, DEMO_PANEL_H = 96;
 constexpr uint8_t DEMO_PANEL_FILL = 80 + 5;
 
 // Fills record 0 (the panel's rectangle table), 1 (its background), 2 and 3 (its
-// decorations) and 17 to 84 (its button pictures).
+// decorations), 13 (the units' group digits) and 17 to 84 (its button pictures).
 bool demo_interface_records(std::vector<std::vector<uint8_t>>& pack, std::string& error);
 // Interface texts 2 to 32: the panel's hints (26 to 29 take three numbers).
 void demo_panel_texts(std::vector<std::string>& texts);
+// The user palette: the game colours with the units' overlay colours at entries 1 to 8
+// (bar background, health good, middling, bad, ammunition, allied, enemy, experience),
+// the group digit's colour at 63 and the players' colours from 64.
+std::vector<uint16_t> demo_user_colours(const std::vector<uint16_t>& game);
+// The players' colours the demo's user palette holds at 64 + player.
+uint16_t demo_player_colour(int player);
 // misc\interface, misc\mouse, the cursor animations (.ani, .col, their descriptions)
 // and their lines appended to the animat list.
 bool demo_interface_files(std::map<std::string, std::vector<uint8_t>>& files, std::string& error);

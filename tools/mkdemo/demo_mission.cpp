@@ -352,13 +352,20 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   const MISSION_PERCENT worn{3, 60, 50, 25, 1};
   add("carrier", x0 + 15, y0 + 9, 0, 4).contained = {{worn, start_type("rifle")}, {worn, start_type("rifle")}};
   add("atg", x0 + 12, y0 + 9, 0, 4).contained = {{worn, start_type("crew")}, {MISSION_PERCENT{}, start_type("crew")}};
-  // Two opposing groups within sight and range of each other, south of our units.
+  // Two opposing groups within sight and range of each other, one north of the other on
+  // the east bank: in the start view, out of sight of the river and the landmark.
+  const int gx = l.n / 2 + 11, gy = l.n / 2 - 4;
   for (int k = 0; k < 2; ++k) {
-    add("t34", x0 + 4, y0 + 12 + 2 * k, 0, 0);
-    add("t34", x0 + 12, y0 + 12 + 2 * k, 1, 16);
-    add("rifle", x0 + 5, y0 + 13 + 2 * k, 0, 0);
-    add("rifle", x0 + 11, y0 + 13 + 2 * k, 1, 16);
+    add("t34", gx, gy + 2 * k, 0, 8);
+    add("t34", gx, gy + 8 + 2 * k, 1, 24);
+    add("rifle", gx + 1, gy + 1 + 2 * k, 0, 8);
+    add("rifle", gx + 1, gy + 9 + 2 * k, 1, 24);
   }
+  // Beside them: a tank below its immobility threshold, one below a quarter of its health
+  // (both burning), and a carrier with riflemen aboard.
+  add("t34", gx + 2, gy + 3, 0, 8).percent.health = 10;
+  add("t34", gx + 2, gy + 11, 1, 24).percent.health = 20;
+  carry(add("carrier", gx + 2, gy + 5, 0, 8), "rifle", 2);
   if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
 }

@@ -141,8 +141,9 @@ bool demo_picture_files(std::map<std::string, std::vector<uint8_t>>& files, std:
   const std::vector<uint8_t> game = palette_encode(demo_game_palette());
   // Colour tables of the land-object kinds, the soldiers and the players (kinds 0, 3, 8).
   for (const char* name : {"fre.pl", "trop.pl", "cliff.pl", "lay.pl", "pont.pl", "tree.pl", "vor.pl", "zabor.pl",
-                           "sold.pl", "user.pl"})
+                           "sold.pl"})
     files[name] = game;
+  files["user.pl"] = palette_encode(demo_user_colours(demo_game_palette()));
   std::vector<uint8_t> stand;
   for (int copy = 0; copy < 8; ++copy) stand.insert(stand.end(), game.begin(), game.end());
   files["stand.pl"] = stand;   // read as its first 4096 bytes

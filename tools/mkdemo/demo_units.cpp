@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/files/rs2_writer.h"
+#include "tools/mkdemo/demo_armour_pictures.h"
 #include "units/movement/move_curves_writer.h"
 #include "engine/pictures/palette_writer.h"
 #include "tools/rle/rle_codec.h"
@@ -115,7 +116,12 @@ const char kArmourKeys[] =
     "armor shell 60 80 120 140 160 180\narmor pierce 100 110 140 150 180 200\narmor heavy 20 40 60 80 100 120\n"
     "attackpref ground 4\nscandelay 12\nexpa_loosehp 0.5 0.25\nradboomtype small\ndirboomtype medium\n"
     "reload1 1 2\nreload2 1 0.25\nrepair 2 1\nscream 1 300 closetodeath radio\nscream 1 200 startattack radio\n"
-    "scream 1 400 enemyinsight radio\n";
+    "scream 1 400 enemyinsight radio\n"
+    // Behaviour: answering attackers within 3 cells beyond the gun's reach, firing at the
+    // ground, and the half width of the bar block.
+    "alarmrange 3 5\ncanattackpoint 1\nselector 16\n"
+    // The firing flashes, one group per direction.
+    "shot1_animation gunflash\nshot2_animation mgflash\n";
 const char kSoldierKeys[] =
     "health 20\nsight 6 9\ntargettype ground\ncamouflage russian\nmovespeed 0.5 0.7\nanispeed stop 64 64\n"
     "anispeed fire 96 128 80 100\nanispeed run -1 0 -1 0\ncrouchsight 5 7\ncancrouchexpa 8000\ncrouchmovespeed 0.3 0.4\n"
@@ -193,12 +199,13 @@ bool unit_graphics(FILES& files, std::string& error) {
     int sprites, hot_entries, w, h;
   };
   const KIND kinds[] = {
-      {"t34", 288, 96, 20, 12},  {"t34cmd", 96, 32, 20, 12}, {"flakv", 288, 288, 20, 12}, {"su85", 192, 64, 20, 12},
+      {"su85", 192, 64, 20, 12},
       {"van", 256, 32, 18, 10},  {"engineer", 160, 0, 18, 10}, {"jeep", 160, 128, 12, 8},  {"katya", 256, 256, 18, 10},
       {"atg", 352, 96, 12, 6},   {"howitzer", 352, 96, 14, 6}, {"flak", 448, 160, 12, 8},  {"mg", 66, 64, 8, 6},
   };
   for (const KIND& k : kinds)
     if (!add_graphics(files, k.file, k.sprites, k.hot_entries, k.w, k.h, error)) return false;
+  if (!demo_armour_pictures(files, error)) return false;
   files["crew.rs2"] = soldier_file();
   files["rifle.rs2"] = soldier_file();
   // sold.pl comes with the game's colour tables: its greys take the nations' tints.

@@ -5,8 +5,9 @@
 
 void LARGE_UNIT::on_unit_removed(UNIT* other) {
   UNIT::on_unit_removed(other);
-  if (destination_kind >= DESTINATION_UNIT && destination.unit() == other) {
-    destination_kind = DESTINATION_NONE;
+  // Whatever the kind says: a removed unit never stays behind in the destination.
+  if (destination.unit() == other) {
+    if (destination_kind >= DESTINATION_UNIT) destination_kind = DESTINATION_NONE;
     destination.clear();
   }
 }

@@ -166,11 +166,12 @@ TEST_F(InterfaceDesc, TheInterfaceLoadNeedsItsPackAndItsFile) {
   EXPECT_EQ(g_under_attack_interval, 3);
   EXPECT_NE(interface_font(INTR_CLOCK_FONT), nullptr);
   const std::vector<std::vector<uint8_t>> records = interface_fixture::interface_records();
-  // A missing or misshapen picture of the bottom panel, or a rectangle table too short for
-  // its controls, fails the load.
+  // A missing or misshapen picture of the bottom panel, a rectangle table too short for
+  // its controls, a missing group-digit font or one that is no font fails the load.
   const std::function<void(std::vector<std::vector<uint8_t>>&)> damages[] = {
       [](auto& r) { r[17].clear(); }, [](auto& r) { r[84].clear(); }, [](auto& r) { r[1] = std::vector<uint8_t>(8, 1); },
-      [](auto& r) { r[3].clear(); },  [](auto& r) { r[0].resize(40 * 16); }};
+      [](auto& r) { r[3].clear(); },  [](auto& r) { r[0].resize(40 * 16); }, [](auto& r) { r[13].clear(); },
+      [](auto& r) { r[13].resize(100); }};
   for (const auto& damage : damages) {
     std::vector<std::vector<uint8_t>> damaged = records;
     damage(damaged);

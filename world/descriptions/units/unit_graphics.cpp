@@ -43,16 +43,19 @@ int register_colour_table(uint32_t kind, const char* file_name, void* destinatio
   return 0;
 }
 
-int check_sprite(const uint8_t* data, size_t size, const char* tag, const char* file, uint32_t index) {
+int check_sprite(const uint8_t* data, size_t size, const char* tag, const char* file, uint32_t index,
+                 PACK_CODING coding_of) {
   char reason[96] = "";
-  // The unit display blits dispatch on the sprite's tag (body, shadow, remains).
+  // Without a layout the coding is the tag's (body, shadow, remains); with one, the coding
+  // of the blit that draws the picture at that index, whatever its tag says.
   const uint8_t coding_tag = data && size > offsetof(RLE_SPRITE, format) ? data[offsetof(RLE_SPRITE, format)] : 0;
-  if (sprite_validate(data, size, row_coding_of_tag(coding_tag), reason, sizeof reason)) return 1;
+  const RowCoding coding = coding_of ? coding_of(index) : row_coding_of_tag(coding_tag);
+  if (sprite_validate(data, size, coding, reason, sizeof reason)) return 1;
   report_error(tag, "%s\nsprite %u: %s\n", file, index, reason);
   return 0;
 }
 
-void* load_sprite_pack(const char* file_name, RLE_SPRITE** sprites, uint32_t n) {
+void* load_sprite_pack(const char* file_name, RLE_SPRITE** sprites, uint32_t n, PACK_CODING coding_of) {
   char path[UNIT_FILE_NAME_SIZE + 8];
   graphics_path(path, sizeof path, file_name, ".pck");
   std::vector<uint8_t*> items(n);
@@ -67,7 +70,7 @@ void* load_sprite_pack(const char* file_name, RLE_SPRITE** sprites, uint32_t n) 
     const uint8_t* next = i + 1 < n ? items[i + 1] : block + data_size;
     const size_t size = size_t(next - items[i]);
     if (size == 0) continue;
-    if (!check_sprite(items[i], size, "ZR_UNITS_DESC", path, i)) {
+    if (!check_sprite(items[i], size, "ZR_UNITS_DESC", path, i, coding_of)) {
       for (uint32_t k = 0; k < n; ++k) sprites[k] = nullptr;
       mem_free(block);
       return nullptr;
@@ -78,9 +81,9 @@ void* load_sprite_pack(const char* file_name, RLE_SPRITE** sprites, uint32_t n) 
 }
 
 int load_colours_and_pack(uint32_t kind, const char* file, void* colours, RLE_SPRITE** sprites, uint32_t n,
-                          void** pack) {
+                          void** pack, PACK_CODING coding_of) {
   if (!register_colour_table(kind, file, colours)) return 0;
-  *pack = load_sprite_pack(file, sprites, n);
+  *pack = load_sprite_pack(file, sprites, n, coding_of);
   if (*pack) return 1;
   pal_unregister(colours);
   return 0;

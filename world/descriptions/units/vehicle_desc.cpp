@@ -56,6 +56,15 @@ int32_t times_256(int64_t v) {
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
 }
 
+// The tank family's layers draw its shadows (hull 160 .. 191, turret 256 .. 287) with the
+// shadow blit and every other picture with the blended one.
+RowCoding tank_coding(uint32_t index) {
+  const bool shadow = (index >= 160 && index < 192) || (index >= 256 && index < 288);
+  return shadow ? RowCoding::shadow : RowCoding::blend;
+}
+// A tank2's own pack holds the tank's pictures from 192 on.
+RowCoding tank2_coding(uint32_t index) { return tank_coding(index + TANK2_FIRST_SPRITE); }
+
 // movespeed x 8 / 256, rounding toward zero.
 int32_t crush_of(int32_t speed) { return int32_t(int64_t(speed) * 8 / 256); }
 
@@ -116,7 +125,7 @@ int TANK_DESC::load_graphics() {
   uint16_t* colours = static_cast<uint16_t*>(mem_alloc(COLOURS_FADED * 2, "tankpal"));
   if (!colours) return 0;
   if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, graphics.sprites, TANK_SPRITES,
-                             &graphics.pack)) {
+                             &graphics.pack, tank_coding)) {
     mem_free(colours);
     return 0;
   }
@@ -215,7 +224,7 @@ int TANK2_DESC::load_graphics() {
   memcpy(graphics.hot[1], own.hot[1], sizeof own.hot[1]);
   graphics.pack = nullptr;
   if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, own_colours, &graphics.sprites[TANK2_FIRST_SPRITE],
-                             TANK2_SPRITES, &graphics.pack))
+                             TANK2_SPRITES, &graphics.pack, tank2_coding))
     return 0;
   graphics_loaded = 1;
   return 1;

@@ -100,12 +100,25 @@ class UnitDescTest : public world_fixture::DataTest {
     image.index = {uint8_t(1 + which % 250), 2, 3, 4, 5, 6};
     return rle_encode(image, RLE_TAG_OPAQUE);
   }
+  // The same picture in the shadow coding (its mask alone).
+  static std::vector<uint8_t> shadow_sprite() {
+    RleImage image;
+    image.width = 3;
+    image.height = 2;
+    image.index.assign(6, 1);
+    image.mask.assign(6, 1);
+    return rle_encode(image, RLE_TAG_SHADOW);
+  }
+  // The tank family's shadows, counted from a pack's first picture at first_of_layout.
+  static bool tank_shadow(int index) { return (index >= 160 && index < 192) || (index >= 256 && index < 288); }
   // "<file>.col", "<file>.pck" with n sprites numbered from first, and a .hot of entries
-  // (x, y) = (i, 2 i) when hot_entries is not 0.
-  void write_graphics(const std::string& file, int n, int hot_entries, int first = 0) {
+  // (x, y) = (i, 2 i) when hot_entries is not 0. With tank_layout from (a tank's pack at 0,
+  // a tank2's own at 192) the shadows are in the shadow coding its layers draw them with.
+  void write_graphics(const std::string& file, int n, int hot_entries, int first = 0, int tank_layout = -1) {
     write_bytes(file + ".col", palette_encode(std::vector<uint16_t>(256, 0x1234)));
     std::vector<std::vector<uint8_t>> items;
-    for (int i = 0; i < n; ++i) items.push_back(sprite(first + i));
+    for (int i = 0; i < n; ++i)
+      items.push_back(tank_layout >= 0 && tank_shadow(tank_layout + i) ? shadow_sprite() : sprite(first + i));
     std::vector<uint8_t> pck;
     std::string error;
     ASSERT_TRUE(pck_encode(items, pck, error)) << error;

@@ -17,7 +17,7 @@ class UnitGraphics : public UnitDescTest {};
 
 // The source loads once; a sharer and a sharer of a sharer get its block and never free it.
 TEST_F(UnitGraphics, SharingReachesASharerOfASharerAndLoadsOnce) {
-  write_graphics("t34", 288, 96);
+  write_graphics("t34", 288, 96, 0, 0);
   mount();
   TANK_DESC* tank = make<TANK_DESC>("t34");
   ASSERT_TRUE(line(tank, "file t34"));
@@ -46,8 +46,8 @@ TEST_F(UnitGraphics, SharingReachesASharerOfASharerAndLoadsOnce) {
 }
 
 TEST_F(UnitGraphics, Tank2KeepsTheBaseSpritesButItsOwn) {
-  write_graphics("t34", 288, 96);
-  write_graphics("cmd", 96, 32, 1000);
+  write_graphics("t34", 288, 96, 0, 0);
+  write_graphics("cmd", 96, 32, 1000, 192);
   mount();
   TANK_DESC* tank = make<TANK_DESC>("t34");
   ASSERT_TRUE(line(tank, "file t34"));
@@ -270,6 +270,52 @@ TEST_F(UnitGraphics, BrokenSpritesAndMissingFilesFailTheLoad) {
   EXPECT_EQ(samo->load_graphics(), 0);
   EXPECT_EQ(last_tag(), "ZR_UNITS_DESC");
   EXPECT_EQ(samo->sprites[0], nullptr);
+}
+
+// The tank family's layers draw with one blit per table whatever a picture's tag says: a
+// picture sound in its tag's coding but not in its layer's is refused at the load.
+TEST_F(UnitGraphics, TankPicturesAreCheckedInTheCodingsTheirLayersDrawWith) {
+  struct CASE {
+    const char* what;
+    int index;
+    bool shadow_coded;
+    bool loads;
+  };
+  const CASE cases[] = {{"a hull in the shadow coding", 0, true, false},
+                        {"a hull shadow with index runs", 170, false, false},
+                        {"a turret shadow with index runs", 260, false, false},
+                        {"every table in its layer's coding", 0, false, true}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<uint8_t>> items;
+    for (int i = 0; i < 288; ++i) items.push_back(tank_shadow(i) ? shadow_sprite() : sprite(i));
+    // An indexed picture's data bytes are further runs to a shadow row; a wide shadow's
+    // runs of 127 and 73 are runs with data to the blended coding.
+    items[size_t(c.index)] = sprite(c.index);
+    if (c.shadow_coded) {
+      RleImage wide;
+      wide.width = 200;
+      wide.height = 1;
+      wide.index.assign(200, 1);
+      wide.mask.assign(200, 1);
+      items[size_t(c.index)] = rle_encode(wide, RLE_TAG_SHADOW);
+    }
+    std::vector<uint8_t> pck;
+    std::string error;
+    ASSERT_TRUE(pck_encode(items, pck, error));
+    write_bytes("t34.col", palette_encode(std::vector<uint16_t>(256, 0x1234)));
+    write_bytes("t34.pck", pck);
+    mount();
+    TANK_DESC* tank = make<TANK_DESC>("t34");
+    ASSERT_TRUE(line(tank, "file t34"));
+    error_report_trace_reset();
+    EXPECT_EQ(tank->load_graphics(), c.loads ? 1 : 0);
+    if (!c.loads) {
+      EXPECT_EQ(last_tag(), "ZR_UNITS_DESC");
+      EXPECT_EQ(pal_registry(), nullptr) << "nothing stays registered";
+    }
+    tank->free_resources();
+  }
 }
 
 // A description freed with its graphics loaded leaves no colour table registered.

@@ -1,0 +1,243 @@
+// The units' display bench: the unit test world with a recording renderer, the screen
+// grid at camera (0, 0) over a 1024 x 768 view, a draw list, a user palette whose entry n
+// is the colour 1000 + n, an interface pack whose record 13 has the digit glyphs 0 to 8,
+// and tank, tank2 and carrier descriptions whose pictures, hot tables and firing
+// animations are made here (no rows: the recording renderer never reads them).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "engine/maths/dirty_grid.h"
+#include "engine/module/module_globals.h"
+#include "engine/pictures/font.h"
+#include "interface/resources/interface_desc.h"
+#include "interface/resources/user_palette.h"
+#include "controls/field/field_view.h"
+#include "interface/windows/hud_standins.h"
+#include "interface/windows/window_manager.h"
+#include "renderer/draw_interface.h"
+#include "tests/units/units_fixture.h"
+#include "units/display/unit_display.h"
+#include "units/unit_draw_seam.h"
+#include "world/descriptions/animat_desc.h"
+#include "world/descriptions/units/vehicle_desc.h"
+#include "world/view/row_draw_list.h"
+
+namespace display_fixture {
+
+// One renderer call: name, integer arguments, palette and picture.
+struct CALL {
+  std::string op;
+  std::vector<int> args;
+  const void* palette = nullptr;
+  const void* picture = nullptr;
+};
+inline std::vector<CALL>& calls() {
+  static std::vector<CALL> recorded;
+  return recorded;
+}
+inline std::vector<CALL> calls_of(const std::string& op) {
+  std::vector<CALL> out;
+  for (const CALL& c : calls())
+    if (c.op == op) out.push_back(c);
+  return out;
+}
+
+inline DRAW_INTERFACE* recording_renderer() {
+  static DRAW_INTERFACE draw = [] {
+    DRAW_INTERFACE d{};
+    d.width = 1024;
+    d.height = 768;
+    d.op.blit_sprite_blend_depth = [](int x, int y, int depth, const uint16_t* p, const RLE_SPRITE* s) {
+      calls().push_back({"picture", {x, y, depth}, p, s});
+    };
+    d.op.blit_sprite_blend_depth_checker = [](int x, int y, int depth, const uint16_t* p, const RLE_SPRITE* s) {
+      calls().push_back({"checker", {x, y, depth}, p, s});
+    };
+    d.op.blit_shadow = [](int x, int y, int flag, const RLE_SPRITE* s) {
+      calls().push_back({"shadow", {x, y, flag}, nullptr, s});
+    };
+    d.op.blit_sprite = [](int x, int y, const uint16_t* p, const RLE_SPRITE* s) {
+      calls().push_back({"glyph", {x, y}, p, s});
+    };
+    d.op.draw_hline = [](int x, int y, int n, uint32_t c) { calls().push_back({"hline", {x, y, n, int(c)}}); };
+    d.op.draw_rect = [](int x, int y, int w, int h, uint32_t c) { calls().push_back({"rect", {x, y, w, h, int(c)}}); };
+    d.op.fill_rect = [](int x, int y, int w, int h, uint32_t c) { calls().push_back({"fill", {x, y, w, h, int(c)}}); };
+    return d;
+  }();
+  return &draw;
+}
+
+// A picture header of w x h pixels with its hot spot at (-dx, -dy).
+struct PICTURE {
+  alignas(8) uint8_t bytes[16] = {};
+  PICTURE() = default;
+  void set(int dx, int dy, int w, int h) {
+    RLE_SPRITE* s = sprite();
+    s->dx = int16_t(dx);
+    s->dy = int16_t(dy);
+    s->width_m1 = uint16_t(w - 1);
+    s->height = uint16_t(h);
+    s->format = RLE_BLEND;
+  }
+  RLE_SPRITE* sprite() { return reinterpret_cast<RLE_SPRITE*>(bytes); }
+};
+
+constexpr int NO_HOT = 0x7fffffff;
+// The test tables: the mount 64 pixels right of the unit's point (so that turret and hull
+// cover different cells), the muzzle 16 further, the hull weapon 8 left, none in facing 9.
+constexpr int MOUNT_X = 64, MUZZLE_X = 16, HULL_WEAPON_X = -8;
+constexpr int NO_HULL_WEAPON_FACING = 9;
+
+// An animation file of 32 groups of 4 frames at one frame per tick, drawing by recording.
+struct FLASH {
+  PICTURE pictures[128];
+  RLE_SPRITE* frames[128];
+  ANI_FILE file{};
+  ANIMAT_DESC desc{"flash"};
+  FLASH() {
+    for (int i = 0; i < 128; ++i) {
+      pictures[i].set(-2, -2, 4, 4);
+      frames[i] = pictures[i].sprite();
+    }
+    file.frames = frames;
+    file.frame_count = 128;
+    file.groups = 32;
+    file.frames_per_group = 4;
+    file.speed = ANI_SPEED_ONE;
+    file.ticks_per_loop = 4;
+    file.dirty_bits = 2;
+    file.header_read = 1;
+    file.draw_routine = [](int x, int y, int depth, const void* p, const RLE_SPRITE* s) {
+      calls().push_back({"flash", {x, y, depth}, p, s});
+    };
+    desc.file_count = 1;
+    desc.files[0] = &file;
+  }
+  int index_of(const void* picture) const {
+    for (int i = 0; i < 128; ++i)
+      if (frames[i] == picture) return i;
+    return -1;
+  }
+};
+
+// The pictures of a tank description: every picture 16 x 8 at its point (one screen cell
+// when the point is cell-aligned), the hot tables above.
+struct TANK_PICTURES {
+  PICTURE pictures[TANK_SPRITES];
+  void fill(TANK_DESC* d, uint16_t* colours) {
+    for (uint32_t i = 0; i < TANK_SPRITES; ++i) {
+      pictures[i].set(0, 0, 16, 8);
+      d->graphics.sprites[i] = pictures[i].sprite();
+    }
+    for (int f = 0; f < 32; ++f) {
+      d->graphics.hot[0][f] = {MOUNT_X, 0};
+      d->graphics.hot[1][f] = {MUZZLE_X, f};
+      d->graphics.hot[2][f] = f == NO_HULL_WEAPON_FACING ? HOT_POINT{NO_HOT, 0} : HOT_POINT{HULL_WEAPON_X, 0};
+    }
+    d->graphics.colours = colours;
+    d->graphics_loaded = 1;
+    d->health = 400;
+    d->moving_damage = 60;
+    d->selector = 16;
+    d->ammo1 = 40;
+    d->ammo2 = 400;
+    std::snprintf(d->display_name, sizeof d->display_name, "%s", d->name);
+  }
+};
+
+class DisplayTest : public units_test::UnitsTest {
+ protected:
+  void SetUp() override {
+    UnitsTest::SetUp();
+    g_draw_interface = recording_renderer();
+    calls().clear();
+    FIELD_VIEW& v = g_field_view;
+    v.camera_x = v.camera_y = 0;
+    v.view_width = 1024;
+    v.view_height = 768;
+    g_window_manager.screen_grid.columns = 64;
+    g_window_manager.screen_grid.rows = 96;
+    dirty_grid_clear(&g_window_manager.screen_grid);
+    g_game.local_side_bit = 1;
+    g_game.local_player = 0;
+    g_pointer_x = g_pointer_y = -10000;   // far from every unit: no see-through
+    for (int i = 0; i < USER_PALETTE_COLOURS; ++i) g_user_palette[i] = uint16_t(1000 + i);
+    ASSERT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);
+    pictures_.fill(&tank_, colours_);
+    tank2_pictures_.fill(&tank2_, colours_);
+    tank2_.base = &tank_;
+    apc_pictures_.fill(&apc_, colours_);
+    apc_.stock = 3;
+    for (TANK_DESC* d : {static_cast<TANK_DESC*>(&tank_), static_cast<TANK_DESC*>(&tank2_), static_cast<TANK_DESC*>(&apc_)}) {
+      d->weapons[0].animation = &gun_flash_.desc;
+      d->weapons[1].animation = &hull_flash_.desc;
+    }
+    install_digits();
+  }
+  void TearDown() override {
+    set_unit_draw_doubles(nullptr);
+    free_draw_list();
+    g_interface_pack = INTERFACE_PACK{};
+    g_draw_interface = nullptr;
+    UnitsTest::TearDown();
+  }
+
+  // Record 13 of the interface pack: a font with the glyphs of '0' to '8' (groups 1 to 9).
+  void install_digits() {
+    font_bytes_.assign(FONT_HEADER_SIZE + 16, 0);
+    PICTURE glyph;
+    glyph.set(0, 0, 4, 5);
+    std::memcpy(&font_bytes_[FONT_HEADER_SIZE], glyph.bytes, 16);
+    for (int c = '0'; c <= '8'; ++c) {
+      const uint32_t offset = FONT_HEADER_SIZE;
+      std::memcpy(&font_bytes_[4 * size_t(c)], &offset, 4);
+    }
+    for (PACK_ENTRY& e : pack_entries_) e = PACK_ENTRY{};
+    pack_entries_[INTR_GROUP_FONT] = {PACK_FONT, uint32_t(font_bytes_.size()), font_bytes_.data(), nullptr};
+    g_interface_pack.count = INTR_GROUP_FONT + 1;
+    g_interface_pack.entries = pack_entries_;
+  }
+
+  // A unit of a description at cell (x, y) with offsets 0, seen by the local side.
+  template <class U = TURRET_UNIT>
+  U* armour(UNIT_DESC* d, int player, int x, int y) {
+    UNIT* u = create_unit(d, player);
+    if (!u) return nullptr;
+    u->cell_x = int16_t(x);
+    u->cell_y = int16_t(y);
+    u->offset_x = u->offset_y = 0;
+    u->team_sight = 1;
+    u->health = 400;
+    return static_cast<U*>(u);
+  }
+
+  static int screen_x(int cx, int cy) { return (cx - cy) * 32; }
+  static int screen_y(int cx, int cy) { return (cx + cy) * 16; }
+  static uint8_t cell(int x, int y) { return g_window_manager.screen_grid.cells[y >> 3][x >> 4]; }
+  static int count_cells(uint8_t bits) {
+    int n = 0;
+    for (auto& row : g_window_manager.screen_grid.cells)
+      for (uint8_t c : row) n += (c & bits) != 0;
+    return n;
+  }
+  static void clear_grid() { dirty_grid_clear(&g_window_manager.screen_grid); }
+
+  // The picture of the description at an index.
+  const RLE_SPRITE* pic(TANK_DESC* d, int index) { return d->graphics.sprites[index]; }
+
+  uint16_t colours_[COLOURS_FADED] = {};
+  TANK_DESC tank_{"t34"};
+  TANK2_DESC tank2_{"t34cmd"};
+  APC_DESC apc_{"carrier"};
+  TANK_PICTURES pictures_, tank2_pictures_, apc_pictures_;
+  FLASH gun_flash_, hull_flash_;
+  std::vector<uint8_t> font_bytes_;
+  PACK_ENTRY pack_entries_[INTR_GROUP_FONT + 1] = {};
+};
+
+}  // namespace display_fixture
