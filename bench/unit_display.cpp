@@ -21,6 +21,7 @@
 #include "engine/module/module_globals.h"
 #include "game/game_state.h"
 #include "interface/windows/compositor.h"
+#include "controls/field/field_view.h"
 #include "interface/windows/hud_standins.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/window.h"

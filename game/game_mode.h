@@ -28,6 +28,8 @@ struct cgame {
   virtual void side_result(int player, int result) { (void)player, (void)result; }
   // Operation 28: a player dropped by the network (reason 0 mismatch, 1 silent, 2 left).
   virtual void side_left(int player, uint32_t reason) { (void)player, (void)reason; }
+  // The info key: the sides' statistics.
+  virtual void show_side_stats() {}
   virtual const char* tag() const = 0;    // the class name, also the block's tag
 };
 

@@ -155,6 +155,8 @@ void plat_get_cursor_pos(int* x, int* y);
 // 1 while the window has the mouse focus and the pointer lies inside it; always 0
 // without a display, where no pointer exists.
 int plat_window_has_mouse(plat_hwnd window);
+// The longest time in ms between the two clicks of a double click.
+uint32_t plat_double_click_time();
 
 
 // Whether the platform runs without a display (dummy video driver or CI).

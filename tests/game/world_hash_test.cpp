@@ -4,10 +4,10 @@
 
 #include <functional>
 
+#include "controls/field/field_view.h"
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "game/world_hash.h"
-#include "interface/windows/hud_standins.h"
 #include "units/units_fixture.h"
 #include "world/effects/effect_pools.h"
 

@@ -6,6 +6,7 @@
 
 #include "engine/input/interface_texts_writer.h"
 #include "engine/input/keymap_writer.h"
+#include "tools/mkdemo/demo_interface.h"
 #include "world/descriptions/desc_list_writer.h"
 #include "world/descriptions/name_tables_writer.h"
 
@@ -74,7 +75,7 @@ void add_widget_texts(std::vector<std::string>& texts) {
   const std::pair<size_t, const char*> widget_texts[] = {
       {57, "Units given to ~plrname v1~"}, {58, "Units received from ~plrname v0~"},
       {59, "Reinforcements have arrived"}, {90, "Yes"}, {91, "No"}, {97, "Leave"}, {98, "Stay"},
-      {160, "Close"}, {161, "Leave the game"}, {162, "Leave the mission and end the game?"}};
+      {160, "Close"}, {161, "Leave the game"}, {162, "Leave the mission and end the game?"}, {163, "Briefing"}};
   for (const auto& [id, text] : widget_texts) {
     if (texts.size() <= id) texts.resize(id + 1);
     texts[id] = text;
@@ -104,6 +105,7 @@ std::vector<std::string> demo_interface_texts() {
           // 49, 50: the pause command's lines.
           "Game paused", "Game resumed"};
   add_widget_texts(texts);
+  demo_panel_texts(texts);
   return texts;
 }
 

@@ -2,6 +2,7 @@
 // the checked loader of interface packs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,9 @@ TEST_F(InterfaceDesc, MouseLinesBindKindsByTheirExactNames) {
 
 TEST_F(InterfaceDesc, PacksRefuseAbsentAndMisshapenRecords) {
   std::vector<std::vector<uint8_t>> records = interface_fixture::interface_records();
+  records.resize(20);            // 20 lies past the file
+  records[0].resize(2 * 16);     // two rectangles
+  records[1].clear();            // empty
   records[3] = std::vector<uint8_t>(100, 0);     // no picture: five rows, the first past the data
   records[3][6] = 5;
   records[3][9] = records[3][10] = 0xFF;
@@ -161,15 +165,17 @@ TEST_F(InterfaceDesc, TheInterfaceLoadNeedsItsPackAndItsFile) {
   EXPECT_EQ(load_interface_desc(), 1) << error_report_trace().last_text;
   EXPECT_EQ(g_under_attack_interval, 3);
   EXPECT_NE(interface_font(INTR_CLOCK_FONT), nullptr);
-  // A missing button picture, a missing group-digit font, or one that is no font.
-  for (int spoilt : {17, 13, -13}) {
-    SCOPED_TRACE(spoilt);
-    std::vector<std::vector<uint8_t>> records = interface_fixture::interface_records();
-    if (spoilt > 0)
-      records[size_t(spoilt)].clear();
-    else
-      records[size_t(-spoilt)].resize(100);
-    data_.write("intrpic.dat", interface_fixture::rs2(records));
+  const std::vector<std::vector<uint8_t>> records = interface_fixture::interface_records();
+  // A missing or misshapen picture of the bottom panel, a rectangle table too short for
+  // its controls, a missing group-digit font or one that is no font fails the load.
+  const std::function<void(std::vector<std::vector<uint8_t>>&)> damages[] = {
+      [](auto& r) { r[17].clear(); }, [](auto& r) { r[84].clear(); }, [](auto& r) { r[1] = std::vector<uint8_t>(8, 1); },
+      [](auto& r) { r[3].clear(); },  [](auto& r) { r[0].resize(40 * 16); }, [](auto& r) { r[13].clear(); },
+      [](auto& r) { r[13].resize(100); }};
+  for (const auto& damage : damages) {
+    std::vector<std::vector<uint8_t>> damaged = records;
+    damage(damaged);
+    data_.write("intrpic.dat", interface_fixture::rs2(damaged));
     remount();
     error_report_trace_reset();
     EXPECT_EQ(load_interface_desc(), 0);

@@ -1,6 +1,7 @@
 // The turreted armour's display through the row draw list: layer by layer for an intact,
 // immobile, wrecked and selected tank, its flashes, what it marks frame after frame, the
 // tank2's turret palette, the carrier's pips, refused rows and the muzzle points.
+#include "controls/selection.h"
 #include "tests/units/display/display_fixture.h"
 
 #include "units/classes/unit_classes.h"
@@ -117,7 +118,7 @@ TEST_F(TankDisplay, LayerByLayer) {
     TURRET_UNIT* u = tank();
     u->immobile = c.immobile;
     if (c.dead) u->flags |= UF_DEAD;
-    if (c.selected) u->flags |= UF_SELECTED;
+    if (c.selected) selection_set_unit(u, true);
     u->flash_timers[0] = uint8_t(c.flash0);
     u->flash_timers[1] = uint8_t(c.flash1);
     u->ammunition[0] = 40;
@@ -177,7 +178,7 @@ TEST_F(TankDisplay, AStandingTankMarksNothingAndATurretChangeOnlyTheTurret) {
   frame();
   EXPECT_EQ(cell(SX, SY) & MARK_RUNNING, MARK_RUNNING);
   clear_grid();
-  u->flags |= UF_SELECTED;
+  selection_set_unit(u, true);
   u->flags &= uint16_t(~UF_HIGHLIGHT_MASK);
   frame();
   EXPECT_EQ(cell(SX - 16, SY + 12) & MARK_CHANGED, MARK_CHANGED) << "the bars appear";
@@ -205,7 +206,7 @@ TEST_F(TankDisplay, AnUnseenTankIsNeitherQueuedNorRefreshedAndMarkedWholeWhenSee
 
 TEST_F(TankDisplay, ATankLeavingTheMapHasItsLastAreaRepainted) {
   TURRET_UNIT* u = tank();
-  u->flags |= UF_SELECTED;
+  selection_set_unit(u, true);
   frame();
   clear_grid();
   u->leave_map();
@@ -258,7 +259,7 @@ TEST_F(TankDisplay, ACarrierShowsItsPassengersAsPipsToItsOwner) {
   u->passengers[0].description = &tank_;
   u->passengers[2].description = &tank_;
   u->passengers[3].description = &tank_;   // beyond its stock of 3
-  u->flags |= UF_SELECTED;
+  selection_set_unit(u, true);
   const DRAW_RECORD* node = queued(u);
   EXPECT_EQ(u->screen.pips, 0x11u);
   calls().clear();
@@ -279,7 +280,7 @@ TEST_F(TankDisplay, ACarrierShowsItsPassengersAsPipsToItsOwner) {
   // Another player's carrier shows no pips.
   APC_UNIT* other = static_cast<APC_UNIT*>(armour(&apc_, 1, CX + 4, CY));
   other->passengers[0].description = &tank_;
-  other->flags |= UF_SELECTED;
+  selection_set_unit(other, true);
   node = queued(other);
   EXPECT_EQ(other->screen.pips, 0u);
   calls().clear();

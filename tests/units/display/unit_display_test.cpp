@@ -1,5 +1,6 @@
 // The shared display routines: bar values and colours, the bar block with its digit, the
 // pips, the highlight blink, flash frames and the minimap dot.
+#include "controls/selection.h"
 #include "tests/units/display/display_fixture.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST_F(UnitDisplay, BarValuesAsTheOverlayShowsThem) {
     u->ammunition[0] = uint16_t(c.ammo0);
     u->ammunition[1] = 0;
     u->group_key = 3;
-    if (c.selected) u->flags |= UF_SELECTED;
+    if (c.selected) selection_set_unit(u, true);
     uint8_t v[5] = {7, 7, 7, 7, 7};
     unit_bar_values(u, &v[0], &v[1], &v[2], &v[3], &v[4]);
     EXPECT_EQ(v[0], c.bar);
