@@ -2,6 +2,9 @@
 // not use, the small tests and queries, and the base notifications and common tick.
 #include "units/unit.h"
 
+#include "game/census.h"
+#include "world/map/zones.h"
+
 #include <cstdlib>
 
 #include "engine/maths/math.h"
@@ -170,7 +173,11 @@ int UNIT::set_hold_position(int on) {
   return before != flags;
 }
 UNIT* UNIT::controlling_unit() { return this; }
-void UNIT::report_census() {}
+// Counted with its owner and group in the zone of its cell (no zone off the map).
+void UNIT::report_census() {
+  const int zone = cell_zone(cell_x, cell_y);
+  census_count_unit(owner, mis_group, zone < 0 ? 0 : zone);
+}
 
 void UNIT::tick_common() {
   if (retaliation_target && ++retaliation_age > 200) {
