@@ -6,3 +6,8 @@
 struct cgame;
 typedef cgame* (*CGAME_FACTORY)(int network_play);
 void set_cgame_factory(CGAME_FACTORY factory);
+
+// The local player's end box goes to the opener instead (null: the real box), so that a
+// test without the interface's pictures sees which text it would show.
+typedef void (*EXIT_BOX_OPENER)(int text_id);
+void set_exit_box_opener(EXIT_BOX_OPENER opener);

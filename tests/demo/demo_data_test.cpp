@@ -231,7 +231,7 @@ TEST_F(DemoData, AnimationListHoldsTheEffectsAndTheCursors) {
   std::vector<std::string> names;
   for (DESC* d = g_animat.first; d; d = d->next) names.push_back(d->name);
   // The effects' animations, then the cursors' appended to the list; newest first.
-  EXPECT_EQ(names, (std::vector<std::string>{"ordermark", "cur_cross", "cur_scroll", "cur_arrow", "wave", "rocket",
+  EXPECT_EQ(names, (std::vector<std::string>{"ordermark", "cur_cross", "cur_scroll", "cur_arrow", "flag", "wave", "rocket",
                                              "burning", "shade", "cloud", "smoke", "blast", "muzzle"}));
   // The order markers: a file per variant, moves and attacks drawn apart.
   EXPECT_EQ(static_cast<ANIMAT_DESC*>(g_animat.first)->file_count, 2);

@@ -231,10 +231,13 @@ TEST_F(Session, TheQuitKeyEndsSinglePlayAndTheSessionAsksForTheFrontEndEveryFram
   g_now += 3000;
   write_fromgame(false);
   KorModule_Done();
+  // The rules took the leave as the player's defeat: code 2 with the mission's outcome,
+  // which no script set.
   EXPECT_EQ(context_.result_code, 2);
-  EXPECT_EQ(context_.outcome, 130);
+  EXPECT_EQ(context_.outcome, 128);
   EXPECT_EQ(context_.detail, 0);
   EXPECT_GE(context_.elapsed_seconds, 3);
+  EXPECT_STREQ(context_.players[0].name, "Commander");
   EXPECT_TRUE(tmpgame_empty());
   EXPECT_EQ(reports(), 0u) << last_report();
   // Single play gives the edited map back in place of the front end's files.
