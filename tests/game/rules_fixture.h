@@ -51,6 +51,7 @@ class RulesTest : public units_test::UnitsTest {
     use_mode(nullptr);
     set_exit_box_opener(nullptr);
     free_support_groups();
+    free_player_planes();
     cmd_queue_clear();
     UnitsTest::TearDown();
   }
