@@ -1,10 +1,13 @@
 // The map view on the 256 x 256 demo mission at the start camera, one core, through the
-// real 1024x768 renderer library: a full frame with the whole view marked for repainting
-// (terrain, a few hundred land-object pictures in layers 8 to 15, a few hundred moving
-// effects, the fog shade and its copy into the fog map), a 16-pixel scroll, a frame of
-// moving effects only, and the compositor's fogged copy. Each reports its time as a
-// multiple of a memcpy of the 1024x768 16-bit frame measured in the same run (the full
-// frame's figure: at most 20), and its heap allocations per frame (expected 0).
+// real 1024x768 renderer library. BM_Frame is the frame figure: what a drawn frame holds,
+// with the whole view marked for repainting: terrain of the demo's tiles, background
+// land-object pictures at the demo's tree and house sizes (crowns, trunks, shadows, walls
+// and roofs), a few dozen moving effects, 200 unit bodies with their shadows, the fog
+// shade with its copy into the fog map, and the fogged present. Then a 16-pixel scroll, a
+// frame of moving effects only, and the compositor's fogged copy. Each reports its time as
+// a multiple of the shared frame baseline (bench/memcpy_baseline.h: a memcpy of the
+// 1024x768 16-bit frame, fastest mean of seven 20 ms batches, measured in the same run),
+// as a share of the 40 ms tick, and its heap allocations per frame (expected 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/memcpy_baseline.h"
 #include "engine/maths/random.h"
 #include "engine/module/memory.h"
 #include "engine/module/module_globals.h"
@@ -44,7 +48,7 @@
 namespace {
 
 constexpr int WIDTH = 1024, HEIGHT = 768, MAP = 256;
-constexpr int LAND_SPRITES = 400, EFFECTS = 400;
+constexpr int LAND_SPRITES = 400, EFFECTS = 48, UNITS = 200;
 using CLOCK = std::chrono::steady_clock;
 
 // A disc picture of radius r in the coding of tag, index ramp from the centre.
@@ -79,6 +83,44 @@ DRAW_INTERFACE* load_renderer() {
   DRAW_INTERFACE* draw = init();
   if (!window || !draw->op.open_display(window, 0) || !draw->op.set_display_mode(WIDTH, HEIGHT)) return nullptr;
   return draw;
+}
+
+// An ellipse of w by h pixels standing lift rows above its hot spot, as the demo's land
+// pictures are made; a shadow covers its whole shape.
+std::vector<uint8_t> ellipse(int w, int h, int lift, uint8_t tag) {
+  RleImage image;
+  image.width = w;
+  image.height = h;
+  image.dx = int16_t(-w / 2);
+  image.dy = int16_t(-h / 2 - lift);
+  image.index.assign(size_t(w) * h, 0);
+  image.mask.assign(image.index.size(), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double u = (x + 0.5 - w / 2.0) / (w / 2.0), v = (y + 0.5 - h / 2.0) / (h / 2.0);
+      if (u * u + v * v > 1.0) continue;
+      const size_t at = size_t(y) * w + x;
+      image.index[at] = uint8_t(40 + (v < -0.3 ? 13 : 6 + (x + y) % 3));
+      image.mask[at] = tag == RLE_SHADOW ? 1 : 0;
+    }
+  return rle_encode(image, tag);
+}
+
+// A unit body of 40 x 40 pixels: a rounded hull of noise with a band of shade.
+std::vector<uint8_t> unit_body(uint8_t tag) {
+  RleImage image;
+  image.width = image.height = 40;
+  image.dx = image.dy = -20;
+  uint32_t seed = 91;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const double u = (x - 19.5) / 20.0, v = (y - 19.5) / 20.0;
+      const bool inside = std::pow(std::fabs(u), 2.6) + std::pow(std::fabs(v), 2.6) < 0.72;
+      seed = seed * 1103515245u + 12345u;
+      image.index.push_back(inside ? uint8_t(1 + (seed >> 24) % 255) : 0);
+      image.mask.push_back(uint8_t(inside && (tag == RLE_SHADOW || (y >= 30 && y < 34))));
+    }
+  return rle_encode(image, tag);
 }
 
 // An animation of the demo's kind: growing blended discs that run longer than the bench.
@@ -116,7 +158,8 @@ struct SCENE {
   std::vector<std::vector<uint8_t>> pictures[3];   // blend, shadow, object
   uint16_t land_palette[256];
   SMOKE smoke;
-  std::vector<uint16_t> copy_from, copy_to;
+  std::vector<uint8_t> body = unit_body(RLE_BLEND), body_shadow = unit_body(RLE_SHADOW);
+  int unit_x[UNITS], unit_y[UNITS];
   double memcpy_ns = 0;
 
   bool build() {
@@ -167,19 +210,44 @@ struct SCENE {
     alloc_effect_pools();
     place_land_sprites();
     place_effects();
-    copy_from.assign(size_t(WIDTH) * HEIGHT, 0x1234);
-    copy_to.assign(size_t(WIDTH) * HEIGHT, 0);
-    memcpy_ns = measure_memcpy();
+    place_units();
+    memcpy_ns = frame_memcpy_seconds() * 1e9;
     return true;
+  }
+
+  void place_units() {
+    uint32_t seed = 5;
+    for (int i = 0; i < UNITS; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      unit_x[i] = 24 + int((seed >> 8) % uint32_t(WIDTH - 48)) / 2 * 2;
+      seed = seed * 1103515245u + 12345u;
+      unit_y[i] = 24 + int((seed >> 8) % uint32_t(HEIGHT - 48));
+    }
+  }
+
+  // The unit layers of a frame: each body's shadow, then the body depth-tested at its row.
+  void draw_units() {
+    DRAW_OPERATIONS& op = draw->op;
+    const RLE_SPRITE* b = reinterpret_cast<const RLE_SPRITE*>(body.data());
+    const RLE_SPRITE* sh = reinterpret_cast<const RLE_SPRITE*>(body_shadow.data());
+    for (int i = 0; i < UNITS; ++i) {
+      op.blit_shadow(unit_x[i] + 5, unit_y[i] + 4, 4, sh);
+      op.blit_sprite_blend_depth(unit_x[i], unit_y[i], unit_y[i], land_palette, b);
+    }
   }
 
   void place_land_sprites() {
     for (int i = 0; i < 256; ++i) land_palette[i] = rgb565(40 + i / 2, 90 + i / 3, 30 + i / 4);
-    for (int r : {6, 9, 12, 16}) {
-      pictures[0].push_back(disc(r, RLE_BLEND));
-      pictures[1].push_back(disc(r, RLE_SHADOW));
-      pictures[2].push_back(disc(r + 4, RLE_OPAQUE));
+    // The demo's trees (four crowns, their shadows and trunks) and houses (walls, roof and
+    // shadow), one house to four trees.
+    for (int t = 0; t < 4; ++t) {
+      pictures[0].push_back(ellipse(18 + 2 * t, 16 + 2 * t, 16, RLE_BLEND));
+      pictures[1].push_back(ellipse(18 + 2 * t, 8, -2, RLE_SHADOW));
+      pictures[2].push_back(ellipse(4, 10, 6, RLE_OPAQUE));
     }
+    pictures[0].push_back(ellipse(70, 30, 44, RLE_BLEND));
+    pictures[1].push_back(ellipse(90, 30, -4, RLE_SHADOW));
+    pictures[2].push_back(ellipse(80, 40, 20, RLE_OPAQUE));
     rect_set(g_map_fill_area, g_field_view.camera_x, g_field_view.camera_y, g_field_view.camera_x + WIDTH - 1,
              g_field_view.camera_y + HEIGHT - 1);
     for (int i = 0; i < LAND_SPRITES; ++i) {
@@ -206,18 +274,6 @@ struct SCENE {
     }
   }
 
-  double measure_memcpy() {
-    std::vector<double> samples;
-    for (int k = 0; k < 200; ++k) {
-      const auto t0 = CLOCK::now();
-      std::memcpy(copy_to.data(), copy_from.data(), copy_from.size() * 2);
-      benchmark::DoNotOptimize(copy_to.data());
-      benchmark::ClobberMemory();
-      samples.push_back(std::chrono::duration<double, std::nano>(CLOCK::now() - t0).count());
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-  }
 };
 
 SCENE& scene() {
@@ -246,16 +302,21 @@ void run(benchmark::State& state, F&& body) {
   const double per_frame = total_ns / double(frames ? frames : 1);
   state.counters["x_memcpy"] = per_frame / s.memcpy_ns;
   state.counters["memcpy_us"] = s.memcpy_ns / 1000;
+  state.counters["tick_pct"] = 100.0 * per_frame / (GAME_TICK_SECONDS * 1e9);
   state.counters["allocs_per_frame"] = double(allocations) / double(frames ? frames : 1);
 }
 
-void BM_FullMapViewFrame(benchmark::State& state) {
-  run(state, [] {
+// The frame figure.
+void BM_Frame(benchmark::State& state) {
+  SCENE& s = scene();
+  run(state, [&s] {
     field_redraw();
     draw_map_view();
+    s.draw_units();
+    s.draw->op.present_fogged(0, 0, WIDTH - 1, HEIGHT - 1);
   });
 }
-BENCHMARK(BM_FullMapViewFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 
 void BM_Scroll16Pixels(benchmark::State& state) {
   static int direction = 16;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/memcpy_baseline.h"
 #include "renderer/build_constants.h"
 #include "renderer/device/draw_ops.h"
 #include "renderer/draw/sprites.h"
@@ -143,24 +144,10 @@ void count_pixels(benchmark::State& state, int64_t pixels_per_iteration) {
 
 using Clock = std::chrono::steady_clock;
 
-// Seconds per call of copy(), the fastest mean of seven batches of about 20 ms:
-// the baseline a line is divided by, measured in the same run as the line.
+// Seconds per call of copy(): the shared baseline method (bench/memcpy_baseline.h).
 template <class Copy>
 double seconds_per_copy(Copy&& copy) {
-  double best = 1e9;
-  for (int batch = 0; batch < 7; ++batch) {
-    int64_t calls = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    do {
-      copy();
-      benchmark::ClobberMemory();
-      ++calls;
-      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < 0.02);
-    best = std::min(best, elapsed / double(calls));
-  }
-  return best;
+  return baseline_seconds_per_call(copy);
 }
 
 // Times the benchmark's loop and reports it as a multiple of the baseline copy.
@@ -178,13 +165,11 @@ class RatioTimer {
   Clock::time_point start_;
 };
 
-// A memcpy of the full 16-bit screen between two buffers of its size.
+// A memcpy of the full 16-bit screen between two buffers of its size: the frame baseline
+// every benchmark program shares.
 double screen_copy_seconds() {
-  static const double seconds = [] {
-    std::vector<uint16_t> from(size_t(SCREEN_PIXELS), 0x1234), to(size_t(SCREEN_PIXELS), 0);
-    return seconds_per_copy([&] { std::memcpy(to.data(), from.data(), size_t(SCREEN_PIXELS) * 2); });
-  }();
-  return seconds;
+  static_assert(SCREEN_PIXELS == BASELINE_FRAME_PIXELS, "the 1024x768 renderer");
+  return frame_memcpy_seconds();
 }
 
 // The baseline of the full-screen passes: the bytes of a full screen copied with memcpy.
@@ -620,12 +605,13 @@ void frame_run(benchmark::State& state, bool terrain) {
   count_pixels(state, SCREEN_PIXELS);
 }
 
-// A full redraw: terrain over the whole view, then everything above it.
-void FrameFullRedraw(benchmark::State& state) { frame_run(state, true); }
-// A scrolling frame: the background is kept (its new strips are small), the rest is drawn.
-void FrameScrolling(benchmark::State& state) { frame_run(state, false); }
-BENCHMARK(FrameFullRedraw);
-BENCHMARK(FrameScrolling);
+// The renderer's share of a frame, without the map view around it (the frame figure is
+// BM_Frame of bench/map_view.cpp): a full redraw, terrain over the whole view, then
+// everything above it; and a scrolling frame, whose background is kept.
+void RendererPassesFullRedraw(benchmark::State& state) { frame_run(state, true); }
+void RendererPassesScrolling(benchmark::State& state) { frame_run(state, false); }
+BENCHMARK(RendererPassesFullRedraw);
+BENCHMARK(RendererPassesScrolling);
 
 // Screens of uniform cells through present_fogged: each is to be measured against
 // PresentScreen, the plain copy to the screen.

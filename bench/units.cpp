@@ -4,7 +4,8 @@
 // ticks must stay at most 1 ms; the slowest tick and the pass's share are reported (the
 // share from a replica of the same ticks that times the unit walk and the pass apart).
 // Then plan_path per mover for short, medium and across-the-map goals (a first request,
-// a later one), and passes of 100 and 300 first requests against the 40 ms tick.
+// a later one), passes of 100 and 300 first requests against the 40 ms tick, the fight
+// tick of 1000 tanks, and the world hash of the turn trace.
 // Thread processor time throughout; heap allocations counted (must be 0).
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/memcpy_baseline.h"
+#include "game/world_hash.h"
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "units/classes/unit_classes.h"
@@ -270,64 +273,86 @@ void BM_PassOfFirstRequests(benchmark::State& state) {
 }
 BENCHMARK(BM_PassOfFirstRequests)->Arg(100)->Arg(300)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The fight tick: 1000 units of two sides, every one within range of the other side,
-// scanning (scan delay 12), aiming and firing (reload 40 ticks) through the shared steps,
-// with the shot pools' tick (their impacts hurting by 1). Reported as a ratio to the
-// 1000-unit moving tick of the same run (must stay within 2); the scans' share from a
-// replica of the same ticks that times them apart; allocations counted (must be 0).
+// The fight tick: 1000 tanks and tank2s of two sides, each with enemies in range, through
+// their own ticks: scanning (scan delay 12), turning their turrets,
+// aiming and firing both weapons (main gun reload 40 ticks, hull weapon in bursts), with
+// the shot pools' tick. They hold their positions, so the tick stays a fight in place.
+// The impacts kill within the run, so the tick holds deaths, wrecks that decay and crew
+// survivors (the only allocations: one unit each). Reported as a ratio to the 1000-unit
+// moving tick of the same run (must stay within 2); the scans' share from a replica of
+// the same ticks that times them apart.
 bool g_time_scans = false;
 double g_scan_ns = 0;
 SHOT_DESC g_fight_shot("benchshot");
 
-struct BENCH_FIGHTER : UNIT {
-  uint16_t scan_timer = 0;
-  WEAPON_BURST burst = {};
-  void tick_alive() override;
+// A tank of the class whose scans the replica times.
+template <class TANK>
+struct TIMED_TANK : TANK {
+  void choose_targets(int extra0, int extra1, int whole_arc) override {
+    const double t0 = g_time_scans ? thread_ns() : 0;
+    TANK::choose_targets(extra0, extra1, whole_arc);
+    if (g_time_scans) g_scan_ns += thread_ns() - t0;
+  }
 };
 
-class BENCH_FIGHT_DESC : public ARMOUR_DESC {
+// The crew that leaves a dying fighter: a soldier type that stands where it lands.
+class BENCH_CREW_DESC : public UNIT_DESC {
  public:
-  BENCH_FIGHT_DESC() : ARMOUR_DESC("fighter") {
-    health = 30000;
-    ammo1 = 30000;
+  BENCH_CREW_DESC() : UNIT_DESC("crew") {
+    flags |= SOLDIER_DESC_CLASS_BIT;
+    health = 20;
+    std::snprintf(display_name, sizeof display_name, "crew");
+  }
+  UNIT* make_unit() override {
+    void* block = mem_alloc(sizeof(UNIT), "unit.crew");
+    return block ? new (block) UNIT() : nullptr;
+  }
+  int load_graphics() override { return 1; }
+};
+BENCH_CREW_DESC g_crew;
+
+constexpr int kFighterHealth = 100;
+
+template <class TANK>
+class BENCH_FIGHT_DESC : public TANK_DESC {
+ public:
+  explicit BENCH_FIGHT_DESC(const char* name) : TANK_DESC(name) {
+    health = kFighterHealth;
+    crew_unit = &g_crew;
+    crew_number = 2;
+    crew_experience = {128, 0};   // a survivor with chance one half
+    ammo1 = ammo2 = 30000;
     scan_delay = 12;
-    std::snprintf(display_name, sizeof display_name, "fighter");
+    alarm_range = {40, 0};
+    std::snprintf(display_name, sizeof display_name, "%s", name);
     WEAPON_RECORD& w = weapons[0];
     w.shot = &g_fight_shot;
-    w.range = {2000, 0};
-    w.damage = {1, 0};
+    w.range = {320, 0};
+    w.damage = {6, 0};
     w.delay = {2, 0};
     w.speed = {24, 0};
     w.ammo_per_shot = 1;
     w.reload_time = {40, 0};
+    WEAPON_RECORD& m = weapons[1];
+    m = w;
+    m.ammo_counter = 1;
+    m.range = {200, 0};
+    m.damage = {1, 0};
+    m.reload_time = {4, 0};
+    m.burst_shots = {3, 0};
+    m.burst_reload_time = {30, 0};
   }
   UNIT* make_unit() override {
-    void* block = mem_alloc(sizeof(BENCH_FIGHTER), "unit.fighter");
-    return block ? new (block) BENCH_FIGHTER() : nullptr;
+    void* block = mem_alloc(sizeof(TIMED_TANK<TANK>), "unit.%s", display_name);
+    return block ? new (block) TIMED_TANK<TANK>() : nullptr;
   }
   int load_graphics() override { return 1; }
 };
-BENCH_FIGHT_DESC g_fighter;
+BENCH_FIGHT_DESC<TANK_UNIT> g_fighter("fighter");
+BENCH_FIGHT_DESC<TANK2_UNIT> g_fighter2("fighter2");
 
-void BENCH_FIGHTER::tick_alive() {
-  tick_common();
-  const WEAPON_RECORD* w = &g_fighter.weapons[0];
-  if (scan_timer) --scan_timer;
-  UNIT* t = target;
-  const double t0 = g_time_scans ? thread_ns() : 0;
-  weapon_choose_target(&scan_timer, this, w, &t, 0);
-  if (g_time_scans) g_scan_ns += thread_ns() - t0;
-  target = t;
-  if (burst.timer > 0) {
-    --burst.timer;
-    return;
-  }
-  if (!t) return;
-  weapon_aim_at_unit(0, experience, t, w);
-  if (g_current_shot.flags & SHOT_MAY_FIRE) weapon_fire(&burst);
-}
-
-// Two blocks of 500, side by side across the map's middle; every cell seen by every side.
+// Two blocks of 500, five columns deep and a hundred rows long, two cells apart: every tank
+// has enemies within its main gun's 320 pixels (ten cells); every cell seen by every side.
 void battle() {
   reset_units();
   battlefield();
@@ -339,10 +364,12 @@ void battle() {
   g_fight_shot.hit_type = 0;
   for (int i = 0; i < 1000; ++i) {
     const int side = i & 1, k = i >> 1;
-    UNIT* u = create_unit(&g_fighter, side);
-    PLACEMENT_RECORD r{0, 0, 30000, 0, {30000, 0}, (100 + 27 * side + k % 25) * 32 + 16, (100 + k / 25) * 32 + 16, 0};
+    UNIT* u = k & 1 ? create_unit(&g_fighter2, side) : create_unit(&g_fighter, side);
+    PLACEMENT_RECORD r{0, 0, kFighterHealth, 0, {30000, 30000}, (100 + 7 * side + k % 5) * 32 + 16,
+                       (28 + k / 5) * 32 + 16, side ? 16 : 0};
     u->place(&r);
     u->put_on_map();
+    u->flags |= UF_HOLD_POSITION;
   }
 }
 
@@ -382,8 +409,13 @@ void BM_ThousandFightingUnits(benchmark::State& state) {
       slowest = std::max(slowest, ns);
     }
     const uint64_t allocations = g_allocations.load() - before;
-    int alive = 0;
-    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) alive += u->is_alive();
+    int alive = 0, wrecks = 0, survivors = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
+      if (u->description == &g_crew) survivors += u->is_alive();
+      else if (u->is_alive()) ++alive;
+      else ++wrecks;
+    }
+    const int deaths = 1000 - alive;
     // The replica: the same start, the scans timed apart.
     battle();
     random_set_states(99, 7);
@@ -406,15 +438,64 @@ void BM_ThousandFightingUnits(benchmark::State& state) {
     state.counters["scan_share_pct"] = 100.0 * g_scan_ns / replica;
     state.counters["allocs"] = double(allocations);
     state.counters["alive_at_end"] = alive;
-    std::printf("1000 fighting units: mean tick %.3f ms, slowest %.3f ms, %.2f x the moving tick %.3f ms (limit 2)%s, "
-                "scans %.1f%% of the tick, allocations %llu, %d ticks with new shots, %d alive\n",
-                mean / 1e6, slowest / 1e6, ratio, moving / 1e6, ratio <= 2.0 ? "" : "  OVER",
-                100.0 * g_scan_ns / replica, (unsigned long long)allocations, fired, alive);
+    state.counters["deaths"] = deaths;
+    state.counters["survivors"] = survivors;
+    std::printf("1000 fighting units: mean tick %.3f ms (%.2f%% of the 40 ms tick), slowest %.3f ms, %.2f x the "
+                "moving tick %.3f ms (limit 2)%s, scans %.1f%% of the tick, %d ticks with new shots; %d deaths "
+                "(%d wrecks left), %llu crew survivors made (the only allocations, %d alive at the end), "
+                "%d fighters alive\n",
+                mean / 1e6, 100.0 * mean / 40e6, slowest / 1e6, ratio, moving / 1e6, ratio <= 2.0 ? "" : "  OVER",
+                100.0 * g_scan_ns / replica, fired, deaths, wrecks, (unsigned long long)allocations, survivors, alive);
   }
   reset_units();
   free_effect_pools();
 }
 BENCHMARK(BM_ThousandFightingUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The world hash that every turn-trace line carries, over a world of the large demo
+// mission's size: the 256 x 256 map's layers and 327 units of the armour, the trucks and
+// the tank-like movers, spread over the map. Its cost lies in the fixed layers and the
+// per-unit fields, not in their values. Reported as a share of the 40 ms tick (limit a
+// tenth) and as a ratio to the 1024x768 frame memcpy of the same run.
+void BM_WorldHash(benchmark::State& state) {
+  world();
+  if (!alloc_effect_pools()) return state.SkipWithError("no shot pools");
+  reset_units();
+  battlefield();
+  g_lcg = 4711;
+  for (int i = 0; i < 327; ++i) {
+    int x, y;
+    do x = 5 + lcg(246), y = 5 + lcg(246);
+    while (!free_cell(x, y));
+    UNIT_DESC* const kinds[4] = {&g_fighter, &g_fighter2, &g_truck, &g_tank};
+    UNIT* u = create_unit(kinds[i % 4], i % 3);
+    PLACEMENT_RECORD r{0, 0, 100, 0, {30, 30}, x * 32 + 16, y * 32 + 16, i & 31};
+    u->place(&r);
+    u->put_on_map();
+  }
+  const uint64_t before = g_allocations.load();
+  double total = 0;
+  int calls = 0;
+  uint64_t h = 0;
+  for (auto _ : state) {
+    const double t0 = thread_ns();
+    h ^= world_state_hash();
+    total += thread_ns() - t0;
+    ++calls;
+  }
+  benchmark::DoNotOptimize(h);
+  const double mean = total / calls, memcpy_ns = frame_memcpy_seconds() * 1e9;
+  state.counters["hash_ms"] = mean / 1e6;
+  state.counters["of_40ms_tick_pct"] = 100.0 * mean / 40e6;
+  state.counters["x_frame_memcpy"] = mean / memcpy_ns;
+  state.counters["allocs"] = double(g_allocations.load() - before);
+  std::printf("world hash of 327 units on 256 x 256: %.3f ms, %.2f%% of the 40 ms tick (limit 10%%)%s, %.2f x the frame "
+              "memcpy %.3f ms\n",
+              mean / 1e6, 100.0 * mean / 40e6, mean <= 4e6 ? "" : "  OVER", mean / memcpy_ns, memcpy_ns / 1e6);
+  reset_units();
+  free_effect_pools();
+}
+BENCHMARK(BM_WorldHash)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

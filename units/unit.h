@@ -45,19 +45,28 @@ constexpr uint16_t UNIT_FLAG_DEAD = UF_DEAD;
 enum : int { DEATH_NO_CREW = 2, DEATH_NO_EXPLOSION = 4, DEATH_NO_SOUND = 8 };
 
 // An action or order argument: two i16 (a cell or a map pixel point) or a unit. Wide
-// enough for a pointer; the save writes the unit's identity, never the address.
+// enough for a pointer; the save writes the unit's identity, never the address. It knows
+// which it holds, so that a cell never reads back as a unit.
 class UNIT_ARG {
  public:
   void set_xy(int16_t x, int16_t y) {
     unit_ = nullptr;
     xy_.x = x;
     xy_.y = y;
+    holds_unit_ = false;
   }
-  void set_unit(UNIT* unit) { unit_ = unit; }
-  void clear() { unit_ = nullptr; }
+  void set_unit(UNIT* unit) {
+    unit_ = unit;
+    holds_unit_ = true;
+  }
+  void clear() {
+    unit_ = nullptr;
+    holds_unit_ = false;
+  }
   int16_t x() const { return xy_.x; }
   int16_t y() const { return xy_.y; }
-  UNIT* unit() const { return unit_; }
+  // The unit, null when the argument holds a cell or a point.
+  UNIT* unit() const { return holds_unit_ ? unit_ : nullptr; }
 
  private:
   union {
@@ -66,6 +75,7 @@ class UNIT_ARG {
     } xy_;
     UNIT* unit_ = nullptr;
   };
+  bool holds_unit_ = false;
 };
 
 constexpr uint8_t ORDER_FIRST_UNIT_CODE = 128;   // codes from 128 carry a unit
@@ -115,6 +125,13 @@ struct SPOT {
   uint8_t marked;           // 1 while its mark is in the occupancy layer (not saved)
 };
 
+// Per weapon of a firing unit: ticks until it may fire again (signed: the class runs it
+// below 0 during a burst) and the shots of the current burst.
+struct WEAPON_BURST {
+  int16_t timer;
+  uint8_t shots;
+};
+
 // Destination of a moving unit.
 enum : uint8_t { DESTINATION_NONE = 0, DESTINATION_CELL = 1, DESTINATION_UNIT = 2 };
 
@@ -131,6 +148,7 @@ struct UNIT {
   UNIT* next_unit;            // the unit list, newest first
   UNIT* next_on_cell;         // chain of the units registered on the same cell
   UNIT* collection_link;      // free link of temporary lists (area queries, selections)
+  UNIT* plan_bucket_next;     // the path-request pass's own bucket chains (not saved)
   UNIT* retaliation_target;   // last attacker to answer; null none
   uint16_t flags;             // UF_*
   uint8_t owner;              // player 0 .. 11, 12 nobody
@@ -403,15 +421,39 @@ struct MOVING_UNIT : LARGE_UNIT {
 
 struct TRUCK_UNIT : MOVING_UNIT {};
 
+constexpr uint8_t TURRET_FOLLOWS_HULL = 255;   // turret_wanted: keep to the hull's facing
+constexpr uint8_t FLASH_TICKS = 32;            // a muzzle flash's countdown after a shot
+
 struct ARMOUR_UNIT : MOVING_UNIT {
-  uint8_t turret_facing[3];   // turret, wanted, delay
-  // 156 .. 161.
+  // The turret (tank, tank2, apc, mzenit; the samo lays its gun by the hull).
+  uint8_t turret_facing;       // 0 .. 31 in map directions
+  uint8_t turret_wanted;       // facing the turret turns to; TURRET_FOLLOWS_HULL
+  uint8_t turret_hold;         // ticks before the turret's next step
+  uint8_t flash_timers[2];     // muzzle-flash countdowns of weapon 0 and weapon 1
+  // Both weapons: 0 the main (turret) weapon, 1 the hull weapon.
+  UNIT* weapon_target[2];      // null none
+  WEAPON_BURST weapon_burst[2];
+  uint16_t rescan_timer;       // ticks until the next target scan
+  // Computer-player state and waiting values.
+  uint8_t ai_state;
+  uint8_t ai_start_delay;
+  uint8_t ai_zone_delay;
+  uint16_t ai_wander_delay;
+
+  // The armour placement: the large-unit part, the scan timer, random weapon phases,
+  // no targets and the computer player's waiting values.
+  int place(const PLACEMENT_RECORD* record) override;
+
+  // 156 .. 161. The aim checks answer CURRENT_SHOT's flags; fire_weapon 1 when a shot
+  // left; the pursuits 0 firing in place, 1 moving toward the target, 2 given up.
   virtual int aim_at_point(int x, int y);
   virtual int aim_at_target(int weapon);
   virtual int fire_weapon(int weapon);
   virtual int pursue_target();
   virtual int pursue_step();
-  virtual void choose_targets();
+  // Targets of both weapons, the limits widened by extra0 and extra1; whole_arc lets the
+  // hull weapon look all round while moving.
+  virtual void choose_targets(int extra0, int extra1, int whole_arc);
 };
 
 constexpr int GUN_CREW_PLACES = 2;

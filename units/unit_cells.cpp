@@ -11,6 +11,7 @@
 #include "world/descriptions/unit_desc.h"
 #include "world/map/map_state.h"
 #include "world/map/unit_collections.h"
+#include "world/map/zones.h"
 #include "world/players/players.h"
 #include "world/players/sides.h"
 
@@ -135,6 +136,9 @@ void kill_units_on_cell(int x, int y, int death_flags, int remove, int player) {
 }
 
 int find_nearest_blocking_cell(int x, int y, int radius, int32_t* out_x, int32_t* out_y) {
+  // No radius reaches beyond the map's side; a larger one would overflow the bounds.
+  if (radius < 0) return 0;
+  radius = std::min(radius, int(MAP_SIDE));
   const int x0 = std::max(x - radius, MAP_BORDER_RINGS), x1 = std::min(x + radius, g_map.width - MAP_BORDER_RINGS - 1);
   const int y0 = std::max(y - radius, MAP_BORDER_RINGS), y1 = std::min(y + radius, g_map.height - MAP_BORDER_RINGS - 1);
   int best = 10000;
@@ -151,3 +155,5 @@ int find_nearest_blocking_cell(int x, int y, int radius, int32_t* out_x, int32_t
     }
   return found ? 1 : 0;
 }
+
+int unit_cell_zone(const UNIT* unit) { return cell_zone(unit->cell_x, unit->cell_y); }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "units/movement/move_geometry.h"
 #include "units/unit_table.h"
 #include "world/map/map_state.h"
 
@@ -15,10 +16,6 @@ constexpr uint8_t kWholeCell = 0xF;
 // Quarters of the back and the front cell that lie toward the other cell, by direction.
 constexpr uint8_t kBackHalf[8] = {0xA, 0x8, 0xC, 0x4, 0x5, 0x1, 0x3, 0x2};
 constexpr uint8_t kFrontHalf[8] = {0x5, 0x1, 0x3, 0x2, 0xA, 0x8, 0xC, 0x4};
-// Corner quarters of the side cells A = (front x, back y) and B = (back x, front y) of a
-// diagonal footprint.
-constexpr uint8_t kCornerA[8] = {0, 0x4, 0, 0x8, 0, 0x2, 0, 0x1};
-constexpr uint8_t kCornerB[8] = {0, 0x2, 0, 0x1, 0, 0x4, 0, 0x8};
 
 // One cell of a footprint: the quarter counters it adds to, and whether the four side
 // counters count it too.
@@ -42,8 +39,8 @@ int footprint_cells(const FOOTPRINT* f, MARKED_CELL cells[4]) {
   cells[1] = {bx, by, whole_back ? kWholeCell : kBackHalf[d], true};
   if (!(d & 1)) return 2;
   // Mode 0 counts only the corner quarter of the side cells; the border modes add sides.
-  cells[2] = {fx, by, kCornerA[d], f->mode != 0};
-  cells[3] = {bx, fy, kCornerB[d], f->mode != 0};
+  cells[2] = {fx, by, CORNER_A[d], f->mode != 0};
+  cells[3] = {bx, fy, CORNER_B[d], f->mode != 0};
   return 4;
 }
 

@@ -27,9 +27,6 @@ UNIT* unit_object_create(const char* unit_kind, const char* display_name);
 // Operation 89 of the unit: keeps the record's values in the unit, its cell and
 // sub-cell offset from the point; 1.
 int place(UNIT* unit, const PLACEMENT_RECORD* record);
-// The soldier animation sequence of a lower-case name: stop 0, fire 1, run 2, throw 3,
-// die 4, -1 for any other; no message.
-int32_t soldier_sequence_index(const char* name);
 
 class PLANE_DESC;
 struct WING;
@@ -92,6 +89,8 @@ int cell_free_for_drop(int x, int y, int quarters);
 // Whether a unit of the description may stand on the cell: never outside the interior,
 // then by its class (paratrooper, static, vehicle, the others).
 int can_stand_on_cell(int x, int y, int player, const UNIT_DESC* description);
+// The zone of the unit's cell (bits 24 to 29 of its cell flags), -1 off the map.
+int unit_cell_zone(const UNIT* unit);
 // The occupancy nibbles (0xF in nibble q) of a quarter mask.
 uint32_t occupancy_quarter_nibbles(uint32_t quarters);
 

@@ -1,5 +1,5 @@
-// Stand-in bodies of the unit services whose rules come later: the mission start units,
-// the planes and the air wings.
+// Stand-in bodies of the unit services whose rules come later: the planes and the air
+// wings.
 #include "units/unit_services.h"
 
 #include <cstring>
@@ -14,8 +14,6 @@
 #include "world/players/players.h"
 #include "world/players/sides.h"
 
-CURRENT_SHOT g_current_shot = {};
-
 // The planes have no hit rules yet: an air impact shows nothing but the default answer.
 int air_explosion_hit(SHOT_RECORD* shot, int default_answer) {
   return unit_shot_doubles().air_explosion_hit ? unit_shot_doubles().air_explosion_hit(shot, default_answer) : default_answer;
@@ -24,13 +22,6 @@ int air_explosion_hit(SHOT_RECORD* shot, int default_answer) {
 int reset_air_wings() { return 1; }
 void air_wings_tick() {}
 void free_air_wings() {}
-
-int32_t soldier_sequence_index(const char* name) {
-  static const char* const kSequences[] = {"stop", "fire", "run", "throw", "die"};
-  for (int32_t i = 0; i < 5; ++i)
-    if (!strcmp(name, kSequences[i])) return i;
-  return -1;
-}
 
 WING* g_wings = nullptr;
 

@@ -56,11 +56,6 @@ UNIT* UNIT_WALK::next() {
 }
 
 UNIT* unit_walk_current() { return g_update_walk ? g_update_walk->current() : nullptr; }
-UNIT* unit_walk_next() {
-  if (!g_update_walk) return nullptr;
-  UNIT* current = g_update_walk->current();
-  return current ? current->next_unit : nullptr;
-}
 
 UNIT* unit_by_id(UNIT_ID id) {
   if (id == 0 || id >= UNIT_TABLE_SIZE) return nullptr;

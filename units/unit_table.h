@@ -41,9 +41,8 @@ class UNIT_WALK {
   bool started_ = false;
   UNIT_WALK* outer_;
 };
-// The innermost update walk's cursors (both null outside the update walk).
+// The unit the innermost update walk is at (null outside the update walk).
 UNIT* unit_walk_current();
-UNIT* unit_walk_next();
 
 // The unit of an id; null for id 0, an unused id or one beyond the table.
 UNIT* unit_by_id(UNIT_ID id);

@@ -8,6 +8,7 @@
 #include "engine/sound/sound_ref.h"
 #include "game/game_state.h"
 #include "interface/resources/interface_desc.h"
+#include "units/combat/combat.h"
 #include "units/unit_orders.h"
 #include "world/descriptions/animat_desc.h"
 #include "world/descriptions/unit_desc.h"
@@ -196,7 +197,7 @@ void order_play_reply(const SELECTION_GROUP* group, uint8_t code) {
   const UNIT* first = group->first;
   if (!first || !local(first)) return;
   auto sound_of = [code](UNIT* u) -> const SOUND_REF* {
-    const int rank = u->experience >> 13 > 3 ? 3 : u->experience >> 13;
+    const int rank = unit_rank(u);
     const SOUND_REF* ref = static_cast<const SOUND_REF*>(u->ack_sound(rank, code));
     return ref && ref->scheme ? ref : nullptr;
   };

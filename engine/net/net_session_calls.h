@@ -18,3 +18,6 @@ void close_player_drop();
 uint32_t player_drop_vote_mask();
 // The state of a player record (0 empty, 1 human, 2 computer, 3 present without command, 4 removed).
 int player_record_state(int slot);
+// The hash of the synchronised world after a turn's blocks ran (the turn trace's
+// "world" field); computed only while the trace is kept.
+uint64_t world_state_hash();

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "engine/net/net_session_calls.h"
+
 namespace {
 
 constexpr uint64_t kFnvStart = 1469598103934665603ull;
@@ -52,7 +54,7 @@ void net_turn_log_block(NET_TURN_LOG* log, int slot, const uint8_t* bytes, uint3
 
 void net_turn_log_end(NET_TURN_LOG* log, uint32_t turn) {
   if (!log->file) return;
-  fprintf(log->file, "turn %u players %s hash %016llx\n", turn, log->length ? log->players : "-",
-          (unsigned long long)log->hash);
+  fprintf(log->file, "turn %u players %s hash %016llx world %016llx\n", turn, log->length ? log->players : "-",
+          (unsigned long long)log->hash, (unsigned long long)world_state_hash());
   fflush(log->file);
 }

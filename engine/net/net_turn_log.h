@@ -1,7 +1,7 @@
 // The turn trace that machines of one game are compared by: with TOLVAR_TURN_LOG=<file>
-// every executed turn appends one line "turn <n> players <slots> hash <16 hex digits>", the
-// hash (64-bit FNV-1a) taken over the executed blocks in execution order. Unset, nothing
-// is hashed or written.
+// every executed turn appends one line "turn <n> players <slots> hash <16 hex digits> world
+// <16 hex digits>", the hash (64-bit FNV-1a) taken over the executed blocks in execution
+// order, the world's after they ran (world_state_hash). Unset, nothing is hashed or written.
 #pragma once
 #include <cstdint>
 #include <cstdio>

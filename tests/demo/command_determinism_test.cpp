@@ -11,6 +11,7 @@
 #include "engine/maths/random.h"
 #include "engine/net/net_session_calls.h"
 #include "game/game_state.h"
+#include "game/world_hash.h"
 #include "interface/resources/interface_desc.h"
 #include "interface/text/message_log.h"
 #include "interface/windows/window_manager.h"
@@ -26,28 +27,8 @@ namespace {
 using namespace session_fixture;
 using Bytes = std::vector<uint8_t>;
 
-// What every machine must agree on.
-struct SYNC_STATE {
-  std::vector<std::vector<uint32_t>> units;   // id, owner, action, flag bits 0..7, then the ring
-  uint32_t generator;
-  bool operator==(const SYNC_STATE&) const = default;
-};
-
-SYNC_STATE sync_state() {
-  SYNC_STATE s;
-  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
-    std::vector<uint32_t> v = {u->id, u->owner, u->action, uint32_t(u->flags & 0xFF)};
-    for (int i = u->orders.head; i != u->orders.tail; i = (i + 1) % ORDER_RING_SIZE) {
-      const ORDER_ENTRY& e = u->orders.entries[i];
-      v.push_back(e.code);
-      if (e.code >= ORDER_FIRST_UNIT_CODE) v.push_back(e.arg.unit() ? e.arg.unit()->id : 0);
-      else v.push_back(uint32_t(uint16_t(e.arg.x())) << 16 | uint16_t(e.arg.y()));
-    }
-    s.units.push_back(v);
-  }
-  s.generator = random_sync_state();
-  return s;
-}
+// What every machine must agree on: the hash the turn trace carries.
+uint64_t sync_state() { return world_state_hash(); }
 
 // What only the commanding machine shows: markers, own highlights, local draws.
 struct LOCAL_SHOW {
@@ -168,9 +149,9 @@ TEST_F(CommandDeterminism, TheSameBlocksLeaveTheSameStateOnEveryMachine) {
   load();
   ASSERT_NE(g_unit_table.first, nullptr) << "the demo mission starts with units";
   const std::vector<Bytes> blocks = record_blocks();
-  const SYNC_STATE start = sync_state();
+  const uint64_t start = sync_state();
   const LOCAL_SHOW commanding = run(blocks, 0);
-  const SYNC_STATE after_commanding = sync_state();
+  const uint64_t after_commanding = sync_state();
   EXPECT_NE(after_commanding, start) << "the blocks gave orders";
   KorModule_Done();
 

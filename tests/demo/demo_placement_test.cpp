@@ -101,7 +101,7 @@ TEST_F(DemoPlacement, StartUnitsStandOnTheirCellsAndTheWordsAgreeWithTheRecount)
     }
   }
   EXPECT_EQ(units, int(demo_fixture::u32_at(mapunits, 0))) << "every start unit was loaded";
-  EXPECT_EQ(immobile, 1) << "the damaged SU-85";
+  EXPECT_EQ(immobile, 2) << "the damaged SU-85 and T-34";
   bool shared = false;
   for (const auto& [cell, quarters] : rifle_quarters)
     if (quarters.size() == 2 && quarters[0] != quarters[1]) shared = true;

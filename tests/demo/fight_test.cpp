@@ -1,6 +1,7 @@
 // A fight of the demo mission's start units: the tank's shot reaches its enemy and takes
-// the computed damage; a scripted fight of every armed unit, run on fresh loads, hashes
-// alike whatever the local player, the local generator or the effect pool.
+// the computed damage; a fight of the tanks through their own ticks and of the other armed
+// units by a script, run on fresh loads, hashes alike whatever the local player, the
+// local generator or the effect pool.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +9,8 @@
 
 #include "engine/maths/random.h"
 #include "game/game_state.h"
+#include "game/world_hash.h"
+#include "units/classes/unit_classes.h"
 #include "session_fixture.h"
 #include "units/combat/combat.h"
 #include "units/unit_services.h"
@@ -34,25 +37,30 @@ class DemoFight : public SessionTest {
     ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
     ASSERT_TRUE(play_until_running());
     firers_.clear();
-    fired_ = 0;
+    fired_ = tank_fired_ = 0;
     // Every side's sight from the start, as the sight pass gives it over 64 ticks.
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) u->update_sight();
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) u->update_visibility();
   }
 
-  // One world tick with the script run for every armed unit as the walk would.
-  void tick(bool fight, bool full_effects) {
+  // One world tick with the script run for every armed unit without a tick of its own
+  // that fires, as the walk would; without units, only the shots and effects.
+  void tick(bool fight, bool full_effects, bool units = true) {
     if (full_effects) g_effect_pool.free_head = EFFECT_NONE;
     age_fog();
     tick_effects();
     if (fight)
       for (UNIT* u = g_unit_table.first; u; u = u->next_unit) fire_script(u);
-    update_units();
+    if (units) update_units();
+    // A shot of this tick leaves its weapon's flash at its full count.
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+      if (auto* t = dynamic_cast<TURRET_UNIT*>(u))
+        for (uint8_t flash : t->flash_timers) tank_fired_ += flash == FLASH_TICKS;
     ++g_game.game_tick;
   }
 
   void fire_script(UNIT* u) {
-    if (!u->is_alive() || u->owner > 1) return;
+    if (!u->is_alive() || u->owner > 1 || dynamic_cast<TURRET_UNIT*>(u)) return;
     FIRER& f = firers_[u->id];
     g_current_shot.shooter = u;
     g_current_shot.shooter_x = u->pixel_x();
@@ -72,31 +80,9 @@ class DemoFight : public SessionTest {
     g_current_shot.shooter = nullptr;
   }
 
-  // Units, shots and the synchronised generator.
-  static uint64_t hash_state() {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](uint64_t v) {
-      for (int i = 0; i < 8; ++i) h = (h ^ (v >> (8 * i) & 0xFF)) * 1099511628211ull;
-    };
-    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
-      mix(u->id), mix(u->owner), mix(u->flags & 0xFF), mix(uint16_t(u->health)), mix(u->experience);
-      mix(u->ammunition[0]), mix(u->ammunition[1]), mix(uint16_t(u->cell_x)), mix(uint16_t(u->cell_y));
-      mix(uint16_t(u->offset_x)), mix(uint16_t(u->offset_y)), mix(u->last_hit_tick), mix(u->last_damage);
-      mix(u->retaliation_target ? u->retaliation_target->id : 0), mix(u->target ? u->target->id : 0);
-      mix(u->ticks_since_hit), mix(u->team_sight);
-      for (uint32_t c : u->sound_cooldowns) mix(c);
-    }
-    for (uint16_t head : {g_shot_pool.waiting_head, g_shot_pool.flying_head})
-      for (SHOT_RECORD* r = shot_at(head); r; r = shot_at(r->next)) {
-        mix(r->shooter), mix(r->target), mix(r->target_x), mix(r->target_y), mix(r->damage), mix(r->step);
-        mix(r->steps), mix(r->start_x), mix(r->start_y), mix(r->direction), mix(r->counter), mix(r->owner);
-      }
-    mix(random_sync_state());
-    return h;
-  }
-
   std::map<UNIT_ID, FIRER> firers_;
-  int fired_ = 0;
+  int fired_ = 0;        // by the script
+  int tank_fired_ = 0;   // by the tanks' own ticks
 };
 
 UNIT* unit_of(const char* type, int owner, UNIT* after = nullptr) {
@@ -155,7 +141,7 @@ TEST_F(DemoFight, TheTanksShotTakesTheComputedDamageAfterItsDelayAndFlight) {
       int explosion = 0;
       expected = enemy->take_hit(&copy, &explosion, 0);
     }
-    tick(false, false);
+    tick(false, false, false);   // the other tanks would fire on their own
     if (was_flying && !flying()) break;
   }
   EXPECT_GT(ticks, delay) << "the shot waited out its delay, then flew";
@@ -179,7 +165,7 @@ TEST_F(DemoFight, AScriptedFightHashesAlikeOnEveryMachine) {
       {"another local seed", 0, 999, false}, {"a full effect pool", 0, 1, true},
   };
   uint64_t first = 0;
-  int deaths = 0, shots_fired = 0;
+  int deaths = 0, shots_fired = 0, tank_shots = 0;
   for (const RUN& r : runs) {
     SCOPED_TRACE(r.name);
     load();
@@ -189,20 +175,23 @@ TEST_F(DemoFight, AScriptedFightHashesAlikeOnEveryMachine) {
     int alive_before = 0;
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) alive_before += u->is_alive();
     for (int t = 0; t < 600; ++t) tick(true, r.full_effects);
-    const uint64_t h = hash_state();
+    const uint64_t h = world_state_hash();
     if (!first) {
       first = h;
       int alive = 0;
       for (UNIT* u = g_unit_table.first; u; u = u->next_unit) alive += u->is_alive();
       deaths = alive_before - alive;
-      shots_fired = fired_;
+      shots_fired = fired_ + tank_fired_;
+      tank_shots = tank_fired_;
     }
     EXPECT_EQ(h, first);
     KorModule_Done();
   }
   EXPECT_GT(shots_fired, 10) << "the fight fired";
+  EXPECT_GT(tank_shots, 0) << "the tanks fired through their own ticks";
   RecordProperty("deaths", deaths);
   RecordProperty("shots", shots_fired);
+  RecordProperty("tank_shots", tank_shots);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/maths/random.h"
 #include "game/game_state.h"
+#include "game/world_hash.h"
 #include "session_fixture.h"
 #include "units/unit_orders.h"
 #include "units/unit_services.h"
@@ -20,63 +21,17 @@ namespace {
 
 using namespace session_fixture;
 
-// FNV-1a over the bytes of each value, field by field (never a struct's padding).
-struct HASH {
-  uint64_t h = 1469598103934665603ull;
-  template <class T>
-  void add(T v) {
-    unsigned char b[sizeof v];
-    std::memcpy(b, &v, sizeof v);
-    for (unsigned char c : b) h = (h ^ c) * 1099511628211ull;
-  }
-  template <class T>
-  void add_all(const T* v, size_t n) {
-    for (size_t i = 0; i < n; ++i) add(v[i]);
-  }
-};
-
-void hash_path(HASH& h, const PATH_STATE& p) {
-  h.add(p.status), h.add(p.wait_count), h.add(p.base_length), h.add(p.base_progress);
-  h.add(p.ring_head), h.add(p.ring_tail), h.add(p.ring_mark);
-  h.add_all(p.steps, sizeof p.steps);
-  h.add(p.retry_count), h.add(p.retry_delay), h.add(p.search_count);
-}
-
 struct WORLD {
   uint64_t hash;
   int moved;      // vehicles off their start cell
   int planned;    // paths searched
 };
 
+// The world hash of the turn trace, and what the moves did.
 WORLD world_state() {
-  HASH h;
-  WORLD w{0, 0, 0};
-  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
-    // Flag bits 0 to 7 are game state; selection, drawing and highlights are each machine's.
-    h.add(u->id), h.add(u->owner), h.add(uint16_t(u->flags & 0xFF)), h.add(u->action), h.add(u->health);
-    h.add(u->cell_x), h.add(u->cell_y), h.add(u->offset_x), h.add(u->offset_y);
-    h.add(u->orders.head), h.add(u->orders.tail);
-    for (const ORDER_ENTRY& e : u->orders.entries) {
-      h.add(e.code);
-      if (e.code >= ORDER_FIRST_UNIT_CODE) h.add(e.arg.unit() ? e.arg.unit()->id : UNIT_ID(0));
-      else h.add(e.arg.x()), h.add(e.arg.y());
-    }
-    if (const LARGE_UNIT* l = dynamic_cast<const LARGE_UNIT*>(u)) {
-      h.add(l->facing), h.add(l->wanted_facing), h.add(l->destination_kind);
-      h.add(l->footprint.x), h.add(l->footprint.y), h.add(l->footprint.direction), h.add(l->footprint.mode);
-    }
-    if (const SMALL_UNIT* s = dynamic_cast<const SMALL_UNIT*>(u)) h.add(s->quarter);
-    if (const PATH_STATE* p = u->path_record()) {
-      hash_path(h, *p);
-      w.planned += int(p->search_count);
-    }
-  }
-  h.add_all(g_map.occupancy, MAP_CELLS);
-  h.add_all(g_map.unit_ids, MAP_CELLS);
-  h.add_all(g_map.planning, MAP_CELLS);
-  h.add_all(g_map.flags, MAP_CELLS);
-  h.add(random_sync_state());
-  w.hash = h.h;
+  WORLD w{world_state_hash(), 0, 0};
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+    if (const PATH_STATE* p = u->path_record()) w.planned += int(p->search_count);
   return w;
 }
 
@@ -96,6 +51,7 @@ class MovementDeterminism : public SessionTest {
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
       if (!is_vehicle(u)) continue;
       ++vehicles_;
+      u->flags |= UF_HOLD_FIRE;   // they drive past each other without a fight
       const int x = std::clamp(g_map.width - 1 - u->cell_x, 4, last), y = std::clamp(g_map.height - 1 - u->cell_y, 4, last);
       EXPECT_EQ(unit_push_order_xy(&u->orders, ORDER_MOVE, int16_t(x), int16_t(y)), 1);
     }
@@ -118,7 +74,7 @@ class MovementDeterminism : public SessionTest {
 TEST_F(MovementDeterminism, ThousandTicksOfMovingVehiclesComeOutAlikeOnEveryMachine) {
   const WORLD first = run(0, 0x1234567u, 1000);
   EXPECT_GE(vehicles_, 10);
-  EXPECT_EQ(first.moved, vehicles_ - 1) << "all but the immobile SU-85 drove off";
+  EXPECT_EQ(first.moved, vehicles_ - 2) << "all but the immobile SU-85 and T-34 drove off";
   EXPECT_GE(first.planned, vehicles_) << "every vehicle asked for a path";
   const WORLD again = run(0, 0x1234567u, 1000);
   EXPECT_EQ(again.hash, first.hash);

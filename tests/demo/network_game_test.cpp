@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -55,7 +56,8 @@ struct BackgroundPeers {
 
 // The honest machines play to the end and leave after the same turn, whatever the line
 // and the hostile peer do: same turn trace on both, every turn with all three players.
-// The hostile peer plays its own turns honestly (so it stays in the game) while it sends
+// The hostile peer plays its own turns honestly (so it stays in the game, its check values
+// following the game's draws) while it sends
 // relays nobody asked for, floods of blocks for far turns and a stranger's datagrams.
 class NetworkGame : public session_fixture::SessionTest {
  protected:
@@ -156,8 +158,12 @@ TEST_F(NetworkGame, TwoLaunchersAndAHostilePeerThroughALossyRelayPlayToTheEndAli
   EXPECT_EQ(read_text(folders[1] / "turns.log"), trace) << "the honest machines executed other turns";
   const std::vector<std::string> lines = lines_of(trace);
   EXPECT_EQ(lines.size(), size_t(kTurns + 2)) << trace;
-  for (size_t n = 0; n < lines.size(); ++n)
+  // Every line also carries the world after the turn: the honest machines ticked alike.
+  const std::regex line_form("turn [0-9]+ players 0,1,2 hash [0-9a-f]{16} world [0-9a-f]{16}");
+  for (size_t n = 0; n < lines.size(); ++n) {
     EXPECT_EQ(lines[n].rfind("turn " + std::to_string(n + 1) + " players 0,1,2 hash ", 0), 0u) << lines[n];
+    EXPECT_TRUE(std::regex_match(lines[n], line_form)) << lines[n];
+  }
 
   // The hostile peer did attack, and the line did hit datagrams every way.
   unsigned relays = 0, floods = 0, strangers = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fuzz/file_inputs.h"
+#include "units/unit_occupancy.h"
 #include "units/unit_services.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/unit_desc.h"
@@ -65,6 +66,7 @@ struct WORLD {
     g_map.width = g_map.height = MAP_SIDE;
     map_init_cells();
     g_map.width = g_map.height = 64;
+    occupancy_clear_counts();
     saved = g_units.first;
     for (FUZZ_DESC& d : descs) {
       d.next = g_units.first;
@@ -80,7 +82,8 @@ struct WORLD {
 };
 
 // mis_mapunits: read, every unit in the interior with its crews and passengers within
-// their places; a refused file reported.
+// their places; a refused file reported; the units put on the map mark exactly their
+// count, and deleted leave the occupancy and unit-id layers empty.
 inline FEED_RESULT feed_mapunits(const uint8_t* data, size_t size) {
   FEED_RESULT result;
   WORLD world;
@@ -100,6 +103,15 @@ inline FEED_RESULT feed_mapunits(const uint8_t* data, size_t size) {
     if (places && *count > capacity) result.broken = "more passengers than places";
     for (int i = 0; places && i < *count && !result.broken; ++i)
       if (!(places[i].description->flags & SOLDIER_DESC_CLASS_BIT)) result.broken = "a passenger the carrier cannot serve";
+  }
+  if (result.broken) return result;
+  // On the map, their marks agree with a fresh count; deleted, they leave no mark.
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) u->put_on_map();
+  if (!occupancy_recount()) result.broken = "the occupancy of the placed start units is not their count";
+  while (g_unit_table.first) delete_unit(g_unit_table.first);
+  for (uint32_t i = 0; i < MAP_CELLS && !result.broken; ++i) {
+    if (g_map.occupancy[i]) result.broken = "an occupancy mark outlived its unit";
+    else if (g_map.unit_ids[i]) result.broken = "a unit id outlived its unit";
   }
   return result;
 }

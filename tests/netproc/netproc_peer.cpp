@@ -9,8 +9,9 @@
 // With "game" the peer stands for its slot in a game of real tolvar processes: it paces
 // its ticks like them, its blocks are command streams whose entries every reader skips,
 // it never votes anyone out, and it plays on until "stop" (the others leave on their own);
-// LOAD_DRAWS is how many synchronised values the sessions draw while they load the
-// mission (placing its units), which it draws too so that its check values match theirs.
+// its check values are the other players' of the same turn (their games draw as they
+// tick); LOAD_DRAWS is how many synchronised values the sessions draw while they load the
+// mission (placing its units), which it draws too for a turn it plays alone.
 // FOLDER holds the port files: the peer writes "peer<SLOT>.port", reads "relay.ports"
 // (the relay's port for every player) and stops once "stop" appears. SCALE speeds up the
 // transport's clock so that its resend timers and time-outs pass quickly.
@@ -65,10 +66,10 @@ void mix_u32(uint64_t* hash, uint32_t v) {
 uint32_t scaled_clock() { return plat_time_ms() * g_scale; }
 
 // Every turn's block: the check value, then commands that depend on the slot and turn.
-void encode() {
+void send_block(uint16_t check) {
   uint32_t turn = net_machine().drv.out_turn + 1u;
   uint8_t block[40];
-  net_put_u16(block, (uint16_t)random_sync());
+  net_put_u16(block, check);
   uint32_t length = 2 + (turn * 7 + (uint32_t)g_slot * 5) % 29;
   uint32_t state = turn * 2654435761u + (uint32_t)g_slot;
   for (uint32_t i = 2; i < length; ++i) {
@@ -79,6 +80,39 @@ void encode() {
   }
   if (g_game_mode) length &= ~1u;
   net_send_command_stream(block, length);
+}
+
+// In a game the check value follows the game's draws, which only a running game knows
+// (its ticks fire, scan and place): the peer takes it from another player's block of the
+// same turn and sends its own once one is held; alone, it draws its own.
+bool g_block_pending = false;
+
+void send_pending_block() {
+  if (!g_block_pending) return;
+  const NET_DRV& d = net_machine().drv;
+  bool others = false;
+  for (uint32_t n = 0; n < NET_PLAYERS; ++n) {
+    if (n == d.local || !(d.active >> n & 1)) continue;
+    others = true;
+    const NET_BLOCK& b = d.store.current[n];
+    if (b.bytes && b.length >= 2) {
+      g_block_pending = false;
+      send_block((uint16_t)(b.bytes[0] | b.bytes[1] << 8));
+      return;
+    }
+  }
+  if (others) return;
+  g_block_pending = false;
+  send_block((uint16_t)random_sync());
+}
+
+void encode() {
+  if (!g_game_mode) {
+    send_block((uint16_t)random_sync());
+    return;
+  }
+  g_block_pending = true;
+  send_pending_block();
 }
 
 void execute(int slot, const uint8_t* bytes, uint32_t length) {
@@ -335,6 +369,7 @@ int main(int argc, char** argv) {
   for (uint32_t frame = 0;; ++frame) {
     g_game.frame_time = net_clock();
     net_tick();
+    send_pending_block();
     if (hostile && !summary_printed) attacker.attack(frame);
     // Chat to everybody now and then, through the first third of the game.
     if (g_executed_turns >= next_chat_turn && next_chat_turn <= g_turns / 3) {

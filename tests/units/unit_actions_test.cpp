@@ -188,8 +188,8 @@ TEST_F(Orders, TheHandlerRunsInTheSameTickOrTheNext) {
 }
 
 TEST_F(Orders, HaltsClearOrdersAndTheMoveAcceptors) {
-  TEST_DESC tank("t", "tank"), crate("c", "crate");
-  LARGE_UNIT* vehicle = static_cast<LARGE_UNIT*>(make_kind(&tank, 0));
+  TEST_DESC truck("t", "jeep"), crate("c", "crate");   // the armour advances on its own
+  LARGE_UNIT* vehicle = static_cast<LARGE_UNIT*>(make_kind(&truck, 0));
   UNIT* box = make_kind(&crate, 0);
   ASSERT_TRUE(vehicle && box);
   vehicle->cell_x = 4, vehicle->cell_y = 4;

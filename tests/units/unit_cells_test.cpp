@@ -145,6 +145,18 @@ TEST_F(Cells, KillingACellTakesItsVictimsFirst) {
   kill_units_on_cell(-1, 300, 4, 1, 2);
 }
 
+TEST_F(Cells, AUnitsZoneIsThatOfItsCell) {
+  map_init_cells();
+  UNIT* u = create_unit(&desc_, 0);
+  u->cell_x = 9, u->cell_y = 12;
+  g_map.flags[map_cell_index(9, 12)] = (63u << CELL_ZONE_SHIFT) | 0xC0FFFFFFu;
+  g_map.flags[map_cell_index(10, 12)] = 5u << CELL_ZONE_SHIFT;
+  EXPECT_EQ(unit_cell_zone(u), 63) << "bits 24 to 29 only";
+  u->offset_x = int16_t(31 << 8);   // a sub-cell offset does not move it to the next cell
+  g_map.flags[map_cell_index(9, 12)] = 7u << CELL_ZONE_SHIFT;
+  EXPECT_EQ(unit_cell_zone(u), 7);
+}
+
 TEST_F(Cells, TheNearestCellThatStopsFire) {
   const struct {
     const char* name;
@@ -159,6 +171,8 @@ TEST_F(Cells, TheNearestCellThatStopsFire) {
       {"clipped to the interior", {{3, 5}, {5, 28}}, 5, 5, 30, 0, 0, 0},
       {"the interior's edge", {{4, 27}}, 5, 5, 30, 1, 4, 27},
       {"none", {}, 10, 10, 5, 0, 0, 0},
+      {"a radius beyond any map", {{4, 27}}, 5, 5, INT32_MAX, 1, 4, 27},
+      {"a negative radius", {{5, 5}}, 5, 5, INT32_MIN, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -94,9 +94,9 @@ TEST_F(UnitPlacement, PutOnMapAndLeaveMapByFamily) {
   EXPECT_EQ(static_cast<MOVING_UNIT*>(v)->immobile, 0);
   EXPECT_EQ(static_cast<MOVING_UNIT*>(v)->step_history[0], 8);
   EXPECT_EQ(static_cast<LARGE_UNIT*>(v)->waypoint_x, 15 << 8);
-  EXPECT_EQ(counter.steps(), 5);
+  EXPECT_EQ(counter.steps(), 11) << "five cool-downs, the scan timer, two weapon phases, three waiting values";
   v->put_on_map();
-  EXPECT_EQ(counter.steps(), 6) << "the sight phase";
+  EXPECT_EQ(counter.steps(), 12) << "the sight phase";
   EXPECT_EQ(g_map.occupancy[map_cell_index(5, 5)], 0x11111111u) << "one whole cell, mode 0";
   EXPECT_EQ(g_map.unit_ids[map_cell_index(5, 5)], v->id);
   s->place(&rs);
@@ -109,7 +109,7 @@ TEST_F(UnitPlacement, PutOnMapAndLeaveMapByFamily) {
   h->place(&rh);
   h->put_on_map();
   EXPECT_EQ(g_map.occupancy[map_cell_index(12, 12)], 0u) << "a house marks nothing";
-  EXPECT_EQ(counter.steps(), 24);
+  EXPECT_EQ(counter.steps(), 30);
   EXPECT_EQ(occupancy_recount(), 1);
   for (UNIT* u : {v, s, g, h}) {
     EXPECT_EQ(u->action, ACTION_STAND);

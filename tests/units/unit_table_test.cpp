@@ -313,6 +313,27 @@ TEST_F(UnitTable, DestroyingLeavesNoWreckAndOneDeathMayDeleteTheNext) {
   EXPECT_EQ(other->target, nullptr);
 }
 
+// A unit destroyed with its owner dies as nobody's, under a number of player 12, after an
+// enemy that aimed at it has let it go.
+TEST_F(UnitTable, AUnitDestroyedWithItsOwnerDiesAsNobodys) {
+  TEST_UNIT* mine = make(1);
+  TEST_UNIT* enemy = make(2);
+  enemy->target = mine;
+  int owner = -1, id_player = -1;
+  UNIT* enemy_target = mine;
+  mine->on_death = [&](TEST_UNIT* u) {
+    owner = u->owner;
+    id_player = u->id >> 10;
+    enemy_target = enemy->target;
+  };
+  const UNIT* gone = mine;
+  mine->destroy_if_owned_by(1);
+  EXPECT_EQ(owner, UNIT_OWNER_NOBODY);
+  EXPECT_EQ(id_player, UNIT_OWNER_NOBODY);
+  EXPECT_EQ(enemy_target, nullptr) << "dropped before the death";
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) EXPECT_NE(u, gone) << "no wreck stays";
+}
+
 TEST_F(UnitTable, HandOverGoesToTheNearestTeamMate) {
   // Players 0 and 1 are side 0; make player 4 side 0 too for two team-mates of 1.
   g_players[4].state = 2;

@@ -14,6 +14,25 @@ namespace {
 
 class UnitBodies : public UnitsTest {};
 
+// An argument that holds a cell or a point never answers a unit, whatever its bytes.
+TEST(UnitArg, AnswersAUnitOnlyWhenItHoldsOne) {
+  UNIT unit{};
+  UNIT_ARG arg;
+  EXPECT_EQ(arg.unit(), nullptr);
+  arg.set_unit(&unit);
+  EXPECT_EQ(arg.unit(), &unit);
+  for (const auto& [x, y] : {std::pair<int16_t, int16_t>{5, 7}, {-1, -1}, {0, 0}}) {
+    arg.set_unit(&unit);
+    arg.set_xy(x, y);
+    EXPECT_EQ(arg.unit(), nullptr) << x << "," << y;
+    EXPECT_EQ(arg.x(), x);
+    EXPECT_EQ(arg.y(), y);
+  }
+  arg.set_unit(&unit);
+  arg.clear();
+  EXPECT_EQ(arg.unit(), nullptr);
+}
+
 TEST_F(UnitBodies, TestsFollowDeathSightAndMasks) {
   struct CASE {
     const char* name;

@@ -364,6 +364,11 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
     add("rifle", x0 + 5, y0 + 13 + 2 * k, 0, 0);
     add("rifle", x0 + 11, y0 + 13 + 2 * k, 1, 16);
   }
+  // Beside them: a tank below its immobility threshold, one below a quarter of its health
+  // (both burning), and a carrier with riflemen aboard.
+  add("t34", x0 + 2, y0 + 12, 0, 0).percent.health = 10;
+  add("t34", x0 + 14, y0 + 14, 1, 16).percent.health = 20;
+  carry(add("carrier", x0 + 2, y0 + 15, 0, 0), "rifle", 2);
   if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
 }

@@ -115,7 +115,10 @@ const char kArmourKeys[] =
     "armor shell 60 80 120 140 160 180\narmor pierce 100 110 140 150 180 200\narmor heavy 20 40 60 80 100 120\n"
     "attackpref ground 4\nscandelay 12\nexpa_loosehp 0.5 0.25\nradboomtype small\ndirboomtype medium\n"
     "reload1 1 2\nreload2 1 0.25\nrepair 2 1\nscream 1 300 closetodeath radio\nscream 1 200 startattack radio\n"
-    "scream 1 400 enemyinsight radio\n";
+    "scream 1 400 enemyinsight radio\n"
+    // Behaviour: answering attackers within 3 cells beyond the gun's reach, firing at the
+    // ground, and the half width of the bar block.
+    "alarmrange 3 5\ncanattackpoint 1\nselector 16\n";
 const char kSoldierKeys[] =
     "health 20\nsight 6 9\ntargettype ground\ncamouflage russian\nmovespeed 0.5 0.7\nanispeed stop 64 64\n"
     "anispeed fire 96 128 80 100\nanispeed run -1 0 -1 0\ncrouchsight 5 7\ncancrouchexpa 8000\ncrouchmovespeed 0.3 0.4\n"

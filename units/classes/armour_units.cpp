@@ -1,13 +1,140 @@
-// The armour family (tank, tank2, mzenit, samo, apc): its aiming and pursuit slots and
-// the carrier's passenger places.
-#include "units/classes/unit_classes.h"
+// The armour family (tank, tank2, mzenit, samo, apc): the description values its bodies
+// read, the armour and turret placement, the slots that follow the weapons' targets
+// (death, supply, removed units, the leaving shot) and the carrier's passenger places.
+#include "units/classes/armour_units.h"
 
-int ARMOUR_UNIT::aim_at_point(int, int) { return 0; }
-int ARMOUR_UNIT::aim_at_target(int) { return 0; }
-int ARMOUR_UNIT::fire_weapon(int) { return 0; }
-int ARMOUR_UNIT::pursue_target() { return 0; }
-int ARMOUR_UNIT::pursue_step() { return 0; }
-void ARMOUR_UNIT::choose_targets() {}
+#include "engine/maths/math.h"
+#include "engine/maths/random.h"
+#include "units/combat/combat.h"
+#include "units/unit_movement.h"
+#include "units/unit_services.h"
+#include "world/descriptions/misc_desc.h"
+#include "world/descriptions/shot_desc.h"
+#include "world/descriptions/units/vehicle_desc.h"
+#include "world/descriptions/units/weapon_record.h"
+#include "world/effects/effect_pools.h"
+
+namespace {
+// minimum + (15-bit synchronised value x spread >> 15).
+int32_t ai_wait(const AI_WAIT& wait) {
+  return wait.minimum + int32_t((int64_t((random_sync_step() >> 16) & 0x7FFF) * wait.spread) >> 15);
+}
+
+WEAPON_RECORD make_empty_weapon() {
+  WEAPON_RECORD w;
+  init_weapon_record(&w);
+  return w;
+}
+const WEAPON_RECORD g_no_weapon = make_empty_weapon();
+
+uint8_t byte_of(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+const TANK_DESC* tank_desc(const UNIT* unit) {
+  return unit->description && (unit->description->flags & TANK_DESC_CLASS_BIT)
+             ? static_cast<const TANK_DESC*>(unit->description)
+             : nullptr;
+}
+
+void drop_weapon_target(ARMOUR_UNIT* unit, const UNIT* other) {
+  for (UNIT*& t : unit->weapon_target)
+    if (t == other) {
+      t = nullptr;
+      unit->rescan_timer = 0;
+    }
+}
+}  // namespace
+
+const WEAPON_RECORD* armour_weapon(const UNIT* unit, int w) {
+  const WEAPON_RECORD* weapon = unit_desc_weapon(unit->description, w);
+  return weapon ? weapon : &g_no_weapon;
+}
+
+int32_t armour_range(const UNIT* unit, int w) { return experience_scaled(armour_weapon(unit, w)->range, unit->experience); }
+int32_t armour_dead_zone(const UNIT* unit, int w) {
+  return experience_scaled(armour_weapon(unit, w)->dead_zone, unit->experience);
+}
+
+int armour_has_ammo(const UNIT* unit, int w) {
+  const WEAPON_RECORD* weapon = armour_weapon(unit, w);
+  return int32_t(unit->ammunition[weapon->ammo_counter & 1]) >= weapon->ammo_per_shot;
+}
+
+int vehicle_has_ammo(const UNIT* unit) { return armour_has_ammo(unit, 0) || armour_has_ammo(unit, 1); }
+
+int armour_needs_line(const WEAPON_RECORD* weapon) { return weapon->shot && weapon->shot->check_value != 0; }
+
+uint8_t armour_turret_delay(const UNIT* unit) {
+  const TANK_DESC* d = tank_desc(unit);
+  return d ? byte_of(d->gun_turn_delay) : 0;
+}
+
+uint8_t armour_turret_shot_hold(const UNIT* unit) {
+  const TANK_DESC* d = tank_desc(unit);
+  return d ? byte_of(d->gun_shot_wait) : 0;
+}
+
+int32_t armour_alarm_range(const UNIT* unit) { return experience_scaled(unit->description->alarm_range, unit->experience); }
+
+int32_t armour_cell_distance(const UNIT* unit, int32_t x, int32_t y) {
+  const int64_t d = math_octagonal(int64_t(x) - unit->cell_x, int64_t(y) - unit->cell_y);
+  return int32_t(d > INT32_MAX ? INT32_MAX : d);
+}
+
+int ARMOUR_UNIT::place(const PLACEMENT_RECORD* record) {
+  MOVING_UNIT::place(record);
+  rescan_timer = uint16_t((random_sync_step() >> 16) & 31);
+  for (int w = 0; w < 2; ++w) {
+    const int64_t reload = experience_scaled(armour_weapon(this, w)->reload_time, experience);
+    const int64_t phase = (int64_t((random_sync_step() >> 16) & 0x3FF) * reload) >> 10;
+    weapon_burst[w].timer = int16_t(phase > INT16_MAX ? INT16_MAX : phase < INT16_MIN ? INT16_MIN : phase);
+    weapon_burst[w].shots = 0;
+    weapon_target[w] = nullptr;
+  }
+  ai_state &= uint8_t(~1u);
+  ai_start_delay = uint8_t(ai_wait(g_misc_desc.ai_tankwaitstartattack));
+  ai_zone_delay = uint8_t(ai_wait(g_misc_desc.ai_tankwaittozonemove) / 4);
+  ai_wander_delay = uint16_t(ai_wait(g_misc_desc.ai_tankwaitrndmove) / 4);
+  return 1;
+}
+
+int TURRET_UNIT::place(const PLACEMENT_RECORD* record) {
+  ARMOUR_UNIT::place(record);
+  turret_facing = uint8_t(record->direction & 31);
+  turret_wanted = TURRET_FOLLOWS_HULL;
+  turret_hold = 0;
+  flash_timers[0] = flash_timers[1] = 0;
+  return 1;
+}
+
+void TURRET_UNIT::on_killed(int death_flags, int killer) {
+  flash_timers[0] = flash_timers[1] = 0;
+  MOVING_UNIT::on_killed(death_flags, killer);
+}
+
+// Busy while either weapon is still reloading.
+int TURRET_UNIT::supply_needs(UNIT* supplier, int32_t* need) {
+  const int answer = UNIT::supply_needs(supplier, need);
+  return answer == 3 && (weapon_burst[0].timer >= 2 || weapon_burst[1].timer >= 2) ? 2 : answer;
+}
+
+void TURRET_UNIT::on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) {
+  drop_weapon_target(this, other);
+  UNIT::on_unit_transferred(other, player, new_id);
+}
+
+void TURRET_UNIT::on_unit_removed(UNIT* other) {
+  drop_weapon_target(this, other);
+  LARGE_UNIT::on_unit_removed(other);
+}
+
+// A shot of neither weapon is dropped.
+int TURRET_UNIT::weapon_for_target(SHOT_RECORD* shot) {
+  for (int w = 0; w < 2; ++w) {
+    const WEAPON_RECORD* weapon = armour_weapon(this, w);
+    if (weapon->shot && weapon->shot == shot->description) return weapon_aim_shot(this, shot, weapon, 0);
+  }
+  return 0;
+}
 
 UNIT_SNAPSHOT* APC_UNIT::passenger_places(int* capacity, uint8_t** count) {
   *capacity = APC_PASSENGERS;

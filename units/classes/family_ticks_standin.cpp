@@ -1,5 +1,6 @@
 // Stand-in family ticks until the families' own ticks: the vehicles' and guns' common
-// tick (guns crush nobody), the movement step and the action. The guns' pushed movement
+// tick (guns crush nobody), the movement step and the action (the trucks, the samo and
+// the guns; the turreted armour has its own). The guns' pushed movement
 // is not there yet: a gun asked to move fails at once. The soldier plans but does not
 // walk yet: short of its destination it asks for a path and waits.
 #include "units/classes/unit_classes.h"

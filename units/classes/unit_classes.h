@@ -8,11 +8,51 @@ constexpr int APC_PASSENGERS = 8;
 constexpr int FURG_PASSENGERS = 10;
 constexpr int JEEP_PASSENGERS = 4;
 
-struct TANK_UNIT : ARMOUR_UNIT {};
-struct TANK2_UNIT : ARMOUR_UNIT {};
-struct MZENIT_UNIT : ARMOUR_UNIT {};
+// The turreted armour (tank, tank2, apc, mzenit): their weapons, turret, targeting,
+// actions and pursuit. The samo keeps the armour placement and the base bodies.
+struct TURRET_UNIT : ARMOUR_UNIT {
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_attack_move_to(int x, int y) override;
+  int can_attack_unit(UNIT* other) override;
+  int can_attack_point(int x, int y) override;
+  int can_turn_to(int x, int y) override;
+  int act_stand() override;
+  int act_move() override;
+  int act_attack_unit() override;
+  int act_attack_point() override;
+  int act_attack_move() override;
+  int act_retaliate() override;
+  int act_advance() override;
+  int act_turn_to() override;
+  void halt() override;
+  int order_attack_unit(const ORDER_ENTRY* entry) override;
+  int order_attack_point(const ORDER_ENTRY* entry) override;
+  int order_attack_move(const ORDER_ENTRY* entry) override;
+  int order_advance(const ORDER_ENTRY* entry) override;
+  int order_turn_to(const ORDER_ENTRY* entry) override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  void on_killed(int death_flags, int killer) override;
+  int supply_needs(UNIT* supplier, int32_t* need) override;
+  void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
+  void on_unit_removed(UNIT* other) override;
+  int weapon_for_target(SHOT_RECORD* shot) override;
+  int turn_step() override;
+  int aim_at_point(int x, int y) override;
+  int aim_at_target(int weapon) override;
+  int fire_weapon(int weapon) override;
+  int pursue_target() override;
+  int pursue_step() override;
+  void choose_targets(int extra0, int extra1, int whole_arc) override;
+};
+
+struct TANK_UNIT : TURRET_UNIT {};
+struct TANK2_UNIT : TURRET_UNIT {};
+struct MZENIT_UNIT : TURRET_UNIT {};
 struct SAMO_UNIT : ARMOUR_UNIT {};
-struct APC_UNIT : ARMOUR_UNIT {
+struct APC_UNIT : TURRET_UNIT {
   uint8_t passenger_count;
   UNIT_SNAPSHOT passengers[APC_PASSENGERS];
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;

@@ -23,17 +23,12 @@ enum : uint8_t {
   SHOT_MAY_FIRE = 32,
 };
 
-// Per weapon of a firing unit: ticks until it may fire again (signed: the class runs it
-// below 0 during a burst) and the shots of the current burst.
-struct WEAPON_BURST {
-  int16_t timer;
-  uint8_t shots;
-};
-
 // base + increment x experience >> 15, in 64 bits and kept to the i32 range.
 int32_t experience_scaled(const DESC_PAIR& pair, int32_t experience);
 // experience >> 13, at most 3.
 int unit_rank(const UNIT* unit);
+// Whether the weapon's shots need a clear line of fire (the shot's line test value).
+bool weapon_needs_line(const WEAPON_RECORD* weapon);
 
 // Aim checks: each fills CURRENT_SHOT (the shooter is CURRENT_SHOT's, the unit being
 // updated) and its flags. A point off the map is unseen and, for a shot that needs a

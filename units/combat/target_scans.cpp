@@ -94,8 +94,6 @@ int scan(uint16_t* timer, UNIT* shooter, int minimum, int maximum, int test_line
   return !entry && *current;
 }
 
-bool weapon_needs_line(const WEAPON_RECORD* weapon) { return weapon->shot && weapon->shot->check_value != 0; }
-
 // The plane's distance: each difference computed in floating point and truncated.
 int64_t plane_distance(int32_t px, int32_t py, const PLANE* plane) {
   return math_octagonal(int64_t(std::trunc(double(plane->x) - double(px))),

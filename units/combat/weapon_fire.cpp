@@ -21,14 +21,11 @@
 #include "world/players/line_of_fire.h"
 #include "world/players/sides.h"
 
+CURRENT_SHOT g_current_shot = {};
+
 namespace {
 
-
 uint8_t side_bits(int player) { return player >= 0 && player <= 12 ? g_side_bits[player] : 0; }
-
-// Whether a shot description needs a clear line of fire: its hit type's mode is not
-// "air" and the shot has a line test value (checkstolb).
-bool needs_line(const WEAPON_RECORD* weapon) { return weapon->shot && weapon->shot->check_value != 0; }
 
 // The ammunition counter a shot spends: the crew record's or the shooter's.
 uint16_t* ammo_counter(const WEAPON_RECORD* weapon) {
@@ -81,7 +78,7 @@ void aim_point(int weapon_index, int32_t experience, int x, int y, const WEAPON_
   const bool on_map = x >= 0 && y >= 0 && map_cell_on_map(cx, cy);
   if (!air && !(on_map && (g_map.fog[map_cell_index(cx, cy)] & side_bits(shooter_owner()))))
     s.flags |= SHOT_UNSEEN;
-  const bool test_line = !air && needs_line(weapon);
+  const bool test_line = !air && weapon_needs_line(weapon);
   // A point off the map is never reachable through a line of fire.
   if (test_line && !on_map) s.flags |= SHOT_OUT_OF_REACH;
   aim_finish(experience_scaled(weapon->range, experience), experience_scaled(weapon->dead_zone, experience),
@@ -99,7 +96,7 @@ void aim_unit(int weapon_index, int32_t experience, UNIT* target, const WEAPON_R
   const int64_t range = int64_t(experience_scaled(weapon->range, experience)) + extra_range;
   const int64_t dead = int64_t(experience_scaled(weapon->dead_zone, experience)) + extra_dead_zone;
   aim_finish(int32_t(range > INT32_MAX ? INT32_MAX : range < INT32_MIN ? INT32_MIN : range),
-             int32_t(dead > INT32_MAX ? INT32_MAX : dead < INT32_MIN ? INT32_MIN : dead), needs_line(weapon));
+             int32_t(dead > INT32_MAX ? INT32_MAX : dead < INT32_MIN ? INT32_MIN : dead), weapon_needs_line(weapon));
 }
 
 int clamp_to(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -136,16 +133,6 @@ SHOT_RECORD* fire(WEAPON_BURST* burst, bool own_ammo) {
 
 }  // namespace
 
-int32_t experience_scaled(const DESC_PAIR& pair, int32_t experience) {
-  const int64_t v = int64_t(pair.base) + ((int64_t(pair.increment) * experience) >> 15);
-  return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-}
-
-int unit_rank(const UNIT* unit) {
-  const int r = unit->experience >> 13;
-  return r > 3 ? 3 : r;
-}
-
 void weapon_aim_at_point(int weapon_index, int32_t experience, int x, int y, const WEAPON_RECORD* weapon) {
   aim_point(weapon_index, experience, x, y, weapon, false);
 }
@@ -160,9 +147,13 @@ void weapon_aim_at_unit(int weapon_index, int32_t experience, UNIT* target, cons
 
 void weapon_aim_own_ammo(int weapon_index, int shooter_x, int shooter_y, UNIT* target, CREW_RECORD* crew,
                          const WEAPON_RECORD* weapon, int extra_range, int extra_dead_zone) {
+  // The crew aims from its own place; the unit's update goes on from the unit's position.
+  const int32_t unit_x = g_current_shot.shooter_x, unit_y = g_current_shot.shooter_y;
   g_current_shot.shooter_x = shooter_x;
   g_current_shot.shooter_y = shooter_y;
   aim_unit(weapon_index, crew->snapshot.experience, target, weapon, crew, extra_range, extra_dead_zone);
+  g_current_shot.shooter_x = unit_x;
+  g_current_shot.shooter_y = unit_y;
 }
 
 SHOT_RECORD* weapon_fire(WEAPON_BURST* burst) {
@@ -178,7 +169,9 @@ void weapon_fire_timing(WEAPON_BURST* burst, uint8_t seen_by, int x, int y, int 
   if (weapon->muzzle.animation) weapon_muzzle_effect(&weapon->muzzle, x + weapon->muzzle.x, y + weapon->muzzle.y, direction);
   const int32_t burst_shots = experience_scaled(weapon->burst_shots, experience);
   const int32_t reload = experience_scaled(weapon->reload_time, experience);
-  if (burst_shots == 0) {
+  // Whether the weapon fires bursts at all is the description's base value; experience
+  // only lengthens a burst.
+  if (weapon->burst_shots.base == 0) {
     burst->timer = int16_t(clamp_to(reload, INT16_MIN, INT16_MAX));
     return;
   }

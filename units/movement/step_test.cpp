@@ -9,17 +9,6 @@
 #include "world/players/sides.h"
 
 namespace {
-// Corner quarters of the side cells A = (to x, from y) and B = (from x, to y), by direction.
-constexpr uint32_t kCornerA[8] = {0, 0x4, 0, 0x8, 0, 0x2, 0, 0x1};
-constexpr uint32_t kCornerB[8] = {0, 0x2, 0, 0x1, 0, 0x4, 0, 0x8};
-
-uint32_t counters_of(uint32_t occupancy, uint32_t quarters) {
-  uint32_t nibbles = 0;
-  for (int q = 0; q < 4; ++q)
-    if (quarters & (1u << q)) nibbles |= 0xFu << (4 * q);
-  return occupancy & nibbles;
-}
-
 struct OWNER_BITS {
   uint32_t mine_sides;       // the owner's side at bits 20 .. 23
   uint32_t occupancy_mask;
@@ -34,7 +23,7 @@ bool corner_open(int x, int y, uint32_t corner, bool whole_cell, uint32_t mask) 
   const int i = map_cell_index(x, y);
   if (g_map.flags[i] & corner) return false;
   const uint32_t occupancy = g_map.occupancy[i];
-  if (whole_cell || (occupancy & mask)) return counters_of(occupancy, corner) == 0;
+  if (whole_cell || (occupancy & mask)) return quarter_counters(occupancy, corner) == 0;
   return true;
 }
 }  // namespace
@@ -53,8 +42,8 @@ int unit_can_step(LARGE_UNIT* unit, int from_x, int from_y, int to_x, int to_y, 
   }
   if (direction & 1) {
     const int d = direction & 7;
-    if (!corner_open(to_x, from_y, kCornerA[d], whole_cell, bits.occupancy_mask)) return 0;
-    if (!corner_open(from_x, to_y, kCornerB[d], whole_cell, bits.occupancy_mask)) return 0;
+    if (!corner_open(to_x, from_y, CORNER_A[d], whole_cell, bits.occupancy_mask)) return 0;
+    if (!corner_open(from_x, to_y, CORNER_B[d], whole_cell, bits.occupancy_mask)) return 0;
   }
   return 1;
 }

@@ -1,6 +1,8 @@
 // path_plan: the rules that keep units from oscillating between poor paths.
 #include "units/pathfind/path_plan.h"
 
+#include <cfloat>
+
 #include "engine/maths/math.h"
 #include "engine/maths/random.h"
 #include "units/pathfind/path_search.h"
@@ -8,6 +10,9 @@
 #include "world/map/map_state.h"
 
 using namespace path_detail;
+
+// base_progress and the ratio below are synchronised: every step must round to double.
+static_assert(FLT_EVAL_METHOD == 0, "synchronised doubles need SSE-like arithmetic");
 
 namespace {
 double cell_distance(int ax, int ay, int bx, int by) {
@@ -19,11 +24,6 @@ double cell_distance(int ax, int ay, int bx, int by) {
 double progress_of(int px, int py, int gx, int gy, int ex, int ey, double length) {
   if (int32_t(length) == 0) return 0.0;
   return (cell_distance(px, py, gx, gy) - cell_distance(ex, ey, gx, gy) + 6.0) / (length + 6.0);
-}
-
-int direction_toward(int x0, int y0, int x1, int y1) {
-  static constexpr int8_t BY_SIGNS[3][3] = {{5, 4, 3}, {6, 8, 2}, {7, 0, 1}};   // [sx + 1][sy + 1]
-  return BY_SIGNS[(x1 > x0) - (x1 < x0) + 1][(y1 > y0) - (y1 < y0) + 1];
 }
 
 PATH_RESULT search(int x0, int y0, int x1, int y1) {

@@ -1,5 +1,6 @@
-// The path-request pass: unit buckets by plan_priority through scratch links, request
-// buckets by plan_wait_priority through the records' request links; no allocation.
+// The path-request pass: unit buckets by plan_priority through the units' own bucket
+// links, request buckets by plan_wait_priority through the records' request links; no
+// allocation. The pass can reach code that gathers units through collection_link.
 #include "units/pathfind/path_requests.h"
 
 #include "units/pathfind/path_plan.h"
@@ -35,7 +36,7 @@ void serve_path_requests() {
   UNIT* requests[kBuckets] = {};
   for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
     const int b = bucket_of(u->plan_priority());
-    u->collection_link = units[b];
+    u->plan_bucket_next = units[b];
     units[b] = u;
     PATH_STATE* p = u->path_record();
     if ((u->flags & UF_DEAD) || !p || p->status != PATH_REQUESTED) continue;
@@ -53,8 +54,8 @@ void serve_path_requests() {
       serve(u);
       u = next;
     }
-    for (UNIT* u = units[b]; u; u = u->collection_link) u->mark_plan_cells();
+    for (UNIT* u = units[b]; u; u = u->plan_bucket_next) u->mark_plan_cells();
   }
   for (int b = 0; b < kBuckets; ++b)
-    for (UNIT* u = units[b]; u; u = u->collection_link) u->clear_plan_cells();
+    for (UNIT* u = units[b]; u; u = u->plan_bucket_next) u->clear_plan_cells();
 }

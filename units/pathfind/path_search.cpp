@@ -79,13 +79,6 @@ constexpr int RAY_DIR[8] = {5, 4, 3, 7, 0, 1, 6, 2};
 constexpr int RAY_BACK_DIR[8] = {1, 0, 7, 3, 4, 5, 2, 6};
 constexpr int32_t NO_RAY_VALUE = 32767;
 
-int direction_toward(int x0, int y0, int x1, int y1) {
-  int sx = (x1 > x0) - (x1 < x0);
-  int sy = (y1 > y0) - (y1 < y0);
-  static constexpr int8_t BY_SIGNS[3][3] = {{5, 4, 3}, {6, 8, 2}, {7, 0, 1}};   // [sx + 1][sy + 1]
-  return BY_SIGNS[sx + 1][sy + 1];
-}
-
 void reset_list(TOUCHED_LIST& list, auto* grid) {
   for (uint32_t i = 0; i < list.count; ++i) grid[list.cells[i]] = 0;
   list.count = 0;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "units/movement/move_geometry.h"
 #include "units/pathfind/path_context.h"
 #include "world/map/map_state.h"
 
@@ -12,21 +13,10 @@ constexpr int DX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int DY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 // Quarters of a cell on its side toward direction d (bit q: q = east + 2 south).
 constexpr uint8_t SIDE_QUARTERS[8] = {0xA, 0x8, 0xC, 0x4, 0x5, 0x1, 0x3, 0x2};
-// Corner quarter touching the diagonal of side cells A = (x1, y0) and B = (x0, y1).
-constexpr uint8_t CORNER_A[8] = {0, 0x4, 0, 0x8, 0, 0x2, 0, 0x1};
-constexpr uint8_t CORNER_B[8] = {0, 0x2, 0, 0x1, 0, 0x4, 0, 0x8};
 
 enum Layer { PLANS, UNITS };
 
 inline bool in_grid(int x, int y) { return unsigned(x) < unsigned(MAP_SIDE) && unsigned(y) < unsigned(MAP_SIDE); }
-
-// The counters of the quarters of mask (a 4-bit quarter mask) in an occupancy word.
-inline uint32_t quarter_counters(uint32_t occupancy, uint32_t mask) {
-  uint32_t nibbles = 0;
-  for (int q = 0; q < 4; ++q)
-    if (mask & (1u << q)) nibbles |= 0xFu << (4 * q);
-  return occupancy & nibbles;
-}
 
 // Taken quarters of one cell of a vehicle's diagonal corner, by the layer in use.
 template <int MOVER, Layer LAYER>

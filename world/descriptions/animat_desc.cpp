@@ -349,10 +349,16 @@ int read_ani_file(ANI_FILE* file) {
   const uint32_t size = vfs_size(&open_file.handle);
   int format = -1;
   if (!read_header(file, &open_file.handle, size, &format)) return 0;
+  // An effect's age is counted in 16 bits: a longer run would never end and hold its
+  // pool entry for the whole mission.
+  compute_timing(file);
+  if (file->ticks_per_loop > ANI_TICKS_MAX) {
+    report_error(ANI_TAG, "%s.ani\n%i ticks a run, at most %i\n", file->name, file->ticks_per_loop, ANI_TICKS_MAX);
+    return 0;
+  }
   const int kind = select_ani_format(file, format);
   if (kind == -1) return 0;
   if (file->load_flag && !load_frames(file, &open_file.handle, size)) return 0;
-  compute_timing(file);
   file->header_read = 1;
   if (kind >= 0) {
     char source[ANI_NAME_SIZE + 8];

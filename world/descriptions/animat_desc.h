@@ -15,6 +15,7 @@ constexpr uint32_t ANI_NAME_SIZE = 16;     // 15 characters and the terminator
 constexpr uint32_t ANI_MAGIC_TOP = 0xB5;   // top byte of an .ani file's first word
 constexpr int32_t ANI_SPEED_ONE = 1024;    // one frame per tick
 constexpr int32_t ANI_SHADOW_FLAG = 4;     // what the shadow blit is given in place of a palette
+constexpr int32_t ANI_TICKS_MAX = 65535;    // an effect's 16-bit age must reach the end of a run
 
 // A renderer blit as the animation files call it: (x, y, depth, palette, picture). The
 // shadow routine ignores depth and palette and passes ANI_SHADOW_FLAG.
@@ -34,7 +35,7 @@ struct ANI_FILE {
   int32_t palette_count;          // palettes in the block: 1, or n player-coloured ones
   RLE_SPRITE** frames;            // "anidata" block: frame_count pointers, then the file's bytes; null until loaded
   int32_t groups;                 // frame groups, 1 or more
-  int32_t ticks_per_loop;         // life of one run in game ticks
+  int32_t ticks_per_loop;         // life of one run in game ticks, at most ANI_TICKS_MAX
   int32_t frames_per_group;       // 0 with one group
   int32_t speed;                  // frames per tick x 1024, at least 1
   int32_t frame_count;            // from the file

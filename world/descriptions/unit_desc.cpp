@@ -112,6 +112,16 @@ int parse_crew_unit(UNIT_DESC* d, const LINE_TOKENIZER* t) {
   return 1;
 }
 
+// Every death loops over the survivor count, on every machine: a count beyond the 16
+// quarters the survivor search can fill is kept to them, with a report.
+int parse_crew_number(UNIT_DESC* d, const LINE_TOKENIZER* t) {
+  const int32_t n = t->int_value[1];
+  d->crew_number = n < 0 ? 0 : n > CREW_SURVIVORS_MAX ? CREW_SURVIVORS_MAX : n;
+  if (d->crew_number != n)
+    report_error(TAG, "crew_number %i of %s outside 0 .. %i\n", n, d->name, CREW_SURVIVORS_MAX);
+  return 1;
+}
+
 int parse_explosion(EXPL_DESC** field, const LINE_TOKENIZER* t) {
   DESC* found = nullptr;
   if (!find_desc(&g_explosions, t->lower_text[1], &found, 1, 0)) return 0;
@@ -175,7 +185,7 @@ int generic_key(UNIT_DESC* d, LINE_TOKENIZER* t) {
   if (is("seltype")) return parse_name_index(&d->selection_type, parse_select_unit_type(t->lower_text[1]));
   if (is("scream")) return parse_event_sound(1, t, d->sounds.events);
   if (is("crew_unit")) return parse_crew_unit(d, t);
-  if (is("crew_number")) return (d->crew_number = t->int_value[1]), 1;
+  if (is("crew_number")) return parse_crew_number(d, t);
   if (is("crew_ver")) return (d->crew_experience = {scale_float(t->float_value[1], 256.0f, 0.0f), 0}), 1;
   if (is("paraani")) {
     const int n = t->int_value[1];

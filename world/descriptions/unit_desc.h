@@ -53,6 +53,7 @@ constexpr uint32_t UNIT_DISPLAY_NAME_SIZE = 40;  // 39 characters and the termin
 constexpr uint32_t UNIT_FILE_NAME_SIZE = 64;
 constexpr int32_t SCORE_CLASS_NONE = 100;
 constexpr int PARA_ANIMATIONS = 10;              // paraani and crate ani index 10 kinds
+constexpr int32_t CREW_SURVIVORS_MAX = 16;        // the quarters a survivor search can fill
 
 // A value at experience e (0 .. 32768) is base + increment x e >> 15.
 struct DESC_PAIR {
@@ -150,7 +151,7 @@ class UNIT_DESC : public DESC {
   float return_time_factor = 1.0f;
   char* crew_name = nullptr;                         // "crewunit" block until finish
   UNIT_DESC* crew_unit = nullptr;
-  int32_t crew_number = 0;
+  int32_t crew_number = 0;                           // 0 .. CREW_SURVIVORS_MAX
   DESC_PAIR crew_experience = {0, 0};                // x 256
   int32_t score_class = SCORE_CLASS_NONE;
   int32_t score_value = 0;

@@ -31,6 +31,8 @@ void for_each_shot(uint16_t head, FN fn) {
 }
 
 // Waiting shots count down; those ready are launched onto the flying list or dropped.
+// The successor is read before the launch: a shot the launch takes joins the list's head
+// and waits its first tick out in the next one.
 void step_waiting() {
   uint16_t* link = &g_shot_pool.waiting_head;
   while (*link != SHOT_NONE) {
@@ -41,8 +43,15 @@ void step_waiting() {
       link = &r->next;
       continue;
     }
-    *link = r->next;
+    const uint16_t next = r->next;
+    *link = next;
     push(r->description->launch(r) ? &g_shot_pool.flying_head : &g_shot_pool.free_head, index);
+    // Step over what the launch put in front of the successor.
+    while (*link != next && *link != SHOT_NONE) {
+      SHOT_RECORD* taken = shot_at(*link);
+      if (!taken) return;
+      link = &taken->next;
+    }
   }
 }
 

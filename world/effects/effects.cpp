@@ -55,6 +55,7 @@ EFFECT* spawn_effect(ANIMAT_DESC* animation, int x, int y, int height, int file,
   const int cx = x / CELL_PIXELS, cy = y / CELL_PIXELS;
   if (cx >= g_map.width || cy >= g_map.height) return nullptr;
   if (!animation || file < 0 || file >= animation->file_count) return nullptr;
+  if (id < 0 || id > EFFECT_PASS_LAST) return nullptr;
   const uint16_t index = g_effect_pool.free_head;
   EFFECT* effect = effect_at(index);
   if (!effect) return nullptr;
@@ -69,7 +70,7 @@ EFFECT* spawn_effect(ANIMAT_DESC* animation, int x, int y, int height, int file,
   effect->height_code = height_code(height);
   effect->file = uint8_t(file);
   effect->group = uint8_t(group);
-  effect->pass = uint8_t((1u << (id & 7)) | (always ? EFFECT_ALWAYS : 0));
+  effect->pass = uint8_t((1u << id) | (always ? EFFECT_ALWAYS : 0));
   effect->cell_x = uint8_t(cx);
   effect->cell_y = uint8_t(cy);
   effect->start_tick = uint16_t(g_game.game_tick);

@@ -9,6 +9,7 @@ struct DRAW_RECORD;
 
 constexpr uint32_t EFFECT_POOL_SIZE = 8192;
 constexpr uint16_t EFFECT_NONE = 0xFFFF;
+constexpr int EFFECT_PASS_LAST = 5;         // draw-list ids 0 (fl_lay) .. 5 (fl_smoke)
 constexpr uint8_t EFFECT_ALWAYS = 0x80;    // in the pass byte: drawn also where the local side does not see
 constexpr uint8_t EFFECT_MARK_BITS = 0x58; // screen-grid bits a queued effect's picture gets
 
@@ -47,7 +48,7 @@ bool effect_expired(const EFFECT* effect);
 void effect_unlink(uint16_t* link);
 
 // Starts an effect at a map pixel point in the cell's chain; null off the map, with the
-// pool full, or for a variant the description lacks.
+// pool full, for a variant the description lacks, or a draw-list id outside 0 .. 5.
 EFFECT* spawn_effect(ANIMAT_DESC* animation, int x, int y, int height, int file, int group, int id, int always);
 // Queues an effect of a walked cell (its top corner at view (cell_x, cell_y)): 0 when its
 // run is over (the caller unlinks it), else 1, having marked its picture and added a

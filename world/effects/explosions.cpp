@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int EDGE = 56;   // explosions this close to the map's edge are dropped
+EXPLOSION_STEP_DOUBLES g_step_doubles = {};
 
 // minimum + (15 bits of a synchronised draw x range >> 15).
 int64_t drawn(const EXPL_SPAN& span) { return span.minimum + ((int64_t(random_sync()) * span.range) >> 15); }
@@ -47,13 +48,19 @@ void throw_fragments(EXPL_DESC* e, int x, int y, int owner) {
 
 }  // namespace
 
+void set_explosion_step_doubles(const EXPLOSION_STEP_DOUBLES* doubles) {
+  g_step_doubles = doubles ? *doubles : EXPLOSION_STEP_DOUBLES{};
+}
+
 void explode_at(EXPL_DESC* e, int x, int y, int height, int group, int owner) {
   if (!e) return;
   if (x < EDGE || y < EDGE || x > g_map.width * 32 - EDGE || y > g_map.height * 32 - EDGE) return;
-  if (e->crater_group != -1) add_crater(x, y, e->crater_group);
+  if (e->crater_group != -1) (g_step_doubles.crater ? g_step_doubles.crater : add_crater)(x, y, e->crater_group);
   const int cell = map_cell_index(x >> 5, y >> 5);
-  if (e->sound.scheme && (e->sound.flag || (g_map.fog[cell] & g_game.local_side_bit & 0x0F)))
-    sound_play_at(e->sound.scheme, x, y, e->sound.volume, e->sound.repeat_ms);
+  if (e->sound.scheme && (e->sound.flag || (g_map.fog[cell] & g_game.local_side_bit & 0x0F))) {
+    if (g_step_doubles.sound) g_step_doubles.sound(e->sound.scheme, x, y, e->sound.volume, e->sound.repeat_ms);
+    else sound_play_at(e->sound.scheme, x, y, e->sound.volume, e->sound.repeat_ms);
+  }
   for (int32_t i = 0; i < e->animation_count; ++i) {
     const ANIM_REF& ref = e->animations[i];
     if (!ref.animation || ref.animation->file_count <= 0) continue;

@@ -1,5 +1,6 @@
 // The flight of a shot: taking a record, waiting, launching, scattering, stepping, the
 // impact, and the drawing of the pixel and rocket kinds.
+#include <cfloat>
 #include <cstdlib>
 
 #include "engine/maths/dirty_grid.h"
@@ -144,6 +145,9 @@ void SHOT_DESC::start_shot(SHOT_RECORD* record, UNIT* shooter, int weapon) {
   record->owner = shooter->owner;
   record->spare = 0;
 }
+
+// The scatter is synchronised: every step must round to double on every machine.
+static_assert(FLT_EVAL_METHOD == 0, "synchronised doubles need SSE-like arithmetic");
 
 void SHOT_DESC::scatter_shot(SHOT_RECORD* record, int speed, int accuracy, int range, int first_step) {
   const int distance = math_octagonal(record->target_x - record->start_x, record->target_y - record->start_y);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/maths/math.h"
 #include "engine/module/error_report.h"
 #include "game/game_state.h"
 #include "interface/windows/hud_standins.h"
@@ -137,9 +138,7 @@ int mine_check_impact(int x, int y, SHOT_RECORD* shot) {
   if (!(g_map.flags[map_cell_index(x, y)] & CELL_MINE) || !(shot->description->land_mask & DESTROYS_MINES)) return -1;
   int sx, sy;
   shot_position(shot, &sx, &sy);
-  const int dx = std::abs(sx - (32 * x + 16)), dy = std::abs(sy - (32 * y + 16));
-  const int distance = (dx > dy ? dx : dy) + (dx > dy ? dy : dx) / 2;
-  if (distance <= g_mines_desc.radius) explode_mine(x, y, 0, g_map.fog[map_cell_index(x, y)] & 15u);
+  if (math_octagonal(sx - (32 * x + 16), sy - (32 * y + 16)) <= g_mines_desc.radius) explode_mine(x, y, 0, g_map.fog[map_cell_index(x, y)] & 15u);
   return -1;
 }
 

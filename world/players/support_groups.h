@@ -30,6 +30,9 @@ bool unit_name_at(const UNIT_NAMES& names, uint32_t index, char out[UNIT_NAME_FI
 // The units description of an index: find_desc, quiet or reported; an index past the
 // table is an unknown name. Null when unknown.
 UNIT_DESC* unit_desc_of_name(const UNIT_NAMES& names, uint32_t index, int quiet);
+// The units description of a name index under the mission load in progress (reported
+// when unknown); null outside the load.
+UNIT_DESC* mission_load_unit_desc(uint32_t name_index);
 
 // A unit carried by a support unit.
 struct SUPPORT_CONTAINED_ENTRY {

@@ -63,8 +63,9 @@ void update_fog_shade() {
     for (int c = 7; c < W + 10; ++c)
       if (((c - GRID_ORIGIN + cam_c) & 1) == 0 && !is_centre(r, c))
         g[r][c] = uint8_t((unsigned(g[r - 2][c]) + g[r + 2][c] + g[r][c - 2] + g[r][c + 2]) >> 2);
-  // Between those along the rows, then between the rows.
-  for (int r = GRID_ORIGIN; r <= H + GRID_ORIGIN; ++r) {
+  // Between those along the rows, then between the rows. The column midpoints of rows 8
+  // and H + 8 read the centre rows just outside them, so those are filled too.
+  for (int r = GRID_ORIGIN - 1; r <= H + GRID_ORIGIN + 1; ++r) {
     const bool centre_row = ((r - first_row) & 1) == 0;
     for (int c = GRID_ORIGIN; c <= W + GRID_ORIGIN; ++c) {
       if (centre_row && ((c - GRID_ORIGIN + cam_c) & 1))

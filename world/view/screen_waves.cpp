@@ -17,10 +17,17 @@ namespace {
 
 constexpr const char* kTag = "SCREEN_WAVES";
 constexpr int WAVE_MIN_PIXEL = 128;
+// Every try costs two draws in every ticked frame: a count beyond this is a broken file.
+constexpr int WAVE_TRIES_MAX = 1024;
 
 // One wave line; false after a report.
 bool parse_wave_line(const LINE_TOKENIZER& tokens, const char* line) {
   if (token_equals(&tokens, 0, "wave") != 0) {
+    report_error(kTag, "invalid waves line\n%s\n", line);
+    return false;
+  }
+  const int tries = tokens.int_value[2];
+  if (tries < 0 || tries > WAVE_TRIES_MAX) {
     report_error(kTag, "invalid waves line\n%s\n", line);
     return false;
   }
@@ -30,7 +37,7 @@ bool parse_wave_line(const LINE_TOKENIZER& tokens, const char* line) {
   init_anim_ref(&ref);
   if (parse_anim_ref(&ref, 3, &tokens, 0, 0, 0, 0, 0) < 0) return false;
   g_screen_waves.refs[ground] = ref;
-  g_screen_waves.tries[ground] = tokens.int_value[2];
+  g_screen_waves.tries[ground] = tries;
   return true;
 }
 
@@ -67,13 +74,16 @@ void init_wave_table() {
 
 int load_screen_waves() {
   init_wave_table();
-  return read_desc_lines("misc\\waves", [](LINE_TOKENIZER& tokens, const char* line, int kind) {
+  const int loaded = read_desc_lines("misc\\waves", [](LINE_TOKENIZER& tokens, const char* line, int kind) {
     if (kind == DESC_LINE_TOO_LONG) {
       report_error(kTag, "invalid waves line\n%s\n", line);
       return 0;
     }
     return parse_wave_line(tokens, line) ? 1 : 0;
   });
+  // A refused file starts no waves, not even those of its lines before the fault.
+  if (!loaded) init_wave_table();
+  return loaded;
 }
 
 void update_screen_waves() {
@@ -85,7 +95,7 @@ void update_screen_waves() {
       if (!ref.animation || !wave_fits(map_x, map_y, g)) continue;
       const int group = random_local() & 0x1F;
       const int file = int((int64_t(random_local()) * ref.animation->file_count) >> 15);
-      spawn_effect(ref.animation, map_x + ref.x, map_y + ref.y, ref.height, file, group, ref.id, 1);
+      spawn_effect(ref.animation, map_x + ref.x, map_y + ref.y, ref.height, file, group, ref.id, ref.always);
     }
   }
 }

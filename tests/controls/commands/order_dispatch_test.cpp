@@ -296,6 +296,31 @@ TEST_F(OrderDispatch, HookUpPairsGunsWithTheCheapestVansAndDrawsUntilASpeaker) {
   EXPECT_EQ(random_sync_state(), before);
 }
 
+// The speaker of a hook-up is decided by bits 16 and 17 of the pairing's draw together.
+TEST_F(OrderDispatch, TheHookUpSpeakerComesFromBits16And17) {
+  const struct {
+    uint32_t bits;
+    bool speaks;
+  } cases[] = {{0, false}, {0x10000u, true}, {0x20000u, true}, {0x30000u, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    free_units();
+    DOUBLE_UNIT* gun = make(&gun_, 0, 20, 20);
+    gun->answer = 0;
+    DOUBLE_UNIT* cheap = tank(0, 10, 10);
+    DOUBLE_UNIT* dear = tank(0, 12, 10);
+    cheap->costs = {{gun, 5}};
+    dear->costs = {{gun, 50}};
+    mark({gun, cheap, dear});
+    uint32_t seed = 0;
+    while ((random_next_state(seed) & 0x30000u) != c.bits) ++seed;
+    random_set_states(seed, 1);
+    dispatch_unit_command(0, 29, 0, 0, 0, 0);
+    EXPECT_EQ(orders(cheap), (std::vector<ORDER>{on(ORDER_SERVE, gun)}));
+    EXPECT_EQ(g_selection_group.first, c.speaks ? cheap : dear) << "the speaker, or the unpaired vehicles";
+  }
+}
+
 TEST_F(OrderDispatch, GivingMovesOnlyTheGiversMarkedLivingUnits) {
   DOUBLE_UNIT* mine = tank(0, 10, 10);
   DOUBLE_UNIT* also = tank(0, 12, 12);

@@ -296,7 +296,9 @@ TEST_F(NetTurns, TheTurnTraceIsTheSameOnEveryMachine) {
   // The hash covers the blocks: turns with other commands hash differently.
   std::string line1 = a.substr(0, a.find('\n')), line2 = a.substr(a.find('\n') + 1);
   line2 = line2.substr(0, line2.find('\n'));
-  EXPECT_NE(line1.substr(line1.size() - 16), line2.substr(line2.size() - 16));
+  auto block_hash = [](const std::string& line) { return line.substr(line.find(" hash ") + 6, 16); };
+  EXPECT_NE(block_hash(line1), block_hash(line2));
+  EXPECT_NE(line1.find(" world "), std::string::npos) << "the world's state after the blocks";
   remove(path_a.c_str());
   remove(path_b.c_str());
 }

@@ -43,6 +43,8 @@ TEST(UnitFactory, EveryKeywordGivesItsClassAndFamily) {
     ASSERT_NE(u, nullptr);
     EXPECT_EQ(typeid(*u), c.type);
     EXPECT_EQ(dynamic_cast<ARMOUR_UNIT*>(u) != nullptr, c.family == ARMOUR);
+    const bool turret = c.family == ARMOUR && c.type != typeid(SAMO_UNIT);
+    EXPECT_EQ(dynamic_cast<TURRET_UNIT*>(u) != nullptr, turret) << "the samo lays its gun by the hull";
     EXPECT_EQ(dynamic_cast<TRUCK_UNIT*>(u) != nullptr, c.family == TRUCK);
     EXPECT_EQ(dynamic_cast<GUN_UNIT*>(u) != nullptr, c.family == GUN);
     EXPECT_EQ(dynamic_cast<LARGE_UNIT*>(u) != nullptr, c.family <= GUN);
@@ -77,14 +79,14 @@ TEST(UnitFactory, EveryKeywordGivesItsClassAndFamily) {
       EXPECT_EQ(path, &soldier->path);
     }
     if (auto* tank = dynamic_cast<ARMOUR_UNIT*>(u)) {
-      EXPECT_EQ(tank->turret_facing[0] | tank->turret_facing[1], 0);
+      EXPECT_EQ(tank->turret_facing | tank->turret_wanted | tank->turret_hold, 0);
     }
     EXPECT_EQ(u->flags | u->owner | u->health, 0) << "value-initialised";
     EXPECT_EQ(u->is_pickable(), c.type == typeid(PARA_UNIT) ? 0 : 1);
     int x = 7, y = 7;
     u->weapon_origin(0, &x, &y);
     EXPECT_EQ(x | y, 0);
-    EXPECT_EQ(u->act_stand(), 1) << "an unused action ends at once";
+    EXPECT_EQ(u->act_serve_unit(), 1) << "an unused action ends at once";
     ORDER_ENTRY entry{65, {}};
     EXPECT_EQ(u->order_lay_mine(&entry), 0) << "an unsupported acceptor refuses";
     const int moves = c.family <= SOLDIER ? 1 : 0;   // the crate, emplacement, paratrooper and house stay

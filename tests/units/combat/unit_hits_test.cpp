@@ -315,6 +315,16 @@ TEST_F(UnitDeath, DeathFlagsAsATable) {
   }
 }
 
+// The largest survivor count a description may hold fills the 4 x 4 quarters around the
+// wreck and no more.
+TEST_F(UnitDeath, AtMostSixteenSurvivors) {
+  desc_.crew_number = CREW_SURVIVORS_MAX;
+  desc_.crew_experience = {1 << 20, 0};   // every byte survives
+  FIRE_UNIT* u = shooter_at(0, 300, 300);
+  damage_unit(u, -500, 0, 2);
+  EXPECT_EQ(soldiers(), 16);
+}
+
 TEST_F(UnitDeath, SurvivorsTakeTheNearestFreeQuarter) {
   FIRE_UNIT* u = shooter_at(0, 300, 300);   // quarter grid (18, 18) holds 300
   // Quarter (18, 18), centre (296, 296), is taken: (19, 18) and (18, 19) are as near, and

@@ -163,6 +163,42 @@ TEST_F(WeaponFire, BurstsOfThreeInTheUnitsOwnTick) {
   EXPECT_EQ(heard_, (std::vector<SOUND_SCHEME*>{&fire, &start, &fire, &fire, &end, &fire, &start}));
 }
 
+// Bursts are a property of the description's base value: a weapon whose bursts come only
+// with experience still fires single shots at full reload.
+TEST_F(WeaponFire, BurstsOnlyFromTheBaseValue) {
+  SOUND_SCHEME fire{}, start{}, end{};
+  WEAPON_RECORD& w = desc_.weapons[0];
+  w.burst_shots = {0, 3};
+  w.reload_time = {2, 0};
+  w.burst_reload_time = {9, 0};
+  w.fire_sound.scheme = &fire;
+  w.burst_start_sound.scheme = &start;
+  w.burst_end_sound.scheme = &end;
+  FIRE_UNIT* shooter = shooter_at(0, 80, 80);
+  FIRE_UNIT* enemy = shooter_at(2, 200, 80);
+  for (int shot = 0; shot < 4; ++shot) {
+    as_shooter(shooter);
+    weapon_aim_at_unit(0, 32768, enemy, &w);
+    ASSERT_NE(weapon_fire(&shooter->bursts[0]), nullptr);
+    EXPECT_EQ(shooter->bursts[0].timer, 2) << shot;
+    EXPECT_EQ(shooter->bursts[0].shots, 0) << shot;
+  }
+  EXPECT_EQ(heard_, (std::vector<SOUND_SCHEME*>(4, &fire)));
+}
+
+// A crew aims from its own place; the rest of the unit's update sees the unit's position.
+TEST_F(WeaponAim, TheCrewsAimLeavesTheShooterPosition) {
+  FIRE_UNIT* shooter = shooter_at(0, 80, 80);
+  FIRE_UNIT* enemy = shooter_at(2, 200, 80);
+  CREW_RECORD crew = {};
+  crew.snapshot.ammunition[0] = 3;
+  as_shooter(shooter);
+  weapon_aim_own_ammo(0, 100, 120, enemy, &crew, &desc_.weapons[0], 0, 0);
+  EXPECT_EQ(g_current_shot.distance, 100 + 40 / 2) << "aimed from the crew's place";
+  EXPECT_EQ(g_current_shot.shooter_x, 80);
+  EXPECT_EQ(g_current_shot.shooter_y, 80);
+}
+
 TEST_F(WeaponFire, SoundsOnlyWhenAudible) {
   SOUND_SCHEME fire{};
   desc_.weapons[0].fire_sound.scheme = &fire;

@@ -2,6 +2,7 @@
 #include "movement_fixture.h"
 
 #include "engine/maths/random.h"
+#include "units/classes/unit_classes.h"
 
 namespace movement_test {
 namespace {
@@ -144,6 +145,44 @@ TEST_F(MovementTest, TheAdvanceTruncatesAndDrawsOncePerPixelCellChange) {
   u->facing = u->wanted_facing = 0;
   EXPECT_EQ(u->move_step(), MOVE_GOING);
   EXPECT_EQ(random_sync_state(), random_next_state(1234)) << "one draw for the new pixel column";
+}
+
+// A vehicle that counts its sight updates.
+struct SIGHT_JEEP : JEEP_UNIT {
+  int sights = 0;
+  void update_sight() override { ++sights; }
+};
+class SIGHT_DESC : public VEHICLE_TEST_DESC {
+ public:
+  SIGHT_DESC() : VEHICLE_TEST_DESC("seer", "jeep") {}
+  UNIT* make_unit() override {
+    void* block = mem_alloc(sizeof(SIGHT_JEEP), "unit.%s", display_name);
+    return block ? new (block) SIGHT_JEEP() : nullptr;
+  }
+};
+
+// The draw of a new pixel cell updates the sight by its bit 16 alone.
+TEST_F(MovementTest, ANewPixelCellUpdatesTheSightByBit16OfTheDraw) {
+  SIGHT_DESC seer;
+  seer.move_speed = {300, 0};
+  const struct {
+    uint32_t bits;   // bits 16 and 17 of the draw
+    int sights;
+  } cases[] = {{0, 0}, {0x10000u, 1}, {0x20000u, 0}, {0x30000u, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    auto* u = static_cast<SIGHT_JEEP*>(vehicle(&seer, 0, 10, 10 + int(c.bits >> 16) * 2));
+    unit_set_destination_point(u, DESTINATION_CELL, 12, u->cell_y);
+    u->offset_x = int16_t(8192 - 100);
+    u->waypoint_x = int16_t(8192 + 400);
+    u->waypoint_y = u->offset_y;
+    uint32_t seed = 0;
+    while ((random_next_state(seed) & 0x30000u) != c.bits) ++seed;
+    random_set_states(seed, 1);
+    EXPECT_EQ(u->move_step(), MOVE_GOING);
+    EXPECT_EQ(random_sync_state(), random_next_state(seed));
+    EXPECT_EQ(u->sights, c.sights);
+  }
 }
 
 TEST_F(MovementTest, ADestinationSetTwiceResetsNothingAndOnlyTheUpdatedUnitIsForcedToWait) {

@@ -1,6 +1,7 @@
 // The path-request pass and the planner over the vehicles and soldiers of the test map.
 #include "movement_fixture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/maths/random.h"
@@ -9,9 +10,32 @@
 #include "world/map/mines.h"
 #include "units/pathfind/path_plan.h"
 #include "units/pathfind/path_requests.h"
+#include "units/classes/unit_classes.h"
+#include "world/map/unit_collections.h"
 
 namespace movement_test {
 namespace {
+
+// A vehicle whose planning gathers every unit of the map through an area query, as code
+// reached from the pass (a mine's explosion) may do.
+std::vector<UNIT*> g_served;
+struct GATHERING_JEEP : JEEP_UNIT {
+  int plan_path(int32_t x, int32_t y) override {
+    g_served.push_back(this);
+    int gathered = 0;
+    for (UNIT* u = units_in_rect(0, 0, g_map.width - 1, g_map.height - 1); u; u = u->collection_link) ++gathered;
+    EXPECT_GT(gathered, 0);
+    return JEEP_UNIT::plan_path(x, y);
+  }
+};
+class GATHERING_DESC : public VEHICLE_TEST_DESC {
+ public:
+  GATHERING_DESC() : VEHICLE_TEST_DESC("gatherer", "jeep") {}
+  UNIT* make_unit() override {
+    void* block = mem_alloc(sizeof(GATHERING_JEEP), "unit.%s", display_name);
+    return block ? new (block) GATHERING_JEEP() : nullptr;
+  }
+};
 
 class PathRequests : public MovementTest {
  protected:
@@ -71,6 +95,45 @@ TEST_F(PathRequests, OneBucketsRequestersAreServedInReverseListOrderBlindToEachO
   }
   EXPECT_EQ(y, 13);
   EXPECT_TRUE(planning_empty());
+}
+
+// The pass keeps its buckets in links of its own: a plan that runs an area query breaks
+// no chain, every requester is served once, plans against the same marks as without the
+// query, and every planning mark is taken back.
+TEST_F(PathRequests, APlanThatGathersUnitsLeavesThePassIntact) {
+  GATHERING_DESC gatherer;
+  gatherer.move_speed = truck_.move_speed;
+  gatherer.track_type = truck_.track_type;
+  auto run = [&](VEHICLE_TEST_DESC* desc) {
+    while (g_unit_table.first) delete_unit(g_unit_table.first);
+    std::memset(g_map.occupancy, 0, sizeof g_map.occupancy);
+    occupancy_clear_counts();
+    std::vector<MOVING_UNIT*> requesters;
+    for (int i = 0; i < 4; ++i) {
+      vehicle(&truck_, 0, 7 + 3 * i, 11);   // standing units of bucket 0 that every plan sees
+      requesters.push_back(requester(6 + 3 * i, 8 + (i & 1) * 6, 8 + 3 * i, 20, desc));
+    }
+    requesters.push_back(requester(20, 6, 6, 20, &tank_));   // a slower bucket of its own
+    random_set_states(5, 1);
+    g_served.clear();
+    serve_path_requests();
+    std::vector<std::vector<int>> rings;
+    for (MOVING_UNIT* u : requesters) {
+      std::vector<int> ring;
+      for (int i = u->path.ring_head; i != u->path.ring_tail; i = (i + 1) & 63) ring.push_back(path_ring_get(&u->path, i));
+      rings.push_back(ring);
+      if (desc == &gatherer && u->description == desc) {
+        EXPECT_EQ(std::count(g_served.begin(), g_served.end(), static_cast<UNIT*>(u)), 1) << u->id;
+      }
+    }
+    EXPECT_TRUE(planning_empty());
+    return rings;
+  };
+  tank_.move_speed = {256, 0};
+  const auto plain = run(&truck_);
+  const auto gathering = run(&gatherer);
+  EXPECT_EQ(g_served.size(), 4u);
+  EXPECT_EQ(gathering, plain);
 }
 
 TEST_F(PathRequests, DelayedDeadVanishedAndUnitGoals) {

@@ -313,3 +313,57 @@ TEST_F(PathSearch, SearchAfterAnotherEqualsOneAfterAFullClear) {
 }
 
 }  // namespace
+
+namespace {
+
+// Back-trace ties: from several cells of this map more than one ray meets a reached cell
+// of the same step mark; the first ray in the order (-1, -1), (-1, 0), (-1, +1), (+1, -1),
+// (+1, 0), (+1, +1), (0, -1), (0, +1) keeps it, which fixes the ring exactly.
+TEST_F(PathSearch, EqualRaysKeepTheFirstInRayOrder) {
+  draw({"............#.....",
+        "..................",
+        "..........#.......",
+        "..................",
+        "..................",
+        "..................",
+        "..................",
+        ".........#.......G",
+        ".........#........",
+        ".....#...#........",
+        "...S.....#........",
+        "..................",
+        "..#.....#.........",
+        "..#.....#........."});
+  PATH_RESULT r = search();
+  EXPECT_EQ(path_search_figures().end, PATH_END_GOAL);
+  EXPECT_EQ(ring(), (std::vector<int>{7, 6, 0, 7, 0, 7, 0, 0, 1, 0, 1, 7, 0, 0, 0}));
+  EXPECT_EQ(walk(start_), goal_);
+  EXPECT_NEAR(r.length, ring_length(), 1e-9);
+}
+
+// A follower that comes back to the straight line at the very cell where its obstacle was
+// met (its own line mark) has not passed the obstacle: it follows on, and the search
+// reaches the goal round the walls with this exact ring.
+TEST_F(PathSearch, AFollowerBackAtItsOwnLineMarkFollowsOn) {
+  draw({".......####.......",
+        "..................",
+        ".......##.........",
+        "..................",
+        "..................",
+        "..................",
+        "#.................",
+        "#.S...............",
+        "#......#..........",
+        "#.#...##..........",
+        "..#....#.......#..",
+        "..#####.....#..#..",
+        "..#.#..........#G.",
+        "....#............."});
+  PATH_RESULT r = search();
+  EXPECT_EQ(path_search_figures().end, PATH_END_GOAL);
+  EXPECT_EQ(r.distance_sq, 0);
+  EXPECT_EQ(ring(), (std::vector<int>{0, 0, 0, 0, 0, 0, 2, 2, 1, 1, 1, 0, 0, 1, 0, 0, 6}));
+  EXPECT_EQ(walk(start_), goal_);
+}
+
+}  // namespace

@@ -163,6 +163,34 @@ TEST_F(Animations, RefusedFormatsAndDamagedFilesAreReported) {
   }
 }
 
+// An effect's age is 16 bits: a run it could never outlive is refused with the file.
+TEST_F(Animations, ARunLongerThanTheEffectsAgeIsRefused) {
+  write_bytes("slow.ani", frames_file(0, 64, RLE_TAG_OPAQUE));
+  write_col("slow", 512);
+  mount();
+  const struct {
+    const char* speed;
+    int read;
+    int32_t ticks;
+  } cases[] = {{"0.0009765625", 0, 65536}, {"0.001953125", 1, 32768}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speed);
+    free_animations();
+    error_report_trace_reset();
+    ANI_FILE* f = line((std::string("slow 1 ") + c.speed).c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(read_ani_file(f), c.read);
+    EXPECT_EQ(f->ticks_per_loop, c.ticks);
+    if (!c.read) {
+      EXPECT_EQ(last_tag(), "ANIMATION");
+      EXPECT_EQ(last_report(), "slow.ani\n65536 ticks a run, at most 65535\n");
+      EXPECT_EQ(f->frames, nullptr);
+    } else {
+      EXPECT_EQ(reports(), 0u) << last_report();
+    }
+  }
+}
+
 TEST_F(Animations, LinesMakeOneRecordPerFileAndRefuseBadValues) {
   ANI_FILE* a = line("smoke 4 1.5");
   ASSERT_NE(a, nullptr);

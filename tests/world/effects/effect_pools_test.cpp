@@ -1,6 +1,9 @@
 // Explosions and the pools: fragments, their chance, count and timing, the map-edge rule,
 // the tick order, the unit-id bookkeeping and the determinism of the synchronised draws.
 #include <set>
+#include <vector>
+
+#include "engine/sound/sound_bank.h"
 
 #include "tests/world/effects/effects_fixture.h"
 #include "world/descriptions/expl_desc.h"
@@ -114,6 +117,74 @@ TEST_F(Pools, ExplosionsNearTheMapEdgeAreDropped) {
   }
 }
 
+// The crater, sound and animation steps of an explosion at (1000, 1000), height 6, group
+// 9: only the local generator moves for them (one draw per animation).
+struct STEP_CALL {
+  int x, y, group;
+  bool operator==(const STEP_CALL&) const = default;
+};
+std::vector<STEP_CALL> g_craters, g_sounds;
+TEST_F(Pools, CraterSoundAndAnimationStepsOfAnExplosion) {
+  MemoryAnimation smoke(2, 8), flash(1, 4);
+  SOUND_SCHEME bang{};
+  ANIM_REF refs[2] = {{&smoke.desc, 5, 0, 40, -8, 10}, {&flash.desc, 2, 1, -3, 0, -4}};
+  EXPL_DESC e("boom");
+  e.animation_count = 2;
+  e.animations = refs;
+  EXPLOSION_STEP_DOUBLES doubles{};
+  doubles.crater = [](int x, int y, int group) { g_craters.push_back({x, y, group}); };
+  doubles.sound = [](SOUND_SCHEME*, int x, int y, float, uint32_t) { g_sounds.push_back({x, y, 0}); };
+  set_explosion_step_doubles(&doubles);
+  const struct {
+    const char* name;
+    int crater_group;
+    bool sound, always_heard, seen;
+    int craters, sounds;
+  } cases[] = {
+      {"a crater group", 3, false, false, true, 1, 0},
+      {"no crater", -1, false, false, true, 0, 0},
+      {"a sound on a seen cell", -1, true, false, true, 0, 1},
+      {"a sound on an unseen cell", -1, true, false, false, 0, 0},
+      {"an always heard sound on an unseen cell", -1, true, true, false, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_effect_pools();
+    ASSERT_EQ(alloc_effect_pools(), 1);
+    g_craters.clear();
+    g_sounds.clear();
+    e.crater_group = c.crater_group;
+    e.sound.scheme = c.sound ? &bang : nullptr;
+    e.sound.flag = uint8_t(c.always_heard);
+    memset(g_map.fog, c.seen ? 0x11 : 0x10, sizeof g_map.fog);
+    const uint32_t sync = random_sync_state(), local = random_local_state();
+    explode_at(&e, 1000, 1000, 6, 9, 0);
+    EXPECT_EQ(g_craters, (c.craters ? std::vector<STEP_CALL>{{1000, 1000, 3}} : std::vector<STEP_CALL>{}));
+    EXPECT_EQ(g_sounds, (c.sounds ? std::vector<STEP_CALL>{{1000, 1000, 0}} : std::vector<STEP_CALL>{}));
+    EXPECT_EQ(random_sync_state(), sync);
+    EXPECT_EQ(random_local_state(), random_next_state(random_next_state(local)));
+    // The animations: at the point moved by their offsets, the height raised by theirs,
+    // with the given group and their draw-list ids and always flags.
+    const std::vector<uint16_t> first = chain(1040 >> 5, 992 >> 5), second = chain(997 >> 5, 1000 >> 5);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    const EFFECT* a = effect_at(first[0]);
+    const EFFECT* b = effect_at(second[0]);
+    EXPECT_EQ(a->animation, &smoke.desc);
+    EXPECT_EQ(a->dx, (1040 % 32) - (992 % 32));
+    EXPECT_EQ(a->height_code, (16 >> 1) + 48);
+    EXPECT_EQ(a->group, 9);
+    EXPECT_EQ(a->pass, 1 << 5);
+    EXPECT_EQ(b->animation, &flash.desc);
+    EXPECT_EQ(b->dx, (997 % 32) - (1000 % 32));
+    EXPECT_EQ(b->height_code, (2 >> 1) + 48);
+    EXPECT_EQ(b->group, 9);
+    EXPECT_EQ(b->pass, (1 << 2) | EFFECT_ALWAYS);
+  }
+  set_explosion_step_doubles(nullptr);
+  e.animations = nullptr;
+}
+
 TEST_F(Pools, AFragmentWithWaitWHitsInTickWPlusOne) {
   MemoryAnimation boom(1, 8);
   EXPL_DESC hit("hit");
@@ -159,6 +230,30 @@ TEST_F(Pools, AShotLaunchedInATickTakesItsFirstStepInIt) {
   EXPECT_EQ(g_fired, 1);
   EXPECT_EQ(flying(), 1);
   EXPECT_EQ(r->step, 1);
+}
+
+// A leaving shot whose re-aim takes a new record: the new one waits its first tick out
+// in the next tick, as every record taken during the walk.
+SHOT_RECORD* g_taken = nullptr;
+TEST_F(Pools, ARecordTakenByALaunchKeepsItsCounterUntilTheNextTick) {
+  static SHOT_DESC desc("shell");
+  add_unit(0x0002, 10, 10);
+  UNIT_SHOT_DOUBLES doubles{};
+  doubles.weapon_for_target = [](UNIT*, SHOT_RECORD*) {
+    g_taken = desc.take_record(2);
+    return 0;
+  };
+  set_unit_shot_doubles(&doubles);
+  SHOT_RECORD* r = desc.take_record(0);
+  r->shooter = 0x0002;
+  g_taken = nullptr;
+  tick_effects();
+  ASSERT_NE(g_taken, nullptr);
+  EXPECT_EQ(g_taken->counter, 2);
+  EXPECT_EQ(waiting(), 1);
+  EXPECT_EQ(list_length(g_shot_pool.free_head), int(SHOT_POOL_SIZE) - 1);
+  tick_effects();
+  EXPECT_EQ(g_taken->counter, 1);
 }
 
 TEST_F(Pools, ForgottenUnitsDropWaitingShotsAndAreHurtNoMore) {

@@ -16,6 +16,7 @@ TEST_F(Effects, SpawnRefusesOffMapPointsFullPoolsAndMissingVariants) {
   EXPECT_EQ(spawn_effect(&smoke.desc, 40, 40, 0, 2, 0, 5, 0), nullptr) << "variant beyond the files";
   MemoryAnimation empty(0, 0);
   EXPECT_EQ(spawn_effect(&empty.desc, 40, 40, 0, 0, 0, 5, 0), nullptr);
+  for (int id : {-1, 6, 7, 13}) EXPECT_EQ(spawn_effect(&smoke.desc, 40, 40, 0, 0, 0, id, 0), nullptr) << "draw-list id " << id;
   for (uint32_t i = 0; i < EFFECT_POOL_SIZE; ++i) ASSERT_NE(spawn_effect(&smoke.desc, 100, 100, 0, 1, 0, 5, 0), nullptr);
   EXPECT_EQ(spawn_effect(&smoke.desc, 100, 100, 0, 1, 0, 5, 0), nullptr) << "pool full";
   EXPECT_EQ(chain(3, 3).size(), EFFECT_POOL_SIZE);

@@ -20,6 +20,7 @@
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/misc_desc.h"
 #include "world/descriptions/unit_desc.h"
+#include "world/descriptions/units/vehicle_desc.h"
 #include "world/map/map_state.h"
 #include "world/map/mission_files_writer.h"
 #include "world/map/zones.h"
@@ -32,12 +33,14 @@ namespace support_test {
 namespace fs = std::filesystem;
 typedef std::vector<uint8_t> Bytes;
 
-// A unit description of a class keyword with the class bits of its chain.
-class CLASS_DESC : public UNIT_DESC {
+// A unit description of a class keyword with the class bits of its chain. Its record is
+// an armour description's (no weapon shots), so that the armour classes read their weapon
+// blocks from it whatever bits it claims.
+class CLASS_DESC : public ARMOUR_DESC {
  public:
   CLASS_DESC(const char* name, const char* keyword, uint32_t bits, int capacity = 0)
-      : UNIT_DESC(name), keyword_(keyword), capacity_(capacity) {
-    flags |= bits;
+      : ARMOUR_DESC(name), keyword_(keyword), capacity_(capacity) {
+    flags = UNIT_DESC_CLASS_BIT | bits;
     health = 30000;
     ammo1 = 3;
     ammo2 = 60000;

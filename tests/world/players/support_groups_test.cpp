@@ -9,6 +9,7 @@
 #include "engine/module/memory.h"
 #include "game/census.h"
 #include "game/mission/mission_groups.h"
+#include "interface/windows/hud_standins.h"
 #include "tests/world/players/support_fixture.h"
 #include "units/unit_orders.h"
 
@@ -64,6 +65,41 @@ TEST_F(Reinforcements, TheCountdownRunsOutBeforeTheFirstUnitAndTheRestFollowEach
     EXPECT_EQ(u->mis_group, 2);
     EXPECT_EQ(u->return_count, 1);
   }
+}
+
+// The arrival message (interface text 59, pinged at the spot) is shown once per
+// reinforcement, with its first unit, in network play, and only to its own player.
+TEST_F(Reinforcements, TheArrivalMessageGoesOnceToTheLocalPlayerInNetworkPlay) {
+  const struct {
+    const char* name;
+    int network, local_player;
+    uint32_t pings;
+  } cases[] = {
+      {"network play, the local player's", 1, 0, 1},
+      {"single play", 0, 0, 0},
+      {"network play, another player's", 1, 1, 0},
+  };
+  int row = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(g_reinforcements, nullptr);
+    g_game.network_play = c.network;
+    g_game.local_player = uint32_t(c.local_player);
+    g_minimap_pings = {};
+    entry(0, 3, row, 5);   // a stretch of its own for each case
+    const int before = unit_count();
+    ASSERT_EQ(add_reinforcement(0, group_of({&tank, &tank, &tank}), 0, 5, 0), 1);
+    for (int t = 0; t < 4; ++t) tick_reinforcements();
+    EXPECT_EQ(unit_count() - before, 3);
+    EXPECT_EQ(g_minimap_pings.count, c.pings);
+    if (c.pings) {
+      EXPECT_EQ(g_minimap_pings.last_x, 4) << "the first unit's spot";
+      EXPECT_EQ(g_minimap_pings.last_y, row);
+    }
+    row += 8;
+  }
+  g_game.network_play = 0;
+  g_game.local_player = 0;
 }
 
 TEST_F(Reinforcements, ABorderStretchOffersItsSpotsInOrderAndWaitsWhenAllAreTaken) {

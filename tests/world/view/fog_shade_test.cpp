@@ -1,5 +1,7 @@
 // The fog shade: the map border and unseen cells, edges, the means between the centres for
 // both camera row parities, and a second frame that changes nothing.
+#include <algorithm>
+
 #include "tests/world/view/view_fixture.h"
 
 namespace {
@@ -51,6 +53,24 @@ TEST_F(FogShade, ASeenCellBesideAnUnseenOneIsAnEdgeAndThePointsBetweenAreMeans) 
     EXPECT_EQ(g_draw_interface->fog_map[r][c], 0) << "copied where it differs";
     EXPECT_EQ(g_draw_interface->fog_map[r][c + 8], 0x80);
     g_map.fog[map_cell_index(20, 20)] = 0x01;
+  }
+}
+
+// Over ground nobody sees, the view's first and last fog rows are as dark as the rest,
+// whatever the camera's column parity, with the cell rows just outside the view between.
+TEST_F(FogShade, UnseenGroundIsDarkUpToTheViewsEdgeRows) {
+  std::memset(g_map.fog, 0x02, sizeof g_map.fog);
+  const int W = std::min(g_field_view.view_width >> 4, FOG_SHADE_COLUMNS - 12);
+  const int H = std::min(g_field_view.view_height >> 3, FOG_SHADE_ROWS - 12);
+  for (int camera_x : {-512, -496}) {
+    SCOPED_TRACE(camera_x);
+    g_field_view.camera_x = camera_x;
+    g_field_view.camera_y = 1032;
+    update_fog_shade();
+    int lit = 0;
+    for (int r = 8; r <= H + 8; ++r)
+      for (int c = 8; c <= W + 8; ++c) lit += g_fog_shade[r][c] != 0;
+    EXPECT_EQ(lit, 0);
   }
 }
 

@@ -85,10 +85,35 @@ TEST_F(ScreenWaves, AtTheMapsTopCornerNoPointAboveTheFourthCellIsUsed) {
         EXPECT_GE(x, 4);
         EXPECT_GE(y, 4);
         EXPECT_EQ(effect_at(chain(x, y)[0])->pass & 0x7F, 1 << 3) << "the reference's draw-list id";
-        EXPECT_TRUE(effect_at(chain(x, y)[0])->pass & EFFECT_ALWAYS);
       }
     }
   EXPECT_GT(started, 0);
+}
+
+// A wave is drawn where the local side does not see exactly when its reference says so.
+TEST_F(ScreenWaves, TheReferencesAlwaysFlagReachesTheEffect) {
+  MemoryAnimation ripple(1, 4);
+  for (const int always : {0, 1}) {
+    SCOPED_TRACE(always);
+    free_effect_pools();
+    ASSERT_EQ(alloc_effect_pools(), 1);
+    init_wave_table();
+    g_screen_waves.tries[WATER] = 50;
+    g_screen_waves.refs[WATER].animation = &ripple.desc;
+    g_screen_waves.refs[WATER].always = uint8_t(always);
+    memset(g_map.fog, 0x11, sizeof g_map.fog);
+    g_field_view.camera_x = -512;
+    g_field_view.camera_y = 256;
+    update_screen_waves();
+    int started = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        for (const auto index : chain(x, y)) {
+          ++started;
+          EXPECT_EQ(bool(effect_at(index)->pass & EFFECT_ALWAYS), bool(always));
+        }
+    EXPECT_GT(started, 0);
+  }
 }
 
 TEST_F(ScreenWaves, OnlyFramesWithAGameTickStartWaves) {
@@ -142,6 +167,9 @@ TEST_F(WavesFile, BadLinesAndAMissingFileFailTheLoad) {
   } cases[] = {
       {"wave water 3 none\nripple water 3 none\n", "SCREEN_WAVES", "invalid waves line\nripple water 3 none\n"},
       {"wave lava 3 none\n", "ZR_DESC_MISC", nullptr},
+      {"wave water 3 none\nwave road 2000000000 none\n", "SCREEN_WAVES",
+       "invalid waves line\nwave road 2000000000 none\n"},
+      {"wave water -1 none\n", "SCREEN_WAVES", "invalid waves line\nwave water -1 none\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -153,7 +181,12 @@ TEST_F(WavesFile, BadLinesAndAMissingFileFailTheLoad) {
     if (c.message) {
       EXPECT_EQ(last_report(), c.message);
     }
+    for (int g = 0; g < WAVE_GROUND_TYPES; ++g) EXPECT_EQ(g_screen_waves.tries[g], 0) << "nothing kept of " << g;
   }
+  write("misc/waves", "wave water 1024 none\n");
+  mount();
+  EXPECT_EQ(load_screen_waves(), 1) << "the largest count";
+  EXPECT_EQ(g_screen_waves.tries[WATER], 1024);
   vfs_reset();
   EXPECT_EQ(load_screen_waves(), 0) << "no file";
 }

@@ -29,6 +29,17 @@ DESC_PAIR speed_pair_of(const LINE_TOKENIZER* t) {
   return {base, int32_t(uint32_t(full) - uint32_t(base))};
 }
 
+}  // namespace
+
+int32_t soldier_sequence_index(const char* name) {
+  static const char* const kSequences[] = {"stop", "fire", "run", "throw", "die"};
+  for (int32_t i = 0; i < 5; ++i)
+    if (!strcmp(name, kSequences[i])) return i;
+  return -1;
+}
+
+namespace {
+
 int parse_anim_speed(SOLDIER_DESC* d, const LINE_TOKENIZER* t) {
   if (t->count < 4 || t->count == 5) {
     report_error(TAG, "to few params (%i) for %s", t->count, t->lower_text[0]);

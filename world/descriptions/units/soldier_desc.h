@@ -21,6 +21,10 @@ struct SOLDIER_GRAPHICS {
   void* groups[SOLDIER_GROUPS];
 };
 
+// The soldier animation sequence of a lower-case name: stop 0, fire 1, run 2, throw 3,
+// die 4, -1 for any other; no message.
+int32_t soldier_sequence_index(const char* name);
+
 // The sprites of group g of a loaded block.
 inline struct RLE_SPRITE** soldier_group_sprites(const SOLDIER_GRAPHICS* graphics, int g) {
   return static_cast<struct RLE_SPRITE**>(graphics->groups[g]);

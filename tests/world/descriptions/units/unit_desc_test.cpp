@@ -66,6 +66,11 @@ TEST_F(UnitDescKeys, GenericKeyLines) {
       {"seltype gun", 1, [](const UNIT_DESC* d) { EXPECT_EQ(d->selection_type, 1); }},
       {"scoretype avia", 1, [](const UNIT_DESC* d) { EXPECT_EQ(d->score_class, 3); }},
       {"scoretype boat", 0, nullptr},
+      {"crew_number 16", 1, [](const UNIT_DESC* d) { EXPECT_EQ(d->crew_number, 16); }},
+      {"crew_number 2000000000", 1, [](const UNIT_DESC* d) { EXPECT_EQ(d->crew_number, 16); },
+       "crew_number 2000000000 of keys outside 0 .. 16\n"},
+      {"crew_number -3", 1, [](const UNIT_DESC* d) { EXPECT_EQ(d->crew_number, 0); },
+       "crew_number -3 of keys outside 0 .. 16\n"},
       {"crew_ver 1.5", 1, [](const UNIT_DESC* d) { EXPECT_EQ(d->crew_experience.base, 384); }},
       {"paraani 9", 1, [](const UNIT_DESC* d) { EXPECT_EQ(d->para_animation, 9); }},
       {"paraani 10", 0, nullptr},
@@ -88,6 +93,8 @@ TEST_F(UnitDescKeys, GenericKeyLines) {
     if (c.check) c.check(d);
     if (c.report) {
       EXPECT_EQ(last_report(), c.report);
+    } else if (c.accepted) {
+      EXPECT_EQ(error_report_trace().count, 0u);
     }
     free_desc_collection(&g_units);
   }

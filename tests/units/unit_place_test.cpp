@@ -1,4 +1,4 @@
-// The units stand-in's placement (operation 89): what a placed unit keeps of its record.
+// Placement (operation 89): what a placed unit keeps of its record.
 #include <gtest/gtest.h>
 
 #include "units/unit.h"

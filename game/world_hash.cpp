@@ -1,0 +1,168 @@
+// The world hash: each unit's synchronised fields by family, the map layers the units
+// write, and the waiting and flying shots.
+#include "game/world_hash.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/maths/random.h"
+#include "game/game_state.h"
+#include "units/classes/unit_classes.h"
+#include "units/unit_services.h"
+#include "world/descriptions/shot_desc.h"
+#include "world/descriptions/unit_desc.h"
+#include "world/effects/effect_pools.h"
+#include "world/map/map_state.h"
+
+namespace {
+
+constexpr uint64_t kFnvStart = 1469598103934665603ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+struct HASH {
+  uint64_t h = kFnvStart;
+  void byte(uint8_t b) { h = (h ^ b) * kFnvPrime; }
+  void u8(uint8_t v) { byte(v); }
+  void u16(uint16_t v) { byte(uint8_t(v)), byte(uint8_t(v >> 8)); }
+  void u32(uint32_t v) { u16(uint16_t(v)), u16(uint16_t(v >> 16)); }
+  void u64(uint64_t v) { u32(uint32_t(v)), u32(uint32_t(v >> 32)); }
+  void i16(int16_t v) { u16(uint16_t(v)); }
+  void i32(int32_t v) { u32(uint32_t(v)); }
+  void f64(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    u64(bits);
+  }
+  void unit(const UNIT* u) { u16(u ? u->id : 0); }
+  void text(const char* s) {
+    for (; *s; ++s) byte(uint8_t(*s));
+    byte(0);
+  }
+  void bytes(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) byte(p[i]);
+  }
+  void words(const uint16_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) u16(p[i]);
+  }
+  void dwords(const uint32_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) u32(p[i]);
+  }
+};
+
+// Flag bits 0 to 7; selection, drawing and highlights are each machine's own.
+constexpr uint16_t kSynchronisedFlags = 0xFF;
+
+// A unit argument by its id, a cell or point by its coordinates.
+void hash_arg(HASH& h, const UNIT_ARG& arg) {
+  if (const UNIT* u = arg.unit()) h.u8(1), h.unit(u);
+  else h.u8(0), h.i16(arg.x()), h.i16(arg.y());
+}
+
+void hash_path(HASH& h, const PATH_STATE& p) {
+  h.u8(p.status), h.u16(p.wait_count), h.i32(p.base_length), h.f64(p.base_progress);
+  h.u8(p.ring_head), h.u8(p.ring_tail), h.u8(uint8_t(p.ring_mark));
+  h.bytes(p.steps, sizeof p.steps);
+  h.u8(p.retry_count), h.u8(p.retry_delay), h.u32(p.search_count);
+}
+
+void hash_snapshot(HASH& h, const UNIT_SNAPSHOT& s) {
+  if (!s.description) {
+    h.u8(0);
+    return;
+  }
+  h.u8(1), h.text(s.description->name);
+  h.u16(s.health), h.u16(s.ammunition[0]), h.u16(s.ammunition[1]), h.u16(s.experience);
+  h.u8(s.state[0]), h.u8(s.state[1]);
+}
+
+void hash_common(HASH& h, const UNIT* u) {
+  h.u16(u->id), h.u8(u->owner), h.u16(uint16_t(u->flags & kSynchronisedFlags)), h.u8(u->action);
+  hash_arg(h, u->action_arg);
+  h.unit(u->target), h.unit(u->retaliation_target), h.u8(u->retaliation_age), h.u16(u->retaliation_damage);
+  h.u16(u->ticks_since_hit), h.u8(u->team_sight), h.u8(u->sight_phase);
+  h.u8(u->orders.head), h.u8(u->orders.tail);
+  for (const ORDER_ENTRY& e : u->orders.entries) {
+    h.u8(e.code);
+    hash_arg(h, e.arg);
+  }
+  h.i16(u->cell_x), h.i16(u->cell_y), h.i16(u->offset_x), h.i16(u->offset_y);
+  h.i16(u->health), h.u16(u->ammunition[0]), h.u16(u->ammunition[1]), h.u16(u->experience);
+  h.u8(u->return_count), h.u8(u->group_key), h.u8(u->last_damage), h.u32(u->last_hit_tick);
+  h.dwords(u->sound_cooldowns, 5);
+  h.u8(u->mis_group), h.u32(u->ai_flags), h.unit(u->ai_target);
+}
+
+void hash_large(HASH& h, const LARGE_UNIT* l) {
+  h.u8(l->facing), h.u8(l->wanted_facing), h.u8(l->turn_delay);
+  h.i16(l->footprint.x), h.i16(l->footprint.y), h.u8(l->footprint.direction), h.u8(l->footprint.mode);
+  h.u8(l->destination_kind);
+  hash_arg(h, l->destination);
+  h.i16(l->waypoint_x), h.i16(l->waypoint_y), h.u16(l->crush_meter);
+  if (const auto* m = dynamic_cast<const MOVING_UNIT*>(l)) h.u8(m->immobile), h.bytes(m->step_history, 3);
+  if (const auto* g = dynamic_cast<const GUN_UNIT*>(l)) h.bytes(g->barrel_facing, 3);
+  if (const auto* a = dynamic_cast<const ARMOUR_UNIT*>(l)) {
+    h.u8(a->turret_facing), h.u8(a->turret_wanted), h.u8(a->turret_hold), h.bytes(a->flash_timers, 2);
+    for (int w = 0; w < 2; ++w)
+      h.unit(a->weapon_target[w]), h.i16(a->weapon_burst[w].timer), h.u8(a->weapon_burst[w].shots);
+    h.u16(a->rescan_timer), h.u8(a->ai_state), h.u8(a->ai_start_delay), h.u8(a->ai_zone_delay);
+    h.u16(a->ai_wander_delay);
+  }
+}
+
+void hash_small(HASH& h, const SMALL_UNIT* s) {
+  h.i16(s->spot.x), h.i16(s->spot.y), h.u8(s->spot.quarter), h.u8(s->spot.side_mask);
+  h.u8(s->quarter), h.u8(s->occupancy_mask);
+  if (const auto* g = dynamic_cast<const GUNER_UNIT*>(s)) {
+    h.u8(g->destination_kind);
+    hash_arg(h, g->destination);
+    h.u8(g->move_state);
+  }
+  if (const auto* m = dynamic_cast<const MACHINE_UNIT*>(s)) h.bytes(m->gun_facing, 3);
+}
+
+void hash_unit(HASH& h, UNIT* u) {
+  hash_common(h, u);
+  if (const auto* l = dynamic_cast<const LARGE_UNIT*>(u)) hash_large(h, l);
+  else if (const auto* s = dynamic_cast<const SMALL_UNIT*>(u)) hash_small(h, s);
+  else if (const auto* house = dynamic_cast<const HOUSE_UNIT*>(u)) h.u8(house->site_index);
+  if (const PATH_STATE* p = u->path_record()) hash_path(h, *p);
+  int crew = 0;
+  if (const CREW_RECORD* places = u->crew_places(&crew))
+    for (int i = 0; i < crew; ++i) hash_snapshot(h, places[i].snapshot), h.u8(places[i].extra[0]), h.u8(places[i].extra[1]);
+  int capacity = 0;
+  uint8_t* count = nullptr;
+  if (const UNIT_SNAPSHOT* places = u->passenger_places(&capacity, &count)) {
+    h.u8(count ? *count : 0);
+    for (int i = 0; i < capacity; ++i) hash_snapshot(h, places[i]);
+  }
+}
+
+void hash_shots(HASH& h) {
+  if (!g_shot_pool.records) return;
+  for (uint16_t head : {g_shot_pool.waiting_head, g_shot_pool.flying_head}) {
+    h.u16(0xFFFF);   // list boundary
+    // A list longer than the pool is a corrupt chain: stop instead of looping.
+    uint32_t n = 0;
+    for (const SHOT_RECORD* r = shot_at(head); r && n < SHOT_POOL_SIZE; r = shot_at(r->next), ++n) {
+      h.u16(shot_index(r)), h.text(r->description ? r->description->name : "");
+      h.u16(r->shooter), h.u16(r->target), h.u16(r->target_x), h.u16(r->target_y), h.u16(r->damage);
+      h.u8(r->step), h.u8(r->steps), h.u16(r->start_x), h.u16(r->start_y), h.u8(r->direction);
+      h.u8(r->counter), h.u8(r->owner);
+    }
+  }
+}
+
+}  // namespace
+
+uint64_t world_state_hash() {
+  HASH h;
+  h.u32(g_game.game_tick);
+  h.u32(random_sync_state());
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) hash_unit(h, u);
+  h.dwords(g_map.occupancy, MAP_CELLS);
+  h.words(g_map.unit_ids, MAP_CELLS);
+  h.bytes(g_map.planning, MAP_CELLS);
+  h.dwords(g_map.flags, MAP_CELLS);
+  hash_shots(h);
+  return h.h;
+}

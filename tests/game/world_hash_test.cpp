@@ -1,0 +1,99 @@
+// The world hash over a small scene: what the game state is changes it, what only one
+// machine has does not, and a shot or an armour field is seen through its unit ids.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/maths/random.h"
+#include "game/game_state.h"
+#include "game/world_hash.h"
+#include "interface/windows/hud_standins.h"
+#include "units/units_fixture.h"
+#include "world/effects/effect_pools.h"
+
+namespace {
+
+using units_test::TEST_DESC;
+using units_test::UnitsTest;
+
+class WorldHash : public UnitsTest {
+ protected:
+  void SetUp() override {
+    UnitsTest::SetUp();
+    random_set_states(7, 7);
+    a_ = make(0, 5, 5);
+    b_ = make(2, 9, 9);
+    tank_ = static_cast<ARMOUR_UNIT*>(make_kind(&tank_desc_, 0));
+    const PLACEMENT_RECORD r{0, 0, 100, 0, {5, 0}, 12 * 32 + 16, 12 * 32 + 16, 0};
+    tank_->place(&r);
+    tank_->put_on_map();
+  }
+ public:
+  TEST_DESC tank_desc_{"t", "tank"};
+  UNIT* a_ = nullptr;
+  UNIT* b_ = nullptr;
+  ARMOUR_UNIT* tank_ = nullptr;
+};
+
+TEST_F(WorldHash, TheGameStateChangesItAndEachMachinesOwnViewDoesNot) {
+  struct CASE {
+    const char* what;
+    std::function<void(WorldHash*)> change;
+    bool changes;
+  };
+  const CASE cases[] = {
+      {"a unit's health", [](WorldHash* t) { t->a_->health -= 1; }, true},
+      {"one generator step", [](WorldHash*) { random_sync_step(); }, true},
+      {"one occupancy word", [](WorldHash*) { g_map.occupancy[map_cell_index(20, 20)] ^= 1; }, true},
+      {"the game tick", [](WorldHash*) { ++g_game.game_tick; }, true},
+      {"a target by id", [](WorldHash* t) { t->a_->target = t->b_; }, true},
+      {"a weapon target", [](WorldHash* t) { t->tank_->weapon_target[1] = t->b_; }, true},
+      {"the turret", [](WorldHash* t) { t->tank_->turret_facing ^= 1; }, true},
+      {"a burst state", [](WorldHash* t) { t->tank_->weapon_burst[0].shots += 1; }, true},
+      {"a flash timer", [](WorldHash* t) { t->tank_->flash_timers[1] = FLASH_TICKS; }, true},
+      {"the scan timer", [](WorldHash* t) { t->tank_->rescan_timer += 1; }, true},
+      {"hold fire", [](WorldHash* t) { t->a_->flags ^= UF_HOLD_FIRE; }, true},
+      {"a selection", [](WorldHash* t) { t->a_->flags ^= UF_SELECTED; }, false},
+      {"a draw record", [](WorldHash* t) { t->b_->flags ^= UF_DRAW_QUEUED; }, false},
+      {"a highlight", [](WorldHash* t) { t->b_->flags ^= 5u << UF_HIGHLIGHT_SHIFT; }, false},
+      {"the local player", [](WorldHash*) { g_game.local_player = 2; }, false},
+      {"the camera", [](WorldHash*) { g_field_view.camera_x += 64; }, false},
+      {"another local seed", [](WorldHash*) { random_set_states(random_sync_state(), 12345); }, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t before = world_state_hash();
+    EXPECT_EQ(world_state_hash(), before) << "computing it changes nothing";
+    c.change(this);
+    EXPECT_EQ(world_state_hash() != before, c.changes);
+  }
+}
+
+TEST_F(WorldHash, TheListOrderAndTheShotsInFlightCount) {
+  const uint64_t before = world_state_hash();
+  // The same units, the newest moved to the end of the list.
+  UNIT* first = g_unit_table.first;
+  g_unit_table.first = first->next_unit;
+  UNIT* last = g_unit_table.first;
+  while (last->next_unit) last = last->next_unit;
+  last->next_unit = first;
+  first->next_unit = nullptr;
+  EXPECT_NE(world_state_hash(), before);
+
+  ASSERT_EQ(alloc_effect_pools(), 1);
+  const uint64_t no_shots = world_state_hash();
+  SHOT_RECORD* shot = shot_at(g_shot_pool.free_head);
+  ASSERT_NE(shot, nullptr);
+  g_shot_pool.free_head = shot->next;
+  shot->next = SHOT_NONE;
+  shot->shooter = a_->id;
+  shot->target = b_->id;
+  g_shot_pool.flying_head = shot_index(shot);
+  const uint64_t flying = world_state_hash();
+  EXPECT_NE(flying, no_shots);
+  shot->target = a_->id;
+  EXPECT_NE(world_state_hash(), flying) << "its target";
+  free_effect_pools();
+}
+
+}  // namespace
