@@ -11,8 +11,8 @@
 namespace {
 
 struct FNV {
-  uint32_t h;
-  void byte(uint8_t b) { h = (h ^ b) * 16777619u; }
+  uint64_t h;
+  void byte(uint8_t b) { h = (h ^ b) * 1099511628211ull; }
   void u32(uint32_t v) {
     for (int i = 0; i < 4; ++i) byte(uint8_t(v >> (8 * i)));
   }
@@ -73,7 +73,7 @@ void census(FNV& f) {
 
 }  // namespace
 
-uint32_t rule_state_hash(uint32_t h) {
+uint64_t rule_state_hash(uint64_t h) {
   FNV f{h};
   if (const cgame* mode = g_game.game_mode) {
     statistics(f, *mode);

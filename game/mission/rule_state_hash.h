@@ -4,5 +4,5 @@
 #pragma once
 #include <cstdint>
 
-// FNV-1a (32-bit) of the rule state, field by field, continuing from h.
-uint32_t rule_state_hash(uint32_t h);
+// FNV-1a (64-bit) of the rule state, field by field, continuing from h.
+uint64_t rule_state_hash(uint64_t h);
