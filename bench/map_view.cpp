@@ -28,7 +28,7 @@
 #include "engine/pictures/palette_writer.h"
 #include "game/game_state.h"
 #include "interface/windows/compositor.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/window.h"
 #include "platform/system/library.h"

@@ -1,12 +1,15 @@
 // Stand-in for the in-game menu until it is built: page 8 shows the briefing in a
 // list with its scroller, a slider, an edit box and two text buttons (close the page;
-// ask whether to leave the game). Other pages open nothing.
+// ask whether to leave the game). The first page (the menu button) and the quit page
+// queue the local player's leave, so the game still ends by key; other pages open
+// nothing.
 #include "controls/game_menu.h"
 
 #include <algorithm>
 
 #include "engine/input/input.h"
 #include "engine/input/interface_texts.h"
+#include "game/game_state.h"
 #include "interface/boxes/message_box.h"
 #include "interface/panels/panel.h"
 #include "interface/widgets/list_box.h"
@@ -19,13 +22,13 @@ namespace {
 
 constexpr uint32_t MENU_TAG = make_tag("MENU");
 constexpr uint32_t EXIT_BOX_TAG = make_tag("mbCE");
-constexpr int32_t MENU_Z = 305, BRIEFING_PAGE = 8;
+constexpr int32_t MENU_Z = 305, FIRST_PAGE = 1, QUIT_PAGE = 5, BRIEFING_PAGE = 8;
 constexpr int32_t WIDTH = 480, HEIGHT = 352;
 constexpr int32_t ROWS = 7;
 // Controls; the list's rows take ids 2 to 8, the scroller's arrows 10 and 11.
 enum : uint8_t { LIST_ID = 1, SCROLLER_ID = 9, EDIT_ID = 12, SLIDER_ID = 13, CLOSE_ID = 14, LEAVE_ID = 15,
                  TITLE_ID = 16 };
-constexpr int32_t TEXT_TITLE = 7, TEXT_CLOSE = 160, TEXT_LEAVE = 161, TEXT_ASK = 162, TEXT_YES = 97, TEXT_NO = 98;
+constexpr int32_t TEXT_TITLE = 163, TEXT_CLOSE = 160, TEXT_LEAVE = 161, TEXT_ASK = 162, TEXT_YES = 97, TEXT_NO = 98;
 constexpr uint16_t BACKGROUND = 0x18E7, FRAME = 0x6B6D, FIELD = 0x0841;
 
 // Panel pixels, by control id: the list and its rows, the scroller's track and arrows.
@@ -101,6 +104,10 @@ void add_controls(STANDIN_MENU* menu) {
 
 int game_menu_open(int32_t page) {
   if (g_menu) return 1;
+  if (page == FIRST_PAGE || page == QUIT_PAGE) {
+    local_player_leave();
+    return 0;
+  }
   if (page != BRIEFING_PAGE) return 0;
   void* block = mem_alloc(sizeof(STANDIN_MENU), "gamemenu");
   if (!block) return 0;

@@ -32,7 +32,7 @@
 #include "game/savegame.h"
 #include "controls/game_menu.h"
 #include "interface/boxes/message_box.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "interface/cursor/cursor.h"
 #include "interface/resources/interface_desc.h"
 #include "interface/resources/user_palette.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "controls/commands/command_queue.h"
+#include "controls/selection.h"
 #include "engine/maths/math.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
@@ -37,8 +38,8 @@ void tell_removed(UNIT* unit) {
   for (UNIT* u = g_unit_table.first; u; u = u->next_unit) u->on_unit_removed(unit);
 }
 // Shots, the queued commands, the selection's cycled unit and the sound forget the unit.
-// The selection keeps no unit yet.
 void forget_everywhere(UNIT* unit) {
+  forget_target(unit->id);
   forget_shot_unit(unit);
   cmd_queue_forget_unit(unit->id);
   sound_detach_unit(unit);

@@ -16,7 +16,7 @@
 #include "platform/system/clock.h"
 #include "renderer/draw_interface.h"
 #include "units/unit_services.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 
 
 namespace {

@@ -7,7 +7,7 @@
 #include "game/game_mode.h"
 #include "game/game_state.h"
 #include "game/mission/mission_groups.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "world/map/mission_points.h"
 #include "world/map/zones.h"
 #include "world/players/players.h"

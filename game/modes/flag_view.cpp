@@ -5,7 +5,7 @@
 #include "engine/maths/dirty_grid.h"
 #include "game/game_state.h"
 #include "game/modes/cgame_modes.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "interface/windows/window_manager.h"
 #include "world/descriptions/animat_desc.h"
 #include "world/map/mission_points.h"

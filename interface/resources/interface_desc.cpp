@@ -30,11 +30,23 @@ constexpr float SAY_VOLUME = 0.5f;
 constexpr float CHECK_VOLUME = 1.5f;
 
 // The records of intrpic.dat read here; later users add theirs.
-constexpr PACK_USE kPackUses[] = {
-    {INTR_PANEL_RECTS, PACK_RECT_TABLE}, {INTR_MESSAGE_FONT, PACK_FONT},      {INTR_CLOCK_FONT, PACK_FONT},
-    {INTR_PAUSE_PICTURE, PACK_PICTURE},  {INTR_PAUSE_PICTURE + 1, PACK_PICTURE},
-    {INTR_PANEL_BUTTON, PACK_PICTURE},   {INTR_PANEL_BUTTON + 1, PACK_PICTURE}, {INTR_PANEL_BUTTON + 2, PACK_PICTURE},
+constexpr PACK_USE kFixedUses[] = {
+    {INTR_PANEL_RECTS, PACK_RECT_TABLE},  {INTR_PANEL_PICTURE, PACK_PICTURE}, {INTR_PANEL_OVERLAY, PACK_PICTURE},
+    {INTR_PANEL_OVERLAY + 1, PACK_PICTURE}, {INTR_MESSAGE_FONT, PACK_FONT},   {INTR_CLOCK_FONT, PACK_FONT},
+    {INTR_PAUSE_PICTURE, PACK_PICTURE},   {INTR_PAUSE_PICTURE + 1, PACK_PICTURE},
 };
+constexpr uint32_t FIXED_USES = sizeof kFixedUses / sizeof kFixedUses[0];
+constexpr uint32_t BUTTON_USES = INTR_PANEL_BUTTONS_LAST - INTR_MENU_BUTTON + 1;
+struct PACK_USES {
+  PACK_USE use[FIXED_USES + BUTTON_USES];
+};
+constexpr PACK_USES pack_uses() {
+  PACK_USES u{};
+  for (uint32_t i = 0; i < FIXED_USES; ++i) u.use[i] = kFixedUses[i];
+  for (uint32_t i = 0; i < BUTTON_USES; ++i) u.use[FIXED_USES + i] = PACK_USE{INTR_MENU_BUTTON + i, PACK_PICTURE};
+  return u;
+}
+constexpr PACK_USES kPackUses = pack_uses();
 
 int invalid(const char* line) {
   report_error(TAG, "Invalid interface desc line\n%s\n", line);
@@ -139,7 +151,15 @@ int palette_file_fits() {
 }  // namespace
 
 int load_interface_desc() {
-  if (!interface_pack_load(&g_interface_pack, PACK_NAME, kPackUses, sizeof kPackUses / sizeof kPackUses[0])) return 0;
+  if (!interface_pack_load(&g_interface_pack, PACK_NAME, kPackUses.use, FIXED_USES + BUTTON_USES)) return 0;
+  uint32_t rects = 0;
+  pack_rect_table(&g_interface_pack, INTR_PANEL_RECTS, &rects);
+  if (rects < INTR_PANEL_RECTS_MIN) {
+    report_error(TAG, "%s: the panel's rectangle table holds %u of %u entries\n", PACK_NAME, rects,
+                 INTR_PANEL_RECTS_MIN);
+    interface_pack_free(&g_interface_pack);
+    return 0;
+  }
   if (!palette_file_fits()) return 0;
   pal_unregister(g_interface_palette);   // a second session registers it again
   if (!pal_register(PAL_KIND_INTERFACE, PALETTE_NAME, g_interface_palette)) return 0;

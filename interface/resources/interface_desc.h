@@ -11,12 +11,16 @@ struct LINE_TOKENIZER;
 
 // Records of intrpic.dat that the toolkit reads.
 enum : uint32_t {
-  INTR_PANEL_RECTS = 0,       // the stand-in bottom panel's rectangle table
+  INTR_PANEL_RECTS = 0,       // the bottom panel's rectangle table
+  INTR_PANEL_PICTURE = 1,     // the bottom panel's background
+  INTR_PANEL_OVERLAY = 2,     // and 3: its decorations
   INTR_MESSAGE_FONT = 12,
   INTR_CLOCK_FONT = 14,
   INTR_PAUSE_PICTURE = 15,    // and 16, the mark's dim phase
-  INTR_PANEL_BUTTON = 17,     // 17 to 19: the stand-in panel's button pictures
+  INTR_MENU_BUTTON = 17,      // 17 to 84: the bottom panel's button pictures
+  INTR_PANEL_BUTTONS_LAST = 84,
 };
+constexpr uint32_t INTR_PANEL_RECTS_MIN = 41;   // the bottom panel places controls up to rectangle 40
 
 constexpr int INTERFACE_NATIONS = 3;
 constexpr int INTERFACE_PLANE_SLOTS = 12;   // nation x 4 + plane kind

@@ -8,7 +8,7 @@
 #include "engine/module/module_globals.h"
 #include "game/game_state.h"
 #include "interface/cursor/cursor.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "interface/windows/window.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/display.h"

@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "common/heap_string.h"
+#include "controls/field/field_view.h"
+#include "controls/modes/order_mode.h"
+#include "controls/panel/bottom_panel.h"
 #include "engine/module/module_globals.h"
 #include "engine/module/settings.h"
 #include "interface/windows/compositor.h"

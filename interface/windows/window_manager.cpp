@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "controls/field/field_view.h"
+#include "controls/input_pump.h"
 #include "engine/input/input.h"
 #include "engine/input/interface_texts.h"
 #include "engine/input/keyboard.h"

@@ -206,3 +206,10 @@ int plat_scan_from_vk(int vk) {
     if (key.vk == vk || key.sided == vk) return key.scan | key.extended << 7;
   return 0;
 }
+
+int plat_vk_from_scan(int scan) {
+  if (scan <= 0) return 0;
+  for (const key_entry& key : KEYS)
+    if ((key.scan | key.extended << 7) == scan) return key.vk;
+  return 0;
+}

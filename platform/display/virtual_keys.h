@@ -45,3 +45,6 @@ int plat_char_from_vk(int vk, int shift, int caps_lock);
 // Key-state index (set-1 scan code | extended << 7) of a virtual key, as the key map
 // binds keys; the main-block key where two keys send the same virtual key; 0 when unknown.
 int plat_scan_from_vk(int vk);
+// The virtual key of a key-state index (the inverse of plat_scan_from_vk, generic shift,
+// control and alt); 0 when unknown.
+int plat_vk_from_scan(int scan);

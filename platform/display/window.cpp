@@ -289,9 +289,13 @@ int plat_clip_cursor(const plat_rect* rect) {
   SDL_GetWindowPosition(sdl, &wx, &wy);
   const SDL_Rect area{rect->left - wx, rect->top - wy, std::max(rect->right - rect->left, 1),
                       std::max(rect->bottom - rect->top, 1)};
-  SDL_SetWindowMouseRect(sdl, &area);   // unsupported by some drivers: the cursor then stays free
+  // Held only while the window has the focus; unsupported by some drivers (the cursor
+  // then stays free).
+  SDL_SetWindowMouseRect(sdl, &area);
   return 1;
 }
+
+uint32_t plat_double_click_time() { return 500; }
 
 int plat_headless() {
   if (std::getenv("CI")) return 1;

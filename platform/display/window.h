@@ -149,6 +149,8 @@ int plat_show_cursor(int show);
 int plat_clip_cursor(const plat_rect* rect);
 // Current cursor position in window pixels (the last one input reported).
 void plat_get_cursor_pos(int* x, int* y);
+// The longest time in ms between the two clicks of a double click.
+uint32_t plat_double_click_time();
 
 
 // Whether the platform runs without a display (dummy video driver or CI).

@@ -11,6 +11,8 @@
 #include "engine/pictures/font.h"
 #include "engine/input/interface_texts.h"
 #include "engine/input/keymap.h"
+#include "common/text_format.h"
+#include "platform/display/virtual_keys.h"
 #include "engine/files/loaders.h"
 #include "engine/pictures/palette.h"
 #include "engine/pictures/palette_test_seam.h"
@@ -93,6 +95,10 @@ TEST_F(DemoData, KeyMapBindsAllActionsAndTheInterfaceTextsLoad) {
     EXPECT_NE(g_key_bindings[i].key, 0) << g_key_action_names[i];
     EXPECT_NE(g_key_bindings[i].label[0], '\0') << g_key_action_names[i];
     keys.insert(g_key_bindings[i].key);
+    // A panel button takes the action's key as a virtual key, and the hotkeys map it back.
+    const int vk = plat_vk_from_scan(g_key_bindings[i].key);
+    EXPECT_NE(vk, 0) << g_key_action_names[i];
+    EXPECT_EQ(plat_scan_from_vk(vk), g_key_bindings[i].key) << g_key_action_names[i];
   }
   EXPECT_EQ(keys.size(), size_t(KEY_BINDING_COUNT)) << "two actions share a key";
   EXPECT_EQ(g_key_bindings[KEYMAP_PAUSE].key, 0x19);
@@ -100,6 +106,8 @@ TEST_F(DemoData, KeyMapBindsAllActionsAndTheInterfaceTextsLoad) {
   const std::vector<std::string> texts = demo_interface_texts();
   ASSERT_EQ(interface_text_count(), texts.size());
   for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(interface_text(int32_t(i)), texts[i]);
+  // The plane buttons' hints take the ready planes, the planes and the limit.
+  for (int32_t id = 26; id <= 29; ++id) EXPECT_EQ(text_format_matches(interface_text(id), "iii"), 1) << id;
   keymap_free();
   EXPECT_EQ(reports(), 0u) << last_report();
 }
@@ -231,10 +239,17 @@ TEST_F(DemoData, AnimationListHoldsTheEffectsAndTheCursors) {
   std::vector<std::string> names;
   for (DESC* d = g_animat.first; d; d = d->next) names.push_back(d->name);
   // The effects' animations, then the cursors' appended to the list; newest first.
-  EXPECT_EQ(names, (std::vector<std::string>{"ordermark", "cur_cross", "cur_scroll", "cur_arrow", "flag", "wave", "rocket",
+  EXPECT_EQ(names, (std::vector<std::string>{"cur_avia", "cur_build", "cur_order", "cur_field", "ordermark",
+                                             "cur_cross", "cur_scroll", "cur_arrow", "flag", "wave", "rocket",
                                              "burning", "shade", "cloud", "smoke", "blast", "muzzle"}));
-  // The order markers: a file per variant, moves and attacks drawn apart.
-  EXPECT_EQ(static_cast<ANIMAT_DESC*>(g_animat.first)->file_count, 2);
+  // A file per variant: the order markers' moves and attacks, and the variants the
+  // field and the command modes ask of their cursors; the flag game's flag, pole and banners.
+  const std::map<std::string, int> files = {{"ordermark", 2}, {"cur_field", 4}, {"cur_order", 3},
+                                            {"cur_build", 6}, {"cur_avia", 5},   {"flag", 10}};
+  for (DESC* d = g_animat.first; d; d = d->next) {
+    if (!files.count(d->name)) continue;
+    EXPECT_EQ(static_cast<ANIMAT_DESC*>(d)->file_count, files.at(d->name)) << d->name;
+  }
   free_desc_collection(&g_animat);
   free_animations();
   EXPECT_EQ(reports(), 0u) << last_report();

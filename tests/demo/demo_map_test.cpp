@@ -21,7 +21,7 @@
 #include "world/map/zones.h"
 #include "world/view/view_sprites.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "world/land/buildings/building_sites.h"
 
 namespace {

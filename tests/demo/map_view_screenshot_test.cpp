@@ -7,6 +7,7 @@
 
 #include "tests/demo/demo_fixture.h"
 #include "tests/support/png_picture.h"
+#include "tools/mkdemo/demo_interface.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_pictures.h"
 #include "tools/mkdemo/demo_set.h"
@@ -103,10 +104,17 @@ TEST(MapViewScreenshot, TheDemoShowsTheLandmarkAndTheRiverUnderTheFog) {
       if (near_bridge_or_pontoon(objects, x, y)) continue;   // their decks cover the water
       const auto [px, py] = cell_centre(x, y, camera_x, camera_y);
       if (px < 0 || px >= VIEW_W || py < 0 || py >= VIEW_H) continue;
+      if (px < DEMO_PANEL_W && py >= VIEW_H - DEMO_PANEL_H) continue;   // under the bottom panel
       ++checked;
       EXPECT_TRUE(water_colours.count(pixel_565(png, px, py))) << "water cell " << x << "," << y;
     }
   EXPECT_GT(checked, 20) << "the river crosses the start view";
+
+  // The bottom panel lies at the foot of the screen in its picture's size: its plain
+  // background between the plane buttons and the order grid, in the interface palette.
+  const uint16_t fill = demo_game_palette()[DEMO_PANEL_FILL];
+  EXPECT_EQ(pixel_565(png, 380, VIEW_H - DEMO_PANEL_H / 2), fill);
+  EXPECT_NE(pixel_565(png, 380, VIEW_H - DEMO_PANEL_H - 8), fill) << "the field above the panel";
 }
 
 }  // namespace

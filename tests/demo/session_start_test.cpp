@@ -24,6 +24,9 @@
 #include "renderer/draw_interface.h"
 #include "engine/input/input.h"
 #include "interface/cursor/cursor.h"
+#include "interface/panels/buttons.h"
+#include "interface/panels/panel.h"
+#include "platform/display/virtual_keys.h"
 #include "interface/resources/interface_desc.h"
 #include "interface/text/message_log.h"
 #include "interface/windows/window_manager.h"
@@ -187,34 +190,40 @@ TEST(SessionStartRun, TheLauncherRunsTheDemoWithoutAReport) {
   EXPECT_EQ(run.err, "");
 }
 
-// Lines of the message log that are shown.
-int message_lines() {
-  int n = 0;
-  for (OVERLAY* o = g_window_manager.bottom_overlay; o; o = o->above) n += dynamic_cast<MESSAGE_LINE*>(o) != nullptr;
-  return n;
-}
-
-TEST_F(SessionStart, TheInterfaceLoadsAndTheStandInPanelAnswersItsButton) {
+TEST_F(SessionStart, TheInterfaceLoadsAndTheBottomPanelSitsAtTheFootOfTheScreen) {
   ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
   EXPECT_EQ(reports(), 0u) << last_report();
   // Every named cursor kind is bound; the pack and the panel are there.
   for (int kind = 0; kind < CURSOR_KINDS; ++kind)
     EXPECT_EQ(g_cursor.animations[kind] != nullptr, kind != CURSOR_UNNAMED) << kind;
   EXPECT_NE(interface_font(INTR_MESSAGE_FONT), nullptr);
-  ASSERT_NE(window_find_by_id(make_tag("PANL")), nullptr);
-  EXPECT_EQ(window_find_by_id(make_tag("PANL"))->z, 10);
-  EXPECT_EQ(message_lines(), 1);   // the welcome line
-  // The button's notification, read in the first game frame after the loading wait,
-  // shows the second line.
-  input_event_push(INPUT_ID_CONTROL, make_tag("PANL"), 1, 0);
-  for (int play = 0; play < 5 && message_lines() < 2; ++play) {
-    g_now += 1001;
-    EXPECT_EQ(KorModule_Play(), 1);
-  }
-  EXPECT_EQ(message_lines(), 2);
+  WINDOW* panel = window_find_by_id(make_tag("PANL"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->z, 10);
+  // In the size of its picture, its last row the screen's.
+  const RLE_SPRITE* picture = interface_picture(INTR_PANEL_PICTURE);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(panel->left, 0);
+  EXPECT_EQ(panel->right - panel->left + 1, picture->width_m1 + 1);
+  EXPECT_EQ(panel->bottom - panel->top + 1, picture->height);
+  EXPECT_EQ(panel->bottom, 767);
+  // The menu button at rectangle 1 with the menu key (Escape) as its hotkey.
+  PANEL* bottom = dynamic_cast<PANEL*>(panel);
+  ASSERT_NE(bottom, nullptr);
+  PICTURE_BUTTON* menu = dynamic_cast<PICTURE_BUTTON*>(panel_find_control(bottom, 2));
+  ASSERT_NE(menu, nullptr);
+  const int32_t* rect = panel_rect_at(bottom, 1);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(menu->x, rect[0]);
+  EXPECT_EQ(menu->y, rect[1]);
+  EXPECT_EQ(menu->hotkey, KEY_ESCAPE);
+  EXPECT_EQ(menu->group, 10);
+  uint32_t overlays = 0;
+  for (OVERLAY* o = g_window_manager.bottom_overlay; o; o = o->above) overlays += (o->z == 11 || o->z == 12);
+  EXPECT_EQ(overlays, 2u);
   KorModule_Done();
-  EXPECT_EQ(message_lines(), 0);
   EXPECT_EQ(window_find_by_id(make_tag("PANL")), nullptr);
+  for (OVERLAY* o = g_window_manager.bottom_overlay; o; o = o->above) EXPECT_TRUE(o->z != 11 && o->z != 12);
   expect_nothing_left();
 }
 

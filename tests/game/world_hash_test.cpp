@@ -7,6 +7,7 @@
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "game/world_hash.h"
+#include "controls/field/field_view.h"
 #include "interface/windows/hud_standins.h"
 #include "units/units_fixture.h"
 #include "world/effects/effect_pools.h"

@@ -40,15 +40,20 @@ inline void put_i32(std::vector<uint8_t>& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
 }
 
-// intrpic.dat: 0 the stand-in panel's rectangles, 12 and 14 fonts, 15 and 16 the
-// pause mark (40 x 12), 17 to 19 the button (32 x 16, colours 5, 6, 7).
+// intrpic.dat: 0 the bottom panel's 41 rectangles (the panel, its menu button, then
+// empty ones), 1 the panel (160 x 48), 2 and 3 its decorations, 12 and 14 fonts, 15 and
+// 16 the pause mark (40 x 12), 17 to 84 the buttons (32 x 16, colours 5, 6, 7, ...).
 inline std::vector<std::vector<uint8_t>> interface_records() {
-  std::vector<std::vector<uint8_t>> pack(20);
+  std::vector<std::vector<uint8_t>> pack(85);
   for (int32_t v : {0, 0, 159, 47, 16, 8, 47, 23}) put_i32(pack[0], v);
+  for (int i = 2; i < 41; ++i)
+    for (int k = 0; k < 4; ++k) put_i32(pack[0], 0);
+  pack[1] = solid_sprite(160, 48, 2);
+  pack[2] = pack[3] = solid_sprite(160, 2, 8);
   pack[11] = pack[12] = pack[13] = pack[14] = block_font();
   pack[15] = solid_sprite(40, 12, 3);
   pack[16] = solid_sprite(40, 12, 4);
-  for (int i = 0; i < 3; ++i) pack[17 + size_t(i)] = solid_sprite(32, 16, uint8_t(5 + i));
+  for (int i = 17; i <= 84; ++i) pack[size_t(i)] = solid_sprite(32, 16, uint8_t(5 + (i - 17) % 3));
   return pack;
 }
 

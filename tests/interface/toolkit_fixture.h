@@ -21,6 +21,7 @@
 #include "interface/resources/user_palette.h"
 #include "interface/text/message_log.h"
 #include "interface/windows/compositor.h"
+#include "controls/field/field_view.h"
 #include "interface/windows/hud_standins.h"
 #include "interface/windows/screen_setup.h"
 #include "interface/windows/window_manager.h"

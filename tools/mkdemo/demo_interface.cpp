@@ -1,8 +1,11 @@
 // The demo's interface data.
 #include "tools/mkdemo/demo_interface.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "engine/pictures/palette_writer.h"
 #include "tools/mkdemo/demo_font.h"
@@ -21,35 +24,112 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
 }
 void put_i32(std::vector<uint8_t>& out, int32_t v) { put_u32(out, uint32_t(v)); }
 
-// Panel rectangles in panel pixels: the panel, then its button.
-constexpr int32_t kPanelRects[][4] = {{0, 0, 287, 63}, {200, 16, 263, 47}};
-constexpr int BUTTON_W = 64, BUTTON_H = 32;
+// The bottom panel: at the lower left of the screen, whole cells.
+constexpr int PANEL_W = DEMO_PANEL_W, PANEL_H = DEMO_PANEL_H;
+static_assert(DEMO_PANEL_FILL == DEMO_STONE + 5, "the panel's background colour");
 
-// A framed button with a word in it; the look changes with the state.
-std::vector<uint8_t> button_picture(int look) {
+// Rectangles of the panel (panel pixels): 1 menu, 2 spy, 3 to 6 plane kinds, 7 and 8 the
+// hold toggles, 9 spare, 10 the minimap's place, 32 to 40 the order grid in rows.
+std::vector<std::array<int32_t, 4>> panel_rects() {
+  std::vector<std::array<int32_t, 4>> r(41, {0, 0, 0, 0});
+  r[0] = {0, 0, PANEL_W - 1, PANEL_H - 1};
+  r[1] = {704, 8, 783, 31};
+  r[2] = {328, 8, 367, 25};
+  for (int k = 0; k < 4; ++k) r[3 + size_t(k)] = {280, 6 + 22 * k, 319, 23 + 22 * k};
+  r[7] = {216, 16, 263, 35};
+  r[8] = {216, 48, 263, 67};
+  r[9] = {704, 40, 783, 63};
+  r[10] = {8, 4, 199, 91};
+  for (int i = 0; i < 9; ++i) {
+    const int32_t x = 400 + 52 * (i % 3), y = 6 + 29 * (i / 3);
+    r[32 + size_t(i)] = {x, y, x + 47, y + 26};
+  }
+  return r;
+}
+
+// The button pictures 17 to 84: the rectangle each is drawn for and its word; two looks
+// per button (up, down), three for the hold toggles (all, some, none).
+struct BUTTON {
+  uint32_t first;
+  int looks;
+  uint32_t rect;
+  const char* word;
+};
+constexpr BUTTON kButtons[] = {
+    {17, 2, 1, "MENU"}, {19, 2, 2, "SPY"},  {21, 2, 4, "AIR1"}, {23, 2, 6, "AIR2"}, {25, 2, 5, "AIR3"},
+    {27, 2, 3, "AIR4"}, {29, 3, 7, "HOLD"}, {32, 3, 8, "CEASE"}, {35, 2, 39, "SEND"}, {37, 2, 40, "BACK"},
+    {39, 2, 37, "UNDO"}, {41, 2, 32, "1"},   {43, 2, 33, "2"},   {45, 2, 34, "3"},   {47, 2, 35, "4"},
+    {49, 2, 36, "5"},   {51, 2, 32, "MOVE"}, {53, 2, 33, "ATK"}, {55, 2, 34, "AMOVE"}, {57, 2, 37, "FIRE"},
+    {59, 2, 36, "OUT"}, {61, 2, 40, "STOP"}, {63, 2, 38, "COVER"}, {65, 2, 39, "SCAT"}, {67, 2, 35, "BLD1"},
+    {69, 2, 36, "BLD2"}, {71, 2, 37, "BLD3"}, {73, 2, 33, "SERVE"}, {75, 2, 38, "BRIDGE"}, {77, 2, 35, "MINE"},
+    {79, 2, 36, "CLEAR"}, {81, 2, 35, "TURN"}, {83, 2, 38, "HOOK"},
+};
+
+// A framed button with a word in it; look 1 is pressed, look 2 a toggle partly on.
+std::vector<uint8_t> button_picture(int width, int height, int look, const char* word) {
   RleImage image;
-  image.width = BUTTON_W;
-  image.height = BUTTON_H;
-  image.index.assign(size_t(BUTTON_W) * BUTTON_H, 0);
+  image.width = width;
+  image.height = height;
+  image.index.assign(size_t(width) * height, 0);
   const uint8_t fill = look == 1 ? DEMO_STONE + 4 : look == 2 ? DEMO_STONE + 10 : DEMO_STONE + 7;
   const uint8_t light = look == 1 ? DEMO_GREY + 4 : DEMO_GREY + 15, dark = look == 1 ? DEMO_GREY + 15 : DEMO_GREY + 2;
-  for (int y = 0; y < BUTTON_H; ++y)
-    for (int x = 0; x < BUTTON_W; ++x) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
       uint8_t c = fill;
       if (x < 2 || y < 2) c = light;
-      if (x >= BUTTON_W - 2 || y >= BUTTON_H - 2) c = dark;
-      image.index[size_t(y) * BUTTON_W + x] = c;
+      if (x >= width - 2 || y >= height - 2) c = dark;
+      image.index[size_t(y) * width + x] = c;
     }
-  const char* word = "SHOW";
   const int shift = look == 1 ? 1 : 0;
+  const int length = int(std::strlen(word)), left = (width - 6 * length + 1) / 2, top = (height - 7) / 2;
   for (int k = 0; word[k]; ++k) {
     const uint8_t* rows = demo_glyph_rows(uint8_t(word[k]));
     for (int y = 0; y < 7; ++y)
-      for (int x = 0; x < 5; ++x)
-        if (rows[y] & (0x10 >> x)) image.index[size_t(12 + y + shift) * BUTTON_W + 20 + k * 6 + x + shift] = DEMO_GREY + 15;
+      for (int x = 0; x < 5; ++x) {
+        const int px = left + k * 6 + x + shift, py = top + y + shift;
+        if ((rows[y] & (0x10 >> x)) && px >= 0 && px < width && py < height)
+          image.index[size_t(py) * width + px] = DEMO_GREY + 15;
+      }
   }
   image.transparent = -1;
   return rle_encode(image, RLE_TAG_OPAQUE);
+}
+
+// The panel's background: a stone plate with a darker well around the minimap.
+std::vector<uint8_t> panel_picture() {
+  RleImage image;
+  image.width = PANEL_W;
+  image.height = PANEL_H;
+  image.index.assign(size_t(PANEL_W) * PANEL_H, DEMO_PANEL_FILL);
+  for (int y = 0; y < PANEL_H; ++y)
+    for (int x = 0; x < PANEL_W; ++x) {
+      uint8_t& c = image.index[size_t(y) * PANEL_W + x];
+      if (y < 3 || x < 3) c = DEMO_GREY + 12;
+      else if (y >= PANEL_H - 3 || x >= PANEL_W - 3) c = DEMO_GREY + 3;
+      else if (x >= 8 && x < 200 && y >= 4 && y < 92) c = DEMO_STONE + 1;
+    }
+  image.transparent = -1;
+  return rle_encode(image, RLE_TAG_OPAQUE);
+}
+
+// The two decorations above the panel: a bright rim along its top and a rivet in each
+// upper corner.
+std::vector<uint8_t> decoration(int which) {
+  RleImage image;
+  if (which == 0) {
+    image.width = PANEL_W;
+    image.height = 2;
+    image.index.assign(size_t(PANEL_W) * 2, DEMO_GREY + 15);
+  } else {
+    image.width = PANEL_W;
+    image.height = 8;
+    image.index.assign(size_t(PANEL_W) * 8, 0);
+    for (int y = 3; y < 7; ++y)
+      for (int x : {4, 5, 6, 7, PANEL_W - 8, PANEL_W - 7, PANEL_W - 6, PANEL_W - 5})
+        image.index[size_t(y) * PANEL_W + x] = DEMO_GREY + 8;
+  }
+  image.transparent = which == 0 ? -1 : 0;
+  return rle_encode(image, which == 0 ? RLE_TAG_OPAQUE : RLE_TAG_OPAQUE);
 }
 
 // The cursors' colours: 1 outline, 2 to 9 a ramp from yellow to white.
@@ -155,25 +235,77 @@ FRAME order_mark(bool attack, int step) {
   return f;
 }
 
-const char* const kOtherKinds[] = {"field", "gaubfire", "katyafire", "attackunit", "pickup", "pricep", "goin",
-                                   "reload", "move", "attackpoint", "unload", "amove", "rotate", "avia", "build",
-                                   "giveunits"};
+// The cursor kinds of the field and the modes, each with the animation of its variants:
+// the field's (none, own, ally, enemy), an order's (no, must approach, possible), the
+// building orders' (three kinds, each no or possible), the aviation points' (a way point,
+// then the four plane kinds).
+const struct {
+  const char* kind;
+  const char* animation;
+} kCursorKinds[] = {{"field", "cur_field"},    {"gaubfire", "cur_order"}, {"katyafire", "cur_order"},
+                    {"attackunit", "cur_order"}, {"pickup", "cur_order"},   {"pricep", "cur_order"},
+                    {"goin", "cur_order"},     {"reload", "cur_order"},   {"move", "cur_order"},
+                    {"attackpoint", "cur_order"}, {"unload", "cur_order"}, {"amove", "cur_order"},
+                    {"rotate", "cur_order"},   {"avia", "cur_avia"},      {"build", "cur_build"},
+                    {"giveunits", "cur_order"}};
+// The cross-hairs' colours: white, green, yellow, red, blue, orange.
+constexpr uint8_t kCrossColours[6][3] = {{255, 255, 255}, {60, 230, 60}, {250, 220, 40},
+                                         {240, 50, 40},   {70, 120, 250}, {250, 150, 40}};
+std::vector<uint16_t> cross_colours(int c) {
+  std::vector<uint16_t> out(256, 0);
+  out[1] = rgb565(16, 16, 16);
+  for (int i = 0; i < 8; ++i)
+    out[2 + i] = rgb565(kCrossColours[c][0] * (8 + i) / 15, kCrossColours[c][1] * (8 + i) / 15,
+                        kCrossColours[c][2] * (8 + i) / 15);
+  return out;
+}
+const struct {
+  const char* name;
+  std::vector<int> crosses;
+} kVariantAnimations[] = {{"cur_field", {0, 1, 2, 3}},
+                          {"cur_order", {3, 2, 1}},
+                          {"cur_build", {3, 1, 3, 1, 3, 1}},
+                          {"cur_avia", {4, 5, 5, 5, 5}}};
 
 }  // namespace
 
 bool demo_interface_records(std::vector<std::vector<uint8_t>>& pack, std::string& error) {
-  if (pack.size() < 20) pack.resize(20);
+  if (pack.size() < 85) pack.resize(85);
+  const std::vector<std::array<int32_t, 4>> rects = panel_rects();
   pack[0].clear();
-  for (const auto& r : kPanelRects)
+  for (const auto& r : rects)
     for (int32_t v : r) put_i32(pack[0], v);
-  for (int look = 0; look < 3; ++look) {
-    pack[17 + size_t(look)] = button_picture(look);
-    if (pack[17 + size_t(look)].empty()) {
-      error = "button picture does not encode";
+  pack[1] = panel_picture();
+  pack[2] = decoration(0);
+  pack[3] = decoration(1);
+  for (const BUTTON& b : kButtons) {
+    const auto& r = rects[b.rect];
+    for (int look = 0; look < b.looks; ++look)
+      pack[b.first + size_t(look)] = button_picture(r[2] - r[0] + 1, r[3] - r[1] + 1, look, b.word);
+  }
+  for (size_t i : {size_t(1), size_t(2), size_t(3)})
+    if (pack[i].empty()) {
+      error = "panel picture does not encode";
       return false;
     }
-  }
+  for (size_t i = 17; i <= 84; ++i)
+    if (pack[i].empty()) {
+      error = "button picture " + std::to_string(i) + " does not encode";
+      return false;
+    }
   return true;
+}
+
+void demo_panel_texts(std::vector<std::string>& texts) {
+  static const char* const kHints[] = {
+      "Send the planes", "Back to the orders", "Stop", "Repair the bridge", "Lay mines", "Collect mines",
+      "Hold position", "Hold fire", "Move", "Attack", "Attack on the way", "Shell a point", "Salvo at a point",
+      "Let out", "Serve a unit", "Turn to a point", "Take cover", "Scatter", "Hook up the guns",
+      "Build a trench", "Build a barrier", "Lay a pontoon", "Menu", "Map", "Fighters: %i of %i ready, %i more",
+      "Bombers: %i of %i ready, %i more", "Spotter: %i of %i ready, %i more", "Paratroops: %i of %i ready, %i more",
+      "Planes to send", "Remove the last point", "The spotter's next way point"};
+  if (texts.size() < 33) texts.resize(33);
+  for (size_t i = 0; i < std::size(kHints); ++i) texts[2 + i] = kHints[i];
 }
 
 bool demo_interface_files(FILES& files, std::string& error) {
@@ -215,15 +347,35 @@ bool demo_interface_files(FILES& files, std::string& error) {
   std::vector<uint8_t>& animat = files["animat\\animat"];
   animat.insert(animat.end(), list.begin(), list.end());
 
+  std::vector<std::pair<std::string, std::string>> variant_list;
+  for (int c = 0; c < 6; ++c) {
+    const std::string name = "cur_cross" + std::to_string(c);
+    files[name + ".ani"] = files["cur_cross.ani"];
+    files[name + ".col"] = palette_encode(cross_colours(c));
+  }
+  for (const auto& a : kVariantAnimations) {
+    std::string text = "- the cursor's variants\n";
+    for (int c : a.crosses) text += "cur_cross" + std::to_string(c) + " 1 0.5\n";
+    files[std::string("animat\\") + a.name] = bytes_of(text);
+    variant_list.push_back({"animat", a.name});
+  }
+  if (!desc_list_encode("animat", variant_list, list, error)) return false;
+  animat.insert(animat.end(), list.begin(), list.end());
+
   std::string mouse = "- cursor kinds and their animations\nmouse interface cur_arrow\nmouse scroll cur_scroll\n";
-  for (const char* kind : kOtherKinds) mouse += std::string("mouse ") + kind + " cur_cross\n";
+  for (const auto& k : kCursorKinds) mouse += std::string("mouse ") + k.kind + " " + k.animation + "\n";
   files["misc\\mouse"] = bytes_of(mouse);
   files["misc\\interface"] = bytes_of(
       "- the interface's sounds and animations\n"
       "clicksound click 0.5\n"
       "sayunderattack russian radio\nsayunderattack german radio\nsayunderattack allied radio\n"
       "saychatmessage russian none\nsayaviation allied none\n"
-      "sayplanes_sel russian 0 radio\nsayplanes_go german 3 none\nsayspy_nextwp russian none\n"
+      "sayplanes_sel russian 0 radio\nsayplanes_sel russian 1 radio\nsayplanes_sel german 0 radio\n"
+      "sayplanes_sel german 1 radio\nsayplanes_sel allied 0 radio\nsayplanes_sel allied 1 radio\n"
+      "sayplanes_go russian 0 radio\nsayplanes_go russian 1 radio\nsayplanes_go german 0 radio\n"
+      "sayplanes_go german 1 radio\nsayplanes_go allied 0 radio\nsayplanes_go allied 1 radio\n"
+      "sayplanes_go german 3 none\n"
+      "sayspy_nextwp russian radio\nsayspy_nextwp german radio\nsayspy_nextwp allied radio\n"
       "snd_checkgamesound click\nsnd_checkinterfacesound click\nsnd_menuopen click\nsnd_menuclose click\n"
       "miniani cur_cross\nmapacklevel ordermark\nunderattackinterval 10\n"
       "mapack fl_lay fl_shadow fl_tank fl_gun fl_select fl_smoke\n");

@@ -233,6 +233,9 @@ std::vector<MISSION_PLAYER> players() {
   std::vector<MISSION_PLAYER> list(3);
   list[0].name = "Commander";
   list[0].side = 0, list[0].nation = 0, list[0].colour = rgb565(60, 110, 240), list[0].home_direction = 6;
+  // Ready planes of two kinds, so that the panel offers the aviation call.
+  list[0].planes[0] = {"dakota", 3, 6, 60};
+  list[0].planes[1] = {"dakota", 1, 2, 90};
   list[1].name = "Enemy";
   list[1].side = 1, list[1].nation = 1, list[1].colour = rgb565(220, 40, 30), list[1].home_direction = 2;
   list[2].name = "Ally";

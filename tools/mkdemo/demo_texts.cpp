@@ -6,6 +6,7 @@
 
 #include "engine/input/interface_texts_writer.h"
 #include "engine/input/keymap_writer.h"
+#include "tools/mkdemo/demo_interface.h"
 #include "world/descriptions/desc_list_writer.h"
 #include "world/descriptions/name_tables_writer.h"
 
@@ -76,8 +77,9 @@ void add_widget_texts(std::vector<std::string>& texts) {
       {52, "Victory! The mission is accomplished."}, {53, "Defeat. The mission has failed."},
       {54, "The mission is over."}, {55, "Game saved as ~v8~"}, {56, "Network game saved as ~v8~"},
       {59, "Reinforcements have arrived"}, {60, "Flag group ~int v0~ captured"},
-      {61, "Reserves arrive in ~ticktime v0~"}, {62, "~ticktime v0~ left to hold a flag"}, {90, "Yes"}, {91, "No"}, {97, "Leave"}, {98, "Stay"},
-      {160, "Close"}, {161, "Leave the game"}, {162, "Leave the mission and end the game?"}};
+      {61, "Reserves arrive in ~ticktime v0~"}, {62, "~ticktime v0~ left to hold a flag"},
+      {90, "Yes"}, {91, "No"}, {97, "Leave"}, {98, "Stay"},
+      {160, "Close"}, {161, "Leave the game"}, {162, "Leave the mission and end the game?"}, {163, "Briefing"}};
   for (const auto& [id, text] : widget_texts) {
     if (texts.size() <= id) texts.resize(id + 1);
     texts[id] = text;
@@ -114,6 +116,7 @@ std::vector<std::string> demo_interface_texts() {
           // 49, 50: the pause command's lines.
           "Game paused", "Game resumed"};
   add_widget_texts(texts);
+  demo_panel_texts(texts);
   return texts;
 }
 

@@ -7,7 +7,7 @@
 #include "engine/maths/math.h"
 #include "engine/maths/random.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 #include "units/unit_services.h"

@@ -8,7 +8,7 @@
 #include "engine/maths/math.h"
 #include "engine/module/error_report.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "units/unit.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/desc_reader.h"

@@ -1,6 +1,6 @@
 // What the players' plane slots and support orders call in the units and the game session:
-// the air wings and the current command mode. Stand-ins in players_services_standin.cpp
-// until the units and the session provide them.
+// the air wings and the current command mode. The wings are stand-ins in
+// players_services_standin.cpp until the units provide them.
 #pragma once
 #include <cstdint>
 
@@ -32,6 +32,5 @@ struct PLAYERS_SERVICES_TRACE {
   SUPPORT_POINT const* launch_point_list;
   uint32_t side_notices;
   int notice_player;
-  uint32_t planes_changed;
 };
 extern PLAYERS_SERVICES_TRACE g_players_services_trace;

@@ -26,8 +26,6 @@ void air_wings_notify_side(int player) {
   g_players_services_trace.notice_player = player;
 }
 
-void command_mode_planes_changed(COMMAND_MODE*) { ++g_players_services_trace.planes_changed; }
-
 // The planes draw nothing; the map view's tests watch the calls through the unit draw seam.
 void air_wings_refresh() {
   if (unit_draw_doubles().air_wings_refresh) unit_draw_doubles().air_wings_refresh();

@@ -7,7 +7,7 @@
 #include "engine/module/module_globals.h"
 #include "game/game_state.h"
 #include "interface/windows/compositor.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "interface/resources/user_palette.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"

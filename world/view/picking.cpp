@@ -8,7 +8,7 @@
 #include "engine/maths/math.h"
 #include "engine/module/module_globals.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "renderer/draw_interface.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/land/buildings/building_sites.h"

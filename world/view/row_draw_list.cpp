@@ -5,7 +5,7 @@
 #include "engine/module/memory.h"
 #include "game/game_mode.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "units/unit_services.h"
 #include "world/effects/effect_pools.h"
 #include "world/effects/effects.h"

@@ -5,7 +5,7 @@
 #include "engine/maths/random.h"
 #include "engine/module/error_report.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "world/descriptions/desc_reader.h"
 #include "world/descriptions/name_tables.h"
 #include "world/effects/effects.h"

@@ -3,7 +3,7 @@
 #include "world/view/view_sprites.h"
 
 #include "interface/windows/compositor.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 #include "world/map/cell_walks.h"

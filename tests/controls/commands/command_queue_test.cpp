@@ -53,7 +53,7 @@ TEST_F(CommandQueue, TheSixtyFifthCommandIsRefusedWithTheReportAndTheFirstSixtyF
 TEST_F(CommandQueue, NothingIsQueuedWithoutASelectionAndEveryEntryKeepsItsOwnSet) {
   DOUBLE_UNIT* a = tank(0, 10, 10);
   DOUBLE_UNIT* b = tank(0, 11, 10);
-  tank(1, 12, 10)->flags |= UF_SELECTED;   // another player's selected unit is not the local player's
+  selection_set_unit(tank(1, 12, 10), true);   // another player's selected unit is not the local player's
   EXPECT_EQ(cmd_queue_add_xy(73, 100, 100), 0);
   EXPECT_EQ(g_user_client.count, 0u);
   EXPECT_EQ(error_report_trace().count, 0u) << "dropped silently";

@@ -15,6 +15,7 @@
 #include "controls/commands/command_queue.h"
 #include "controls/commands/command_stream.h"
 #include "controls/commands/order_executors.h"
+#include "controls/selection.h"
 #include "engine/maths/random.h"
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
@@ -199,8 +200,8 @@ class CommandsTest : public ::testing::Test {
     for (UNIT* u : units) u->flags |= UF_COMMAND_MARK;
   }
   static void select(std::initializer_list<UNIT*> units) {
-    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) u->flags &= uint16_t(~UF_SELECTED);
-    for (UNIT* u : units) u->flags |= UF_SELECTED;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) selection_set_unit(u, false);
+    for (UNIT* u : units) selection_set_unit(u, true);
   }
 
   // The orders waiting in the ring, oldest first: code and argument (cell or point).

@@ -2,6 +2,7 @@
 // the checked loader of interface packs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,9 @@ TEST_F(InterfaceDesc, MouseLinesBindKindsByTheirExactNames) {
 
 TEST_F(InterfaceDesc, PacksRefuseAbsentAndMisshapenRecords) {
   std::vector<std::vector<uint8_t>> records = interface_fixture::interface_records();
+  records.resize(20);            // 20 lies past the file
+  records[0].resize(2 * 16);     // two rectangles
+  records[1].clear();            // empty
   records[3] = std::vector<uint8_t>(100, 0);     // no picture: five rows, the first past the data
   records[3][6] = 5;
   records[3][9] = records[3][10] = 0xFF;
@@ -161,14 +165,22 @@ TEST_F(InterfaceDesc, TheInterfaceLoadNeedsItsPackAndItsFile) {
   EXPECT_EQ(load_interface_desc(), 1) << error_report_trace().last_text;
   EXPECT_EQ(g_under_attack_interval, 3);
   EXPECT_NE(interface_font(INTR_CLOCK_FONT), nullptr);
-  std::vector<std::vector<uint8_t>> records = interface_fixture::interface_records();
-  records[17].clear();
-  data_.write("intrpic.dat", interface_fixture::rs2(records));
-  remount();
-  error_report_trace_reset();
-  EXPECT_EQ(load_interface_desc(), 0);
-  EXPECT_STREQ(error_report_trace().last_tag, "I_GRAPH");
-  EXPECT_EQ(interface_font(INTR_CLOCK_FONT), nullptr);
+  const std::vector<std::vector<uint8_t>> records = interface_fixture::interface_records();
+  // A missing or misshapen picture of the bottom panel, or a rectangle table too short for
+  // its controls, fails the load.
+  const std::function<void(std::vector<std::vector<uint8_t>>&)> damages[] = {
+      [](auto& r) { r[17].clear(); }, [](auto& r) { r[84].clear(); }, [](auto& r) { r[1] = std::vector<uint8_t>(8, 1); },
+      [](auto& r) { r[3].clear(); },  [](auto& r) { r[0].resize(40 * 16); }};
+  for (const auto& damage : damages) {
+    std::vector<std::vector<uint8_t>> damaged = records;
+    damage(damaged);
+    data_.write("intrpic.dat", interface_fixture::rs2(damaged));
+    remount();
+    error_report_trace_reset();
+    EXPECT_EQ(load_interface_desc(), 0);
+    EXPECT_STREQ(error_report_trace().last_tag, "I_GRAPH");
+    EXPECT_EQ(interface_font(INTR_CLOCK_FONT), nullptr);
+  }
   // A short interface palette is refused at the load, not at the later reload.
   data_.write("intrpic.dat", interface_fixture::rs2(interface_fixture::interface_records()));
   data_.write("intr.pl", std::string(510, '\0'));

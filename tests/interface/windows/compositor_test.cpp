@@ -14,7 +14,7 @@
 #include "game/game_state.h"
 #include "interface/cursor/cursor.h"
 #include "interface/windows/compositor.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "interface/windows/screen_setup.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/display.h"

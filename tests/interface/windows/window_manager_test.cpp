@@ -13,6 +13,8 @@
 #include "tests/engine/file_fixture.h"
 #include "engine/input/keyboard.h"
 #include "engine/module/module_globals.h"
+#include "controls/field/field_view.h"
+#include "controls/input_pump.h"
 #include "interface/windows/hud_standins.h"
 #include "interface/windows/screen_setup.h"
 #include "interface/windows/window_manager.h"

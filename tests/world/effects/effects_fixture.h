@@ -14,7 +14,7 @@
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 #include "tools/rle/rle_codec.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/modes/command_mode.h"
 #include "engine/files/binary_writer.h"
 #include "engine/module/error_report.h"
 #include "engine/net/mplay_info_writer.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/players/players.h"
 #include "world/players/players_services.h"
@@ -349,13 +349,19 @@ TEST_F(PlayersTest, NamesAreCopiedWithinTheirFields) {
   EXPECT_EQ(last_tag(), "ZR_DESC");
 }
 
+// Counts the plane-stock changes the slots report to the current mode.
+struct COUNTING_MODE : COMMAND_MODE {
+  void planes_changed() override { ++changes; }
+  int changes = 0;
+};
+
 TEST_F(PlayersTest, PlaneSlotsCountReadyPlanesUpToTheLimit) {
-  ORDER_MODE mode;
+  COUNTING_MODE mode;
   PLANE_SLOT slot{};
   slot.index = 2;
   slot.limit = 3;
   add_planes(&slot, 5);
-  EXPECT_EQ(g_players_services_trace.planes_changed, 0u);   // no command mode is current
+  EXPECT_EQ(mode.changes, 0);   // no command mode is current
   g_game.command_mode = &mode;
   EXPECT_EQ(count_slot_planes(&slot), 5);
   EXPECT_EQ(count_ready_planes(&slot), 3);
@@ -370,7 +376,7 @@ TEST_F(PlayersTest, PlaneSlotsCountReadyPlanesUpToTheLimit) {
   EXPECT_EQ(count_ready_planes(&slot), 0);
   lower_plane_limit(&slot, 9999);
   EXPECT_EQ(get_plane_limit(&slot), 0);
-  EXPECT_EQ(g_players_services_trace.planes_changed, 3u);
+  EXPECT_EQ(mode.changes, 3);
 
   drop_planes(&slot, 2);
   EXPECT_EQ(count_slot_planes(&slot), 3);

@@ -10,7 +10,7 @@
 #include "engine/module/memory.h"
 #include "engine/pictures/palette.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "world/effects/effect_pools.h"
 #include "world/land/buildings/building_queries.h"
 #include "world/land/buildings/building_records.h"

@@ -10,7 +10,7 @@
 #include "engine/module/memory.h"
 #include "engine/pictures/palette.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "units/unit_services.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/name_tables.h"

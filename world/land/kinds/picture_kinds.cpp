@@ -12,7 +12,7 @@
 #include "engine/module/memory.h"
 #include "engine/pictures/palette.h"
 #include "engine/pictures/sprite_check.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "world/land/clipped_records.h"
 #include "world/land/land_kinds.h"
 #include "world/view/view_sprites.h"

@@ -5,7 +5,7 @@
 
 #include "engine/files/tokenizer.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/land/land_kinds.h"
 #include "world/land/land_registry.h"
