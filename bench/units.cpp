@@ -23,6 +23,7 @@
 #include "game/mission/mission_groups.h"
 #include "game/mission/mission_state.h"
 #include "game/mission_scripts.h"
+#include "world/map/mission_files_writer.h"
 #include "units/classes/unit_classes.h"
 #include "world/descriptions/unit_desc.h"
 #include "units/movement/move_curves_writer.h"
@@ -518,14 +519,9 @@ std::vector<uint8_t> mission_scripts_bytes() {
     }
     scripts[size_t(s)].push_back(0x7FFFFFFF);
   }
-  std::vector<uint8_t> out = {4, 0, 0, 0};
-  for (const auto& words : scripts) {
-    const uint32_t size = uint32_t(words.size() * 4);
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(size >> (8 * i)));
-  }
-  for (const auto& words : scripts)
-    for (uint32_t w : words)
-      for (int i = 0; i < 4; ++i) out.push_back(uint8_t(w >> (8 * i)));
+  std::vector<uint8_t> out;
+  std::string error;
+  if (!mis_scripts_encode(scripts, out, error)) std::printf("scripts: %s\n", error.c_str());
   return out;
 }
 
