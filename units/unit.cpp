@@ -2,15 +2,14 @@
 // not use, the small tests and queries, and the base notifications and common tick.
 #include "units/unit.h"
 
-#include "game/census.h"
-#include "world/map/zones.h"
-
 #include <cstdlib>
 
 #include "engine/maths/math.h"
+#include "game/census.h"
 #include "game/game_state.h"
 #include "interface/windows/window.h"
 #include "units/unit_orders.h"
+#include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/players/sides.h"
@@ -175,7 +174,7 @@ int UNIT::set_hold_position(int on) {
 UNIT* UNIT::controlling_unit() { return this; }
 // Counted with its owner and group in the zone of its cell (no zone off the map).
 void UNIT::report_census() {
-  const int zone = cell_zone(cell_x, cell_y);
+  const int zone = unit_cell_zone(this);
   census_count_unit(owner, mis_group, zone < 0 ? 0 : zone);
 }
 
