@@ -1,5 +1,8 @@
 // The flag game: sides spread over the entry points, flags in groups, the flag scan with
 // its captures and rewards, and the local countdown.
+#include <algorithm>
+#include <array>
+
 #include "engine/maths/random.h"
 #include "engine/module/error_report.h"
 #include "game/game_state.h"
@@ -99,6 +102,23 @@ TEST_F(FlagGame, ACapturedGroupBringsItsRewardsAndAContestedFlagCountsForNobody)
   g_mission_points[0] = {10, 10};
   g_mission_points[1] = {12, 10};
   g_mission_points[2] = {20, 20};
+  // A reserve of three groups, one per nation: each receiver gets its nation's.
+  SUPPORT_GROUP* by_nation[3];
+  for (int n = 0; n < 3; ++n) {
+    by_nation[n] = static_cast<SUPPORT_GROUP*>(mem_alloc(sizeof(SUPPORT_GROUP), "support"));
+    init_support_group(by_nation[n]);
+    link_support_group(by_nation[n]);
+    support_group_ref(by_nation[n]);
+    g_support_groups[n] = by_nation[n];
+  }
+  g_players[0].nation = 2;
+  g_players[1].nation = 1;
+  units_test::own_entry_point(5, 0, 6, 6);
+  units_test::own_entry_point(7, 1, 8, 6);
+  g_entry_points[5].count = g_entry_points[7].count = 4;
+  flags_->start_entry[0] = 5;
+  flags_->start_entry[1] = 7;
+  flags_->add_reserve(0x3, 0, 1, 2, 90);
   flags_->add_plane_award(0x3, 2, 1);
   flags_->add_bombs(0x3, 3, 2);
   flags_->add_bombs(0x4, 1, 0);
@@ -121,6 +141,11 @@ TEST_F(FlagGame, ACapturedGroupBringsItsRewardsAndAContestedFlagCountsForNobody)
     EXPECT_EQ(get_plane_limit(&g_players[p].planes[2]), 3) << p;
   }
   EXPECT_EQ(count_slot_planes(&g_players[2].planes[1]), 0);
+  std::vector<std::array<int, 4>> arrivals;   // player, nation's group, entry point, countdown
+  for (const REINFORCEMENT* r = g_reinforcements; r; r = r->next)
+    arrivals.push_back({r->player, int(std::find(by_nation, by_nation + 3, r->group) - by_nation), r->entry_point,
+                        r->countdown});
+  EXPECT_EQ(arrivals, (std::vector<std::array<int, 4>>{{1, 1, 7, 90}, {0, 2, 5, 90}}));
   g_game.game_tick = 30;
   flags_->tick();
   EXPECT_EQ(count_slot_planes(&g_players[0].planes[1]), 2) << "a side captures a group once";

@@ -31,7 +31,9 @@ TEST_F(Statistics, KillsLossesAndScoreFollowOwnerDestroyerAndCategory) {
     mode->unit_destroyed(unit_of(c.owner, c.destroyer));
     UNIT_SNAPSHOT record = {&queued_, 10, {0, 0}, 0, {0, 0}};
     mode->unit_lost(unit_of(c.owner, c.destroyer), &record);
-    if (c.owner < 12) EXPECT_EQ(mode->losses[c.owner][cat], 2 * c.loss);
+    if (c.owner < 12) {
+      EXPECT_EQ(mode->losses[c.owner][cat], 2 * c.loss);
+    }
     if (c.destroyer < 12) {
       EXPECT_EQ(mode->kills[c.destroyer][cat], 2 * c.kill);
       EXPECT_EQ(mode->score[c.destroyer], 2 * 7 * c.kill);
