@@ -20,6 +20,10 @@
 #include "game/world_hash.h"
 #include "engine/maths/random.h"
 #include "game/game_state.h"
+#include "game/mission/mission_groups.h"
+#include "game/mission/mission_state.h"
+#include "game/mission_scripts.h"
+#include "world/map/mission_files_writer.h"
 #include "units/classes/unit_classes.h"
 #include "world/descriptions/unit_desc.h"
 #include "units/movement/move_curves_writer.h"
@@ -742,6 +746,79 @@ void BM_HundredSoldiersBoardTenVans(benchmark::State& state) {
   free_effect_pools();
 }
 BENCHMARK(BM_HundredSoldiersBoardTenVans)->Iterations(20)->Unit(benchmark::kMicrosecond);
+// mission_tick over the same 1000 units in 100 groups on a field of 64 zones (32 x 32
+// cells each), with four scripts testing census counters every 64 ticks after the
+// recount: the mean of 1024 ticks (16 recounts) against update_units of the same units
+// in the same run (at most 0.2 of it), and the heap allocations (must be 0).
+std::vector<uint8_t> mission_scripts_bytes() {
+  const auto push = [](uint32_t v) { return 0x80000000u | v; };
+  std::vector<std::vector<uint32_t>> scripts(4);
+  for (int s = 0; s < 4; ++s) {
+    for (uint32_t g = 0; g < 25; ++g) {
+      const uint32_t group = uint32_t(s) * 25 + g;
+      // op 3: the group's units and weapons above 3; op 5: its units in a zone; op 26 on the
+      // two, op 2 joins them and op 7 goes on.
+      for (uint32_t w : {push(3), push(group), push(1), push(3), 3u, push(1), push(0), push(group), push(group % 64 + 1),
+                         5u, 2u, 26u, 26u, push(1), 7u})
+        scripts[size_t(s)].push_back(w);
+    }
+    scripts[size_t(s)].push_back(0x7FFFFFFF);
+  }
+  std::vector<uint8_t> out;
+  std::string error;
+  if (!mis_scripts_encode(scripts, out, error)) std::printf("scripts: %s\n", error.c_str());
+  return out;
+}
+
+void BM_MissionTick(benchmark::State& state) {
+  world();
+  for (auto _ : state) {
+    army(1000);
+    for (int y = 0; y < MAP_SIDE; ++y)
+      for (int x = 0; x < MAP_SIDE; ++x)
+        g_map.flags[map_cell_index(x, y)] |= uint32_t((y / 32) * 8 + x / 32 + 1 > 63 ? 63 : (y / 32) * 8 + x / 32 + 1) << 24;
+    int n = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) u->mis_group = uint8_t(n++ % 100);
+    groups_set_defaults();
+    const std::vector<uint8_t> file = mission_scripts_bytes();
+    mission_scripts_read(file.data(), file.size());
+    serve_path_requests();
+    // The baseline: the units' own tick over the same army.
+    double units = 0;
+    for (int t = 0; t < 256; ++t) {
+      ++g_game.game_tick;
+      const double t0 = thread_ns();
+      update_units();
+      units += thread_ns() - t0;
+    }
+    const uint64_t before = g_allocations.load();
+    double total = 0, slowest = 0;
+    for (int t = 0; t < 1024; ++t) {
+      ++g_game.game_tick;
+      const double t0 = thread_ns();
+      mission_tick();
+      const double ns = thread_ns() - t0;
+      total += ns;
+      slowest = std::max(slowest, ns);
+    }
+    const uint64_t allocations = g_allocations.load() - before;
+    const double mean = total / 1024, base = units / 256;
+    int kept = 0;
+    for (int32_t i = 0; i < g_mission.script_count; ++i) kept += g_mission.scripts[i].words != nullptr;
+    state.counters["mean_tick_us"] = mean / 1e3;
+    state.counters["slowest_tick_us"] = slowest / 1e3;
+    state.counters["ratio_to_units"] = mean / base;
+    state.counters["of_40ms_tick_pct"] = 100.0 * mean / 40e6;
+    state.counters["allocs"] = double(allocations);
+    std::printf("mission tick: mean %.1f us, slowest (a recount) %.1f us, %.3f of update_units (%.1f us; limit 0.2)%s, "
+                "%.3f%% of the 40 ms tick, %d scripts running, allocations %llu\n",
+                mean / 1e3, slowest / 1e3, mean / base, base / 1e3, mean / base <= 0.2 ? "" : "  OVER",
+                100.0 * mean / 40e6, kept, (unsigned long long)allocations);
+    scripts_free();
+  }
+  reset_units();
+}
+BENCHMARK(BM_MissionTick)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,36 +1,90 @@
-// The game mode of a session: single play ("cgame_single") or the network flag game
-// ("cgame_flags"), one object with a table of operations that the session, the frame
-// and the network call.
+// The game mode of a session: the rule book of single play ("cgame_single") or of the
+// network flag game ("cgame_flags"), one object whose 30 operations the session, the
+// frame, the units, the command stream and the network call. The base class holds what
+// both modes keep: how the local player's game ended and every player's statistics.
 #pragma once
 #include <cstdint>
 
 struct DRAW_RECORD;
+struct LINE_TOKENIZER;
+struct UNIT;
+struct UNIT_SNAPSHOT;
+class PLANE_DESC;
+
+constexpr int CGAME_PLAYERS = 12;
+constexpr int CGAME_CATEGORIES = 5;      // tank, gun, sold, avia, car
+constexpr int CGAME_CATEGORY_AVIA = 3;
+constexpr int32_t CGAME_NO_RESULT = 5;   // local_result before the local player's end
+
+// A player's result as the session command carries it.
+enum : int32_t {
+  SIDE_DRAW = 0,
+  SIDE_VICTORY = 1,
+  SIDE_DEFEAT = 2,
+  SIDE_QUIT = 3,
+  SIDE_LEFT = 4,
+  SIDE_DROPPED = 5,
+};
 
 struct cgame {
   virtual ~cgame() = default;
-  virtual int load_keys() = 0;            // the mode's key file
-  virtual int read_mission_desc() = 0;    // operation 3
-  virtual int on_start() = 0;             // loading step 17
-  virtual int setup_starts() = 0;         // start positions, after the screen opened
-  virtual int bind_groups() = 0;          // after the scripts' first run
-  virtual int start_view() = 0;           // the first camera position
-  virtual void tick() = 0;                // the mode's rules, every world tick
-  // Operation 10, every drawn frame's collect step: queues the mode's own records
-  // (add_draw_node, 0x4000) and marks their areas.
-  virtual void draw_map() = 0;
-  // Operation 11: draws one of those records in each pass whose bit its node carries.
-  virtual void draw_record(const DRAW_RECORD* node) = 0;
-  virtual void on_end() = 0;              // the session unloads
-  // Operation 23: a save request of the command stream (the name ends with its NUL,
-  // the identity is 16 bytes). Every machine runs it.
-  virtual void execute_save(int player, const char* name, const uint8_t* identity) { (void)player, (void)name, (void)identity; }
-  // Operation 27: a player's result from the command stream.
-  virtual void side_result(int player, int result) { (void)player, (void)result; }
-  // Operation 28: a player dropped by the network (reason 0 mismatch, 1 silent, 2 left).
-  virtual void side_left(int player, uint32_t reason) { (void)player, (void)reason; }
-  // The info key: the sides' statistics.
-  virtual void show_side_stats() {}
-  virtual const char* tag() const = 0;    // the class name, also the block's tag
+
+  // 0 .. 6: keys, loading and the tick.
+  virtual const char* key_file();
+  virtual int parse_key(const LINE_TOKENIZER* tokens);   // 1 a known key
+  virtual int load_keys();            // 0 when the key file is missing
+  virtual int read_mission_desc();
+  virtual int on_start();             // loading step 17
+  virtual void on_end();              // the session unloads
+  virtual void tick();                // every world tick, after the shots and effects
+  // 7 .. 9: statistics from the death paths and the air wings.
+  virtual void unit_destroyed(UNIT* unit);
+  // A unit that existed only as a record (passenger, crew) of a destroyed container.
+  virtual void unit_lost(const UNIT* container, const UNIT_SNAPSHOT* record);
+  // A plane of the owner's wing shot down by the shooter (12 nobody).
+  virtual void plane_shot_down(int owner, const PLANE_DESC* plane, int shooter);
+  // 10 .. 14: the map view, the minimap, the statistics line, the pointer.
+  virtual void draw_map();
+  virtual void draw_record(const DRAW_RECORD* node);
+  virtual void draw_minimap(int shift);
+  virtual void show_side_stats();
+  virtual void pointer_at(int x, int y);
+  // 15 .. 22: the mission start.
+  virtual int setup_starts();         // before the scripts' first run
+  virtual void check_objects(int g0, int g1, int g2, int delay);
+  virtual void add_reserve(uint32_t mask, int g0, int g1, int g2, int delay);
+  virtual void add_plane_award(uint32_t mask, int count, int kind);
+  virtual void add_bombs(uint32_t mask, int count, int kind);
+  virtual void add_phrase(uint32_t mask, int phrase);
+  virtual int bind_groups();          // after the scripts' first run
+  virtual int start_view();           // the first camera position
+  // 23 .. 26: saving. The name ends with its NUL, the identity is 16 bytes.
+  virtual void execute_save(int player, const char* name, const uint8_t* identity);
+  virtual int save_state(void* stream);
+  virtual int load_state(void* file);
+  virtual void relocate();
+  // 27 .. 29: the ends of the players.
+  virtual void side_result(int player, int result);
+  // A player dropped by the network (reason 0 mismatch, 1 silent, 2 left).
+  virtual void side_left(int player, uint32_t reason);
+  // The local player's end: kind -1 only sends the result, else leave_kind := kind.
+  virtual void report_end(int result, int kind);
+
+  virtual const char* tag() const;    // the class name, also the block's tag
+
+  int32_t local_result = CGAME_NO_RESULT;
+  int32_t leave_kind = 0;
+  int32_t kills[CGAME_PLAYERS][CGAME_CATEGORIES] = {};
+  int32_t losses[CGAME_PLAYERS][CGAME_CATEGORIES] = {};
+  int32_t score[CGAME_PLAYERS] = {};
+
+ protected:
+  void clear_statistics();
+  // The statistics rule: nothing for a unit of its destroyer or of category 100.
+  void count_loss(int owner, int destroyer, int category, int32_t value);
+  // The base side result; false when nothing was recorded (bad player or result, or a
+  // player no longer in command).
+  bool record_side_result(int player, int result);
 };
 
 // Creates the session's mode in a heap block tagged with its class name: the flag

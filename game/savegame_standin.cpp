@@ -1,4 +1,5 @@
-// Stand-ins until saved games are built: the shared start runs, then the load is refused.
+// Stand-ins until saved games are built: the shared start runs, then the load is refused;
+// nothing is written.
 #include "game/savegame.h"
 
 #include "engine/module/error_report.h"
@@ -16,3 +17,6 @@ int refuse() {
 
 int load_game_single() { return refuse(); }
 int load_game_multi() { return refuse(); }
+
+int save_game_single(const char*) { return 0; }
+int save_game_multi(const char*, const uint8_t*) { return 0; }

@@ -7,6 +7,7 @@
 
 #include "engine/maths/random.h"
 #include "game/game_state.h"
+#include "game/mission/rule_state_hash.h"
 #include "units/classes/unit_classes.h"
 #include "units/unit_services.h"
 #include "world/descriptions/shot_desc.h"
@@ -170,5 +171,5 @@ uint64_t world_state_hash() {
   h.bytes(g_map.planning, MAP_CELLS);
   h.dwords(g_map.flags, MAP_CELLS);
   hash_shots(h);
-  return h.h;
+  return rule_state_hash(h.h);
 }

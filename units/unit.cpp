@@ -5,9 +5,11 @@
 #include <cstdlib>
 
 #include "engine/maths/math.h"
+#include "game/census.h"
 #include "game/game_state.h"
 #include "interface/windows/window.h"
 #include "units/unit_orders.h"
+#include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/players/sides.h"
@@ -170,7 +172,11 @@ int UNIT::set_hold_position(int on) {
   return before != flags;
 }
 UNIT* UNIT::controlling_unit() { return this; }
-void UNIT::report_census() {}
+// Counted with its owner and group in the zone of its cell (no zone off the map).
+void UNIT::report_census() {
+  const int zone = unit_cell_zone(this);
+  census_count_unit(owner, mis_group, zone < 0 ? 0 : zone);
+}
 
 void UNIT::tick_common() {
   if (retaliation_target && ++retaliation_age > 200) {

@@ -246,16 +246,16 @@ TEST_F(DemoData, AnimationListHoldsTheEffectsAndTheCursors) {
   ASSERT_EQ(load_desc_collection(&g_animat), 1) << last_report();
   std::vector<std::string> names;
   for (DESC* d = g_animat.first; d; d = d->next) names.push_back(d->name);
-  // The effects' animations, then the cursors' and the flashes' appended to the list;
-  // newest first.
+  // The effects' animations, then the cursors', the flashes' and the flag's appended to
+  // the list; newest first.
   EXPECT_EQ(names, (std::vector<std::string>{"mgflash", "gunflash", "cur_avia", "cur_build", "cur_order", "cur_field",
-                                             "ordermark", "cur_cross", "cur_scroll", "cur_arrow", "wave", "rocket",
-                                             "burning", "shade", "cloud", "smoke", "blast", "muzzle"}));
+                                             "ordermark", "cur_cross", "cur_scroll", "cur_arrow", "flag", "wave",
+                                             "rocket", "burning", "shade", "cloud", "smoke", "blast", "muzzle"}));
   // A file per variant: the order markers' moves and attacks, and the variants the
   // field and the command modes ask of their cursors; the firing flashes one file of a
-  // group per direction.
+  // group per direction; the flag game's flag, pole and banners.
   const std::map<std::string, int> files = {{"ordermark", 2}, {"cur_field", 4}, {"cur_order", 3}, {"cur_build", 6},
-                                            {"cur_avia", 5},  {"gunflash", 1},  {"mgflash", 1}};
+                                            {"cur_avia", 5},  {"gunflash", 1},  {"mgflash", 1},  {"flag", 10}};
   for (DESC* d = g_animat.first; d; d = d->next) {
     if (!files.count(d->name)) continue;
     const ANIMAT_DESC* a = static_cast<ANIMAT_DESC*>(d);

@@ -10,9 +10,13 @@
 
 #include "demo_fixture.h"
 #include "engine/maths/random.h"
+#include "game/modes/cgame_modes.h"
 #include "game/session.h"
 #include "platform/net/net_session.h"
 #include "session_fixture.h"
+#include "world/map/zones.h"
+#include "world/players/sides.h"
+#include "world/players/support_groups.h"
 
 namespace {
 
@@ -61,6 +65,10 @@ class NetworkGame : public session_fixture::SessionTest {
   // units' placement), measured on a session started here; -1 when none starts.
   long load_draws() {
     if (KorModule_Init(&profile_) != 1 || !play_until_running()) return -1;
+    // The flag game then spreads its three sides of one player each over the entry points.
+    for (ENTRY_POINT& e : g_entry_points) set_object_zone(&e);
+    for (int s = 0; s < 4; ++s) g_sides[s].members = s < kPlayers ? 1 : 0;
+    allocate_flag_sides();
     const uint32_t loaded = random_sync_state();
     KorModule_Done();
     random_seed(SESSION_SEED);

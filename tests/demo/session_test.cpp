@@ -14,7 +14,9 @@
 #include "engine/input/keyboard.h"
 #include "engine/net/net_session_hooks.h"
 #include "game/game_frame.h"
-#include "game/game_mode_standin.h"
+#include "engine/module/memory.h"
+#include "game/game_mode_test_seam.h"
+#include "game/modes/cgame_modes.h"
 #include "game/game_state.h"
 #include "interface/windows/hud_standins.h"
 #include "platform/display/display_test_seam.h"
@@ -34,6 +36,12 @@
 namespace {
 
 using namespace session_fixture;
+
+// Single play whose first camera position is refused, as a missing user.pl makes it.
+struct REFUSING_VIEW : cgame_single {
+  int start_view() override { return 0; }
+};
+cgame* make_refusing_mode(int) { return new (mem_alloc(sizeof(REFUSING_VIEW), "cgame_single")) REFUSING_VIEW(); }
 
 const DEMO_LOADSCREEN_LAYOUT kLayout;
 const int kBarWidth = kLayout.bar[2] - kLayout.bar[0] + 1;
@@ -63,7 +71,7 @@ class Session : public SessionTest {
  protected:
   void TearDown() override {
     game_frame_steps_reset();
-    g_cgame_standin_refusals = 0;
+    set_cgame_factory(nullptr);
     g_net_session_hooks = NET_SESSION_HOOKS{};
     plat_keyboard_test_reset();
     SessionTest::TearDown();
@@ -169,8 +177,7 @@ TEST_F(Session, AFailedStartEndsCleanAndLeavesTheFrontEndsFilesAlone) {
       {"no key map", [&] { fs::remove(key_map); }, [&] { write_bytes(key_map, key_map_bytes); }, -1},
       {"no players", [&] { fs::remove(togame / "mis_players"); }, [&] { copy_mission(); }, 3},
       {"bad woofers", [&] { write_bytes(togame / "mis_woofers", {1, 2, 3}); }, [&] { copy_mission(); }, 4},
-      {"start view refused", [] { g_cgame_standin_refusals = CGAME_OP_START_VIEW; },
-       [] { g_cgame_standin_refusals = 0; }, 19},
+      {"start view refused", [] { set_cgame_factory(make_refusing_mode); }, [] { set_cgame_factory(nullptr); }, 19},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,10 +231,13 @@ TEST_F(Session, TheQuitKeyEndsSinglePlayAndTheSessionAsksForTheFrontEndEveryFram
   g_now += 3000;
   write_fromgame(false);
   KorModule_Done();
+  // The rules took the leave as the player's defeat: code 2 with the mission's outcome,
+  // which no script set.
   EXPECT_EQ(context_.result_code, 2);
-  EXPECT_EQ(context_.outcome, 130);
+  EXPECT_EQ(context_.outcome, 128);
   EXPECT_EQ(context_.detail, 0);
   EXPECT_GE(context_.elapsed_seconds, 3);
+  EXPECT_STREQ(context_.players[0].name, "Commander");
   EXPECT_TRUE(tmpgame_empty());
   EXPECT_EQ(reports(), 0u) << last_report();
   // Single play gives the edited map back in place of the front end's files.

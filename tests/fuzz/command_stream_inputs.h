@@ -15,6 +15,7 @@
 #include "engine/net/net_session_calls.h"
 #include "fuzz/file_inputs.h"
 #include "game/game_mode.h"
+#include "game/game_mode_test_seam.h"
 #include "game/game_state.h"
 #include "units/unit_services.h"
 #include "world/descriptions/unit_desc.h"
@@ -72,6 +73,7 @@ inline void reset_world() {
   static WILLING_DESC soldier("soldier", INFANTRY_DESC_CLASS_BIT | SOLDIER_DESC_CLASS_BIT);
   if (!g_effect_pool.effects) alloc_effect_pools();
   if (!g_game.game_mode) g_game.game_mode = cgame_create(0);
+  set_exit_box_opener([](int) {});   // the harness has no interface pictures
   for (int32_t& n : net_machine().session.slot_to_net) n = -1;   // a leave drops nobody
   free_units();
   g_unit_table = UNIT_TABLE{};

@@ -357,12 +357,9 @@ TEST_F(UnitTable, HandOverGoesToTheNearestTeamMate) {
     SCOPED_TRACE(c.name);
     free_units();
     current = &c;
-    set_team_point_source([](int player, int32_t* x, int32_t* y) {
-      const bool has = player == 0 ? current->point0 : player == 4 ? current->point4 : false;
-      *x = player == 0 ? current->x0 : current->x4;
-      *y = 10;
-      return has ? 1 : 0;
-    });
+    no_entry_points();
+    if (current->point0) own_entry_point(3, 0, current->x0, 10);
+    if (current->point4) own_entry_point(1, 4, current->x4, 10);
     TEST_UNIT* u = make(1, 10, 10);
     TEST_UNIT* dead = make(1, 3, 3);
     kill_unit(dead, 0, 2);

@@ -13,7 +13,7 @@
 #include "engine/module/memory.h"
 #include "game/game_state.h"
 #include "units/classes/unit_classes.h"
-#include "units/team_points_seam.h"
+#include "world/players/support_groups.h"
 #include "units/unit_services.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/map/map_state.h"
@@ -62,6 +62,21 @@ class TEST_DESC : public UNIT_DESC {
   const char* keyword_;
 };
 
+// No player owns an entry point: nobody has a reference point for a hand-over.
+inline void no_entry_points() {
+  for (ENTRY_POINT& e : g_entry_points) {
+    e = ENTRY_POINT{};
+    e.trailing[0] = 4;
+    e.trailing[1] = 12;
+  }
+}
+// Player p owns entry point i, whose first cell is (x, y).
+inline void own_entry_point(int i, int player, int32_t x, int32_t y) {
+  g_entry_points[i].border_x = x;
+  g_entry_points[i].border_y = y;
+  g_entry_points[i].trailing[1] = uint8_t(player);
+}
+
 class UnitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,12 +104,12 @@ class UnitsTest : public ::testing::Test {
     g_enemy_masks[0] = 0x1004;
     g_enemy_masks[1] = g_enemy_masks[3] = 0x0004;
     g_enemy_masks[2] = 0x000B;
-    set_team_point_source(nullptr);
+    no_entry_points();
     error_report_trace_reset();
   }
   void TearDown() override {
     TEST_UNIT::visits = nullptr;
-    set_team_point_source(nullptr);
+    no_entry_points();
     free_units();
   }
 

@@ -248,7 +248,7 @@ bool write_lines(const fs::path& folder) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    fprintf(stderr, "usage: fuzz_corpus <folder>   (writes <folder>/fzfs, fzfs_tables, records, tokenizer, soldier_graphics, para_pictures, unit_desc, mis_mapunits, mis_support, net_datagrams, map_files, land_desc, ani, loadscreen, waves, sound_bank and mplay_info)\n");
+    fprintf(stderr, "usage: fuzz_corpus <folder>   (writes <folder>/fzfs, fzfs_tables, records, tokenizer, soldier_graphics, para_pictures, unit_desc, mis_mapunits, mis_support, net_datagrams, map_files, land_desc, ani, loadscreen, waves, sound_bank, mplay_info, mis_scripts and mis_groups)\n");
     return 2;
   }
   fs::path root = argv[1];

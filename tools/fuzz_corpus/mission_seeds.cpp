@@ -91,11 +91,77 @@ bool write_support(const fs::path& folder) {
   return ok;
 }
 
+// Scripts: one of every operation with its operands, a timer and phrase pair, an empty
+// script and an absent one; then the files a reader must refuse.
+BYTES scripts(const std::vector<std::vector<uint32_t>>& list) {
+  BYTES out;
+  std::string error;
+  if (!mis_scripts_encode(list, out, error)) fprintf(stderr, "fuzz_corpus: %s\n", error.c_str());
+  return out;
+}
+
+uint32_t push(uint32_t v) { return 0x80000000u | v; }
+
+bool write_scripts(const fs::path& folder) {
+  // Operands small enough for every range: op n gets n % 3 + 1 as each operand.
+  std::vector<uint32_t> every;
+  for (uint32_t op = 1; op <= 60; ++op) {
+    for (int k = 0; k < 7; ++k) every.push_back(push(op % 3 + 1));
+    every.push_back(op);
+  }
+  every.push_back(0x7FFFFFFF);
+  const std::vector<uint32_t> timer = {push(0), push(5), 12, push(0), 27, push(1), 7, push(2), 15, 11, 0x7FFFFFFF};
+  const std::vector<uint32_t> variables = {push(0x7FFFFF00), push(7), 47, push(0x7FFFFF01), push(0), push(0x7FFFFF00),
+                                           48, push(0x7FFFFF00), push(0), push(0x7FFFFF01), 50, 0x7FFFFFFF};
+  const BYTES whole = scripts({every, timer, variables, {0x7FFFFFFF}});
+  BYTES absent = scripts({timer});
+  absent.insert(absent.begin() + 4, {0, 0, 0, 0});   // a script of size 0 first
+  absent[0] = 2;
+  BYTES odd = whole;
+  odd[4] = uint8_t(odd[4] + 2);   // a size that is no multiple of 4
+  BYTES count = whole;
+  count[3] = 0x40;   // far more scripts than the file holds
+  bool ok = true;
+  ok &= write_file(folder / "good-every-operation.bin", whole);
+  ok &= write_file(folder / "good-absent-script.bin", absent);
+  ok &= write_file(folder / "good-no-scripts.bin", BYTES{0, 0, 0, 0});
+  ok &= write_file(folder / "bad-size-not-whole-words.bin", odd);
+  ok &= write_file(folder / "bad-count-past-the-file.bin", count);
+  ok &= write_file(folder / "bad-cut-script.bin", BYTES(whole.begin(), whole.end() - 6));
+  ok &= write_file(folder / "bad-no-count.bin", BYTES{1, 0});
+  return ok;
+}
+
+// Groups: the defaults, settings in range and out of it (the reader clamps), a short file.
+bool write_groups(const fs::path& folder) {
+  std::vector<MISSION_GROUP> list(100);
+  list[3].mode = 7;
+  list[3].zones[0] = 12;
+  list[3].support_entry = 2;
+  list[3].support_interval = 300;
+  list[3].support_threshold = 5;
+  list[3].percent[0] = 50;
+  BYTES whole;
+  std::string error;
+  if (!mis_groups_encode(list, whole, error)) fprintf(stderr, "fuzz_corpus: %s\n", error.c_str());
+  BYTES wild = whole;
+  for (size_t at = 0; at + 27 <= wild.size(); at += 27) wild[at + 4] = 200, wild[at + 24] = 0, wild[at + 25] = 250;
+  bool ok = true;
+  ok &= write_file(folder / "good-groups.bin", whole);
+  ok &= write_file(folder / "good-out-of-range-clamped.bin", wild);
+  ok &= write_file(folder / "good-short-gives-defaults.bin", BYTES(whole.begin(), whole.begin() + 100));
+  ok &= write_file(folder / "good-empty.bin", BYTES{});
+  return ok;
+}
+
 }  // namespace
 
 bool write_mission_seeds(const fs::path& root) {
   std::error_code code;
   fs::create_directories(root / "mis_mapunits", code);
   fs::create_directories(root / "mis_support", code);
-  return write_mapunits(root / "mis_mapunits") && write_support(root / "mis_support");
+  fs::create_directories(root / "mis_scripts", code);
+  fs::create_directories(root / "mis_groups", code);
+  return write_mapunits(root / "mis_mapunits") && write_support(root / "mis_support") &&
+         write_scripts(root / "mis_scripts") && write_groups(root / "mis_groups");
 }

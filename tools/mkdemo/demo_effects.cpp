@@ -107,6 +107,20 @@ void animation_files(FILES& files) {
   add_ani(files, "ripple", 1, growing(6, 3, 2, RLE_TAG_BLEND));
   files["ripple.col"] = palette_encode(ramp(200, 230, 255, 90, 150, 230));
   files["rocket.col"] = palette_encode(ramp(60, 60, 60, 255, 200, 80));
+  // The flag game's flag (coloured by its group), its pole and the side banners.
+  add_ani(files, "flag", 0, growing(6, 4, 1, RLE_TAG_OPAQUE));
+  files["flag.col"] = palette_encode(ramp(255, 255, 255, 120, 120, 120));
+  add_ani(files, "pole", 3, growing(3, 1, 1, RLE_TAG_SHADOW));
+  add_ani(files, "banner", 0, growing(4, 2, 1, RLE_TAG_OPAQUE));
+  files["banner.col"] = palette_encode(ramp(250, 220, 60, 120, 90, 0));
+}
+
+// The game modes' key files: single play has no keys; the flag game captures within two
+// cells, gives a side a minute without flags and 30 seconds without units.
+void mode_key_files(FILES& files) {
+  files["cgame\\cgame"] = {};
+  files["cgame\\cgame_flags"] =
+      bytes_of("- the flag game\ncapturerange 2\nnoflagstime 60\nnounitstime 30\nanimat flag\nonce 0\n");
 }
 
 }  // namespace
@@ -116,7 +130,8 @@ bool demo_effect_files(FILES& files, std::string& error) {
   // Animations: name, groups, speed, load flag, checker flag; one file shared by two.
   if (!add_list(files, "animat",
                 {{"animat", "muzzle"}, {"animat", "blast"}, {"animat", "smoke"}, {"animat", "cloud"},
-                 {"animat", "shade"}, {"animat", "burning"}, {"animat", "rocket"}, {"animat", "wave"}},
+                 {"animat", "shade"}, {"animat", "burning"}, {"animat", "rocket"}, {"animat", "wave"},
+                 {"animat", "flag"}},
                 error))
     return false;
   add_desc(files, "animat", "muzzle", "- a short flash\nmuzzle 1 2\n");
@@ -126,6 +141,11 @@ bool demo_effect_files(FILES& files, std::string& error) {
   add_desc(files, "animat", "shade", "shade 1 1\n");
   add_desc(files, "animat", "burning", "fire 1 0.75\n- smoke is known: only its flags are taken\nsmoke 1 1 1 1\n");
   add_desc(files, "animat", "rocket", "rocket 32 1\n");
+  // Flag, pole, four banners of the own side and four of a foreign one.
+  std::string flag = "flag 1 0.25\npole 1 0.25\n";
+  for (int k = 0; k < 8; ++k) flag += "banner 1 0.25\n";
+  add_desc(files, "animat", "flag", flag);
+  mode_key_files(files);
   add_desc(files, "animat", "wave", "- a slow ripple\nripple 1 0.5\n");
   // Screen waves on the water: tries per ticked frame, then the animation reference.
   files["misc\\waves"] = bytes_of("- screen waves\nwave water 3 wave fl_lay\n");

@@ -1,6 +1,10 @@
 // The demo missions as exchange folders.
 #include "tools/mkdemo/demo_mission.h"
 
+#include <sstream>
+
+#include <cctype>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -316,6 +320,9 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
   }
 }
 
+// The enemy's units form one mission group, which calls its destroyed units back.
+constexpr uint8_t ENEMY_GROUP = 5;
+
 std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP_FILE_RECORD>& objects) {
   std::vector<MISSION_UNIT> list;
   auto add = [&](const char* type, int x, int y, uint8_t owner, uint8_t facing) -> MISSION_UNIT& {
@@ -323,6 +330,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
     u.type = start_type(type);
     u.x = int16_t(x * 32 + 16), u.y = int16_t(y * 32 + 16);
     u.owner = owner, u.facing = facing;
+    if (owner == 1) u.percent.group = ENEMY_GROUP, u.percent.returns = 1;
     list.push_back(u);
     return list.back();
   };
@@ -481,6 +489,85 @@ void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
   for (const auto& land : lands) files[std::string("land\\") + land.kind] = bytes_of(land.text);
 }
 
+// The mission's scripts, one per paragraph: values are pushed, names are operations.
+// Zones: 1 west bank, 2 east bank, 3 village, 4 wood. Players: 0 us, 1 the enemy.
+const char* const SCRIPT_LISTING =
+    "- timers 0 and 1, and twenty minutes on the clock\n"
+    "0 20 timer_set 1 90 timer_set 1200 countdown done\n"
+    "\n"
+    "- a word from headquarters when timer 0 is due\n"
+    "0 timer_due if 2 phrase done\n"
+    "\n"
+    "- the clock ran out: defeat\n"
+    "0 0 countdown_is if 514 outcome 2 result done\n"
+    "\n"
+    "- reinforcements when timer 1 is due: armour for us at the west entry point\n"
+    "1 timer_due if 0 0 0 1 10 reinforce done\n"
+    "\n"
+    "- our units in the village: the enemy's group attacks\n"
+    "1 0 0 3 player_in_zone if 5 2 group_mode 1 phrase done\n"
+    "\n"
+    "- the enemy has no units left: victory\n"
+    "1 1 0 0 player_count if 257 outcome 1 result done\n"
+    "\n"
+    "- the flag game: start reserves, flags 0 and 1, flags 2 and 3 with their rewards\n"
+    "0 1 2 5 check_objects 3 0 1 2 30 reserve 12 2 0 1 60 reserve 3 2 0 planes 12 1 0 bombs 12 1 phrase_award done\n";
+
+// Operation names of the listing.
+const std::pair<const char*, uint32_t> SCRIPT_OPERATIONS[] = {
+    {"player_count", 4}, {"player_in_zone", 6}, {"if", 7},          {"done", 11},        {"timer_set", 12},
+    {"phrase", 15},      {"countdown", 16},     {"outcome", 17},    {"result", 18},      {"group_mode", 19},
+    {"timer_due", 27},   {"countdown_is", 28},  {"reinforce", 40},  {"check_objects", 52}, {"reserve", 53},
+    {"planes", 54},      {"phrase_award", 55},  {"bombs", 56},
+};
+
+bool assemble_scripts(const char* listing, std::vector<std::vector<uint32_t>>& scripts, std::string& error) {
+  std::istringstream in(listing);
+  std::vector<uint32_t> script;
+  auto close = [&] {
+    if (script.empty()) return;
+    script.push_back(0x7FFFFFFF);
+    scripts.push_back(script);
+    script.clear();
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) close();
+    if (line.empty() || line[0] == '-') continue;
+    std::istringstream words(line);
+    for (std::string w; words >> w;) {
+      if (std::isdigit(uint8_t(w[0]))) {
+        script.push_back(0x80000000u | uint32_t(std::stoul(w)));
+        continue;
+      }
+      const auto* op = std::find_if(std::begin(SCRIPT_OPERATIONS), std::end(SCRIPT_OPERATIONS),
+                                    [&](const auto& o) { return w == o.first; });
+      if (op == std::end(SCRIPT_OPERATIONS)) {
+        error = "unknown script word " + w;
+        return false;
+      }
+      script.push_back(op->second);
+    }
+  }
+  close();
+  return true;
+}
+
+// Every group with no automatic support but the enemy's, which calls its destroyed units
+// back at the east entry point when few are left or after two minutes.
+std::vector<MISSION_GROUP> mission_groups() {
+  std::vector<MISSION_GROUP> groups(MISSION_GROUPS);
+  MISSION_GROUP& enemy = groups[ENEMY_GROUP];
+  enemy.zones[0] = 2;
+  enemy.zones[1] = 3;
+  enemy.support_entry = 1;
+  enemy.support_zone = 2;
+  enemy.support_countdown = 250;
+  enemy.support_interval = 750;
+  enemy.support_threshold = 3;
+  enemy.support_wait = 3000;
+  return groups;
+}
+
 bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, std::string& error) {
   if (size != 64 && size != 256) {
     error = "the demo missions are 64 or 256 cells wide";
@@ -510,8 +597,8 @@ bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, 
                                                     {mid - 4, 3, mid, 8, 8},
                                                     {mid - 4, edge, mid, edge - 5, 8},
                                                     {inner_x, inner_y, inner_x, inner_y, 4}};
-  const std::vector<MISSION_GROUP> groups(MISSION_GROUPS);
-  const std::vector<std::vector<uint32_t>> scripts = {{0x7FFFFFFF}};
+  std::vector<std::vector<uint32_t>> scripts;
+  if (!assemble_scripts(SCRIPT_LISTING, scripts, error)) return false;
 
   std::vector<std::string> land_names(std::begin(DEMO_LAND_NAMES), std::end(DEMO_LAND_NAMES));
   const bool ok = map_info_encode(map, files["map_info"], error) &&
@@ -527,7 +614,7 @@ bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, 
                   mis_unitnames_encode(START_TYPES, files["mis_unitnames"], error) &&
                   mis_mapunits_encode(start_units(l, map, objects), START_TYPES.size(), files["mis_mapunits"], error) &&
                   mis_support_encode(entries, support_groups(), START_TYPES.size(), files["mis_support"], error) &&
-                  mis_groups_encode(groups, files["mis_groups"], error) &&
+                  mis_groups_encode(mission_groups(), files["mis_groups"], error) &&
                   mis_scripts_encode(scripts, files["mis_scripts"], error);
   if (!ok) return false;
   files["mis_desc"] = bytes_of(briefing());

@@ -143,7 +143,15 @@ bool demo_picture_files(std::map<std::string, std::vector<uint8_t>>& files, std:
   for (const char* name : {"fre.pl", "trop.pl", "cliff.pl", "lay.pl", "pont.pl", "tree.pl", "vor.pl", "zabor.pl",
                            "sold.pl"})
     files[name] = game;
-  files["user.pl"] = palette_encode(demo_user_colours(demo_game_palette()));
+  // The user palette: the display's overlay colours (1-8, 63, 64 + player) and the flag
+  // game's frames (16 a foreign flag, 17 an own one) and its 13 flag colours from entry
+  // 128, grey then one a group.
+  std::vector<uint16_t> user = demo_user_colours(demo_game_palette());
+  user[16] = rgb565(230, 40, 30);
+  user[17] = rgb565(40, 220, 60);
+  user[128] = rgb565(160, 160, 160);
+  for (int v = 1; v < 13; ++v) user[128 + v] = rgb565(40 + 17 * v, 200 - 13 * v, 60 + 15 * (v % 5) * 4);
+  files["user.pl"] = palette_encode(user);
   std::vector<uint8_t> stand;
   for (int copy = 0; copy < 8; ++copy) stand.insert(stand.end(), game.begin(), game.end());
   files["stand.pl"] = stand;   // read as its first 4096 bytes

@@ -74,7 +74,11 @@ namespace {
 void add_widget_texts(std::vector<std::string>& texts) {
   const std::pair<size_t, const char*> widget_texts[] = {
       {57, "Units given to ~plrname v1~"}, {58, "Units received from ~plrname v0~"},
-      {59, "Reinforcements have arrived"}, {90, "Yes"}, {91, "No"}, {97, "Leave"}, {98, "Stay"},
+      {52, "Victory! The mission is accomplished."}, {53, "Defeat. The mission has failed."},
+      {54, "The mission is over."}, {55, "Game saved as ~v8~"}, {56, "Network game saved as ~v8~"},
+      {59, "Reinforcements have arrived"}, {60, "Flag group ~int v0~ captured"},
+      {61, "Reserves arrive in ~ticktime v0~"}, {62, "~ticktime v0~ left to hold a flag"},
+      {90, "Yes"}, {91, "No"}, {97, "Leave"}, {98, "Stay"},
       {160, "Close"}, {161, "Leave the game"}, {162, "Leave the mission and end the game?"}, {163, "Briefing"}};
   for (const auto& [id, text] : widget_texts) {
     if (texts.size() <= id) texts.resize(id + 1);
@@ -95,13 +99,20 @@ std::vector<std::string> demo_interface_texts() {
           "Units lost",    "Units killed", "Score",       "Rank",       "Yes",         "No",
           "Cancel",        "OK",           "Chat:",       "To all",     "To allies",   "Reinforcements",
           "Air support",   "Under attack", "Player left", "Waiting for players", "Loading", "Ready",
-          // 30 .. 48: message lines the game does not show yet.
-          "Mission started", "Objective", "Objective done", "Units arrived", "Unit lost", "Unit killed",
-          "House taken", "Bridge destroyed", "Mine", "Flag taken",
+          // 30 .. 32: message lines the game does not show yet.
+          "Mission started", "Objective", "Objective done",
+          // 33 .. 38: a player's result, by the result.
+          "~plrname v0~ ends the mission", "~plrname v0~ has won", "~plrname v0~ has lost",
+          "~plrname v0~ gives up", "~plrname v0~ has left", "~plrname v0~ is out of the game", "Flag taken",
           // 40 .. 42: a player gone, by the reason of the drop.
           "~plrname v0~ left the game: out of step", "~plrname v0~ left the game: no answer",
           "~plrname v0~ left the game",
-          "Ally", "Enemy", "Message", "Chat", "Saved", "Loaded",
+          // 43, 44: drops of later reasons.
+          "~plrname v0~ left the game: dropped", "~plrname v0~ left the game: removed",
+          "Message", "Chat", "Saved",
+          // 48: the side statistics line.
+          "~plrname v0~: score ~int v1~, units ~int v2~, guns ~int v3~, queued ~int v4~, coming ~int v5~ "
+          "(next in ~ticktime v6~)",
           // 49, 50: the pause command's lines.
           "Game paused", "Game resumed"};
   add_widget_texts(texts);

@@ -11,6 +11,10 @@ struct WING;
 // Launches up to wanted planes of the player's slot of that kind along the points; null
 // when nothing was launched.
 WING* air_wing_launch(int player, int plane_kind, int wanted, int point_count, const SUPPORT_POINT* points);
+// Planes of the player's wings of that plane kind in flight.
+int air_count_planes(int player, int plane_kind);
+// Every wing counts the units it carries as pending in the census.
+void air_wings_report_census();
 // Wing operation 9 of every wing of the player.
 void air_wings_notify_side(int player);
 // The planes in the map view's drawn frames: each marks its screen area (collect step),

@@ -17,6 +17,10 @@ WING* air_wing_launch(int player, int plane_kind, int wanted, int point_count, c
   return nullptr;
 }
 
+// No wing flies yet: no planes in flight, nothing carried.
+int air_count_planes(int, int) { return 0; }
+void air_wings_report_census() {}
+
 void air_wings_notify_side(int player) {
   ++g_players_services_trace.side_notices;
   g_players_services_trace.notice_player = player;

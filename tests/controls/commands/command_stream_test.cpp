@@ -33,8 +33,8 @@ class CommandStream : public CommandsTest {
       s.flags.push_back(u->flags);
       s.rings.push_back(orders(u));
     }
-    s.results = g_cgame_standin_calls.side_results;
-    s.saves = g_cgame_standin_calls.saves;
+    s.results = g_mode_calls.side_results;
+    s.saves = g_mode_calls.saves;
     return s;
   }
 };
@@ -105,7 +105,7 @@ TEST_F(CommandStream, UnknownCodesAndSubKindsAreSkippedByTheirFields) {
     for (uint8_t e : {0x20, 0, 1, 0x02}) entries.push_back(e);   // the probe after it
     execute(0, entries);
     EXPECT_EQ(g_command_selections[0][0], 0x02);
-    EXPECT_EQ(g_cgame_standin_calls.side_results + g_cgame_standin_calls.saves, 0u);
+    EXPECT_EQ(g_mode_calls.side_results + g_mode_calls.saves, 0u);
   }
   execute(12, {0x20, 0, 1, 0x02, 0x0F, 0});
   execute(-1, {0x20, 0, 1, 0x02});
@@ -114,18 +114,18 @@ TEST_F(CommandStream, UnknownCodesAndSubKindsAreSkippedByTheirFields) {
 
 TEST_F(CommandStream, SessionCommandsReachTheGameModeAndTheTransport) {
   execute(2, {0x23, 0, 7});
-  EXPECT_EQ(g_cgame_standin_calls.side_results, 1u);
-  EXPECT_EQ(g_cgame_standin_calls.result_player, 2);
-  EXPECT_EQ(g_cgame_standin_calls.result, 7);
+  EXPECT_EQ(g_mode_calls.side_results, 1u);
+  EXPECT_EQ(g_mode_calls.result_player, 2);
+  EXPECT_EQ(g_mode_calls.result, 7);
   Bytes save = {0x23, 2};
   for (int i = 0; i < 16; ++i) save.push_back(uint8_t(i + 1));
   for (char ch : std::string("slot.sms")) save.push_back(uint8_t(ch));
   save.push_back(0);
   execute(3, save);
-  EXPECT_EQ(g_cgame_standin_calls.saves, 1u);
-  EXPECT_EQ(g_cgame_standin_calls.save_player, 3);
-  EXPECT_STREQ(g_cgame_standin_calls.save_name, "slot.sms");
-  EXPECT_EQ(g_cgame_standin_calls.save_identity[15], 16);
+  EXPECT_EQ(g_mode_calls.saves, 1u);
+  EXPECT_EQ(g_mode_calls.save_player, 3);
+  EXPECT_STREQ(g_mode_calls.save_name, "slot.sms");
+  EXPECT_EQ(g_mode_calls.save_identity[15], 16);
 }
 
 // Every form cut short, a delta past the set and bad save names: nothing of the block
@@ -187,7 +187,7 @@ TEST_F(CommandStream, ABlockBreakingTheStreamsBoundsIsRefusedWhole) {
   longest.insert(longest.end(), 14, 'a');
   longest.push_back(0);
   execute(1, longest);
-  EXPECT_EQ(g_cgame_standin_calls.saves, 1u);
+  EXPECT_EQ(g_mode_calls.saves, 1u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the marker animation, and the queue, stream state and unit table emptied around
 // every test.
 #pragma once
+#include <cstdio>
+#include <new>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,7 +24,7 @@
 #include "engine/sound/sound_manager.h"
 #include "engine/sound/sound_ref.h"
 #include "game/game_mode.h"
-#include "game/game_mode_standin.h"
+#include "game/modes/cgame_modes.h"
 #include "game/game_state.h"
 #include "interface/resources/interface_desc.h"
 #include "units/unit_orders.h"
@@ -89,6 +91,32 @@ struct DOUBLE_UNIT : UNIT {
   void halt() override {}
 };
 
+// The single-play mode with its side results and saves recorded (what the command stream
+// hands the mode is the test's matter, not what the mode then does).
+struct MODE_CALLS {
+  uint32_t side_results;
+  int result_player, result;
+  uint32_t saves;
+  int save_player;
+  char save_name[16];
+  uint8_t save_identity[16];
+};
+inline MODE_CALLS g_mode_calls = {};
+struct RECORDING_MODE : cgame_single {
+  void execute_save(int player, const char* name, const uint8_t* identity) override {
+    MODE_CALLS& c = g_mode_calls;
+    ++c.saves;
+    c.save_player = player;
+    std::snprintf(c.save_name, sizeof c.save_name, "%s", name ? name : "");
+    if (identity) std::memcpy(c.save_identity, identity, sizeof c.save_identity);
+  }
+  void side_result(int player, int result) override {
+    ++g_mode_calls.side_results;
+    g_mode_calls.result_player = player;
+    g_mode_calls.result = result;
+  }
+};
+
 class DOUBLE_DESC : public UNIT_DESC {
  public:
   DOUBLE_DESC(const char* name, uint32_t class_bits) : UNIT_DESC(name) {
@@ -134,8 +162,8 @@ class CommandsTest : public ::testing::Test {
     g_ally_masks[2] = 0x0004;
     g_enemy_masks[0] = g_enemy_masks[1] = g_enemy_masks[3] = 0x0004;
     g_enemy_masks[2] = 0x000B;
-    g_game.game_mode = cgame_create(0);
-    g_cgame_standin_calls = CGAME_STANDIN_CALLS{};
+    g_game.game_mode = new (mem_alloc(sizeof(RECORDING_MODE), "cgame_single")) RECORDING_MODE();
+    g_mode_calls = MODE_CALLS{};
     ASSERT_EQ(alloc_effect_pools(), 1);
     marker_.file_count = 2;
     g_mapacklevel = &marker_;

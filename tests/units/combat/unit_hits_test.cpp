@@ -1,6 +1,8 @@
 // Hit damage by hit type and armour, taking hits, health, death with its explosion, sound
 // and survivors, and the wreck's decay.
 #include "combat_fixture.h"
+#include "game/game_mode.h"
+#include "game/game_state.h"
 #include "units/unit_orders.h"
 #include "world/descriptions/expl_desc.h"
 
@@ -235,6 +237,12 @@ TEST_F(UnitHits, HealingStopsAtTheMaximum) {
   EXPECT_EQ(u->add_experience(40000), 32768);
 }
 
+// A game mode that keeps the units reported destroyed.
+struct DEATHS : cgame {
+  std::vector<UNIT*> destroyed;
+  void unit_destroyed(UNIT* unit) override { destroyed.push_back(unit); }
+};
+
 class UnitDeath : public CombatTest {
  protected:
   void SetUp() override {
@@ -276,7 +284,8 @@ TEST_F(UnitDeath, DeathFlagsAsATable) {
     SCOPED_TRACE(c.flags);
     free_units();
     heard_.clear();
-    g_unit_alert_calls = UNIT_ALERT_CALLS{};
+    DEATHS mode;
+    g_game.game_mode = &mode;
     FIRE_UNIT* u = shooter_at(0, 300, 300);
     u->flags |= UF_SELECTED | UF_COMMAND_MARK | (5u << UF_HIGHLIGHT_SHIFT);
     u->mis_group = 7;
@@ -290,8 +299,7 @@ TEST_F(UnitDeath, DeathFlagsAsATable) {
     EXPECT_EQ(soldiers(), c.survivors);
     EXPECT_EQ(shots_waiting() > waiting, bool(c.explosion));
     EXPECT_EQ(heard_.size(), size_t(c.sound));
-    EXPECT_EQ(g_unit_alert_calls.destroyed, 1u);
-    EXPECT_EQ(g_unit_alert_calls.last_destroyed, u);
+    EXPECT_EQ(mode.destroyed, (std::vector<UNIT*>{u})) << "the game mode counts it once";
     if (c.survivors) {
       UNIT* s = g_unit_table.first;
       EXPECT_EQ(s->description, &crew_);
@@ -303,6 +311,7 @@ TEST_F(UnitDeath, DeathFlagsAsATable) {
       EXPECT_EQ(s->last_damage, 2);
       EXPECT_EQ(s->orders.entries[s->orders.head].code, ORDER_ADVANCE);
     }
+    g_game.game_mode = nullptr;
   }
 }
 

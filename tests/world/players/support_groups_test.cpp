@@ -7,7 +7,8 @@
 #include <new>
 
 #include "engine/module/memory.h"
-#include "game/census_seam.h"
+#include "game/census.h"
+#include "game/mission/mission_groups.h"
 #include "interface/windows/hud_standins.h"
 #include "tests/world/players/support_fixture.h"
 #include "units/unit_orders.h"
@@ -304,15 +305,9 @@ TEST_F(Reinforcements, OutOfRangePlayersAndEntryPointsAreRefused) {
   EXPECT_EQ(find_entry_spot(16, &tank, 0, &spot), 0);
 }
 
-// The census double: what count_pending_support tells, by player and group.
-std::vector<std::array<int, 3>> g_pending, g_queued;
-
 TEST_F(Reinforcements, TheCensusCountsUnitsToComeAndQueuedOnesWithWhatTheyCarry) {
-  g_pending.clear();
-  g_queued.clear();
-  const CENSUS_SUPPORT_DOUBLE census{[](int p, int g, int n) { g_pending.push_back({p, g, n}); },
-                                     [](int p, int g, int n) { g_queued.push_back({p, g, n}); }};
-  set_census_support_double(&census);
+  std::memset(&g_census, 0, sizeof g_census);
+  std::memset(g_mis_groups, 0, sizeof g_mis_groups);
   entry(0, 3, 10, 5);
   SUPPORT_GROUP* g = group_of({&tank, &van});
   g->units[0].percent.group = 4;
@@ -327,9 +322,16 @@ TEST_F(Reinforcements, TheCensusCountsUnitsToComeAndQueuedOnesWithWhatTheyCarry)
   init_queued_contained_unit(inner, &soldier, 8, 0);
   q->contained = inner;
   count_pending_support();
-  set_census_support_double(nullptr);
-  EXPECT_EQ(g_pending, (std::vector<std::array<int, 3>>{{2, 6, 1}, {2, 7, 1}}));
-  EXPECT_EQ(g_queued, (std::vector<std::array<int, 3>>{{1, 3, 1}, {1, 8, 1}}));
+  EXPECT_EQ(g_census.rows[2].pending, 2) << "the van and the soldier it carries";
+  EXPECT_EQ(g_census.rows[1].queued, 2);
+  EXPECT_EQ(g_census.rows[2].queued + g_census.rows[1].pending, 0);
+  const struct {
+    int group, pending, queued;
+  } groups[] = {{4, 0, 0}, {6, 1, 0}, {7, 1, 0}, {3, 0, 1}, {8, 0, 1}};
+  for (const auto& c : groups) {
+    EXPECT_EQ(g_mis_groups[c.group].census_pending, c.pending) << c.group;
+    EXPECT_EQ(g_mis_groups[c.group].census_queued, c.queued) << c.group;
+  }
 }
 
 class BuiltGroups : public SupportTest {};
