@@ -4,6 +4,7 @@
 
 #include "engine/files/rs2_writer.h"
 #include "interface/windows/compositor.h"
+#include "controls/field/field_view.h"
 #include "interface/windows/hud_standins.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
