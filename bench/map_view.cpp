@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/demo_field.h"
 #include "bench/memcpy_baseline.h"
 #include "engine/maths/random.h"
 #include "engine/module/memory.h"
@@ -166,23 +167,7 @@ struct SCENE {
     draw = load_renderer();
     if (!draw) return false;
     g_draw_interface = draw;
-    std::map<std::string, std::vector<uint8_t>> files;
-    std::string error;
-    if (!demo_mission(MAP, files, error)) return false;
-    g_map.width = g_map.height = MAP;
-    map_init_cells();
-    const std::vector<uint8_t>& rhombs = files["map_rhombs"];
-    const std::vector<uint8_t>& flags = files["map_flags"];
-    for (int i = 0; i < MAP * MAP; ++i) {
-      g_map.cells[i].terrain = uint16_t(rhombs[2 * i] | rhombs[2 * i + 1] << 8);
-      g_map.flags[i] = uint32_t(flags[4 * i]) | uint32_t(flags[4 * i + 1]) << 8 | uint32_t(flags[4 * i + 2]) << 16 |
-                       uint32_t(flags[4 * i + 3]) << 24;
-    }
-    tiles = demo_terrain_tiles();
-    g_terrain_tiles = tiles.data();
-    g_terrain_tile_count = DEMO_TILE_COUNT;
-    const std::vector<uint16_t> palette = demo_terrain_palette();
-    std::memcpy(draw->terrain_palette, palette.data(), sizeof draw->terrain_palette);
+    if (!load_demo_field(MAP, draw, tiles)) return false;
     g_game = GAME_STATE{};
     g_game.local_side_bit = 1;
     random_set_states(1, 2);

@@ -156,11 +156,16 @@ void insert_player(MARKUP_PARSER& p, int32_t player, const char* format, int dep
   const PLAYER_RECORD& record = g_players[clamp(player, 0, PLAYER_RECORDS - 1)];
   const uint16_t* saved = p.colours;
   set_colours(p, markup_colour(USER_PALETTE_PLAYER_FIRST + clamp(player, 0, PLAYER_RECORDS - 1)));
+  // The name is copied within its field first, so the compiler sees how long it can be.
+  char name[PLAYER_NAME_SIZE];
+  const size_t length = strnlen(record.name, PLAYER_NAME_SIZE - 1);
+  std::memcpy(name, record.name, length);
+  name[length] = 0;
   char text[PLAYER_NAME_SIZE + 16];
   if (format[0] == '(')
-    std::snprintf(text, sizeof text, format, int(record.side) + 1, record.name);
+    std::snprintf(text, sizeof text, format, int(record.side) + 1, name);
   else
-    std::snprintf(text, sizeof text, format, record.name);
+    std::snprintf(text, sizeof text, format, name);
   insert(p, text, depth);
   set_colours(p, saved);
 }
