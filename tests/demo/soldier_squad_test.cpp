@@ -48,9 +48,6 @@ class SoldierSquad : public SessionTest {
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
       if (u->owner == 0 && u->cell_x == squad_x && !std::strcmp(u->description->name, "rifle")) squad_.push_back(u->id);
     ASSERT_EQ(squad_.size(), 4u) << "the local squad before the wood";
-    for (UNIT_ID id : squad_) {
-      UNIT* u = unit_by_id(id);
-    }
   }
 
   Bytes select_squad() const {

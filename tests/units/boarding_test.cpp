@@ -363,7 +363,9 @@ TEST_F(Boarding, TheCarKeepsItsPlacesPacked) {
   for (int i = 0; i < 5; ++i) {
     GUNER_UNIT* s = soldier(0, 10, 11, i & 3);
     EXPECT_EQ(c->accepts_unit(s), i < 4 ? 1 : 0) << i;
-    if (i < 4) EXPECT_EQ(c->take_aboard(s), 1);
+    if (i < 4) {
+      EXPECT_EQ(c->take_aboard(s), 1);
+    }
     delete_unit(s);
   }
   EXPECT_EQ(c->passenger_count, 4);
