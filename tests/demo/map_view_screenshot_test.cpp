@@ -80,17 +80,21 @@ TEST(MapViewScreenshot, TheDemoShowsTheLandmarkAndTheRiverUnderTheFog) {
 
   int camera_x, camera_y;
   start_camera(DEMO_SIZE, &camera_x, &camera_y);
-  // No unit of the demo sees yet: the whole field is shown at half brightness.
+  // The landmark shows its own colour over each whole cell: at half brightness where no
+  // unit sees it yet, in full where the squads beside it already do.
   const int first = DEMO_SIZE / 2 - DEMO_LANDMARK_OFFSET;
   for (int dy = 0; dy < DEMO_LANDMARK_CELLS; ++dy)
     for (int dx = 0; dx < DEMO_LANDMARK_CELLS; ++dx) {
       const auto [x, y] = cell_centre(first + dx, first + dy, camera_x, camera_y);
       ASSERT_TRUE(x >= 0 && x < VIEW_W && y >= 0 && y < VIEW_H) << "the landmark lies in the start view";
-      for (auto [ox, oy] : {std::pair{0, 0}, {-12, 0}, {12, 0}, {0, -6}, {0, 6}})
-        EXPECT_EQ(pixel_565(png, x + ox, y + oy), halved(DEMO_LANDMARK_565)) << "landmark at " << x + ox << "," << y + oy;
+      const uint16_t centre = pixel_565(png, x, y);
+      EXPECT_TRUE(centre == DEMO_LANDMARK_565 || centre == halved(DEMO_LANDMARK_565)) << "landmark at " << x << "," << y;
+      for (auto [ox, oy] : {std::pair{-12, 0}, {12, 0}, {0, -6}, {0, 6}})
+        EXPECT_EQ(pixel_565(png, x + ox, y + oy), centre) << "landmark at " << x + ox << "," << y + oy;
     }
 
-  // Every pixel at a water cell's centre is a colour the water tile takes at some light.
+  // Every pixel at a water cell's centre is a colour the water tile takes at some light,
+  // halved: nothing sees the river yet.
   const std::vector<uint16_t> palette = demo_terrain_palette();
   const std::vector<uint8_t> tiles = demo_terrain_tiles();
   std::set<uint16_t> water_colours;

@@ -1,14 +1,18 @@
 // The local squad before the wood on the demo mission, through the command stream: an
 // attack, mines laid and collected, cover and a scatter. Shots leave, a mine is laid and
-// collected, the squad ends on cover cells, and the world hashes alike on a second load
-// and on another player's machine with another local seed.
+// collected, the squad ends on cover cells, and the world hashes and the turn trace come out
+// alike on a second load and on another player's machine with another local seed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "controls/commands/command_stream.h"
 #include "engine/maths/random.h"
+#include "engine/net/net_turn_log.h"
 #include "engine/net/net_session_calls.h"
 #include "game/game_state.h"
 #include "game/world_hash.h"
@@ -44,7 +48,7 @@ class SoldierSquad : public SessionTest {
     ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
     ASSERT_TRUE(play_until_running());
     squad_.clear();
-    const int squad_x = g_map.width * 3 / 4 - 3;
+    const int squad_x = g_map.width / 2 - 8;   // three cells before the copse
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
       if (u->owner == 0 && u->cell_x == squad_x && !std::strcmp(u->description->name, "rifle")) squad_.push_back(u->id);
     ASSERT_EQ(squad_.size(), 4u) << "the local squad before the wood";
@@ -109,20 +113,42 @@ class SoldierSquad : public SessionTest {
     return r;
   }
 
-  std::vector<PHASE_RESULT> run(uint32_t local, uint32_t local_seed) {
+  // Runs the blocks as player 0's, in turns of four ticks, the block in its phase's first
+  // turn; each turn leaves its line in the trace TOLVAR_TURN_LOG names.
+  std::vector<PHASE_RESULT> run(uint32_t local, uint32_t local_seed, const fs::path& trace) {
     g_game.local_player = local;
     random_set_states(random_sync_state(), local_seed);
+    setenv("TOLVAR_TURN_LOG", trace.string().c_str(), 1);
+    NET_TURN_LOG log{};
+    net_turn_log_open(&log);
+    unsetenv("TOLVAR_TURN_LOG");
+    EXPECT_NE(log.file, nullptr) << trace;
     std::vector<PHASE_RESULT> results{measure()};
+    uint32_t turn = 0;
     for (const auto& [block, ticks] : blocks()) {
-      cmd_stream_execute(0, block.data(), uint32_t(block.size()));
       for (int t = 0; t < ticks; ++t) {
+        if (t % 4 == 0) net_turn_log_begin(&log);
+        if (t == 0) {
+          net_turn_log_block(&log, 0, block.data(), uint32_t(block.size()));
+          cmd_stream_execute(0, block.data(), uint32_t(block.size()));
+        }
         update_units();
         ++g_game.game_tick;
+        if (t % 4 == 3 || t + 1 == ticks) net_turn_log_end(&log, ++turn);
       }
       results.push_back(measure());
     }
+    net_turn_log_close(&log);
     EXPECT_EQ(g_refused_command_streams, 0u);
     return results;
+  }
+
+  // The trace's lines; each names its turn and the world's hash.
+  static std::vector<std::string> lines_of(const fs::path& trace) {
+    std::istringstream in(read_text(trace));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
   }
 
   std::vector<UNIT_ID> squad_;
@@ -130,8 +156,13 @@ class SoldierSquad : public SessionTest {
 
 TEST_F(SoldierSquad, FightsMinesTakesCoverAndScattersAlikeOnEveryMachine) {
   load();
-  const std::vector<PHASE_RESULT> first = run(0, 1);
+  const fs::path first_trace = fs::current_path() / "squad_turns0.log";
+  fs::remove(first_trace);
+  const std::vector<PHASE_RESULT> first = run(0, 1, first_trace);
   KorModule_Done();
+  const std::vector<std::string> first_lines = lines_of(first_trace);
+  ASSERT_EQ(first_lines.size(), size_t((250 + 3) / 4 + 120 / 4 + 400 / 4 + 300 / 4 + 100 / 4));
+  for (const std::string& line : first_lines) EXPECT_NE(line.find(" world "), std::string::npos) << line;
   ASSERT_EQ(first.size(), 6u);
   EXPECT_LT(first[1].ammunition, first[0].ammunition) << "the attack fired shots";
   EXPECT_GT(first[2].known_mines, first[1].known_mines) << "mines were laid";
@@ -145,10 +176,15 @@ TEST_F(SoldierSquad, FightsMinesTakesCoverAndScattersAlikeOnEveryMachine) {
     SCOPED_TRACE(m.local);
     copy_mission();
     load();
-    const std::vector<PHASE_RESULT> again = run(m.local, m.seed);
+    const fs::path trace = fs::current_path() / ("squad_turns" + std::to_string(m.local + 1) + ".log");
+    fs::remove(trace);
+    const std::vector<PHASE_RESULT> again = run(m.local, m.seed, trace);
     KorModule_Done();
     ASSERT_EQ(again.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].hash, first[i].hash) << "phase " << i;
+    const std::vector<std::string> lines = lines_of(trace);
+    ASSERT_EQ(lines.size(), first_lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], first_lines[i]) << "line " << i;
   }
   EXPECT_EQ(reports(), 0u) << last_report();
 }

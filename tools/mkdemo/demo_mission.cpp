@@ -41,6 +41,7 @@ struct LAYOUT {
   int crossing_y0 = 0, crossing_y1 = 0;
   int village_x = 0, village_y = 0;
   int wood_x0 = 0, wood_y0 = 0, wood_x1 = 0, wood_y1 = 0;
+  int copse_x0 = 0, copse_y0 = 0, copse_y1 = 0;
 
   explicit LAYOUT(int size) : n(size), s(size / 64) {
     road_y = n * 5 / 8;
@@ -53,6 +54,10 @@ struct LAYOUT {
     wood_y0 = n * 3 / 4 - 4;
     wood_x1 = n - 7;
     wood_y1 = n - 7;
+    // Two columns of trees just north-east of the landmark, in the start view.
+    copse_x0 = n / 2 - 5;
+    copse_y0 = n / 2 - 16;
+    copse_y1 = n / 2 - 8;
   }
   int river_centre(int y) const { return int(std::lround(n * 0.55 + 3.0 * s * std::sin(y / (7.0 * s)))); }
   int river_half() const { return s; }
@@ -64,6 +69,7 @@ struct LAYOUT {
   }
   bool field(int x, int y) const { return x >= n / 10 && x < n / 3 && y >= n / 8 && y < n / 3; }
   bool wood(int x, int y) const { return x >= wood_x0 && x <= wood_x1 && y >= wood_y0 && y <= wood_y1; }
+  bool copse(int x, int y) const { return x >= copse_x0 && x <= copse_x0 + 1 && y >= copse_y0 && y <= copse_y1; }
 };
 
 // The large map's walls: lines of trees, one on the first quarter of each cell, whose
@@ -126,8 +132,9 @@ void fill_cells(const LAYOUT& l, MISSION_MAP& map) {
       uint32_t flags = 0;
       if (l.field(x, y)) tile = DEMO_TILE_FIELD, ground = GROUND_FIELD;
       if (l.wood(x, y)) tile = DEMO_TILE_MEADOW, ground = GROUND_FOREST;
-      // The wood's first two columns stop fire: cover for the squads before it.
+      // The wood's first two columns and the copse stop fire: cover for the soldiers by them.
       if (l.wood(x, y) && x <= l.wood_x0 + 1) flags |= kStopsFire;
+      if (l.copse(x, y)) tile = DEMO_TILE_MEADOW, ground = GROUND_FOREST, flags |= kStopsFire;
       if (l.shore(x, y)) tile = DEMO_TILE_SAND, ground = GROUND_SAND, height = 8;
       if (l.road(x, y)) tile = DEMO_TILE_ROAD, ground = GROUND_ROAD;
       if (l.water(x, y)) {
@@ -154,9 +161,9 @@ void fill_cells(const LAYOUT& l, MISSION_MAP& map) {
   // A mine side 0 (the local player's) believes in on the main road west of the river,
   // where there is none.
   map.mines[size_t(l.road_y) * n + l.road_x + 3 * l.s + 3] = 0x02;
-  // A mine side 0 laid and knows of in the open ground before the wood, for its squad to
+  // A mine side 0 laid and knows of in the open ground before the copse, for its squad to
   // collect.
-  map.mines[size_t(l.wood_y0 + 6) * n + l.wood_x0 - 4] = 0x01 | 0x02;
+  map.mines[size_t(l.copse_y0 + 6) * n + l.copse_x0 - 4] = 0x01 | 0x02;
   int columns = 0, rows = 0;
   mission_minimap_size(n, n, columns, rows);
   const int step = n / columns;
@@ -203,14 +210,18 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   // A house and a bridge on the border rings: never placed, written back as read.
   records.push_back(object(2 * 32, (l.road_y - 12) * 32, LAND_HOUSE, 2));
   records.push_back(object((l.river_centre(2) - l.river_half()) * 32, 2 * 32, LAND_BRIDGE, 0));
-  // The wood, and single trees over the open land.
+  // The wood, the copse, and single trees over the open land.
   for (int y = l.wood_y0 * 2; y <= l.wood_y1 * 2; ++y)
     for (int x = l.wood_x0 * 2; x <= l.wood_x1 * 2; ++x)
+      if (hash(x, y, 2) % 3 == 0) records.push_back(object(x * 16 + 8, y * 16 + 8, LAND_TREE, uint8_t(hash(x, y, 3) % 4)));
+  for (int y = l.copse_y0 * 2; y <= l.copse_y1 * 2 + 1; ++y)
+    for (int x = l.copse_x0 * 2; x <= l.copse_x0 * 2 + 3; ++x)
       if (hash(x, y, 2) % 3 == 0) records.push_back(object(x * 16 + 8, y * 16 + 8, LAND_TREE, uint8_t(hash(x, y, 3) % 4)));
   const std::vector<std::pair<int, int>> walls = wall_cells(l);
   for (int y = 5; y < l.n - 5; ++y)
     for (int x = 5; x < l.n - 5; ++x)
-      if (!l.water(x, y) && !l.shore(x, y) && !l.road(x, y) && !l.wood(x, y) && !demo_landmark_cell(l.n, x, y) &&
+      if (!l.water(x, y) && !l.shore(x, y) && !l.road(x, y) && !l.wood(x, y) && !l.copse(x, y) &&
+          !demo_landmark_cell(l.n, x, y) &&
           hash(x, y, 4) % 97 == 0 && std::find(walls.begin(), walls.end(), std::pair<int, int>{x, y}) == walls.end())
         records.push_back(object(x * 32 + 8, y * 32 + 8, LAND_TREE, uint8_t(hash(x, y, 5) % 4)));
   // The large map's walls.
@@ -380,8 +391,9 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   add("t34", gx + 2, gy + 3, 0, 8).percent.health = 10;
   add("t34", gx + 2, gy + 11, 1, 24).percent.health = 20;
   carry(add("carrier", gx + 2, gy + 5, 0, 8), "rifle", 2);
-  // Two squads across the open ground before the wood: ours in the open, the enemy's at
-  // the trees' edge (its player may be a computer player's), each of four riflemen.
+  // Two squads across the open ground before the copse, in the start view: ours in the
+  // open, the enemy's at the trees' edge (its player may be a computer player's), each of
+  // four riflemen.
   auto open = [&](int x, int y) {
     const size_t i = size_t(y) * l.n + x;
     if ((map.flags[i] & (kImpassable | DEMO_WATER_FLAG | 0xF)) || map.mines[i]) return false;
@@ -394,9 +406,9 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   const struct {
     int x;
     uint8_t owner, facing;
-  } squads[] = {{l.wood_x0 - 3, 0, 0}, {l.wood_x0 - 1, 1, 16}};
+  } squads[] = {{l.copse_x0 - 3, 0, 0}, {l.copse_x0 - 1, 1, 16}};
   for (const auto& q : squads)
-    for (int y = l.wood_y0 + 3, placed = 0; placed < 4 && y < l.wood_y1; y += 2)
+    for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
   if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
