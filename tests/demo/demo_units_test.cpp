@@ -3,6 +3,7 @@
 // plane are made, all without a report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "demo_fixture.h"
@@ -17,6 +18,7 @@
 #include "world/descriptions/plane_desc.h"
 #include "world/descriptions/units/soldier_desc.h"
 #include "world/descriptions/units/vehicle_desc.h"
+#include "world/map/map_state.h"
 
 // The palette registry's test hook (back to its state at module load), declared here so
 // that the tests need no more of the registry's test interface.
@@ -73,6 +75,8 @@ TEST_F(DemoUnits, EveryTypeLoadsAndMakesItsObjects) {
 
   // The units placed and run for 500 ticks, then unloaded: every class's tick and the
   // table's walks on the demo's own descriptions.
+  // The map is an earlier test's: its cells may still name that session's unit ids.
+  std::fill_n(g_map.unit_ids, MAP_CELLS, 0);
   int32_t n = 0;
   for (UNIT* u = g_unit_table.first; u; u = u->next_unit, ++n) {
     const PLACEMENT_RECORD record{1, 0, 50, 0, {1, 1}, 200 + 40 * n, 300, n & 31};
