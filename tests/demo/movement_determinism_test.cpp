@@ -55,16 +55,17 @@ class MovementDeterminism : public SessionTest {
       const int x = std::clamp(g_map.width - 1 - u->cell_x, 4, last), y = std::clamp(g_map.height - 1 - u->cell_y, 4, last);
       EXPECT_EQ(unit_push_order_xy(&u->orders, ORDER_MOVE, int16_t(x), int16_t(y)), 1);
     }
-    std::vector<std::pair<int, int>> start;
-    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) start.push_back({u->cell_x, u->cell_y});
+    // By id: soldiers that fall meanwhile leave the table's order.
+    std::vector<std::pair<UNIT_ID, std::pair<int, int>>> start;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+      if (is_vehicle(u)) start.push_back({u->id, {u->cell_x, u->cell_y}});
     for (int t = 0; t < ticks; ++t) {
       update_units();
       ++g_game.game_tick;
     }
     WORLD w = world_state();
-    size_t k = 0;
-    for (UNIT* u = g_unit_table.first; u && k < start.size(); u = u->next_unit, ++k)
-      if (is_vehicle(u) && start[k] != std::pair<int, int>{u->cell_x, u->cell_y}) ++w.moved;
+    for (const auto& [id, cell] : start)
+      if (const UNIT* u = unit_by_id(id); u && cell != std::pair<int, int>{u->cell_x, u->cell_y}) ++w.moved;
     KorModule_Done();
     return w;
   }
