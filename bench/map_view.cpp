@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/bench_renderer.h"
 #include "bench/demo_field.h"
 #include "bench/memcpy_baseline.h"
 #include "engine/maths/random.h"
@@ -34,6 +35,7 @@
 #include "platform/display/window.h"
 #include "platform/system/library.h"
 #include "renderer/draw_interface.h"
+#include "tools/mkdemo/demo_land.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_pictures.h"
 #include "tools/rle/rle_codec.h"
@@ -70,42 +72,7 @@ std::vector<uint8_t> disc(int r, uint8_t tag) {
   return rle_encode(image, tag);
 }
 
-DRAW_INTERFACE* load_renderer() {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  plat_library library = plat_load_library(ZRD1024_PATH);
-  if (!library) return nullptr;
-  auto init = reinterpret_cast<ZRDRAW_INIT_FN>(plat_find_symbol(library, "ZRDraw_Init"));
-  if (!init) return nullptr;
-  plat_window_class window_class = {};
-  window_class.procedure = plat_def_window_proc;
-  window_class.class_name = "MapViewBench";
-  plat_register_class(&window_class);
-  plat_hwnd window = plat_create_window("MapViewBench", "map view", WINDOW_STYLE_POPUP, 0, 0, WIDTH, HEIGHT, nullptr, nullptr);
-  DRAW_INTERFACE* draw = init();
-  if (!window || !draw->op.open_display(window, 0) || !draw->op.set_display_mode(WIDTH, HEIGHT)) return nullptr;
-  return draw;
-}
-
-// An ellipse of w by h pixels standing lift rows above its hot spot, as the demo's land
-// pictures are made; a shadow covers its whole shape.
-std::vector<uint8_t> ellipse(int w, int h, int lift, uint8_t tag) {
-  RleImage image;
-  image.width = w;
-  image.height = h;
-  image.dx = int16_t(-w / 2);
-  image.dy = int16_t(-h / 2 - lift);
-  image.index.assign(size_t(w) * h, 0);
-  image.mask.assign(image.index.size(), 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double u = (x + 0.5 - w / 2.0) / (w / 2.0), v = (y + 0.5 - h / 2.0) / (h / 2.0);
-      if (u * u + v * v > 1.0) continue;
-      const size_t at = size_t(y) * w + x;
-      image.index[at] = uint8_t(40 + (v < -0.3 ? 13 : 6 + (x + y) % 3));
-      image.mask[at] = tag == RLE_SHADOW ? 1 : 0;
-    }
-  return rle_encode(image, tag);
-}
+DRAW_INTERFACE* load_renderer() { return load_bench_renderer("MapViewBench", "map view", WIDTH, HEIGHT); }
 
 // A unit body of 40 x 40 pixels: a rounded hull of noise with a band of shade.
 std::vector<uint8_t> unit_body(uint8_t tag) {
@@ -226,13 +193,13 @@ struct SCENE {
     // The demo's trees (four crowns, their shadows and trunks) and houses (walls, roof and
     // shadow), one house to four trees.
     for (int t = 0; t < 4; ++t) {
-      pictures[0].push_back(ellipse(18 + 2 * t, 16 + 2 * t, 16, RLE_BLEND));
-      pictures[1].push_back(ellipse(18 + 2 * t, 8, -2, RLE_SHADOW));
-      pictures[2].push_back(ellipse(4, 10, 6, RLE_OPAQUE));
+      pictures[0].push_back(demo_blob(18 + 2 * t, 16 + 2 * t, 16, 40, RLE_BLEND));
+      pictures[1].push_back(demo_blob(18 + 2 * t, 8, -2, 40, RLE_SHADOW));
+      pictures[2].push_back(demo_blob(4, 10, 6, 40, RLE_OPAQUE));
     }
-    pictures[0].push_back(ellipse(70, 30, 44, RLE_BLEND));
-    pictures[1].push_back(ellipse(90, 30, -4, RLE_SHADOW));
-    pictures[2].push_back(ellipse(80, 40, 20, RLE_OPAQUE));
+    pictures[0].push_back(demo_blob(70, 30, 44, 40, RLE_BLEND));
+    pictures[1].push_back(demo_blob(90, 30, -4, 40, RLE_SHADOW));
+    pictures[2].push_back(demo_blob(80, 40, 20, 40, RLE_OPAQUE));
     rect_set(g_map_fill_area, g_field_view.camera_x, g_field_view.camera_y, g_field_view.camera_x + WIDTH - 1,
              g_field_view.camera_y + HEIGHT - 1);
     for (int i = 0; i < LAND_SPRITES; ++i) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/bench_renderer.h"
 #include "bench/demo_field.h"
 #include "engine/maths/random.h"
 #include "engine/module/module_globals.h"
@@ -45,22 +46,7 @@ namespace {
 constexpr int WIDTH = 1024, HEIGHT = 768, MAP = 256, TANKS = 200;
 using CLOCK = std::chrono::steady_clock;
 
-DRAW_INTERFACE* load_renderer() {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  plat_library library = plat_load_library(ZRD1024_PATH);
-  if (!library) return nullptr;
-  auto init = reinterpret_cast<ZRDRAW_INIT_FN>(plat_find_symbol(library, "ZRDraw_Init"));
-  if (!init) return nullptr;
-  plat_window_class window_class = {};
-  window_class.procedure = plat_def_window_proc;
-  window_class.class_name = "UnitDisplayBench";
-  plat_register_class(&window_class);
-  plat_hwnd window =
-      plat_create_window("UnitDisplayBench", "unit display", WINDOW_STYLE_POPUP, 0, 0, WIDTH, HEIGHT, nullptr, nullptr);
-  DRAW_INTERFACE* draw = init();
-  if (!window || !draw->op.open_display(window, 0) || !draw->op.set_display_mode(WIDTH, HEIGHT)) return nullptr;
-  return draw;
-}
+DRAW_INTERFACE* load_renderer() { return load_bench_renderer("UnitDisplayBench", "unit display", WIDTH, HEIGHT); }
 
 // The renderer double: every drawing operation the frame uses counts its calls and draws
 // nothing.
