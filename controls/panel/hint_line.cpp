@@ -80,8 +80,9 @@ void hint_filter_text(const char* text, char* out) {
 void HINT_LINE::draw_background() {
   PANEL::draw_background();
   const RLE_SPRITE* picture = interface_picture(INTR_HINT_PICTURE);
+  // The picture's offsets place the line on the screen: its top-left is the panel's.
   if (picture && g_draw_interface && !panel_clip_empty(this))
-    g_draw_interface->op.blit_sprite_to(0, 0, picture, g_interface_palette, &target);
+    g_draw_interface->op.blit_sprite_to(-picture->dx, -picture->dy, picture, g_interface_palette, &target);
 }
 
 void HINT_LINE::draw() {
@@ -129,7 +130,7 @@ int hint_line_open() {
                           g_interface_palette, 0);
   p.expiry = net_clock();
   if (const RLE_SPRITE* overlay = interface_picture(INTR_HINT_OVERLAY)) {
-    overlay_set_picture(&p.overlay, p.left, p.top, overlay, g_interface_palette);
+    overlay_set_picture(&p.overlay, p.left - overlay->dx, p.top - overlay->dy, overlay, g_interface_palette);
     overlay_show(&p.overlay, HINT_OVERLAY_Z);
   }
   return 1;

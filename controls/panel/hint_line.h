@@ -15,7 +15,7 @@ constexpr uint32_t HINT_KEEP_MS = 200;     // a hint stays this long after it wa
 
 class HINT_LINE : public PANEL {
  public:
-  void draw_background() override;   // interface picture 5 at the panel origin
+  void draw_background() override;   // interface picture 5, its top-left at the panel origin
   void draw() override;              // the background, the text label, then the bars
 
   OVERLAY overlay;                    // interface picture 6

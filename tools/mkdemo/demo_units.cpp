@@ -232,11 +232,17 @@ bool demo_unit_files(FILES& files, std::string& error) {
   if (!unit_descriptions(files, error) || !unit_graphics(files, error)) return false;
   if (!move_curves_encode(move_curves_demo(), files["curvenew"], error)) return false;
   std::string text;
-  if (!desc_list_encode("avia", {{"plane", "dakota"}}, text, error)) return false;
+  if (!desc_list_encode("avia", {{"plane", "dakota"}, {"plane", "dropship"}}, text, error)) return false;
   files["avia\\avia"] = bytes_of(text);
   add_desc(files, "avia", "dakota",
            "file dakota\nspeed 4\nturn 2\nhealth 200\nsight 12\npara jumper\nparareload 200\nidlesound engine\n"
            "fallsound explosion\nexplosion blast\nflysmoke none\nfallsmoke spark\nshot_id shrapnel\nshot_damage 40 60\n"
            "spyfuel 8\nscorevalue 100\n");
+  // The plane a single-play chat code puts into the local player's first two slots: the
+  // transport's pictures, faster and tougher.
+  add_desc(files, "avia", "dropship",
+           "file dakota\nspeed 6\nturn 3\nhealth 400\nsight 14\npara jumper\nparareload 100\nidlesound engine\n"
+           "fallsound explosion\nexplosion blast\nflysmoke none\nfallsmoke spark\nshot_id shrapnel\nshot_damage 40 60\n"
+           "spyfuel 12\nscorevalue 150\n");
   return true;
 }
