@@ -90,3 +90,8 @@ int relocate_deferred(SAVE_KIND kind) {
   list.clear();
   return 1;
 }
+
+int relocation_list_fault(SAVE_KIND kind, const char* what) {
+  report_error("SAVER", "Damaged savegame: the %s list holds %s\n", save_kind_name(kind), what);
+  return 0;
+}

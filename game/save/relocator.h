@@ -6,19 +6,20 @@
 // Identities are never addresses: a loaded game saved again gets the same numbers.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
 enum SAVE_KIND : int {
-  SAVE_UNIT_DESCS,
-  SAVE_PLANE_DESCS,
-  SAVE_SHOT_DESCS,
-  SAVE_ANIMAT_DESCS,
+  SAVE_UNIT_DESCS,       // recorded as UNIT_DESC*
+  SAVE_PLANE_DESCS,      // recorded as DESC* (the type of the players' plane slots)
+  SAVE_SHOT_DESCS,       // SHOT_DESC*
+  SAVE_ANIMAT_DESCS,     // ANIMAT_DESC*
   SAVE_REINFORCEMENTS,
   SAVE_SUPPORT_GROUPS,
   SAVE_WINGS,
   SAVE_PLANES,
-  SAVE_UNITS,
+  SAVE_UNITS,            // UNIT*
   SAVE_KINDS,
 };
 
@@ -88,6 +89,11 @@ void relocate_later(SAVE_KIND kind, T*& slot, uint32_t identity) {
   g_relocation.deferred[kind].push_back(
       {&slot, [](void* s, void* object) { *static_cast<T**>(s) = static_cast<T*>(object); }, identity});
 }
+// The same for a slot that is not a plain pointer: set receives the slot and the object
+// (null for identity 0 only when called for it; identity 0 defers nothing).
+inline void relocate_later_with(SAVE_KIND kind, void* slot, void (*set)(void* slot, void* object), uint32_t identity) {
+  if (identity != 0) g_relocation.deferred[kind].push_back({slot, set, identity});
+}
 // Sets every deferred reference of the kind; 0 (reported under SAVER with the kind's
 // name) when an identity has no object.
 int relocate_deferred(SAVE_KIND kind);
@@ -98,5 +104,41 @@ int relocate_now(SAVE_KIND kind, T** out, uint32_t identity) {
   void* object = nullptr;
   if (!relocator_of(kind).map(identity, &object)) return relocation_unknown(kind, identity);
   *out = static_cast<T*>(object);
+  return 1;
+}
+
+// A saved list: its head identity and each record's next identity, in file order.
+struct SAVED_LINKS {
+  uint32_t head = 0;
+  std::vector<uint32_t> next;
+};
+// Reports a saved list that does not hold its records once each; 0.
+int relocation_list_fault(SAVE_KIND kind, const char* what);
+
+// Links the re-created records (file order; each already in the kind's relocator) as the
+// saved list had them, the saved count as the bound. 0 (reported) for an unknown identity,
+// a cycle or a record the list leaves out; nothing is changed then, so the records stay
+// in whatever list owned them while they were read.
+template <class T>
+int relink_saved_list(SAVE_KIND kind, const SAVED_LINKS& links, const std::vector<T*>& records, T** head,
+                      T* T::*next_field = &T::next) {
+  const RELOCATOR& table = relocator_of(kind);
+  void* first = nullptr;
+  if (!table.map(links.head, &first)) return relocation_unknown(kind, links.head);
+  std::unordered_map<const T*, size_t> index;
+  index.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) index[records[i]] = i;
+  std::vector<T*> next(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    void* object = nullptr;
+    if (!table.map(links.next[i], &object)) return relocation_unknown(kind, links.next[i]);
+    next[i] = static_cast<T*>(object);
+  }
+  size_t walked = 0;
+  for (T* at = static_cast<T*>(first); at; at = next[index.at(at)])
+    if (++walked > records.size()) return relocation_list_fault(kind, "a cycle");
+  if (walked != records.size()) return relocation_list_fault(kind, "records outside the list");
+  for (size_t i = 0; i < records.size(); ++i) records[i]->*next_field = next[i];
+  *head = static_cast<T*>(first);
   return 1;
 }

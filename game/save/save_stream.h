@@ -51,6 +51,7 @@ struct SAVE_READER {
   size_t at = 0;
   const char* section = "head";   // named in the failure report
   int failed = 0;
+  int write_files = 1;            // 0: the exchange files the body carries are checked, not written
 };
 
 void save_reader_init(SAVE_READER* r, const uint8_t* data, size_t size);
