@@ -20,6 +20,7 @@
 #include "interface/windows/window_manager.h"
 #include "engine/module/module_globals.h"
 #include "renderer/draw_interface.h"
+#include "units/air/air.h"
 #include "units/combat/unit_alerts.h"
 #include "units/unit.h"
 #include "units/unit_table.h"
@@ -144,9 +145,9 @@ void MINIMAP::tick(int ticked, int) {
     if (frame != p->frame) {
       if (p->frame >= 0) invalidate_picture(p->x, p->y, ping_picture(*p));
       p->frame = frame;
+      if (file && frame < file->frame_count) invalidate_picture(p->x, p->y, ping_picture(*p));
     }
     if (file && frame < file->frame_count) {
-      invalidate_picture(p->x, p->y, ping_picture(*p));
       link = &p->next;
       continue;
     }
@@ -198,12 +199,14 @@ int MINIMAP::hint_at(int, int, HINT_RECORD* record) {
   return 1;
 }
 
-uint8_t minimap_scale_shift() { return g_map.width > MINIMAP_SIDE || g_map.height > MINIMAP_SIDE ? 1 : 0; }
+int minimap_scale_shift() { return g_map.width > MINIMAP_SIDE || g_map.height > MINIMAP_SIDE ? 1 : 0; }
+int32_t minimap_origin_x() { return attached() ? m.origin_x : 0; }
+int32_t minimap_origin_y() { return attached() ? m.origin_y : 0; }
 
 int minimap_open(PANEL* panel, int32_t x) {
   minimap_close();
   if (!panel || !panel->surface) return 0;
-  m.shift = minimap_scale_shift();
+  m.shift = uint8_t(minimap_scale_shift());
   // x is where cell (0, 0), the diamond's top corner, lies.
   m.origin_x = x;
   m.origin_y = (panel->height() - ((g_map.width + g_map.height) >> (1 + m.shift))) / 2;
@@ -223,7 +226,7 @@ void minimap_close() {
 }
 
 void minimap_add_ping(int32_t x, int32_t y, int32_t kind) {
-  const uint8_t s = attached() ? m.shift : minimap_scale_shift();
+  const int s = attached() ? m.shift : minimap_scale_shift();
   const int32_t dx = (x - y) >> s, dy = ((x + y) >> 1) >> s;
   // The alert key jumps to the last ping: the plane point of its pixel.
   g_field_view.last_alert_x = dx * (1 << (s + 5));
@@ -417,6 +420,7 @@ void MINIMAP::draw() {
   draw_terrain(draw);
   draw_outline(draw);
   draw_dots();
+  air_wings_draw_minimap();
   if (g_game.command_mode) g_game.command_mode->draw_minimap();
   if (g_game.game_mode) g_game.game_mode->draw_minimap(shift);
   draw_pings(draw);

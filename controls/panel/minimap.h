@@ -48,8 +48,11 @@ extern MINIMAP g_minimap;
 int minimap_open(PANEL* panel, int32_t x);
 // Takes it out of its panel and frees its pings; nothing when it is not in one.
 void minimap_close();
-// The scale shift for the loaded map, whether or not the minimap is open.
-uint8_t minimap_scale_shift();
+// The scale shift for the loaded map (1 past 128 cells), whether or not the minimap is
+// open; the panel pixel of cell (0, 0), 0 while it is closed.
+int minimap_scale_shift();
+int32_t minimap_origin_x();
+int32_t minimap_origin_y();
 
 // Starts a ping at map cell (x, y), kind clamped to 0 .. 2; the field's last-alert point
 // becomes the ping's point. Without an open minimap only the alert point is kept.
