@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -26,6 +27,7 @@
 #include "engine/net/net_driver.h"
 #include "game/game_state.h"
 #include "interface/panels/panel.h"
+#include "interface/resources/interface_desc.h"
 #include "interface/windows/screen_setup.h"
 #include "interface/windows/window_manager.h"
 #include "tools/mkdemo/demo_mission.h"
@@ -46,6 +48,11 @@ using CLOCK = std::chrono::steady_clock;
 uint32_t g_now = 100000;
 uint32_t bench_clock() { return g_now; }
 
+bool fail(const char* what) {
+  std::fprintf(stderr, "minimap bench: %s\n", what);
+  return false;
+}
+
 struct SCENE {
   DRAW_INTERFACE* draw = nullptr;
   std::vector<uint8_t> tiles;
@@ -59,13 +66,14 @@ struct SCENE {
 
   bool build() {
     draw = load_bench_renderer("MinimapBench", "minimap", WIDTH, HEIGHT);
-    if (!draw) return false;
+    if (!draw) return fail("renderer");
     g_draw_interface = draw;
     net_set_clock(bench_clock);
-    if (!load_demo_field(MAP, draw, tiles) || !hud_init()) return false;
+    if (!load_demo_field(MAP, draw, tiles)) return fail("demo field");
+    if (!hud_init()) return fail("screen");
     std::map<std::string, std::vector<uint8_t>> files;
     std::string error;
-    if (!demo_mission(MAP, files, error)) return false;
+    if (!demo_mission(MAP, files, error)) return fail(error.c_str());
     const std::vector<uint8_t>& mini = files["map_mini"];
     for (size_t i = 0; 2 * i + 1 < mini.size() && i < size_t(MINIMAP_SIDE) * MINIMAP_SIDE; ++i)
       g_map.minimap[(i % MINIMAP_SIDE) + MINIMAP_SIDE * (i / MINIMAP_SIDE)] = uint16_t(mini[2 * i] | mini[2 * i + 1] << 8);
@@ -80,11 +88,15 @@ struct SCENE {
     v.camera_x = v.target_x = -WIDTH / 2;
     v.camera_y = v.target_y = (MAP * 32) / 2 - HEIGHT / 2;
     const int32_t rect[4] = {0, HEIGHT - PANEL_H, PANEL_W - 1, HEIGHT - 1};
-    if (!panel_create(&panel, make_tag("MINI"), rect, 10, 0, 0) || !minimap_open(&panel, MINIMAP_X)) return false;
-    return make_units() && make_wings() && make_pings();
+    if (!panel_create(&panel, make_tag("MINI"), rect, 10, 0, 0)) return fail("panel");
+    if (!minimap_open(&panel, MINIMAP_X)) return fail("minimap");
+    if (!make_units()) return fail("units");
+    if (!make_wings()) return fail("wings");
+    return make_pings() || fail("pings");
   }
 
   bool make_units() {
+    desc.graphics_loaded = 1;   // a dot needs no pictures
     desc.health = 400;
     std::snprintf(desc.display_name, sizeof desc.display_name, "t34");
     for (int k = 0; k < UNITS; ++k) {
@@ -155,7 +167,10 @@ struct SCENE {
 SCENE& scene() {
   static SCENE s;
   static bool built = s.build();
-  if (!built) std::abort();
+  if (!built) {
+    std::fprintf(stderr, "the minimap scene cannot be built\n");
+    std::abort();
+  }
   return s;
 }
 
