@@ -158,7 +158,7 @@ std::vector<uint8_t> hint_picture(int height, uint8_t fill, uint8_t rim) {
   return rle_encode(image, RLE_TAG_OPAQUE);
 }
 
-// A bar's frame: an outline in the grey ramp, clear inside.
+// A bar's frame: a dark outline, clear inside.
 std::vector<uint8_t> bar_frame() {
   RleImage image;
   image.width = 50;
@@ -166,7 +166,7 @@ std::vector<uint8_t> bar_frame() {
   image.index.assign(250, 0);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 50; ++x)
-      if (y == 0 || y == 4 || x == 0 || x == 49) image.index[size_t(y) * 50 + x] = DEMO_GREY + 14;
+      if (y == 0 || y == 4 || x == 0 || x == 49) image.index[size_t(y) * 50 + x] = DEMO_GREY + 3;
   image.transparent = 0;
   return rle_encode(image, RLE_TAG_OPAQUE);
 }
@@ -383,7 +383,7 @@ bool demo_interface_records(std::vector<std::vector<uint8_t>>& pack, std::string
   pack[4].clear();
   for (const auto& r : hint_rects())
     for (int32_t v : r) put_i32(pack[4], v);
-  pack[5] = hint_picture(DEMO_HINT_H, DEMO_GREY + 2, DEMO_GREY + 6);
+  pack[5] = hint_picture(DEMO_HINT_H, DEMO_GREY + 12, DEMO_GREY + 6);
   pack[6] = hint_picture(1, DEMO_GREY + 15, DEMO_GREY + 15);
   for (size_t i = 7; i <= 10; ++i) pack[i] = bar_frame();
   for (const BUTTON& b : kButtons) {
