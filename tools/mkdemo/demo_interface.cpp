@@ -383,8 +383,8 @@ bool demo_interface_records(std::vector<std::vector<uint8_t>>& pack, std::string
   pack[4].clear();
   for (const auto& r : hint_rects())
     for (int32_t v : r) put_i32(pack[4], v);
-  pack[5] = hint_picture(DEMO_HINT_H, DEMO_GREY + 12, DEMO_GREY + 6);
-  pack[6] = hint_picture(1, DEMO_GREY + 15, DEMO_GREY + 15);
+  pack[5] = hint_picture(DEMO_HINT_H, DEMO_GREY + 90, DEMO_GREY + 40);   // light grey, a darker rim
+  pack[6] = hint_picture(1, DEMO_GREY + 111, DEMO_GREY + 111);
   for (size_t i = 7; i <= 10; ++i) pack[i] = bar_frame();
   for (const BUTTON& b : kButtons) {
     const auto& r = rects[b.rect];
