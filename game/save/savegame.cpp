@@ -59,32 +59,28 @@ void number_objects() {
   for (UNIT* u = g_unit_table.first; u && n <= UNIT_TABLE_SIZE; u = u->next_unit, ++n) g_save_ids.number(SAVE_UNITS, u);
 }
 
-void write_body(SAVE_STREAM* s, int network) {
+void write_body(SAVE_STREAM* s, int network, std::vector<uint32_t>* ends) {
   number_objects();
-  save_u32(s, SAVE_MAGIC);
-  save_u32(s, SAVE_VERSION);
-  save_clock(s);
-  save_map_set(s);
-  save_generators(s);
   // The support groups are numbered now: the game mode's reserves name them.
   std::vector<uint8_t> scratch;
   SAVE_STREAM numbering;
   save_stream_open_memory(&numbering, &scratch);
   save_support(&numbering);
   save_stream_close(&numbering);
-  save_game_mode(s);
-  save_catalogues(s);
-  save_briefing(s);
-  save_players(s, network);
-  save_map_section(s);
-  save_buildings(s);
-  save_mission(s);
-  save_units(s);
-  save_support(s);
-  save_wings(s);
-  save_pools(s);
-  save_emitters(s);
-  save_view(s);
+  const uint32_t start = s->written;
+  const auto end = [&] {
+    if (ends) ends->push_back(s->written - start);
+  };
+  save_u32(s, SAVE_MAGIC);
+  save_u32(s, SAVE_VERSION);
+  end();
+  void (*const single[])(SAVE_STREAM*) = {save_clock, save_map_set, save_generators, save_game_mode, save_catalogues,
+                                          save_briefing};
+  for (auto* section : single) section(s), end();
+  save_players(s, network), end();
+  void (*const world[])(SAVE_STREAM*) = {save_map_section, save_buildings, save_mission, save_units, save_support,
+                                         save_wings, save_pools, save_emitters, save_view};
+  for (auto* section : world) section(s), end();
 }
 
 int write_save(const char* name, int network, const uint8_t* identity) {
@@ -111,7 +107,7 @@ int write_save(const char* name, int network, const uint8_t* identity) {
     save_u32(&stream, connected);
   }
   save_file_block(&stream, MENU_SAV_PATH);
-  write_body(&stream, network);
+  write_body(&stream, network, nullptr);
   // Writing may have taken long: the whole screen is drawn again.
   g_window_manager.redraw_all_windows = 1;
   if (!save_stream_close(&stream)) {
@@ -291,11 +287,12 @@ int save_game_multi(const char* name, const uint8_t* identity) { return write_sa
 int load_game_single() { return load_game(0); }
 int load_game_multi() { return load_game(1); }
 
-void save_body_to_memory(std::vector<uint8_t>* out, int network) {
+void save_body_to_memory(std::vector<uint8_t>* out, int network, std::vector<uint32_t>* section_ends) {
   out->clear();
+  if (section_ends) section_ends->clear();
   SAVE_STREAM stream;
   save_stream_open_memory(&stream, out);
-  write_body(&stream, network);
+  write_body(&stream, network, section_ends);
   save_stream_close(&stream);
 }
 

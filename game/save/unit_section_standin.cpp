@@ -244,6 +244,13 @@ int load_units(SAVE_READER* r) {
   if (!save_reader_count(r, n, UNIT_TABLE_SIZE, 8 + 131)) return 0;
   relocator_create(SAVE_UNITS, n);
   g_unit_links.next.assign(n, 0);
+  // A body read into a running world replaces its units.
+  for (UNIT* u = g_unit_table.first; u;) {
+    UNIT* next = u->next_unit;
+    u->~UNIT();
+    mem_free(u);
+    u = next;
+  }
   g_unit_table = UNIT_TABLE{};
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t identity = load_u32(r);
