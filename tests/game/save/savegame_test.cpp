@@ -2,6 +2,7 @@
 // end, loaded by the session start and saved again.
 #include <gtest/gtest.h>
 
+#include "game/game_mode.h"
 #include "save_fixture.h"
 
 namespace {
@@ -23,6 +24,56 @@ TEST_F(Savegame, ASaveLoadedAndSavedAgainIsTheSameBytes) {
   while (first < a.size() && a[first] == b[first]) ++first;
   EXPECT_EQ(first, a.size()) << "first difference at byte " << first;
   EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+size_t files_in(const fs::path& folder) {
+  size_t n = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) n += entry.is_regular_file();
+  return n;
+}
+
+TEST_F(Savegame, OnlyNamesOfTheEditBoxsSetAndTheModesExtensionAreWritten) {
+  start_mission();
+  const struct {
+    const char* name;
+    int written;
+  } cases[] = {{"QUICK.sss", 1},       {"A-B_C !9.sss", 1}, {"../X.sss", 0}, {"A/B.sss", 0},  {"ABCDEFGHIJK.sss", 0},
+               {".sss", 0},            {"QUICK.sms", 0},    {"quick.sss", 0}, {"QUICK", 0}, {"QUICK.sss/", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    error_report_trace_reset();
+    const size_t before = files_in(demo_.path());
+    EXPECT_EQ(save_game_single(c.name), c.written);
+    if (c.written) {
+      EXPECT_EQ(reports(), 0u) << last_report();
+      EXPECT_TRUE(fs::exists(save_path(c.name)));
+    } else {
+      EXPECT_STREQ(error_report_trace().last_tag, "SAVER");
+      EXPECT_EQ(files_in(demo_.path()), before);
+    }
+  }
+}
+
+TEST_F(Savegame, WithoutTheSaveFolderTheSaveIsReportedAndNotAnnounced) {
+  start_mission();
+  fs::remove_all(demo_.path() / "saves");
+  const uint8_t identity[16] = {1, 2, 3};
+  g_game.game_mode->execute_save(0, "QUICK.sss", identity);
+  EXPECT_STREQ(error_report_trace().last_tag, "SAVER");
+  EXPECT_NE(last_report().find("Can't create savegame"), std::string::npos) << last_report();
+  for (const std::string& line : message_lines()) EXPECT_EQ(line.find("saved"), std::string::npos) << line;
+  // With the folder the same command saves and says so.
+  fs::create_directories(demo_.path() / "saves");
+  error_report_trace_reset();
+  g_game.game_mode->execute_save(0, "QUICK.sss", identity);
+  EXPECT_EQ(reports(), 0u) << last_report();
+  bool announced = false;
+  std::string shown;
+  for (const std::string& line : message_lines()) {
+    announced |= line.find("Game saved") != std::string::npos;
+    shown += line + "|";
+  }
+  EXPECT_TRUE(announced) << shown;
 }
 
 }  // namespace
