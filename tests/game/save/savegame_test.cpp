@@ -2,8 +2,13 @@
 // end, loaded by the session start and saved again.
 #include <gtest/gtest.h>
 
+#include "controls/commands/command_queue.h"
 #include "game/game_mode.h"
+#include "game/mission/mission_state.h"
 #include "save_fixture.h"
+#include "units/unit_table.h"
+#include "world/players/phrases.h"
+#include "world/players/support_groups.h"
 
 namespace {
 
@@ -11,9 +16,32 @@ using namespace save_fixture;
 
 class Savegame : public SaveSession {};
 
+// Player 0's living units are sent to a cell through the command queue.
+void move_player_units(int x, int y) {
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+    if (u->owner == 0 && u->is_alive()) u->flags |= UF_SELECTED;
+  cmd_queue_add_xy(73, uint16_t(x * 32), uint16_t(y * 32));
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) u->flags &= uint16_t(~UF_SELECTED);
+}
+
 TEST_F(Savegame, ASaveLoadedAndSavedAgainIsTheSameBytes) {
   start_mission();
-  play(120);
+  move_player_units(30, 30);
+  play(60);
+  move_player_units(20, 36);
+  play(60);
+  // What the body must carry: a running timer, a finished script, a phrase, and a
+  // reinforcement on its way.
+  bool timer = false, finished = false, phrase = false;
+  for (uint32_t t : g_script_memory.timers) timer |= t > g_game.game_tick;
+  for (int32_t i = 0; i < g_mission.script_count; ++i) finished |= !g_mission.scripts[i].words;
+  for (const PHRASE& p : g_phrases) phrase |= p.lines[0] != nullptr;
+  EXPECT_TRUE(timer && finished && phrase);
+  SUPPORT_GROUP* group = nullptr;
+  for (SUPPORT_GROUP* g : g_support_groups)
+    if (g && g->unit_count && !group) group = g;
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(add_reinforcement(0, group, 0, 1, 400), 1) << last_report();
   ASSERT_EQ(save_game_single("A.sss"), 1) << last_report();
   prepare(save_path("A.sss"));
   ASSERT_EQ(start_saved(), 1) << last_report();
