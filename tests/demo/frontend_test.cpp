@@ -481,8 +481,8 @@ class FrontEndLoad : public ::testing::Test {
 TEST_F(FrontEndLoad, ASavePreparesGameSavAndMenuSav) {
   const std::vector<uint8_t> bytes = save_bytes(false, "menu state", FE_SAVE_MAGIC, 256, "sections");
   const LaunchResult result = run(gzip(bytes));
-  // The game module does not load saved games yet: it refuses the start, and the run
-  // says so with its status.
+  // The body holds no game: the game module refuses the start under SAVER, and the run
+  // says so with its status (a real save resumes: savegame_process_test).
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_NE(result.err.find("SAVER"), std::string::npos) << result.err;
   EXPECT_NE(result.out.find("starting the game module (single play, saved game)"), std::string::npos) << result.out;

@@ -7,6 +7,8 @@
 // 17); a u32 offset into that part (mod its length); an overwrite then gives a length
 // byte (at most 16) and those bytes. A cut ends the body there and the edits.
 #pragma once
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
