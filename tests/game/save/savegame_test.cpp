@@ -104,4 +104,18 @@ TEST_F(Savegame, WithoutTheSaveFolderTheSaveIsReportedAndNotAnnounced) {
   EXPECT_TRUE(announced) << shown;
 }
 
+TEST_F(Savegame, TheMenusQuickLoadEndsTheGameForTheFrontEndsLoad) {
+  start_mission();
+  menu_request_save("QUICK");
+  play(12);
+  ASSERT_TRUE(fs::exists(save_path("QUICK.sss"))) << last_report();
+  menu_request_load("QUICK");
+  EXPECT_STREQ(context_.save_name, "QUICK");
+  EXPECT_GT(play_until_local_player_removed(), 0);
+  KorModule_Done();
+  started_ = false;
+  EXPECT_EQ(context_.result_code, 4);
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
 }  // namespace
