@@ -2,6 +2,7 @@
 // the resumption of the tick in which the save was written.
 #include "game/savegame.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "engine/module/error_report.h"
 #include "engine/module/settings.h"
 #include "engine/net/net_driver.h"
+#include "engine/net/net_mplay_info.h"
 #include "game/game_frame.h"
 #include "game/game_mode.h"
 #include "game/game_state.h"
@@ -25,6 +27,8 @@
 #include "units/unit_occupancy.h"
 #include "units/unit_services.h"
 #include "world/descriptions/misc_desc.h"
+#include "world/players/players.h"
+#include "world/players/sides.h"
 #include "engine/pictures/palette.h"
 
 const char* const GAME_SAV_PATH = "XCHNG\\game.sav";
@@ -162,6 +166,24 @@ int step_graphics(SAVE_READER*, int) {
   set_current_player();
   return hud_open() && g_game.game_mode->start_view();
 }
+// Network play: the players the front end no longer names have left (reason 3); the
+// others take the names it gives.
+int step_network_players(SAVE_READER*, int network) {
+  if (!network) return 1;
+  MPLAY_INFO info;
+  if (!mplay_info_read(MPLAY_INFO_PATH, &info)) return 0;
+  for (int p = 0; p < MPLAY_SLOTS; ++p) {
+    const MPLAY_ENTRY& e = info.entries[p];
+    if (e.net_id != MPLAY_EMPTY_ID) {
+      std::snprintf(g_players[p].name, sizeof g_players[p].name, "%s", e.name);
+      continue;
+    }
+    const uint8_t state = g_players[p].state;
+    if (state != PLAYER_EMPTY && state != PLAYER_REMOVED) g_game.game_mode->side_left(p, 3);
+  }
+  update_side_masks();
+  return 1;
+}
 int step_twenty(SAVE_READER*, int) {
   loadscreen_set_step(20);
   return 1;
@@ -189,7 +211,7 @@ const LOAD_STEP kSteps[] = {
     {step_descriptions, true},  {sec_catalogues, false}, {step_mission_desc, true}, {sec_players_map, false},
     {step_four, true},          {sec_world, false},      {step_air_wings, true},    {sec_wings_pools, false},
     {step_five, true},          {step_field, true},      {sec_emitters, false},     {sec_relocate, false},
-    {step_graphics, true},      {sec_view, false},       {step_twenty, true},
+    {step_graphics, true},      {sec_view, false},       {step_network_players, true}, {step_twenty, true},
 };
 
 // Magic, version and clock: the first words of every body.

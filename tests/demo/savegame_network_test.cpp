@@ -1,7 +1,7 @@
 // A network game's save: two launchers given the same TOLVAR_SAVE_TURNS save in the same
 // turn, with one save identity and player set, and bodies alike but for what each machine
 // keeps for itself (clock, alert times, local generator, local result, leave kind,
-// countdown, view).
+// countdown, view); each resumes its own save and both go on alike.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -61,7 +61,7 @@ void blank_own_fields(Bytes& body, size_t emitters_bytes) {
   zero(body, emitters - 131072 - 4, 131072 + 4);
 }
 
-TEST(SavegameNetwork, TwoLaunchersSaveTheSameTurnAlike) {
+TEST(SavegameNetwork, TwoLaunchersSaveTheSameTurnAlikeAndResumeAlike) {
   DemoFolder demo;
   ASSERT_TRUE(demo.ok());
   TempFolder second("demo");
@@ -119,6 +119,26 @@ TEST(SavegameNetwork, TwoLaunchersSaveTheSameTurnAlike) {
   size_t first = 0;
   while (first < bodies[0].size() && bodies[0][first] == bodies[1][first]) ++first;
   EXPECT_EQ(first, bodies[0].size()) << "the bodies differ first at byte " << first;
+
+  // Both machines resume their own save and go on alike from the turn after it.
+  for (int i = 0; i < kPlayers; ++i)
+    set_frontend_key(folders[i] / "PolTest.ini", "LoadGame", "AUTO" + std::to_string(kSaveTurn));
+  auto resume = [&](int i) {
+    results[i] = run_tolvar(folders[i], "TOLVAR_AUTOQUIT_FRAMES=0 TOLVAR_AUTOQUIT_TURNS=" + std::to_string(kQuitTurn) +
+                                            " TOLVAR_TURN_LOG='" + (folders[i] / "resumed.log").string() + "'");
+  };
+  std::thread again(resume, 1);
+  resume(0);
+  again.join();
+  for (int i = 0; i < kPlayers; ++i) {
+    SCOPED_TRACE("machine " + std::to_string(i));
+    EXPECT_EQ(results[i].status, 0) << results[i].out << results[i].err;
+    EXPECT_EQ(results[i].err.find("SAVER"), std::string::npos) << results[i].err;
+    EXPECT_NE(results[i].out.find("network play, saved game"), std::string::npos) << results[i].out;
+  }
+  const std::string trace = read_text(folders[0] / "resumed.log");
+  EXPECT_EQ(read_text(folders[1] / "resumed.log"), trace);
+  EXPECT_EQ(trace.rfind("turn " + std::to_string(kSaveTurn + 2) + " players 0,1 ", 0), 0u) << trace;
 }
 
 }  // namespace
