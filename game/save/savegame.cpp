@@ -39,7 +39,6 @@ constexpr const char* kTag = "SAVER";
 constexpr uint32_t kTextSaveFolder = 72;
 constexpr size_t kNameMax = 10;
 constexpr size_t kGuidBytes = 16;
-constexpr size_t kMaxBody = size_t(512) << 20;
 
 // Set by a load: the first frame finishes the tick in which the save was written.
 bool g_resume_pending = false;
