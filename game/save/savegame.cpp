@@ -20,6 +20,7 @@
 #include "game/loading_screen.h"
 #include "game/save/relocator.h"
 #include "game/save/save_sections.h"
+#include "game/save/save_test_seam.h"
 #include "game/session.h"
 #include "interface/windows/screen_setup.h"
 #include "interface/windows/window_manager.h"
@@ -302,8 +303,16 @@ int save_name_valid(const char* name, int network) {
   return 0;
 }
 
-int save_game_single(const char* name) { return write_save(name, 0, nullptr); }
-int save_game_multi(const char* name, const uint8_t* identity) { return write_save(name, 1, identity); }
+namespace {
+SAVE_WRITER g_save_writer = nullptr;
+}  // namespace
+
+void set_save_writer(SAVE_WRITER writer) { g_save_writer = writer; }
+
+int save_game_single(const char* name) { return g_save_writer ? g_save_writer(name, 0, nullptr) : write_save(name, 0, nullptr); }
+int save_game_multi(const char* name, const uint8_t* identity) {
+  return g_save_writer ? g_save_writer(name, 1, identity) : write_save(name, 1, identity);
+}
 
 int load_game_single() { return load_game(0); }
 int load_game_multi() { return load_game(1); }
