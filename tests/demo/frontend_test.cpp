@@ -163,6 +163,8 @@ TEST(FrontEndSave, SplitChecksEveryPart) {
       {"player 12 connected", save_bytes(true, "", FE_SAVE_MAGIC, 256, body_rest, 1u << 12), true, false},
       {"version 0 body", save_bytes(false, "m", 40, 4, body_rest), false, false},
       {"version 255", save_bytes(false, "m", FE_SAVE_MAGIC, 255, body_rest), false, false},
+      {"version 257", save_bytes(false, "menu", FE_SAVE_MAGIC, 257, body_rest), false, true},
+      {"version 258", save_bytes(false, "m", FE_SAVE_MAGIC, 258, body_rest), false, false},
       {"menu block past the end", {0xFF, 0xFF, 0, 0, 1, 2, 3}, false, false},
       {"empty", {}, false, false},
   };
