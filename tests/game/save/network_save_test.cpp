@@ -1,4 +1,4 @@
-// A network game's save: two launchers given the same TOLVAR_SAVE_TURNS save in the same
+// A network game's save: three launchers given the same TOLVAR_SAVE_TURNS save in the same
 // turn, with one save identity and player set, and bodies alike but for what each machine
 // keeps for itself (clock, alert times, local generator, local result, leave kind,
 // countdown, view); each resumes its own save and both go on alike.
@@ -17,7 +17,7 @@ namespace {
 using namespace demo_fixture;
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kPlayers = 2;
+constexpr int kPlayers = 3;
 constexpr uint32_t kSaveTurn = 12, kQuitTurn = 20;
 
 // Offsets inside the network body (magic onward), from its fixed parts.
@@ -61,12 +61,13 @@ void blank_own_fields(Bytes& body, size_t emitters_bytes) {
   zero(body, emitters - 131072 - 4, 131072 + 4);
 }
 
-TEST(SavegameNetwork, TwoLaunchersSaveTheSameTurnAlikeAndResumeAlike) {
+TEST(SavegameNetwork, ThreeLaunchersSaveTheSameTurnAlikeAndResumeAlike) {
   DemoFolder demo;
   ASSERT_TRUE(demo.ok());
-  TempFolder second("demo");
-  fs::copy(demo.path(), second.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  const fs::path folders[kPlayers] = {demo.path(), second.path()};
+  TempFolder second("demo"), third("demo");
+  for (const TempFolder* copy : {&second, &third})
+    fs::copy(demo.path(), copy->path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const fs::path folders[kPlayers] = {demo.path(), second.path(), third.path()};
   int ports[kPlayers];
   NET_SESSION* held[kPlayers];
   for (int i = 0; i < kPlayers; ++i) {
@@ -75,7 +76,7 @@ TEST(SavegameNetwork, TwoLaunchersSaveTheSameTurnAlikeAndResumeAlike) {
     ports[i] = net_session_port(held[i]);
   }
   for (NET_SESSION* h : held) net_session_release(h);
-  const char* const names[kPlayers] = {"Anna,russian,0,0x001F", "Boris,german,1,0xF800"};
+  const char* const names[kPlayers] = {"Anna,russian,0,0x001F", "Boris,german,1,0xF800", "Cyril,allied,2,0x07E0"};
   for (int i = 0; i < kPlayers; ++i) {
     const fs::path profile = folders[i] / "PolTest.ini";
     set_frontend_key(profile, "Multiplayer", "1");
@@ -90,9 +91,9 @@ TEST(SavegameNetwork, TwoLaunchersSaveTheSameTurnAlikeAndResumeAlike) {
     results[i] = run_tolvar(folders[i], "TOLVAR_AUTOQUIT_FRAMES=0 TOLVAR_SAVE_TURNS=" + std::to_string(kSaveTurn) +
                                             " TOLVAR_AUTOQUIT_TURNS=" + std::to_string(kQuitTurn));
   };
-  std::thread other(play, 1);
+  std::thread others[] = {std::thread(play, 1), std::thread(play, 2)};
   play(0);
-  other.join();
+  for (std::thread& t : others) t.join();
   Bytes saves[kPlayers];
   for (int i = 0; i < kPlayers; ++i) {
     SCOPED_TRACE("machine " + std::to_string(i));
@@ -105,9 +106,8 @@ TEST(SavegameNetwork, TwoLaunchersSaveTheSameTurnAlikeAndResumeAlike) {
   }
   // One identity and one set of players (both) in the heads.
   ASSERT_GE(saves[0].size(), 24u);
-  EXPECT_TRUE(std::equal(saves[0].begin(), saves[0].begin() + 16, saves[1].begin()));
-  EXPECT_EQ(u32(saves[0], 16), 3u);
-  EXPECT_EQ(u32(saves[1], 16), 3u);
+  for (int i = 1; i < kPlayers; ++i) EXPECT_TRUE(std::equal(saves[0].begin(), saves[0].begin() + 16, saves[i].begin()));
+  for (int i = 0; i < kPlayers; ++i) EXPECT_EQ(u32(saves[i], 16), 7u);
   Bytes bodies[kPlayers];
   for (int i = 0; i < kPlayers; ++i) {
     const size_t menu = u32(saves[i], 20);
@@ -115,10 +115,12 @@ TEST(SavegameNetwork, TwoLaunchersSaveTheSameTurnAlikeAndResumeAlike) {
     ASSERT_EQ(u32(bodies[i], 0), 0x56455232u);
     blank_own_fields(bodies[i], size_t(fs::file_size(folders[i] / "XCHNG" / "TOGAME" / "mis_woofers")));
   }
-  ASSERT_EQ(bodies[0].size(), bodies[1].size());
-  size_t first = 0;
-  while (first < bodies[0].size() && bodies[0][first] == bodies[1][first]) ++first;
-  EXPECT_EQ(first, bodies[0].size()) << "the bodies differ first at byte " << first;
+  for (int i = 1; i < kPlayers; ++i) {
+    ASSERT_EQ(bodies[0].size(), bodies[i].size());
+    size_t first = 0;
+    while (first < bodies[0].size() && bodies[0][first] == bodies[i][first]) ++first;
+    EXPECT_EQ(first, bodies[0].size()) << "machine " << i << "'s body differs first at byte " << first;
+  }
 
   // Both machines resume their own save and go on alike from the turn after it.
   for (int i = 0; i < kPlayers; ++i)
@@ -127,9 +129,9 @@ TEST(SavegameNetwork, TwoLaunchersSaveTheSameTurnAlikeAndResumeAlike) {
     results[i] = run_tolvar(folders[i], "TOLVAR_AUTOQUIT_FRAMES=0 TOLVAR_AUTOQUIT_TURNS=" + std::to_string(kQuitTurn) +
                                             " TOLVAR_TURN_LOG='" + (folders[i] / "resumed.log").string() + "'");
   };
-  std::thread again(resume, 1);
+  std::thread again[] = {std::thread(resume, 1), std::thread(resume, 2)};
   resume(0);
-  again.join();
+  for (std::thread& t : again) t.join();
   for (int i = 0; i < kPlayers; ++i) {
     SCOPED_TRACE("machine " + std::to_string(i));
     EXPECT_EQ(results[i].status, 0) << results[i].out << results[i].err;
@@ -137,8 +139,8 @@ TEST(SavegameNetwork, TwoLaunchersSaveTheSameTurnAlikeAndResumeAlike) {
     EXPECT_NE(results[i].out.find("network play, saved game"), std::string::npos) << results[i].out;
   }
   const std::string trace = read_text(folders[0] / "resumed.log");
-  EXPECT_EQ(read_text(folders[1] / "resumed.log"), trace);
-  EXPECT_EQ(trace.rfind("turn " + std::to_string(kSaveTurn + 2) + " players 0,1 ", 0), 0u) << trace;
+  for (int i = 1; i < kPlayers; ++i) EXPECT_EQ(read_text(folders[i] / "resumed.log"), trace);
+  EXPECT_EQ(trace.rfind("turn " + std::to_string(kSaveTurn + 2) + " players 0,1,2 ", 0), 0u) << trace;
 }
 
 }  // namespace
