@@ -148,12 +148,21 @@ int step_pump(SAVE_READER*, int) {
 }
 int step_descriptions(SAVE_READER*, int) { return load_descriptions_step(); }
 int step_mission_desc(SAVE_READER*, int) { return read_mission_desc() && g_game.game_mode->read_mission_desc(); }
-int step_four(SAVE_READER*, int) {
-  loadscreen_set_step(4);
+// The loading screen's steps 4 and 5 come at other points in network and single play.
+int step_four_network(SAVE_READER*, int network) {
+  if (network) loadscreen_set_step(4);
   return 1;
 }
-int step_five(SAVE_READER*, int) {
-  loadscreen_set_step(5);
+int step_four_single(SAVE_READER*, int network) {
+  if (!network) loadscreen_set_step(4);
+  return 1;
+}
+int step_five_network(SAVE_READER*, int network) {
+  if (network) loadscreen_set_step(5);
+  return 1;
+}
+int step_five_single(SAVE_READER*, int network) {
+  if (!network) loadscreen_set_step(5);
   return 1;
 }
 int step_air_wings(SAVE_READER*, int) { return reset_air_wings(); }
@@ -193,10 +202,10 @@ int sec_map_set(SAVE_READER* r, int) { return load_map_set(r); }
 int sec_mode(SAVE_READER* r, int) { return load_generators(r) && load_game_mode(r); }
 int sec_catalogues(SAVE_READER* r, int) { return load_catalogues(r) && load_briefing(r); }
 int sec_players_map(SAVE_READER* r, int network) { return load_players_section(r, network) && load_map_section(r); }
-int sec_world(SAVE_READER* r, int) {
-  return load_buildings(r) && load_mission(r) && load_units(r) && load_support_section(r);
-}
-int sec_wings_pools(SAVE_READER* r, int) { return load_wings(r) && load_pools(r); }
+int sec_houses(SAVE_READER* r, int) { return load_buildings(r); }
+int sec_world(SAVE_READER* r, int) { return load_mission(r) && load_units(r) && load_support_section(r); }
+int sec_wings(SAVE_READER* r, int) { return load_wings(r); }
+int sec_pools(SAVE_READER* r, int) { return load_pools(r); }
 int sec_emitters(SAVE_READER* r, int) { return load_emitters(r); }
 int sec_relocate(SAVE_READER* r, int) {
   save_reader_section(r, "relocation");
@@ -207,11 +216,14 @@ int sec_relocate(SAVE_READER* r, int) {
 int sec_view(SAVE_READER* r, int) { return load_view(r); }
 
 const LOAD_STEP kSteps[] = {
-    {step_prepare, true},       {sec_map_set, false},    {step_pump, true},         {sec_mode, false},
-    {step_descriptions, true},  {sec_catalogues, false}, {step_mission_desc, true}, {sec_players_map, false},
-    {step_four, true},          {sec_world, false},      {step_air_wings, true},    {sec_wings_pools, false},
-    {step_five, true},          {step_field, true},      {sec_emitters, false},     {sec_relocate, false},
-    {step_graphics, true},      {sec_view, false},       {step_network_players, true}, {step_twenty, true},
+    {step_prepare, true},        {sec_map_set, false},      {step_pump, true},
+    {sec_mode, false},           {step_descriptions, true}, {sec_catalogues, false},
+    {step_mission_desc, true},   {step_four_network, true}, {sec_players_map, false},
+    {sec_houses, false},         {step_four_single, true},  {sec_world, false},
+    {step_air_wings, true},      {step_five_network, true}, {sec_wings, false},
+    {sec_pools, false},          {step_five_single, true},  {step_field, true},
+    {sec_emitters, false},       {sec_relocate, false},     {step_graphics, true},
+    {sec_view, false},           {step_network_players, true}, {step_twenty, true},
 };
 
 // Magic, version and clock: the first words of every body.
