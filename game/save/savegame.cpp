@@ -30,6 +30,7 @@
 #include "world/descriptions/misc_desc.h"
 #include "world/players/players.h"
 #include "world/players/sides.h"
+#include "world/players/support_groups.h"
 #include "engine/pictures/palette.h"
 
 const char* const GAME_SAV_PATH = "XCHNG\\game.sav";
@@ -58,19 +59,20 @@ bool name_char(char c) {
 // Units, support groups and reinforcements are numbered in list order before any section
 // names them (houses name units, the game mode names support groups).
 void number_objects() {
+  constexpr uint32_t kListBound = 1u << 20;   // a list longer than this is not walked further
   g_save_ids.clear();
   uint32_t n = 0;
   for (UNIT* u = g_unit_table.first; u && n <= UNIT_TABLE_SIZE; u = u->next_unit, ++n) g_save_ids.number(SAVE_UNITS, u);
+  n = 0;
+  for (SUPPORT_GROUP* g = g_all_support_groups; g && n < kListBound; g = g->next, ++n)
+    g_save_ids.number(SAVE_SUPPORT_GROUPS, g);
+  n = 0;
+  for (REINFORCEMENT* r = g_reinforcements; r && n < kListBound; r = r->next, ++n)
+    g_save_ids.number(SAVE_REINFORCEMENTS, r);
 }
 
 void write_body(SAVE_STREAM* s, int network, std::vector<uint32_t>* ends) {
   number_objects();
-  // The support groups are numbered now: the game mode's reserves name them.
-  std::vector<uint8_t> scratch;
-  SAVE_STREAM numbering;
-  save_stream_open_memory(&numbering, &scratch);
-  save_support(&numbering);
-  save_stream_close(&numbering);
   const uint32_t start = s->written;
   const auto end = [&] {
     if (ends) ends->push_back(s->written - start);
