@@ -18,6 +18,9 @@
 #include "game/mission_scripts.h"
 #include "session_fixture.h"
 #include "units/ai/ai_common.h"
+#include "units/ai/vehicle_ai.h"
+#include "world/land/buildings/building_queries.h"
+#include "world/map/mission_points.h"
 #include "units/unit_orders.h"
 #include "units/unit_services.h"
 #include "world/descriptions/unit_desc.h"
@@ -117,6 +120,30 @@ TEST_F(DemoComputerPlayer, ItsTanksHoldTheirZonesAndTwoThousandTicksTraceAlikeOn
   const std::vector<std::string> other = run(2, 0xBADC0DEu, 2000, 0, nullptr);
   ASSERT_EQ(other.size(), first.size());
   for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(other[i], first[i]) << "another local player and seed, turn " << i + 1;
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+TEST_F(DemoComputerPlayer, TheEngineerAtHomeIsSentToTheDamagedBridgeOfItsWorkZone) {
+  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
+  const MISSION_POINT bridge = g_mission_points[1];
+  ASSERT_EQ(needs_repair_at_cell(bridge.x, bridge.y), 1) << "the road bridge is damaged";
+  ASSERT_EQ(cell_zone(bridge.x, bridge.y), 0) << "on the river, the engineer's work zone";
+  TRUCK_UNIT* engineer = nullptr;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+    if (u->owner == 1 && (u->description->flags & GRUZ_DESC_CLASS_BIT)) engineer = static_cast<TRUCK_UNIT*>(u);
+  ASSERT_NE(engineer, nullptr);
+  const MIS_GROUP* g = mission_group(engineer->mis_group);
+  ASSERT_EQ(g->mode, 9);
+  ASSERT_EQ(cell_zone(engineer->cell_x, engineer->cell_y), g->zone[0]) << "at home";
+  GRUZ_AI ai{1, 0, 0};   // its next serve decision is due: the phase-6 walk of the points runs
+  engineer->clear_orders();
+  gruz_ai_think(engineer, &ai, 6);
+  ASSERT_EQ(unit_orders_waiting(&engineer->orders), 1);
+  const ORDER_ENTRY& e = engineer->orders.entries[engineer->orders.head];
+  EXPECT_EQ(e.code, ORDER_MOVE);
+  EXPECT_EQ(e.arg.x(), bridge.x);
+  EXPECT_EQ(e.arg.y(), bridge.y);
+  KorModule_Done();
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 

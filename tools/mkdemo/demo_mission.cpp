@@ -205,9 +205,11 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   }
   // A house in the start view, west of the landmark (the map's centre).
   records.push_back(object((l.n / 2 - 10) * 32, (l.n / 2 - 2) * 32, LAND_HOUSE, 1));
-  // The bridge site where the main road meets the river.
+  // The bridge site where the main road meets the river, damaged (state 2, still open):
+  // work for the computer's engineer truck.
   const int bridge_x = l.river_centre(l.road_y) - l.river_half();
   records.push_back(object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0));
+  records.back().bytes[1] = 2;
   // A house and a bridge on the border rings: never placed, written back as read.
   records.push_back(object(2 * 32, (l.road_y - 12) * 32, LAND_HOUSE, 2));
   records.push_back(object((l.river_centre(2) - l.river_half()) * 32, 2 * 32, LAND_BRIDGE, 0));
