@@ -110,6 +110,45 @@ void hash_large(HASH& h, const LARGE_UNIT* l) {
   }
 }
 
+// A plane by the place of its wing in the wing list and its own place in the wing;
+// (0xFFFF, 0xFFFF) none, (0xFFFE, 0xFFFE) one no wing holds.
+void hash_plane(HASH& h, const PLANE* plane) {
+  if (!plane) {
+    h.u16(0xFFFF), h.u16(0xFFFF);
+    return;
+  }
+  uint16_t w = 0;
+  for (const WING* wing = g_wings; wing; wing = wing->next, ++w) {
+    uint16_t i = 0;
+    for (const PLANE* p = wing->planes; p; p = p->next, ++i)
+      if (p == plane) {
+        h.u16(w), h.u16(i);
+        return;
+      }
+  }
+  h.u16(0xFFFE), h.u16(0xFFFE);
+}
+
+// The classes of the carrier, anti-aircraft vehicle, command car and rocket truck.
+void hash_vehicle_classes(HASH& h, const LARGE_UNIT* l) {
+  if (const auto* m = dynamic_cast<const MZENIT_UNIT*>(l)) {
+    h.u16(m->air_rescan_timer);
+    hash_plane(h, m->air_target);
+    h.u8(m->air_engaged), h.bytes(m->barrel_flash, 2);
+  }
+  if (const auto* j = dynamic_cast<const JEEP_UNIT*>(l)) {
+    h.bytes(j->window_timers, JEEP_PASSENGERS), h.bytes(j->fire_directions, JEEP_PASSENGERS);
+    for (int i = 0; i < JEEP_PASSENGERS; ++i)
+      h.i16(j->fire_timers[i].timer), h.u8(j->fire_timers[i].shots), h.unit(j->place_targets[i]);
+    h.u16(j->rescan_delay), h.u8(j->ai_state), h.u8(j->ai_start_delay), h.u8(j->ai_zone_delay);
+    h.u16(j->ai_wander_delay);
+  }
+  if (const auto* k = dynamic_cast<const KATYA_UNIT*>(l)) {
+    h.i16(k->weapon_burst.timer), h.u8(k->weapon_burst.shots), h.u8(k->deploy_level), h.u8(k->deploy_wish);
+    h.u16(k->ai_fire_delay), h.u8(k->ai_zone_delay), h.u16(k->ai_wander_delay);
+  }
+}
+
 void hash_small(HASH& h, const SMALL_UNIT* s) {
   h.i16(s->spot.x), h.i16(s->spot.y), h.u8(s->spot.quarter), h.u8(s->spot.side_mask);
   h.u8(s->quarter), h.u8(s->occupancy_mask);
@@ -129,7 +168,7 @@ void hash_small(HASH& h, const SMALL_UNIT* s) {
 
 void hash_unit(HASH& h, UNIT* u) {
   hash_common(h, u);
-  if (const auto* l = dynamic_cast<const LARGE_UNIT*>(u)) hash_large(h, l);
+  if (const auto* l = dynamic_cast<const LARGE_UNIT*>(u)) hash_large(h, l), hash_vehicle_classes(h, l);
   else if (const auto* s = dynamic_cast<const SMALL_UNIT*>(u)) hash_small(h, s);
   else if (const auto* house = dynamic_cast<const HOUSE_UNIT*>(u)) h.u8(house->site_index);
   if (const PATH_STATE* p = u->path_record()) hash_path(h, *p);
