@@ -131,7 +131,8 @@ void hash_plane(HASH& h, const PLANE* plane) {
   h.u16(0xFFFE), h.u16(0xFFFE);
 }
 
-// The classes of the carrier, anti-aircraft vehicle, command car and rocket truck.
+// The anti-aircraft vehicle's, command car's and rocket truck's own fields (their think
+// fields: hash_truck_ai; the carrier's passengers: its places).
 void hash_vehicle_classes(HASH& h, const LARGE_UNIT* l) {
   if (const auto* m = dynamic_cast<const MZENIT_UNIT*>(l)) {
     h.u16(m->air_rescan_timer);
@@ -142,12 +143,10 @@ void hash_vehicle_classes(HASH& h, const LARGE_UNIT* l) {
     h.bytes(j->window_timers, JEEP_PASSENGERS), h.bytes(j->fire_directions, JEEP_PASSENGERS);
     for (int i = 0; i < JEEP_PASSENGERS; ++i)
       h.i16(j->fire_timers[i].timer), h.u8(j->fire_timers[i].shots), h.unit(j->place_targets[i]);
-    h.u16(j->rescan_delay), h.u8(j->ai_state), h.u8(j->ai_start_delay), h.u8(j->ai_zone_delay);
-    h.u16(j->ai_wander_delay);
+    h.u16(j->rescan_delay);
   }
   if (const auto* k = dynamic_cast<const KATYA_UNIT*>(l)) {
     h.i16(k->weapon_burst.timer), h.u8(k->weapon_burst.shots), h.u8(k->deploy_level), h.u8(k->deploy_wish);
-    h.u16(k->ai_fire_delay), h.u8(k->ai_zone_delay), h.u16(k->ai_wander_delay);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "game/census.h"
 #include "game/game_mode.h"
 #include "game/game_state.h"
+#include "units/ai/car_rocket_links.h"
 #include "units/boarding.h"
 #include "units/classes/truck_units.h"
 #include "units/classes/unit_classes.h"
@@ -20,7 +21,6 @@
 #include "units/unit_orders.h"
 #include "units/unit_records.h"
 #include "units/unit_services.h"
-#include "world/descriptions/misc_desc.h"
 #include "world/descriptions/shot_desc.h"
 #include "world/descriptions/units/soldier_desc.h"
 #include "world/descriptions/units/vehicle_desc.h"
@@ -85,11 +85,6 @@ void raise_timer(uint16_t* timer, int64_t delay) {
 }
 
 int16_t clamp16(int64_t v) { return int16_t(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v); }
-
-// The ai waiting values of the armour's settings: base + (15-bit value x spread >> 15).
-int64_t ai_wait(const AI_WAIT& wait) {
-  return int64_t(wait.minimum) + ((int64_t((random_sync_step() >> 16) & 0x7FFF) * wait.spread) >> 15);
-}
 
 // The boarding module keeps a seat per place; the car keeps the same values in its own
 // fields, in its record's order.
@@ -555,10 +550,8 @@ int JEEP_UNIT::place(const PLACEMENT_RECORD* record) {
     place_targets[i] = nullptr;
   }
   rescan_delay = uint16_t((random_sync_step() >> 16) & 31);
-  ai_state = 0;
-  ai_start_delay = uint8_t(ai_wait(g_misc_desc.ai_tankwaitstartattack));
-  ai_zone_delay = uint8_t(ai_wait(g_misc_desc.ai_tankwaittozonemove) / 4);
-  ai_wander_delay = uint16_t(ai_wait(g_misc_desc.ai_tankwaitrndmove) / 4);
+  ai.ai_state = 0;
+  jeep_ai_place(&ai);
   reset_screen_record(&screen);
   return 1;
 }
@@ -638,4 +631,11 @@ int JEEP_UNIT::weapon_for_target(SHOT_RECORD* shot) {
     return 1;
   }
   return 0;
+}
+
+void JEEP_UNIT::ai_think(int phase) { jeep_ai_think(this, &ai, place_targets, JEEP_PASSENGERS, phase); }
+
+const JEEP_AI* jeep_ai_state(const UNIT* unit) {
+  const auto* car = dynamic_cast<const JEEP_UNIT*>(unit);
+  return car ? &car->ai : nullptr;
 }

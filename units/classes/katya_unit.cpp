@@ -7,6 +7,7 @@
 #include "engine/maths/math.h"
 #include "engine/maths/random.h"
 #include "game/game_state.h"
+#include "units/ai/car_rocket_links.h"
 #include "units/classes/armour_units.h"
 #include "units/classes/truck_units.h"
 #include "units/classes/unit_classes.h"
@@ -122,9 +123,7 @@ int KATYA_UNIT::place(const PLACEMENT_RECORD* record) {
   weapon_burst = WEAPON_BURST{0, 0};
   deploy_level = deploy_wish = 0;
   reset_screen_record(&screen);
-  ai_fire_delay = uint16_t((random_sync_step() >> 16) & 63);
-  ai_zone_delay = uint8_t((random_sync_step() >> 16) & 63);
-  ai_wander_delay = uint16_t((random_sync_step() >> 16) & 63);
+  katya_ai_place(&ai);
   return 1;
 }
 
@@ -272,4 +271,11 @@ int KATYA_UNIT::weapon_for_target(SHOT_RECORD* shot) {
                                   int(accuracy > INT32_MAX ? INT32_MAX : accuracy),
                                   experience_scaled(weapon->range, experience), 0);
   return 1;
+}
+
+void KATYA_UNIT::ai_think(int phase) { katya_ai_think(this, &ai, phase); }
+
+const KATYA_AI* katya_ai_state(const UNIT* unit) {
+  const auto* truck = dynamic_cast<const KATYA_UNIT*>(unit);
+  return truck ? &truck->ai : nullptr;
 }

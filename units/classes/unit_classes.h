@@ -1,6 +1,7 @@
 // The seventeen unit classes, one per unit type keyword, with the crew and passenger
 // places of those that hold them.
 #pragma once
+#include "units/ai/vehicle_ai.h"
 #include "units/display/screen_record.h"
 #include "units/unit.h"
 
@@ -178,10 +179,7 @@ struct JEEP_UNIT : TRUCK_UNIT {
   WEAPON_BURST fire_timers[JEEP_PASSENGERS];   // each passenger's weapon timer (runs below 0)
   UNIT* place_targets[JEEP_PASSENGERS];
   uint16_t rescan_delay;
-  uint8_t ai_state;
-  uint8_t ai_start_delay;
-  uint8_t ai_zone_delay;
-  uint16_t ai_wander_delay;
+  JEEP_AI ai;                                  // the computer player's state and waits
   SCREEN_RECORD screen;                        // never saved or hashed
 
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
@@ -218,6 +216,7 @@ struct JEEP_UNIT : TRUCK_UNIT {
   void prepare_boarding(UNIT* other) override;
   int take_aboard(UNIT* other) override;
   int weapon_for_target(SHOT_RECORD* shot) override;
+  void ai_think(int phase) override;
 };
 
 // The rocket-launcher truck: deploys, then fires salvoes at ground points. immobile is
@@ -226,9 +225,7 @@ struct KATYA_UNIT : TRUCK_UNIT {
   WEAPON_BURST weapon_burst;   // the burst is the salvo
   uint8_t deploy_level;        // 0 stowed .. 255 fully deployed
   uint8_t deploy_wish;         // 0 stow, 255 deploy
-  uint16_t ai_fire_delay;
-  uint8_t ai_zone_delay;
-  uint16_t ai_wander_delay;
+  KATYA_AI ai;                 // the computer player's waits
   SCREEN_RECORD screen;        // never saved or hashed
 
   void weapon_origin(int weapon, int* screen_x, int* screen_y) override;   // units/display/
@@ -245,6 +242,7 @@ struct KATYA_UNIT : TRUCK_UNIT {
   int change_health(int32_t amount, int death_flags, int player) override;
   int supply_needs(UNIT* supplier, int32_t* need) override;
   int weapon_for_target(SHOT_RECORD* shot) override;
+  void ai_think(int phase) override;
   int move_tick() override;
 };
 struct ATG_UNIT : GUN_UNIT {};
