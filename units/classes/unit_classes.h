@@ -83,7 +83,45 @@ struct FURG_UNIT : TRUCK_UNIT {
   UNIT_SNAPSHOT passengers[FURG_PASSENGERS];
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
 };
-struct GRUZ_UNIT : TRUCK_UNIT {};
+constexpr uint8_t GRUZ_WORKER_HIDDEN = 255;
+// The engineer truck: serving and repairing from its two counters, crates emptied into
+// them, bridges repaired, obstacles and pontoons built, with two worker figures shown.
+struct GRUZ_UNIT : TRUCK_UNIT {
+  UNIT* serve_target;          // null none
+  uint16_t scan_delay;         // ticks until the next search for units to serve
+  int32_t work_timer;          // lowered by 256 every tick
+  int16_t worker_offset[2][2]; // map pixels from the truck's pixel position
+  uint8_t worker_direction[2]; // 0 .. 7
+  uint8_t worker_anim[2][2];   // animation kind (GRUZ_WORKER_HIDDEN: not shown), progress
+  uint8_t build_kind;          // 0, 1 obstacle lists, 2 pontoon
+  SCREEN_RECORD screen;        // never saved or hashed
+  uint8_t ai_scan_delay;
+  uint8_t ai_zone_delay;
+  uint16_t ai_wander_delay;
+
+  const SOUND_REF* ambient_sound() override;
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_serve_unit(UNIT* other) override;
+  int can_repair_bridge(int x, int y) override;
+  int can_build_at(int x, int y, int kind) override;
+  int32_t tow_cost(UNIT* other, int busy) override;
+  int32_t service_cost(UNIT* other, int busy) override;
+  int act_stand() override;
+  int act_serve_unit() override;
+  int act_repair_bridge() override;
+  int act_build() override;
+  void halt() override;
+  int order_serve_unit(const ORDER_ENTRY* entry) override;
+  int order_repair_bridge(const ORDER_ENTRY* entry) override;
+  int order_build(const ORDER_ENTRY* entry) override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  void on_killed(int death_flags, int killer) override;
+  void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
+  void on_unit_removed(UNIT* other) override;
+};
 struct JEEP_UNIT : TRUCK_UNIT {
   uint8_t passenger_count;
   UNIT_SNAPSHOT passengers[JEEP_PASSENGERS];
@@ -96,6 +134,9 @@ struct SZENIT_UNIT : GUN_UNIT {};
 // The crate, the emplacement, the paratrooper and the house refuse moves.
 struct CRATE_UNIT : SMALL_UNIT {
   int order_move(const ORDER_ENTRY* entry) override;
+  // Until the crate hands out its rounds it offers nothing (crate_unit_standin.cpp).
+  int supply_needs(UNIT* supplier, int32_t* need) override;
+  int resupply_from(UNIT* supplier) override;
 };
 struct MACHINE_UNIT : SMALL_UNIT {
   uint8_t gun_facing[3];
