@@ -88,8 +88,7 @@ int GRUZ_UNIT::place(const PLACEMENT_RECORD* record) {
     worker_anim[i][1] = 0;
   }
   screen = SCREEN_RECORD{};
-  ai_scan_delay = ai_zone_delay = 0;
-  ai_wander_delay = 0;
+  gruz_ai_place(&ai);
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // The seventeen unit classes, one per unit type keyword, with the crew and passenger
 // places of those that hold them.
 #pragma once
+#include "units/ai/vehicle_ai.h"
 #include "units/display/screen_record.h"
 #include "units/unit.h"
 
@@ -78,10 +79,17 @@ struct APC_UNIT : TURRET_UNIT {
   void queue_draw() override;
   void draw_layer_4(const DRAW_RECORD* node) override;
 };
+// The supply van: passengers it fetches, heals and unloads, and the gun it tows.
 struct FURG_UNIT : TRUCK_UNIT {
-  uint8_t passenger_count;
+  UNIT* towed_gun;             // null none
   UNIT_SNAPSHOT passengers[FURG_PASSENGERS];
+  uint8_t passenger_count;     // the load: a soldier 1, an emplacement 2
+  uint8_t heal_countdown;
+  FURG_AI ai;                  // the computer player's waits (units/ai)
+  SCREEN_RECORD screen;        // never saved or hashed
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void ai_think(int phase) override;
 };
 constexpr uint8_t GRUZ_WORKER_HIDDEN = 255;
 // The engineer truck: serving and repairing from its two counters, crates emptied into
@@ -95,9 +103,7 @@ struct GRUZ_UNIT : TRUCK_UNIT {
   uint8_t worker_anim[2][2];   // animation kind (GRUZ_WORKER_HIDDEN: not shown), progress
   uint8_t build_kind;          // 0, 1 obstacle lists, 2 pontoon
   SCREEN_RECORD screen;        // never saved or hashed
-  uint8_t ai_scan_delay;
-  uint8_t ai_zone_delay;
-  uint16_t ai_wander_delay;
+  GRUZ_AI ai;                  // the computer player's waits (units/ai)
 
   const SOUND_REF* ambient_sound() override;
   uint32_t command_set() override;
@@ -121,6 +127,7 @@ struct GRUZ_UNIT : TRUCK_UNIT {
   void on_killed(int death_flags, int killer) override;
   void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
   void on_unit_removed(UNIT* other) override;
+  void ai_think(int phase) override;
 };
 struct JEEP_UNIT : TRUCK_UNIT {
   uint8_t passenger_count;
