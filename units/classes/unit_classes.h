@@ -87,9 +87,39 @@ struct FURG_UNIT : TRUCK_UNIT {
   uint8_t heal_countdown;
   FURG_AI ai;                  // the computer player's waits (units/ai)
   SCREEN_RECORD screen;        // never saved or hashed
-  UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_take_passenger(int x, int y) override;
+  int can_take_in_tow(int x, int y) override;
+  int32_t select_type() override;
+  int32_t tow_cost(UNIT* other, int busy) override;
+  int32_t service_cost(UNIT* other, int busy) override;
+  int act_stand() override;
+  int act_unload() override;
+  int act_pick_up() override;
+  int act_tow() override;
+  int act_serve() override;
+  int order_unload(const ORDER_ENTRY* entry) override;
+  int order_pick_up(const ORDER_ENTRY* entry) override;
+  int order_tow(const ORDER_ENTRY* entry) override;
+  int order_serve(const ORDER_ENTRY* entry) override;
   int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  void on_killed(int death_flags, int killer) override;
+  void on_unit_removed(UNIT* other) override;
+  int accepts_unit(UNIT* other) override;
+  int ready_to_board(UNIT* other, int at_entry) override;
+  void prepare_boarding(UNIT* other) override;
+  int take_aboard(UNIT* other) override;
+  int can_hook_gun(UNIT* other) override;
+  int hook_place(UNIT* other) override;
+  int hook_gun(UNIT* other) override;
+  int is_towing(UNIT* other) override;
+  int unhook_gun(UNIT* other) override;
+  UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
   void ai_think(int phase) override;
+  void hitch_offset(int* x, int* y) override;
 };
 constexpr uint8_t GRUZ_WORKER_HIDDEN = 255;
 // The engineer truck: serving and repairing from its two counters, crates emptied into

@@ -3,7 +3,14 @@
 // hands out its rounds one at a time and destroys itself when empty; and the object pool
 // for the obstacles and pontoons the trucks put up.
 #pragma once
+#include <cmath>
+
+#include "game/game_mode.h"
+#include "game/game_state.h"
 #include "tests/units/classes/armour_fixture.h"
+#include "tests/units/classes/soldier_fixture.h"
+#include "units/classes/furg_unit.h"
+#include "units/unit_occupancy.h"
 #include "units/classes/gruz_unit.h"
 #include "units/unit_table.h"
 #include "world/map/map_state.h"
@@ -32,6 +39,34 @@ class GRUZ_TEST_DESC : public GRUZ_DESC {
   }
   UNIT* make_unit() override { return unit_object_create("gruz", display_name); }
   int load_graphics() override { return 1; }
+};
+
+class FURG_TEST_DESC : public FURG_DESC {
+ public:
+  explicit FURG_TEST_DESC(const char* name) : FURG_DESC(name) {
+    health = 120;
+    stock = 10;
+    heal_delay = {5, 0};
+    heal_experience = {10, 0};
+    trailer = 1;
+    move_speed = {512, 0};
+    turn_delay = {1, 0};
+    for (int f = 0; f < FACINGS; ++f) {
+      // About 20 pixels behind the van.
+      const double a = f * 3.1415925 / 16;
+      graphics.hitch[f][0] = float(-20 * std::cos(a));
+      graphics.hitch[f][1] = float(-20 * std::sin(a));
+    }
+    std::snprintf(display_name, sizeof display_name, "%s", name);
+  }
+  UNIT* make_unit() override { return unit_object_create("furg", display_name); }
+  int load_graphics() override { return 1; }
+};
+
+// A game mode that counts the records reported lost.
+struct COUNTING_MODE : cgame {
+  std::vector<UNIT_SNAPSHOT> lost;
+  void unit_lost(const UNIT*, const UNIT_SNAPSHOT* record) override { lost.push_back(*record); }
 };
 
 // A crate as the trucks meet it: the store whose rounds go into the truck's counters.
@@ -84,8 +119,17 @@ class TruckTest : public armour_test::ArmourTest {
     // The tanks take repairs from a truck's first counter.
     tank_desc_.refill_time[2] = 2 * 256;
     tank_desc_.refill_cost[2] = 1;
+    occupancy_clear_counts();
+    std::memset(g_map.planning, 0, sizeof g_map.planning);
+    map_mark_border();
+    path_search_clear();
+    rifle_.health = 20;
+    rifle_.move_speed = {256, 0};
+    for (auto& sequence : rifle_.anim_speed) sequence[0] = sequence[1] = {64, 0};
+    g_game.game_mode = &mode_;
   }
   void TearDown() override {
+    g_game.game_mode = nullptr;
     free_map_objects();
     ArmourTest::TearDown();
   }
@@ -102,6 +146,26 @@ class TruckTest : public armour_test::ArmourTest {
     t->scan_delay = 0;
     return t;
   }
+  FURG_UNIT* van(int player, int x, int y, int facing = 0) {
+    UNIT* u = create_unit(&furg_desc_, player);
+    if (!u) return nullptr;
+    const PLACEMENT_RECORD r{0, 0, 120, 0, {0, 0}, x * 32 + 15, y * 32 + 15, facing};
+    u->place(&r);
+    u->put_on_map();
+    u->team_sight = 0x0F;
+    return static_cast<FURG_UNIT*>(u);
+  }
+  GUNER_UNIT* soldier(int player, int x, int y, int q = 0) {
+    UNIT* u = create_unit(&rifle_, player);
+    if (!u) return nullptr;
+    PLACEMENT_RECORD r{0, 0, 20, 0, {20, 30}, x * 32 + quarter_point_x(q), y * 32 + quarter_point_y(q), 0};
+    u->place(&r);
+    u->put_on_map();
+    u->team_sight = 0x0F;
+    return static_cast<GUNER_UNIT*>(u);
+  }
+  // A passenger record of the rifle description.
+  UNIT_SNAPSHOT rider(int health) { return UNIT_SNAPSHOT{&rifle_, uint16_t(health), {20, 30}, 0, {0, 0}}; }
   TEST_CRATE* crate(int x, int y, int a) {
     UNIT* u = create_unit(&crate_desc_, UNIT_OWNER_NOBODY);
     if (!u) return nullptr;
@@ -136,6 +200,9 @@ class TruckTest : public armour_test::ArmourTest {
   static uint32_t& cell_flags(int x, int y) { return g_map.flags[map_cell_index(x, y)]; }
 
   GRUZ_TEST_DESC gruz_desc_{"engineer"};
+  FURG_TEST_DESC furg_desc_{"van"};
+  soldier_test::RIFLE_DESC rifle_{"rifle"};
+  COUNTING_MODE mode_;
   CRATE_TEST_DESC crate_desc_;
 };
 
