@@ -15,6 +15,7 @@
 #include "world/descriptions/shot_desc.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/effects/effect_pools.h"
+#include "world/land/buildings/building_sites.h"
 #include "world/map/map_state.h"
 #include "world/descriptions/plane_desc.h"
 #include "world/players/players.h"
@@ -175,6 +176,34 @@ void hash_small(HASH& h, const SMALL_UNIT* s) {
   if (const auto* p = dynamic_cast<const PARA_UNIT*>(s)) h.i32(p->fall_height), hash_snapshot(h, p->landing);
 }
 
+// The engineer truck's counters and work; its workers are game state too.
+void hash_gruz(HASH& h, const GRUZ_UNIT* g) {
+  h.unit(g->serve_target), h.u16(g->scan_delay), h.i32(g->work_timer);
+  for (int i = 0; i < 2; ++i) {
+    h.i16(g->worker_offset[i][0]), h.i16(g->worker_offset[i][1]), h.u8(g->worker_direction[i]);
+    h.u8(g->worker_anim[i][0]), h.u8(g->worker_anim[i][1]);
+  }
+  h.u8(g->build_kind);
+}
+
+// What the engineers change on the map besides the flag layer: the bridges' hit points
+// and states, the building layer, and where land objects stand (their kinds by chain;
+// the rest of a code may hold what the local side last saw).
+void hash_land(HASH& h) {
+  for (int site = 0; site < BRIDGE_SITES; ++site) {
+    int32_t hp = 0, state = 0;
+    if (bridge_site_state(site, &hp, &state)) h.u8(uint8_t(site)), h.i32(hp), h.i32(state);
+  }
+  h.bytes(g_map.buildings, MAP_CELLS);
+  if (!g_map.pool) return;
+  h.u16(g_map.free_head);
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) h.u16(g_map.cells[i].objects);
+  for (int32_t i = 0; i < g_map.pool_capacity; ++i) {
+    const MAP_OBJECT_RECORD& r = g_map.pool[i];
+    h.u16(r.next), h.u8(uint8_t(r.code == MAP_FREE_CODE ? 0xFF : map_object_kind(r.code)));
+  }
+}
+
 // The truck classes' computer-player think fields, in their records' order.
 void hash_truck_ai(HASH& h, const UNIT* u) {
   if (const JEEP_AI* a = jeep_ai_state(u))
@@ -189,6 +218,8 @@ void hash_unit(HASH& h, UNIT* u) {
   if (const auto* l = dynamic_cast<const LARGE_UNIT*>(u)) hash_large(h, l), hash_vehicle_classes(h, l);
   else if (const auto* s = dynamic_cast<const SMALL_UNIT*>(u)) hash_small(h, s);
   else if (const auto* house = dynamic_cast<const HOUSE_UNIT*>(u)) h.u8(house->site_index);
+  if (const auto* g = dynamic_cast<const GRUZ_UNIT*>(u)) hash_gruz(h, g);
+  if (const auto* v = dynamic_cast<const FURG_UNIT*>(u)) h.unit(v->towed_gun), h.u8(v->heal_countdown);
   hash_truck_ai(h, u);
   if (const PATH_STATE* p = u->path_record()) hash_path(h, *p);
   int crew = 0;
@@ -254,5 +285,6 @@ uint64_t world_state_hash() {
   h.dwords(g_map.flags, MAP_CELLS);
   hash_shots(h);
   hash_air(h);
+  hash_land(h);
   return rule_state_hash(h.h);
 }

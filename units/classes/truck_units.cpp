@@ -1,4 +1,5 @@
-// The truck family (furg, gruz, jeep, katya): the van's passenger places, and what the car and the rocket truck share.
+// The truck family (furg, gruz, jeep, katya): what the command car and the rocket truck
+// share (the van's and the engineer truck's bodies are in furg_*.cpp and gruz_*.cpp).
 #include "units/classes/truck_units.h"
 
 #include "game/game_state.h"
@@ -23,10 +24,4 @@ void truck_self_repair(UNIT* unit) {
 void truck_burn(UNIT* unit) {
   if (unit_slow_phase(unit) && unit->health > 0 && unit->health < unit->description->health / 4)
     damage_unit(unit, -1, 0, UNIT_OWNER_NOBODY);
-}
-
-UNIT_SNAPSHOT* FURG_UNIT::passenger_places(int* capacity, uint8_t** count) {
-  *capacity = FURG_PASSENGERS;
-  *count = &passenger_count;
-  return passengers;
 }
