@@ -518,9 +518,10 @@ int JEEP_UNIT::order_pick_up(const ORDER_ENTRY* entry) {
   return 1;
 }
 
+// As the van's: only a unit it would take and that may enter it.
 int JEEP_UNIT::order_tow(const ORDER_ENTRY* entry) {
   UNIT* other = entry->arg.unit();
-  if (!other || other == this) return 0;
+  if (!other || other == this || !accepts_unit(other) || !other->can_enter(this)) return 0;
   action = ACTION_TOW;
   target = other;
   return 1;
