@@ -150,6 +150,9 @@ struct MACHINE_UNIT : SMALL_UNIT {
   int order_move(const ORDER_ENTRY* entry) override;
 };
 struct PARA_UNIT : SMALL_UNIT {
+  int32_t fall_height;        // whole pixels above the ground at the jump
+  UNIT_SNAPSHOT landing;      // the unit it becomes on the ground
   int is_pickable() override;
   int order_move(const ORDER_ENTRY* entry) override;
+  void tick_alive() override;   // lands (units/classes/para_landing_standin.cpp)
 };
