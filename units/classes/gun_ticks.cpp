@@ -3,6 +3,7 @@
 // gun without ammunition under fire.
 #include "engine/maths/math.h"
 #include "engine/maths/random.h"
+#include "units/air/air.h"
 #include "units/classes/gun_units.h"
 #include "units/combat/combat.h"
 #include "units/unit_orders.h"
@@ -17,11 +18,6 @@ constexpr uint8_t kRaised = 4;
 
 bool one_in_128() { return !(random_sync_step() >> 16 & 127); }
 
-// The plane's heading in radians and its speed in pixels per tick.
-void plane_motion(const PLANE*, double* heading, double* speed) {
-  *heading = 0.0;
-  *speed = 0.0;
-}
 
 // The air target still flies in one of the wings.
 bool plane_present(const PLANE* target) {
@@ -56,10 +52,10 @@ void szenit_fire_air(SZENIT_UNIT* gun, const PLANE* p) {
   int32_t speed = experience_scaled(air->speed, gun->experience);
   if (speed < 1) speed = 1;
   const int64_t t = d / speed;
-  double heading = 0.0, plane_speed = 0.0;
-  plane_motion(p, &heading, &plane_speed);
-  const int16_t ax = int16_t(int32_t(px + math_cos(heading) * double(t) * plane_speed));
-  const int16_t ay = int16_t(int32_t(py + math_sin(heading) * double(t) * plane_speed));
+  // Where the plane will be when the shell arrives.
+  const double heading = p->heading, speed_per_tick = p->speed;
+  const int16_t ax = int16_t(int32_t(px + math_cos(heading) * double(t) * speed_per_tick));
+  const int16_t ay = int16_t(int32_t(py + math_sin(heading) * double(t) * speed_per_tick));
   if (gun->limber != 0) return;
   weapon_aim_at_air(1, gun->experience, ax, ay, air);
   const CURRENT_SHOT& s = g_current_shot;
