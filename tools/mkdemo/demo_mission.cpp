@@ -343,6 +343,54 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
 // The enemy's units form one mission group, which calls its destroyed units back.
 constexpr uint8_t ENEMY_GROUP = 5;
 
+// The small map's vehicle platoons, one per side, away from the start view's squads, the
+// tanks' encounter and the copse: a carrier with riflemen, an anti-aircraft vehicle (ours
+// beside our start point, which the enemy's air raids fly to), a self-propelled gun, a
+// rocket truck and a command car with two shooters and a rifleman without ammunition.
+// Each stands on the open cell nearest to where it is wanted.
+void add_platoons(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP_FILE_RECORD>& objects,
+                  std::vector<MISSION_UNIT>& list) {
+  auto nearest_open = [&](int wx, int wy, int* x, int* y) {
+    for (int r = 0; r < 12; ++r)
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+          if (std::max(std::abs(dx), std::abs(dy)) == r && company_cell(l, map, objects, list, wx + dx, wy + dy)) {
+            *x = wx + dx, *y = wy + dy;
+            return true;
+          }
+    return false;
+  };
+  const MISSION_PERCENT no_ammo{0, 100, 0, 0, 0};
+  const struct {
+    uint8_t owner, facing;
+    int mzenit_x, mzenit_y, x0, y0;
+  } sides[] = {{0, 0, l.n / 8 + 2, l.road_y - 4, l.n / 8, l.road_y + 13}, {1, 16, l.n - 10, 12, l.n - 12, 8}};
+  for (const auto& side : sides) {
+    const struct {
+      const char* type;
+      int x, y;
+    } platoon[] = {{"flakv", side.mzenit_x, side.mzenit_y}, {"carrier", side.x0, side.y0},
+                   {"su85", side.x0 + 3, side.y0},           {"katya", side.x0 + 6, side.y0},
+                   {"jeep", side.x0 + 9, side.y0}};
+    for (const auto& p : platoon) {
+      int x = 0, y = 0;
+      if (!nearest_open(p.x, p.y, &x, &y)) continue;
+      MISSION_UNIT u;
+      u.type = start_type(p.type);
+      u.x = int16_t(x * 32 + 16), u.y = int16_t(y * 32 + 16);
+      u.owner = side.owner, u.facing = side.facing;
+      if (side.owner == 1) u.percent.group = ENEMY_GROUP, u.percent.returns = 1;
+      const std::string type = p.type;
+      if (type == "carrier") u.contained = {{MISSION_PERCENT{}, start_type("rifle")}, {MISSION_PERCENT{}, start_type("rifle")}};
+      if (type == "jeep")
+        u.contained = {{MISSION_PERCENT{}, start_type("rifle")},
+                       {MISSION_PERCENT{}, start_type("rifle")},
+                       {no_ammo, start_type("rifle")}};
+      list.push_back(u);
+    }
+  }
+}
+
 std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP_FILE_RECORD>& objects) {
   std::vector<MISSION_UNIT> list;
   auto add = [&](const char* type, int x, int y, uint8_t owner, uint8_t facing) -> MISSION_UNIT& {
@@ -419,6 +467,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   for (const auto& q : squads)
     for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
+  if (l.n == 64) add_platoons(l, map, objects, list);
   if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
 }

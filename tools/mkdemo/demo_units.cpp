@@ -158,9 +158,12 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "name T-34\nfile t34\n" + armour +
                "gunturndelay 2\ngunshotwait 10\ndavirange auto\ncrew_unit rifle\ncrew_number 2\ncrew_ver 0.6\n");
   add_desc(files, "units", "t34cmd", "name \"T-34 command\"\nfile t34cmd\nbase t34\n" + armour);
-  add_desc(files, "units", "carrier", "name Carrier\nfile !t34\n" + armour + "stock 6\n");
+  add_desc(files, "units", "carrier", "name Carrier\nfile !t34\n" + armour + "stock 8\n");
+  // Its block 2 is the anti-aircraft weapon: a flak shell of the air hit type.
   add_desc(files, "units", "flakv",
-           "name \"Flak tank\"\nfile flakv\n" + armour + "shot2_id shrapnel\nshot2_range 200 260\nairscandelay 8\n");
+           "name \"Flak tank\"\nfile flakv\n" + armour +
+               "shot2_id flakshell\nshot2_range 240 300\nshot2_speed 16 4\nshot2_damage 30 40\nshot2_accuracy 24 16\n"
+               "airscandelay 8\n");
   add_desc(files, "units", "su85", "name SU-85\nfile su85\n" + armour + "movedamagehp 120\n");
   add_desc(files, "units", "van",
            "name \"Supply van\"\nfile van\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 2 1\nmovedamagehp 20\n"
@@ -175,12 +178,15 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "sayack 1 build3 radio\n");
   add_desc(files, "units", "jeep",
            "name Jeep\nfile jeep\nhealth 60\nengine whell\nmovespeed 3 1\nturndelay 1 1\nexpa_crush 100 200\nmovedamagehp 10\n"
-           "stock 4\nbonus_sight 2\nbonus_shotrange 32\n");
+           "stock 4\nbonus_sight 2\nbonus_shotrange 32\nbonus_shotdeadzone 8\n");
   add_desc(files, "units", "katya",
            "name Katyusha\nfile katya\nhealth 100\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmovedamagehp 20\n"
-           "siegespeed 4\nsiegesound engine\n"
-           "shot_id katyusha\nshot_range 600 800\nshot_useammo 1 8\nammo1 16\nsayack 1 move radio\n"
-           "sayack 1 attack_ground radio\n");
+           "siegespeed 4\nsiegesound engine\nunsiegesound engine\n"
+           // A salvo of eight rockets, each from its own tube with a launch smoke.
+           "shot_id katyusha\nshot_range 600 800\nshot_deadzone 128 96\nshot_useammo 1 1\nammo1 48\n"
+           "shot_burstshots 8 8\nshot_reloadtime 4 3\nshot_burstreloadtime 300 200\nshot_speed 12 4\n"
+           "shot_accuracy 48 32\nshot_damage 60 80\nshot_animat smoke fl_smoke\nshot_sound shot 0.5\n"
+           "sayack 1 move radio\nsayack 1 attack_ground radio\n");
   const std::string gun =
       "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nprotection shell 100 120 80 100 60 80\nmaxgund 4\n"
       "shot_id tracer\nshot_range 400 480\nshot_animat muzzle fl_gun\nshot_sound shot\nsayack 1 attack_unit radio\n"
@@ -236,6 +242,16 @@ bool unit_graphics(FILES& files, std::string& error) {
   };
   for (const KIND& k : kinds)
     if (!add_graphics(files, k.file, k.sprites, k.hot_entries, k.w, k.h, error)) return false;
+  // The self-propelled gun's second table has no hull weapon while it faces round 8.
+  std::vector<std::pair<int32_t, int32_t>> su85;
+  for (int i = 0; i < 64; ++i) {
+    const double a = (i % 32) * 3.14159265358979 / 16;
+    const bool none = i >= 32 && i % 32 >= 6 && i % 32 <= 10;
+    su85.push_back(none ? std::pair<int32_t, int32_t>{0x7fffffff, 0}
+                        : std::pair<int32_t, int32_t>{int32_t(std::lround(std::cos(a) * (i < 32 ? 18 : 10))),
+                                                      int32_t(std::lround(std::sin(a) * (i < 32 ? 9 : 5)))});
+  }
+  files["su85.hot"] = hot_encode(su85);
   if (!demo_armour_pictures(files, error)) return false;
   files["crew.rs2"] = soldier_file();
   files["rifle.rs2"] = soldier_file();
