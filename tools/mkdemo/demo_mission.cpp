@@ -441,8 +441,11 @@ void add_platoons(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP
       u.type = start_type(p.type);
       u.x = int16_t(x * 32 + 16), u.y = int16_t(y * 32 + 16);
       u.owner = side.owner, u.facing = side.facing;
-      if (side.owner == 1) u.percent.group = ENEMY_GROUP, u.percent.returns = 1;
       const std::string type = p.type;
+      // The enemy's act on their own: the armour holds the east bank, the car and the
+      // rocket truck in their groups.
+      if (side.owner == 1)
+        u.percent.group = type == "jeep" ? AI_CAR_GROUP : type == "katya" ? AI_ROCKET_GROUP : AI_HOLD_GROUP;
       if (type == "carrier") u.contained = {{MISSION_PERCENT{}, start_type("rifle")}, {MISSION_PERCENT{}, start_type("rifle")}};
       if (type == "jeep")
         u.contained = {{MISSION_PERCENT{}, start_type("rifle")},
