@@ -331,6 +331,25 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
   }
 }
 
+// The small map's gun park in the south-west: an anti-tank gun nobody mans yet with two
+// riflemen beside it, one with a single crew soldier facing an enemy tank in its arc, and
+// a howitzer with two crew whose targets (the tank, an enemy machine-gun nest) stand
+// beyond its crew's sight. Each on the first open cell from its place eastward.
+template <class OPEN, class ADD, class CARRY>
+void add_gun_park(const LAYOUT& l, OPEN& open, ADD& add, CARRY& carry) {
+  const int y = l.n - 9;
+  auto at = [&](int x, int row) {
+    while (!open(x, row)) ++x;
+    return x;
+  };
+  add("atg", at(l.n / 10, y), y, 0, 0);
+  for (int k = 0; k < 2; ++k) add("rifle", at(l.n / 10 + k, y + 2), y + 2, 0, 0);
+  carry(add("atg", at(l.n / 10 + 5, y), y, 0, 0), "crew", 1);
+  carry(add("howitzer", at(l.n / 10 + 2, y - 3), y - 3, 0, 0), "crew", 2);
+  add("t34", at(l.n / 10 + 15, y), y, 1, 16);
+  carry(add("mg", at(l.n / 10 + 19, y - 2), y - 2, 1, 16), "crew", 1);
+}
+
 // The enemy's units form one mission group, which calls its destroyed units back.
 constexpr uint8_t ENEMY_GROUP = 5;
 
@@ -410,6 +429,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   for (const auto& q : squads)
     for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
+  if (l.n < 256) add_gun_park(l, open, add, carry);
   if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
 }
