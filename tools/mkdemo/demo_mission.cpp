@@ -246,17 +246,26 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   return records;
 }
 
+// Planes of every kind, ready to be called, and the riflemen the transports drop.
+void add_air_support(MISSION_PLAYER& player) {
+  player.planes[0] = {"ilbomb", 3, 6, 60};
+  player.planes[1] = {"spotter", 1, 2, 90};
+  player.planes[2] = {"dakota", 2, 3, 90};
+  player.planes[3] = {"junkers", 1, 2, 120};
+  player.support[0] = {0, 80, {{{"rifle", 3}, {"", 0}, {"", 0}, {"", 0}}}};
+  player.support[1] = {0, 60, {{{"rifle", 2}, {"crew", 1}, {"", 0}, {"", 0}}}};
+}
+
 std::vector<MISSION_PLAYER> players() {
   std::vector<MISSION_PLAYER> list(3);
   list[0].name = "Commander";
   list[0].side = 0, list[0].nation = 0, list[0].colour = rgb565(60, 110, 240), list[0].home_direction = 6;
-  // Ready planes of two kinds, so that the panel offers the aviation call.
-  list[0].planes[0] = {"dakota", 3, 6, 60};
-  list[0].planes[1] = {"dakota", 1, 2, 90};
   list[1].name = "Enemy";
   list[1].side = 1, list[1].nation = 1, list[1].colour = rgb565(220, 40, 30), list[1].home_direction = 2;
   list[2].name = "Ally";
   list[2].side = 2, list[2].nation = 2, list[2].colour = rgb565(60, 200, 60), list[2].home_direction = 4;
+  add_air_support(list[0]);
+  add_air_support(list[1]);
   return list;
 }
 
@@ -543,14 +552,21 @@ const char* const SCRIPT_LISTING =
     "1 1 0 0 player_count if 257 outcome 1 result done\n"
     "\n"
     "- the flag game: start reserves, flags 0 and 1, flags 2 and 3 with their rewards\n"
-    "0 1 2 5 check_objects 3 0 1 2 30 reserve 12 2 0 1 60 reserve 3 2 0 planes 12 1 0 bombs 12 1 phrase_award done\n";
+    "0 1 2 5 check_objects 3 0 1 2 30 reserve 12 2 0 1 60 reserve 3 2 0 planes 12 1 0 bombs 12 1 phrase_award done\n"
+    "\n"
+    "- the enemy's air raids on our start: bombers after 20 seconds, a transport after 70\n"
+    "2 20 timer_set 3 70 timer_set done\n"
+    "\n"
+    "2 timer_due if 3 0 1 0 air_at_point done\n"
+    "\n"
+    "3 timer_due if 1 2 1 0 air_at_point done\n";
 
 // Operation names of the listing.
 const std::pair<const char*, uint32_t> SCRIPT_OPERATIONS[] = {
     {"player_count", 4}, {"player_in_zone", 6}, {"if", 7},          {"done", 11},        {"timer_set", 12},
     {"phrase", 15},      {"countdown", 16},     {"outcome", 17},    {"result", 18},      {"group_mode", 19},
     {"timer_due", 27},   {"countdown_is", 28},  {"reinforce", 40},  {"check_objects", 52}, {"reserve", 53},
-    {"planes", 54},      {"phrase_award", 55},  {"bombs", 56},
+    {"planes", 54},      {"phrase_award", 55},  {"bombs", 56},      {"air_at_point", 42},
 };
 
 bool assemble_scripts(const char* listing, std::vector<std::vector<uint32_t>>& scripts, std::string& error) {

@@ -216,6 +216,32 @@ bool unit_descriptions(FILES& files, std::string& error) {
   return true;
 }
 
+// The planes, one type of each kind: 64 directions of the plane, then 64 shadows; a
+// colour table and 128 hot points each.
+struct DEMO_PLANE {
+  const char* file;
+  int length, width;
+  uint8_t r, g, b;
+};
+const DEMO_PLANE kPlanes[] = {
+    {"ilbomb", 24, 10, 120, 130, 90}, {"spotter", 16, 6, 200, 200, 120},
+    {"dakota", 22, 8, 160, 160, 170}, {"junkers", 26, 10, 110, 110, 120},
+};
+
+bool plane_graphics(FILES& files, std::string& error) {
+  for (const DEMO_PLANE& p : kPlanes) {
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int i = 0; i < 128; ++i)
+      pictures.push_back(
+          body_sprite(p.length, p.width, (i % 64) / 2, i < 64 ? 16 : 0, i < 64 ? RLE_TAG_OPAQUE : RLE_TAG_SHADOW));
+    const std::string file = p.file;
+    if (!pck_encode(pictures, files[file + ".pck"], error)) return false;
+    files[file + ".col"] = palette_encode(colours(p.r, p.g, p.b));
+    files[file + ".hot"] = hot_circle(128, 10);
+  }
+  return true;
+}
+
 bool unit_graphics(FILES& files, std::string& error) {
   struct KIND {
     const char* file;
@@ -242,14 +268,7 @@ bool unit_graphics(FILES& files, std::string& error) {
   // sold.pl comes with the game's colour tables: its greys take the nations' tints.
   files["jumper.col"] = palette_encode(colours(230, 230, 220));
   files["jumper.pck"] = para_file();
-  // The plane: 64 directions of the plane, then 64 shadows.
-  std::vector<std::vector<uint8_t>> plane;
-  for (int i = 0; i < 128; ++i)
-    plane.push_back(body_sprite(22, 8, (i % 64) / 2, i < 64 ? 16 : 0, i < 64 ? RLE_TAG_OPAQUE : RLE_TAG_SHADOW));
-  if (!pck_encode(plane, files["dakota.pck"], error)) return false;
-  files["dakota.col"] = palette_encode(colours(160, 160, 170));
-  files["dakota.hot"] = hot_circle(128, 10);
-  return true;
+  return plane_graphics(files, error);
 }
 
 }  // namespace
@@ -258,11 +277,25 @@ bool demo_unit_files(FILES& files, std::string& error) {
   if (!unit_descriptions(files, error) || !unit_graphics(files, error)) return false;
   if (!move_curves_encode(move_curves_demo(), files["curvenew"], error)) return false;
   std::string text;
-  if (!desc_list_encode("avia", {{"plane", "dakota"}}, text, error)) return false;
+  if (!desc_list_encode("avia", {{"plane", "ilbomb"}, {"plane", "spotter"}, {"plane", "dakota"}, {"plane", "junkers"}},
+                        text, error))
+    return false;
   files["avia\\avia"] = bytes_of(text);
+  // Every plane smokes as it falls, crashes in a blast, drones while it flies.
+  const std::string common =
+      "idlesound engine\nfallsound explosion\nexplosion blast\nflysmoke none\nfallsmoke spark\n";
+  // The bomber: a run of (160 + 40) / 5 ticks over a target, a bomb every 9 ticks.
+  add_desc(files, "avia", "ilbomb",
+           "file ilbomb\nspeed 5\nturn 3\nhealth 160\nsight 6\nshotahead 48\nfirespeed 4\nscorevalue 150\n" + common +
+               "shot_id bomb\nshot_damage 120 140\nshot_range 160 160\nshot_deadzone 40 40\nshot_speed 6 6\n"
+               "shot_accuracy 24 24\nshot_reloadtime 8 8\nshot_animat cloud fl_smoke\nshot_sound shot 0.6\n");
+  add_desc(files, "avia", "spotter",
+           "file spotter\nspeed 4\nturn 3\nhealth 80\nsight 10\nfirespeed 3\nspyfuel 400\nscorevalue 80\n" + common);
   add_desc(files, "avia", "dakota",
-           "file dakota\nspeed 4\nturn 2\nhealth 200\nsight 12\npara jumper\nparareload 200\nidlesound engine\n"
-           "fallsound explosion\nexplosion blast\nflysmoke none\nfallsmoke spark\nshot_id shrapnel\nshot_damage 40 60\n"
-           "spyfuel 8\nscorevalue 100\n");
+           "file dakota\nspeed 4\nturn 2\nhealth 200\nsight 12\npara jumper\nparareload 30\nfirespeed 3\n" + common +
+               "shot_id shrapnel\nshot_damage 40 60\nspyfuel 8\nscorevalue 100\n");
+  add_desc(files, "avia", "junkers",
+           "file junkers\nspeed 4.5\nturn 2.5\nhealth 240\nsight 10\npara jumper\nparareload 40\nfirespeed 3\n"
+           "scorevalue 120\n" + common);
   return true;
 }
