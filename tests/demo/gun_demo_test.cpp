@@ -207,4 +207,34 @@ TEST_F(GunPark, ManPushFireShellAndUnloadAlikeOnEveryMachine) {
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
+// The session's own frames for 900 ticks, past the enemy's scripted bombers' arrival over
+// our start: the flak gun there raises its barrel and fires its air shells at them.
+TEST_F(GunPark, FlakGunAtOurStartFiresAtTheScriptedBombers) {
+  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
+  ASSERT_TRUE(play_until_running());
+  SZENIT_UNIT* flak = nullptr;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+    if (named(u, "flak") && u->cell_y == 41) flak = dynamic_cast<SZENIT_UNIT*>(u);
+  ASSERT_NE(flak, nullptr);
+  const uint16_t air_ammo = flak->ammunition[1];
+  int shots = 0, raised = 0, bombers_seen = 0;
+  for (int frame = 0; frame < 4000 && g_game.game_tick < 900; ++frame) {
+    g_now += 40;
+    const uint16_t before = flak->ammunition[1];
+    ASSERT_EQ(KorModule_Play(), 1);
+    ASSERT_TRUE(flak->is_alive());
+    shots += before - flak->ammunition[1];
+    raised += flak->elevation == 4;
+    if (flak->air_target) ++bombers_seen;
+  }
+  EXPECT_GE(g_game.game_tick, 900u);
+  RecordProperty("flak_shots", shots);
+  EXPECT_GT(bombers_seen, 0) << "a bomber came within reach";
+  EXPECT_GT(raised, 0) << "the barrel went up";
+  EXPECT_GT(shots, 0) << "air shells left";
+  EXPECT_EQ(air_ammo - flak->ammunition[1], shots);
+  KorModule_Done();
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
 }  // namespace
