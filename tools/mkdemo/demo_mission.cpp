@@ -341,6 +341,28 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
   }
 }
 
+// The small map's gun park in the south-west: an anti-tank gun nobody mans yet with two
+// riflemen beside it, one with a single crew soldier facing an enemy tank in its arc, and
+// a howitzer with two crew whose targets (the tank, an enemy machine-gun nest) stand
+// beyond its crew's sight; and a flak gun at our start. Each on the first open cell from
+// its place eastward.
+template <class OPEN, class ADD, class CARRY>
+void add_gun_park(const LAYOUT& l, OPEN& open, ADD& add, CARRY& carry) {
+  const int y = l.n - 9;
+  auto at = [&](int x, int row) {
+    while (!open(x, row)) ++x;
+    return x;
+  };
+  add("atg", at(l.n / 10, y), y, 0, 0);
+  for (int k = 0; k < 2; ++k) add("rifle", at(l.n / 10 + k, y + 2), y + 2, 0, 0);
+  carry(add("atg", at(l.n / 10 + 5, y), y, 0, 0), "crew", 1);
+  carry(add("howitzer", at(l.n / 10 + 2, y - 3), y - 3, 0, 0), "crew", 2);
+  add("t34", at(l.n / 10 + 15, y), y, 1, 16);
+  carry(add("mg", at(l.n / 10 + 19, y - 2), y - 2, 1, 16), "crew", 1);
+  // A flak gun beside our start, which the enemy's scripted bombers make for.
+  carry(add("flak", at(l.n / 8 + 1, l.road_y + 1), l.road_y + 1, 0, 0), "crew", 2);
+}
+
 // The enemy's units form one mission group, which calls its destroyed units back.
 constexpr uint8_t ENEMY_GROUP = 5;
 
@@ -404,7 +426,7 @@ void add_ai_units(const LAYOUT& l, const std::function<bool(int, int)>& open,
 }
 
 // The small map's vehicle platoons, one per side across the river south of the road, away
-// from the start view's squads, the tanks' encounter and the copse: a carrier with
+// from the start view's squads, the tanks' encounter, the copse and the gun park: a carrier with
 // riflemen, an anti-aircraft vehicle (ours beside our start point, which the enemy's air
 // raids fly to), a self-propelled gun, a rocket truck and a command car with two shooters
 // and a rifleman without ammunition.
@@ -425,8 +447,8 @@ void add_platoons(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP
   const struct {
     uint8_t owner, facing;
     int mzenit_x, mzenit_y, x0, y0;
-  } sides[] = {{0, 0, l.n / 8 + 2, l.road_y - 4, l.n / 3, l.road_y + 14},
-               {1, 16, l.n * 11 / 16, l.road_y + 10, l.n * 5 / 8, l.road_y + 14}};
+  } sides[] = {{0, 0, l.n / 8 + 2, l.road_y - 4, l.n / 3, l.road_y + 4},
+               {1, 16, l.n * 11 / 16, l.road_y + 8, l.n * 5 / 8, l.road_y + 4}};
   for (const auto& side : sides) {
     const struct {
       const char* type;
@@ -533,7 +555,8 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
     for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
   add_ai_units(l, open, add);
-  if (l.n == 64) add_platoons(l, map, objects, list);
+  if (l.n < 256) add_gun_park(l, open, add, carry);
+  if (l.n < 256) add_platoons(l, map, objects, list);
   if (l.n >= 256) {
     add_companies(l, map, objects, list);
     // The enemy's company: its armour holds or hunts; its other units hold the east bank.

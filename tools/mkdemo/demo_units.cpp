@@ -3,6 +3,7 @@
 // a circle around the unit.
 #include "tools/mkdemo/demo_units.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/files/rs2_writer.h"
@@ -187,14 +188,31 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "shot_burstshots 8 8\nshot_reloadtime 4 3\nshot_burstreloadtime 300 200\nshot_speed 12 4\n"
            "shot_accuracy 48 32\nshot_damage 60 80\nshot_animat smoke fl_smoke\nshot_sound shot 0.5\n"
            "sayack 1 move radio\nsayack 1 attack_ground radio\n");
+  // The crewed guns: pushed at a walk, turning their carriage slowly and their barrel
+  // within maxgund of it; the crew's sight lengthened by bonus_sight.
   const std::string gun =
-      "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nprotection shell 100 120 80 100 60 80\nmaxgund 4\n"
-      "shot_id tracer\nshot_range 400 480\nshot_animat muzzle fl_gun\nshot_sound shot\nsayack 1 attack_unit radio\n"
-      "ammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\nshot_deadzone 64 48\n"
-      "sayack 1 attack_ground radio\nsayack 1 rotate radio\nsayack 1 unload radio\n";
-  add_desc(files, "units", "atg", "name \"Anti-tank gun\"\nfile atg\n" + gun);
-  add_desc(files, "units", "howitzer", "name Howitzer\nfile howitzer\n" + gun);
-  add_desc(files, "units", "flak", "name \"Flak gun\"\nfile flak\n" + gun + "shot1_id shrapnel\nshot1_range 300 400\n");
+      "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nturndelay 3 1\ngunturndelay 2\nmaxgund 4\n"
+      "bonus_sight 2\nprotection shell 100 120 80 100 60 80\nprotection bullet 60 80 40 60 30 40\n"
+      "scandelay 6\nsayack 1 attack_unit radio\nsayack 1 attack_ground radio\nsayack 1 rotate radio\n"
+      "sayack 1 unload radio\nsayack 1 move radio\n";
+  add_desc(files, "units", "atg",
+           "name \"Anti-tank gun\"\nfile atg\n" + gun +
+               "shot_id tracer\nshot_range 400 480\nshot_deadzone 64 48\nshot_speed 16 20\nshot_animat muzzle fl_gun\n"
+               "shot_sound shot\nammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\n"
+               "canattackpoint 1\n");
+  // The howitzer shells points far beyond its crew's sight with a wide-hitting shell.
+  add_desc(files, "units", "howitzer",
+           "name Howitzer\nfile howitzer\n" + gun +
+               "shot_id hshell\nshot_range 640 800\nshot_deadzone 128 96\nshot_speed 8 10\nshot_accuracy 24 12\n"
+               "shot_animat muzzle fl_gun\nshot_sound shot\nammo1 20\nshot_useammo 1 1\nshot_damage 80 100\n"
+               "shot_reloadtime 90 60\ncanattackpoint 1\n");
+  // The flak gun: shrapnel at the ground with its barrel down, flak shells at planes.
+  add_desc(files, "units", "flak",
+           "name \"Flak gun\"\nfile flak\n" + gun +
+               "shot_id shrapnel\nshot_range 240 300\nshot_deadzone 32 24\nshot_speed 12 16\nshot_sound shot\n"
+               "ammo1 40\nshot_useammo 1 1\nshot_damage 20 30\nshot_reloadtime 30 20\n"
+               "shot1_id flakshell\nshot1_range 400 480\nshot1_speed 12 16\nshot1_sound shot 0.6\nammo2 60\n"
+               "shot1_useammo 2 1\nshot1_damage 40 60\nshot1_reloadtime 20 12\n");
   add_desc(files, "units", "mg",
            "name \"Machine gun nest\"\nfile mg\nhealth 60\nart crew\ngunturndelay 2\naninum 1\nshot_id bullet\n"
            "shot_range 160 200\nammo1 200\nshot_useammo 1 1\nshot_damage 6 8\nshot_burstshots 5 6\nshot_reloadtime 3 2\n"
@@ -252,6 +270,14 @@ bool unit_graphics(FILES& files, std::string& error) {
                                                       int32_t(std::lround(std::sin(a) * (i < 32 ? 9 : 5)))});
   }
   files["su85.hot"] = hot_encode(su85);
+  // The guns' first table holds the tow points: an ellipse whose mean map length less 6
+  // gives a tow length near 16 pixels; the muzzle tables after it.
+  for (const char* file : {"atg", "howitzer", "flak"}) {
+    const std::vector<uint8_t> tow = hot_circle(32, 31);
+    std::vector<uint8_t>& hot = files[std::string(file) + ".hot"];
+    if (hot.size() < tow.size()) return (error = std::string(file) + ".hot too short"), false;
+    std::copy(tow.begin(), tow.end(), hot.begin());
+  }
   if (!demo_armour_pictures(files, error)) return false;
   files["crew.rs2"] = soldier_file();
   files["rifle.rs2"] = soldier_file();

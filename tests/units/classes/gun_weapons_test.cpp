@@ -5,6 +5,7 @@
 
 #include "controls/commands/command_dispatch.h"
 #include "controls/commands/order_costs.h"
+#include "controls/commands/order_executors.h"
 #include "units/air/air.h"
 #include "world/effects/effect_pools.h"
 
@@ -135,6 +136,7 @@ TEST_F(GunTest, FireCostPrefersTheReadyHowitzer) {
     const double a = c.target_facing * MATH_PI / 16;
     const int32_t x = h->pixel_x() + int32_t(100 * math_cos(a)), y = h->pixel_y() + int32_t(100 * math_sin(a));
     EXPECT_EQ(gaub_fire_cost(h, x, y), c.cost);
+    EXPECT_EQ(HOWITZER_FIRE_COST.cost(h, x, y, HOWITZER_FIRE_COST.kind, 1), c.cost) << "the dispatch's query";
     h->tractor = nullptr;
     delete_unit(h);
   }
