@@ -17,6 +17,8 @@
 #include "world/effects/effect_pools.h"
 #include "world/land/buildings/building_sites.h"
 #include "world/map/map_state.h"
+#include "world/descriptions/plane_desc.h"
+#include "world/players/players.h"
 
 namespace {
 
@@ -36,6 +38,11 @@ struct HASH {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     u64(bits);
+  }
+  void f32(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    u32(bits);
   }
   void unit(const UNIT* u) { u16(u ? u->id : 0); }
   void text(const char* s) {
@@ -96,6 +103,40 @@ void hash_common(HASH& h, const UNIT* u) {
   h.u8(u->mis_group), h.u32(u->ai_flags), h.unit(u->ai_target);
 }
 
+// A plane by its place in the wings: wing index and plane index (0, 0 none).
+void hash_plane(HASH& h, const PLANE* plane) {
+  uint16_t wing_index = 0, plane_index = 0;
+  uint16_t wi = 1;
+  for (const WING* w = g_wings; plane && w && !wing_index; w = w->next, ++wi) {
+    uint16_t pi = 1;
+    for (const PLANE* p = w->planes; p; p = p->next, ++pi)
+      if (p == plane) {
+        wing_index = wi, plane_index = pi;
+        break;
+      }
+  }
+  h.u16(wing_index), h.u16(plane_index);
+}
+
+void hash_float(HASH& h, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  h.u32(bits);
+}
+
+// The crew places are hashed with every unit's.
+void hash_gun(HASH& h, const GUN_UNIT* g) {
+  h.unit(g->tractor), h.u8(g->fire_anim), h.u8(g->barrel_facing), h.u8(g->wanted_barrel), h.u8(g->barrel_delay);
+  h.i16(g->work_timer), h.u8(g->burst_left), h.u8(g->limber), h.u8(g->step_dir[0]), h.u8(g->step_dir[1]);
+  hash_float(h, g->tow_x), hash_float(h, g->tow_y);
+  h.u8(g->ai_tractor_wait), h.u8(g->ai_pick_delay);
+  if (const auto* a = dynamic_cast<const ATG_UNIT*>(g)) h.unit(a->fire_target), h.u16(a->rescan_delay);
+  if (const auto* z = dynamic_cast<const SZENIT_UNIT*>(g)) {
+    h.u16(z->air_rescan_delay), h.u8(z->elevation);
+    hash_plane(h, z->air_target);
+  }
+}
+
 void hash_large(HASH& h, const LARGE_UNIT* l) {
   h.u8(l->facing), h.u8(l->wanted_facing), h.u8(l->turn_delay);
   h.i16(l->footprint.x), h.i16(l->footprint.y), h.u8(l->footprint.direction), h.u8(l->footprint.mode);
@@ -103,7 +144,7 @@ void hash_large(HASH& h, const LARGE_UNIT* l) {
   hash_arg(h, l->destination);
   h.i16(l->waypoint_x), h.i16(l->waypoint_y), h.u16(l->crush_meter);
   if (const auto* m = dynamic_cast<const MOVING_UNIT*>(l)) h.u8(m->immobile), h.bytes(m->step_history, 3);
-  if (const auto* g = dynamic_cast<const GUN_UNIT*>(l)) h.bytes(g->barrel_facing, 3);
+  if (const auto* g = dynamic_cast<const GUN_UNIT*>(l)) hash_gun(h, g);
   if (const auto* a = dynamic_cast<const ARMOUR_UNIT*>(l)) {
     h.u8(a->turret_facing), h.u8(a->turret_wanted), h.u8(a->turret_hold), h.bytes(a->flash_timers, 2);
     for (int w = 0; w < 2; ++w)
@@ -128,6 +169,7 @@ void hash_small(HASH& h, const SMALL_UNIT* s) {
     h.u8(g->ai_enter_far_delay), h.u8(g->ai_zone_delay), h.u16(g->ai_wander_delay);
   }
   if (const auto* m = dynamic_cast<const MACHINE_UNIT*>(s)) h.bytes(m->gun_facing, 3);
+  if (const auto* p = dynamic_cast<const PARA_UNIT*>(s)) h.i32(p->fall_height), hash_snapshot(h, p->landing);
 }
 
 // The engineer truck's counters and work; its workers are game state too.
@@ -202,6 +244,30 @@ void hash_shots(HASH& h) {
   }
 }
 
+// The wings in list order with every plane (its type by name, its wing by the nesting),
+// then the countdowns of every player's planes at base.
+void hash_air(HASH& h) {
+  h.u16(0xFFFF);
+  for (const WING* w = g_wings; w; w = w->next) {
+    h.u8(1), h.i32(w->owner), h.u8(w->kind), h.u8(w->route_count);
+    for (const ROUTE_POINT& r : w->route) h.u8(r.type), h.i16(r.x), h.i16(r.y);
+    for (const PLANE* p = w->planes; p; p = p->next) {
+      h.u8(2), h.text(p->desc ? p->desc->name : "");
+      h.u8(p->slot), h.u8(p->leg), h.u8(p->state), h.u16(p->spare[0]), h.u16(p->spare[1]);
+      h.f32(p->x), h.f32(p->y), h.f32(p->height), h.f32(p->heading), h.f32(p->speed), h.u16(p->hold);
+      h.f32(p->aim_x), h.f32(p->aim_y), h.i16(p->health), h.u32(p->last_hit_tick), h.u32(p->counter);
+      h.u8(p->reload), h.bytes(p->cargo, 4), h.u16(p->fuel), h.u16(p->point_fuel), h.u8(p->flying);
+    }
+  }
+  h.u8(0);
+  for (const PLAYER_RECORD& player : g_players)
+    for (const PLANE_SLOT& slot : player.planes) {
+      h.i32(slot.limit);
+      for (const PLANE_NODE* node = slot.planes; node; node = node->next) h.u16(node->countdown);
+      h.u16(0xFFFF);
+    }
+}
+
 }  // namespace
 
 uint64_t world_state_hash() {
@@ -215,5 +281,6 @@ uint64_t world_state_hash() {
   h.dwords(g_map.flags, MAP_CELLS);
   hash_shots(h);
   hash_land(h);
+  hash_air(h);
   return rule_state_hash(h.h);
 }
