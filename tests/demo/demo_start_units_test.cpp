@@ -127,7 +127,7 @@ TEST_F(DemoMissionLoad, StartUnitsStandWithCrewsAndPassengersBesideTheEntryPoint
     passengers += aboard;
     at += 13 + 6 * size_t(inside);
   }
-  EXPECT_EQ(crews, 2 * 5 + 1);   // five towed guns and the emplacement
+  EXPECT_EQ(crews, 2 * 6 + 1);   // six towed guns and the emplacement
   EXPECT_GE(passengers, 5);
 
   // Entry points and groups as mis_support has them.

@@ -206,7 +206,10 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   records.push_back(object((l.n / 2 - 10) * 32, (l.n / 2 - 2) * 32, LAND_HOUSE, 1));
   // The bridge site where the main road meets the river.
   const int bridge_x = l.river_centre(l.road_y) - l.river_half();
-  records.push_back(object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0));
+  // Damaged (state 2: its roadway still open) for the engineers to repair.
+  MAP_FILE_RECORD bridge = object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0);
+  bridge.bytes[1] = 2;
+  records.push_back(bridge);
   // A house and a bridge on the border rings: never placed, written back as read.
   records.push_back(object(2 * 32, (l.road_y - 12) * 32, LAND_HOUSE, 2));
   records.push_back(object((l.river_centre(2) - l.river_half()) * 32, 2 * 32, LAND_BRIDGE, 0));
@@ -331,6 +334,25 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
   }
 }
 
+// The small map's vans and engineer trucks: ours west of the river, a van with a rifleman
+// aboard beside a two-crew gun and a pair of riflemen, an engineer truck south-west of
+// the road bridge with a damaged tank and a crate beside it; the enemy's on the east bank
+// south of the tanks, with a damaged tank and a rifleman in reach.
+template <class ADD, class CARRY>
+void add_towing_and_engineers(ADD& add, CARRY& carry) {
+  carry(add("van", 8, 24, 0, 0), "rifle", 1);
+  carry(add("atg", 11, 24, 0, 0), "crew", 2);
+  add("rifle", 8, 27, 0, 0);
+  add("rifle", 9, 27, 0, 0);
+  add("engineer", 30, 42, 0, 0);
+  add("t34", 27, 44, 0, 0).percent.health = 50;
+  add("crate", 31, 45, 12, 0);
+  add("engineer", 43, 50, 1, 16);
+  add("t34", 45, 50, 1, 16).percent.health = 40;
+  carry(add("van", 43, 53, 1, 16), "rifle", 1);
+  add("rifle", 45, 53, 1, 16);
+}
+
 // The enemy's units form one mission group, which calls its destroyed units back.
 constexpr uint8_t ENEMY_GROUP = 5;
 
@@ -410,6 +432,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   for (const auto& q : squads)
     for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
+  if (l.n < 256) add_towing_and_engineers(add, carry);
   if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
 }
