@@ -76,7 +76,7 @@ class VehiclePlatoon : public SessionTest {
   void load() {
     ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
     ASSERT_TRUE(play_until_running());
-    const int x0 = g_map.width / 3, y0 = g_map.height * 5 / 8 + 4;
+    const int x0 = g_map.width / 8, y0 = g_map.height / 2 - 2;
     p_.carrier = nearest("carrier", 0, x0, y0);
     p_.gun = nearest("su85", 0, x0 + 3, y0);
     p_.rockets = nearest("katya", 0, x0 + 6, y0);

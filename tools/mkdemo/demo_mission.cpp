@@ -207,7 +207,10 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   records.push_back(object((l.n / 2 - 10) * 32, (l.n / 2 - 2) * 32, LAND_HOUSE, 1));
   // The bridge site where the main road meets the river.
   const int bridge_x = l.river_centre(l.road_y) - l.river_half();
-  records.push_back(object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0));
+  // Damaged (state 2: its roadway still open) for the engineers to repair.
+  MAP_FILE_RECORD bridge = object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0);
+  bridge.bytes[1] = 2;
+  records.push_back(bridge);
   // A house and a bridge on the border rings: never placed, written back as read.
   records.push_back(object(2 * 32, (l.road_y - 12) * 32, LAND_HOUSE, 2));
   records.push_back(object((l.river_centre(2) - l.river_half()) * 32, 2 * 32, LAND_BRIDGE, 0));
@@ -363,6 +366,25 @@ void add_gun_park(const LAYOUT& l, OPEN& open, ADD& add, CARRY& carry) {
   carry(add("flak", at(l.n / 8 + 1, l.road_y + 1), l.road_y + 1, 0, 0), "crew", 2);
 }
 
+// The small map's vans and engineer trucks: ours west of the river, a van with a rifleman
+// aboard beside a two-crew gun and a pair of riflemen, an engineer truck south-west of
+// the road bridge with a damaged tank and a crate beside it; the enemy's on the east bank
+// south of the tanks, with a damaged tank and a rifleman in reach.
+template <class ADD, class CARRY>
+void add_towing_and_engineers(ADD& add, CARRY& carry) {
+  carry(add("van", 8, 24, 0, 0), "rifle", 1);
+  carry(add("atg", 11, 24, 0, 0), "crew", 2);
+  add("rifle", 8, 27, 0, 0);
+  add("rifle", 9, 27, 0, 0);
+  add("engineer", 30, 42, 0, 0);
+  add("t34", 27, 44, 0, 0).percent.health = 50;
+  add("crate", 31, 45, 12, 0);
+  add("engineer", 43, 50, 1, 16);
+  add("t34", 45, 50, 1, 16).percent.health = 40;
+  carry(add("van", 43, 53, 1, 16), "rifle", 1);
+  add("rifle", 45, 53, 1, 16);
+}
+
 // The enemy's units form one mission group, which calls its destroyed units back.
 constexpr uint8_t ENEMY_GROUP = 5;
 
@@ -425,8 +447,9 @@ void add_ai_units(const LAYOUT& l, const std::function<bool(int, int)>& open,
   }
 }
 
-// The small map's vehicle platoons, one per side across the river south of the road, away
-// from the start view's squads, the tanks' encounter, the copse and the gun park: a carrier with
+// The small map's vehicle platoons, one per side (ours on the west bank north of the road,
+// the enemy's in the north of the east bank), away from the start view's squads, the
+// tanks' encounter, the copse, the gun park, the vans and the engineer trucks: a carrier with
 // riflemen, an anti-aircraft vehicle (ours beside our start point, which the enemy's air
 // raids fly to), a self-propelled gun, a rocket truck and a command car with two shooters
 // and a rifleman without ammunition.
@@ -447,8 +470,8 @@ void add_platoons(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP
   const struct {
     uint8_t owner, facing;
     int mzenit_x, mzenit_y, x0, y0;
-  } sides[] = {{0, 0, l.n / 8 + 2, l.road_y - 4, l.n / 3, l.road_y + 4},
-               {1, 16, l.n * 11 / 16, l.road_y + 8, l.n * 5 / 8, l.road_y + 4}};
+  } sides[] = {{0, 0, l.n / 8 + 2, l.road_y - 4, l.n / 8, l.n / 2 - 2},
+               {1, 16, l.n * 13 / 16, l.n / 4 + 2, l.n * 23 / 32, l.n / 4 + 2}};
   for (const auto& side : sides) {
     const struct {
       const char* type;
@@ -556,6 +579,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
   add_ai_units(l, open, add);
   if (l.n < 256) add_gun_park(l, open, add, carry);
+  if (l.n < 256) add_towing_and_engineers(add, carry);
   if (l.n < 256) add_platoons(l, map, objects, list);
   if (l.n >= 256) {
     add_companies(l, map, objects, list);

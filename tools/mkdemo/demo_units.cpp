@@ -66,6 +66,17 @@ std::vector<uint8_t> hot_circle(int entries, int r) {
   return hot_encode(points);
 }
 
+// The van's hitch: for each facing a point about 20 pixels behind it, as screen offsets.
+std::vector<uint8_t> hot_hitch(int r) {
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (int f = 0; f < 32; ++f) {
+    const double a = f * 3.14159265358979 / 16;
+    const int32_t mx = int32_t(std::lround(-r * std::cos(a))), my = int32_t(std::lround(-r * std::sin(a)));
+    points.push_back({mx - my, (mx + my) / 2});
+  }
+  return hot_encode(points);
+}
+
 bool add_pack(FILES& files, const std::string& file, int n, int w, int h, int base, std::string& error) {
   return pck_encode(body_pack(n, w, h, base), files[file + ".pck"], error);
 }
@@ -168,13 +179,17 @@ bool unit_descriptions(FILES& files, std::string& error) {
   add_desc(files, "units", "su85", "name SU-85\nfile su85\n" + armour + "movedamagehp 120\n");
   add_desc(files, "units", "van",
            "name \"Supply van\"\nfile van\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 2 1\nmovedamagehp 20\n"
-           "movesmoke smoke fl_smoke\nmovesmokesound engine 0.3\nstock 10\nhealdelay 20 10\n"
+           "movesmoke smoke fl_smoke\nmovesmokesound engine 0.3\nstock 6\nhealdelay 20 10\n"
            "expa_heal 1 2\nhavepricep 1\nreload1 2 1.5\nrepair 5 3\nsayack 1 move radio\nsayack 1 stop radio\n"
            "sayack 1 pickup radio\nsayack 1 pricep radio\nsayack 1 unload radio\n");
   add_desc(files, "units", "engineer",
-           "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 3 4\nez2 5\n"
-           "ez1buildtime 100 60\npontbuildcost 20\nanireload 1 2\nanibuildez1 2 1 40\nidlesnd_reload engine\n"
-           "ammoregendelay 10 5 20 10\nexpa_reload 1 3\nsayack 1 move radio\nsayack 1 stop radio\n"
+           "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 1 2\nez2 3\n"
+           "ammo1 100\nammo2 60\nscanrange 4\nscandelay 8\nmovedamagehp 20\n"
+           "ez1buildtime 100 60\nez2buildtime 80 50\npontbuildtime 60 40\nez1buildcost 5\nez2buildcost 8\n"
+           "pontbuildcost 20\nanireload 1 1\nanireload 2 2\nanibuildez1 1 3 40\nanibuildez1 2 4 40\n"
+           "anibuildez2 1 5\nanibuildez2 2 6\nanifixmost 1 7\nanifixmost 2 8\nanibuildpont 1 9 32\n"
+           "anibuildpont 2 0 32\nidlesnd_reload engine\nidlesnd_buildez click\nidlesnd_fixmost click\n"
+           "idlesnd_buildpont click\nammoregendelay 10 5 20 10\nexpa_reload 1 3\nsayack 1 move radio\nsayack 1 stop radio\n"
            "sayack 1 reload radio\nsayack 1 fixmost radio\nsayack 1 build1 radio\nsayack 1 build2 radio\n"
            "sayack 1 build3 radio\n");
   add_desc(files, "units", "jeep",
@@ -278,6 +293,7 @@ bool unit_graphics(FILES& files, std::string& error) {
     if (hot.size() < tow.size()) return (error = std::string(file) + ".hot too short"), false;
     std::copy(tow.begin(), tow.end(), hot.begin());
   }
+  files["van.hot"] = hot_hitch(20);
   if (!demo_armour_pictures(files, error)) return false;
   files["crew.rs2"] = soldier_file();
   files["rifle.rs2"] = soldier_file();

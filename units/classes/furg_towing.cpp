@@ -5,6 +5,7 @@
 
 #include "units/boarding.h"
 #include "units/classes/furg_unit.h"
+#include "units/classes/gun_units.h"
 #include "units/movement/move_geometry.h"
 #include "units/unit_movement.h"
 #include "units/unit_orders.h"
@@ -155,9 +156,9 @@ void furg_unhook(FURG_UNIT* van) {
       }
   }
   van->towed_gun = nullptr;
-  gun_set_down(gun);
+  if (auto* g = dynamic_cast<GUN_UNIT*>(gun)) gun_unhitch(g);
 }
 
 void furg_tow_update(FURG_UNIT* van) {
-  if (van->towed_gun) gun_follow_tractor(van->towed_gun);
+  if (auto* g = dynamic_cast<GUN_UNIT*>(van->towed_gun)) gun_tow_update(g);
 }

@@ -23,8 +23,5 @@ int furg_approach(FURG_UNIT* van, UNIT* unit, int reach);
 // Sets the towed gun down: its crew's copies leave the places, the gun is told, and the
 // van tows nothing.
 void furg_unhook(FURG_UNIT* van);
-// The gun's side: told that it is set down, and moved after its tractor's hitch.
-void gun_set_down(UNIT* gun);
-void gun_follow_tractor(UNIT* gun);
 // Moves the towed gun after the van's hitch (after the van's movement step).
 void furg_tow_update(FURG_UNIT* van);
