@@ -5,7 +5,7 @@
 // share from a replica of the same ticks that times the unit walk and the pass apart).
 // Then plan_path per mover for short, medium and across-the-map goals (a first request,
 // a later one), passes of 100 and 300 first requests against the 40 ms tick, the fight
-// tick of 1000 tanks, and the world hash of the turn trace.
+// tick of 1000 tanks, the world hash of the turn trace, and the air wings' tick.
 // Thread processor time throughout; heap allocations counted (must be 0).
 #include <benchmark/benchmark.h>
 
@@ -48,6 +48,9 @@
 #include "world/descriptions/units/weapon_record.h"
 #include "world/players/support_groups.h"
 #include "world/effects/effect_pools.h"
+#include "units/air/wing_classes.h"
+#include "world/players/sight.h"
+#include "world/descriptions/plane_desc.h"
 #include <cstring>
 #include <new>
 
@@ -178,6 +181,8 @@ void unit_walk() {
   g_updating_unit = nullptr;
 }
 
+double g_thousand_mean_ms = 0;   // the mean tick of BM_ThousandMovingUnits, for the air wings' ratio
+
 void BM_ThousandMovingUnits(benchmark::State& state) {
   world();
   for (auto _ : state) {
@@ -212,6 +217,7 @@ void BM_ThousandMovingUnits(benchmark::State& state) {
       pass += thread_ns() - t1;
     }
     state.counters["mean_tick_ms"] = total / 1000 / 1e6;
+    g_thousand_mean_ms = total / 1000 / 1e6;
     state.counters["slowest_tick_ms"] = slowest / 1e6;
     state.counters["pass_share_pct"] = 100.0 * pass / (walk + pass);
     state.counters["moving_at_end"] = moving;
@@ -821,6 +827,163 @@ void BM_MissionTick(benchmark::State& state) {
   reset_units();
 }
 BENCHMARK(BM_MissionTick)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+
+// The air wings: 16 wings of 16 planes over the battlefield, four of each kind, each at
+// work over its target point (bombers on their runs, spotters revealing at sight 31,
+// transports over quarters that are all taken, so that they try and drop nobody); one
+// air_wings_tick per tick, re-armed untimed every 200 ticks (planes back over their
+// points, the shot pool emptied). The mean must stay at most 0.5 ms and at most twice
+// BM_ThousandMovingUnits of the same run, with no allocation; the spotters' share comes
+// from a replica that times each wing's tick apart.
+struct BENCH_PLANE : PLANE_DESC {
+  explicit BENCH_PLANE(const char* name) : PLANE_DESC(name) {
+    graphics_loaded = 1;
+    speed = 5.0f;
+    turn = 0.05f;
+    fire_speed = 4.0f;
+    health = 200;
+    sight = 31;
+    shot_ahead = 48.0f;
+    spy_fuel = 60000;
+    para_reload = 10;
+  }
+  ~BENCH_PLANE() { graphics_loaded = 0; }
+};
+
+void air_world(BENCH_PLANE* types[4], SHOT_DESC* bomb, UNIT_DESC* rifle) {
+  reset_units();
+  free_air_wings();
+  free_player_planes();
+  battlefield();
+  // Every quarter taken: the transports find nowhere to drop.
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) g_map.flags[i] |= CELL_BLOCKED_QUARTERS;
+  types[0]->sight = 6;   // the bombers see what the demo's see; the spotters 31
+  types[0]->weapon.shot = bomb;
+  types[0]->weapon.range.base = 160;
+  types[0]->weapon.dead_zone.base = 40;
+  types[0]->weapon.reload_time.base = 9;
+  types[0]->weapon.damage.base = 100;
+  types[0]->weapon.speed.base = 6;
+  types[0]->weapon.accuracy.base = 24;
+  for (int player = 0; player < 3; ++player) {
+    for (int kind = 0; kind < 4; ++kind) {
+      PLANE_SLOT& slot = g_players[player].planes[kind];
+      slot = PLANE_SLOT{uint32_t(kind), types[kind], 50, 1000, nullptr};
+      add_planes(&slot, 64);
+    }
+    for (SUPPORT_SLOT& s : g_players[player].support) {
+      s = SUPPORT_SLOT{};
+      s.units[0] = rifle;
+      s.counts[0] = 5;
+    }
+  }
+  g_lcg = 555;
+  for (int w = 0; w < 16; ++w) {
+    const SUPPORT_POINT point = {ROUTE_TARGET, uint16_t(1024 + lcg(6144)), uint16_t(1024 + lcg(6144))};
+    air_wing_launch(w % 3, w % 4, 16, 1, &point);
+  }
+}
+
+// Every plane back over its wing's point, at work there.
+void air_rearm() {
+  free_effect_pools();
+  alloc_effect_pools();
+  for (WING* w = g_wings; w; w = w->next)
+    for (PLANE* p = w->planes; p; p = p->next) {
+      p->leg = 1;
+      p->x = float(w->route[1].x + (p->slot % 4) * 24);
+      p->y = float(w->route[1].y + (p->slot / 4) * 24);
+      p->health = 200;
+      p->hold = 0;
+      plane_set_aim(p, float(w->route[1].x), float(w->route[1].y));
+      p->state = 1;
+      p->counter = w->kind == PLANE_KIND_BOMBER ? 1000000 : w->kind == PLANE_KIND_SPY ? 60000 : 0;
+      p->fuel = p->point_fuel = 60000;
+      p->reload = 0;
+      for (uint8_t& c : p->cargo) c = 5;
+    }
+}
+
+// The spotters' sight circle of radius 31 as the marking walks it: one point per column
+// at the column's full height, then the lower half mirrored.
+SIGHT_POINT g_circle31[2 * 63];
+
+void sight_circle_31() {
+  constexpr int r = SIGHT_RADIUS_MAX;
+  int n = 0;
+  for (int dx = r; dx >= -r; --dx) {
+    int h = 0;
+    while ((h + 1) * (h + 1) + dx * dx <= r * r) ++h;
+    g_circle31[n++] = SIGHT_POINT{int8_t(dx), int8_t(-h)};
+  }
+  for (int i = n - 1; i >= 0; --i) g_circle31[n + (n - 1 - i)] = SIGHT_POINT{g_circle31[i].dx, int8_t(-g_circle31[i].dy)};
+  g_sight_circles[r] = SIGHT_CIRCLE{uint16_t(2 * n), g_circle31};
+}
+
+void BM_AirWings(benchmark::State& state) {
+  world();
+  const SIGHT_CIRCLE saved_circle = g_sight_circles[SIGHT_RADIUS_MAX];
+  sight_circle_31();
+  BENCH_PLANE bomber("bomber"), spotter("spotter"), transport("transport"), transport2("transport2");
+  BENCH_PLANE* types[4] = {&bomber, &spotter, &transport, &transport2};
+  SHOT_DESC bomb("bomb");
+  BENCH_VEHICLE_DESC rifle("rifle", "guner", 0);
+  constexpr int TICKS = 2000;
+  for (auto _ : state) {
+    air_world(types, &bomb, &rifle);
+    int planes = 0;
+    for (const WING* w = g_wings; w; w = w->next)
+      for (const PLANE* p = w->planes; p; p = p->next) ++planes;
+    double total = 0, slowest = 0;
+    uint64_t allocations = 0;
+    for (int t = 0; t < TICKS; ++t) {
+      if (t % 200 == 0) air_rearm();
+      ++g_game.game_tick;
+      const uint64_t before = g_allocations.load();
+      const double t0 = thread_ns();
+      air_wings_tick();
+      const double ns = thread_ns() - t0;
+      allocations += g_allocations.load() - before;
+      total += ns;
+      slowest = std::max(slowest, ns);
+    }
+    // The replica: each wing's tick timed apart, by kind.
+    air_world(types, &bomb, &rifle);
+    double by_kind[4] = {};
+    for (int t = 0; t < TICKS; ++t) {
+      if (t % 200 == 0) air_rearm();
+      ++g_game.game_tick;
+      for (WING* w = g_wings; w; w = w->next) {
+        const double t0 = thread_ns();
+        w->tick();
+        by_kind[w->kind] += thread_ns() - t0;
+      }
+    }
+    const double all = by_kind[0] + by_kind[1] + by_kind[2] + by_kind[3];
+    const double mean_ms = total / TICKS / 1e6;
+    const double ratio = g_thousand_mean_ms > 0 ? mean_ms / g_thousand_mean_ms : 0;
+    state.counters["mean_tick_ms"] = mean_ms;
+    state.counters["slowest_tick_ms"] = slowest / 1e6;
+    state.counters["of_40ms_tick_pct"] = 100.0 * mean_ms / 40.0;
+    state.counters["vs_1000_units"] = ratio;
+    state.counters["spotters_pct"] = 100.0 * by_kind[1] / all;
+    state.counters["allocs"] = double(allocations);
+    std::printf("16 wings of 16 planes (%d planes): mean tick %.3f ms (limit 0.5 ms)%s, %.2f%% of the 40 ms tick, "
+                "%.2f x the 1000 units' tick (limit 2)%s, slowest %.3f ms; spotters %.1f%%, bombers %.1f%%, "
+                "transports %.1f%% of the wings' time; allocations %llu\n",
+                planes, mean_ms, mean_ms <= 0.5 ? "" : "  OVER", 100.0 * mean_ms / 40.0, ratio,
+                g_thousand_mean_ms <= 0 ? " (1000 units not run)" : ratio <= 2.0 ? "" : "  OVER", slowest / 1e6,
+                100.0 * by_kind[1] / all, 100.0 * by_kind[0] / all, 100.0 * (by_kind[2] + by_kind[3]) / all,
+                (unsigned long long)allocations);
+  }
+  free_air_wings();
+  free_player_planes();
+  free_effect_pools();
+  reset_units();
+  g_sight_circles[SIGHT_RADIUS_MAX] = saved_circle;
+}
+BENCHMARK(BM_AirWings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -247,8 +247,8 @@ TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
     size_t size;
   } sizes[] = {
       {"mis_players", 4 + 3 * 353}, {"mis_woofers", 4 + 3 * 78}, {"mis_groups", 100 * 27},
-      // ten scripts of 121 words in all
-      {"mis_scripts", 4 + 10 * 4 + 4 * 121}, {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 16 * 16},
+      // ten scripts of 125 words in all
+      {"mis_scripts", 4 + 10 * 4 + 4 * 125}, {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 16 * 16},
       // 46 start units carrying 22 (two squads of four among them); the small map's gun
       // park of 8 more carrying 6, the large map's three players' companies.
       {"mis_mapunits", size_t(4 + (46 + (GetParam() == 256 ? 3 * DEMO_COMPANY_UNITS : 8)) * 13 +

@@ -557,10 +557,11 @@ const char* const SCRIPT_LISTING =
     "- the flag game: start reserves, flags 0 and 1, flags 2 and 3 with their rewards\n"
     "0 1 2 5 check_objects 3 0 1 2 30 reserve 12 2 0 1 60 reserve 3 2 0 planes 12 1 0 bombs 12 1 phrase_award done\n"
     "\n"
-    "- the enemy's air raids on our start: bombers after 20 seconds, a transport after 70\n"
-    "2 20 timer_set 3 70 timer_set done\n"
+    "- the enemy's air raids on our start: bombers over the bridge after 22 seconds, a\n"
+    "- transport after 70\n"
+    "2 22 timer_set 3 70 timer_set done\n"
     "\n"
-    "2 timer_due if 3 0 1 0 air_at_point done\n"
+    "2 timer_due if waypoints_clear 1 waypoint 0 target_point 3 0 1 air_along done\n"
     "\n"
     "3 timer_due if 1 2 1 0 air_at_point done\n";
 
@@ -570,6 +571,7 @@ const std::pair<const char*, uint32_t> SCRIPT_OPERATIONS[] = {
     {"phrase", 15},      {"countdown", 16},     {"outcome", 17},    {"result", 18},      {"group_mode", 19},
     {"timer_due", 27},   {"countdown_is", 28},  {"reinforce", 40},  {"check_objects", 52}, {"reserve", 53},
     {"planes", 54},      {"phrase_award", 55},  {"bombs", 56},      {"air_at_point", 42},
+    {"waypoints_clear", 43}, {"waypoint", 44},     {"target_point", 45}, {"air_along", 46},
 };
 
 bool assemble_scripts(const char* listing, std::vector<std::vector<uint32_t>>& scripts, std::string& error) {
