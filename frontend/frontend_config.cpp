@@ -173,7 +173,9 @@ bool fe_read_config(const char* ini_path, FE_CONFIG& config, std::string& error)
   const std::string mission = read_string("Mission", ini_path);
   const std::string load_game = read_string("LoadGame", ini_path);
   if (!mission.empty()) config.mission = fe_join(config.base, mission);
-  if (!load_game.empty()) config.load_game = fe_join(config.base, load_game);
+  // A bare name (no dot, no folder) names a save of the save folder; it stays as it is.
+  const bool bare_name = load_game.find_first_of("./\\") == std::string::npos;
+  if (!load_game.empty()) config.load_game = bare_name ? load_game : fe_join(config.base, load_game);
   const std::string multiplayer = read_string("Multiplayer", ini_path);
   long multiplayer_value = 0;
   if (!multiplayer.empty() && !parse_int(multiplayer, 0, 1, multiplayer_value)) {

@@ -20,7 +20,7 @@ struct FE_PLAYER {
 struct FE_CONFIG {
   std::string base;            // folder of the profile ("" = current directory)
   std::string mission;         // Mission: folder of the mission's exchange files
-  std::string load_game;       // LoadGame: a save file to resume
+  std::string load_game;       // LoadGame: a save file to resume, or the bare name of a save of the save folder
   int multiplayer = 0;         // Multiplayer
   int local_slot = 0;          // LocalSlot
   int tick_length = 40;        // TickLength, milliseconds per tick in network play

@@ -66,8 +66,18 @@ bool write_mplay_info(const FE_EXCHANGE& exchange, const std::vector<uint8_t>& m
   return false;
 }
 
+// The game copies XCHNG\menu.sav into every save; a start without one gets a small one
+// naming the mission, so that saves carry a menu block.
+void write_menu_sav(const FE_CONFIG& config) {
+  const std::string path = fe_join(fe_exchange(config.base).root, "menu.sav");
+  if (plat_file_exists(path.c_str())) return;
+  const std::string text = "mission " + config.mission + "\n";
+  if (!fe_write_file(path, std::vector<uint8_t>(text.begin(), text.end()))) say("cannot write " + path);
+}
+
 int start_game(LAUNCH_PROFILE* profile, const FE_CONFIG& config, bool network, int start_kind) {
   MODULE_CONTEXT* context = profile->context;
+  write_menu_sav(config);
   // A game writes only the rows of its own players: clear what an earlier game left.
   context->result_code = context->outcome = context->detail = 0;
   memset(context->players, 0, sizeof context->players);
@@ -122,12 +132,20 @@ int start_saved(LAUNCH_PROFILE* profile, const FE_CONFIG& config, const FE_EXCHA
 // The save file of a game's load request: the game hands over the bare name of a
 // single-play save, as its save list shows it; the file is the save folder setting,
 // the name and ".sss".
-std::string requested_save(const FE_CONFIG& config, const std::string& name) {
+std::string requested_save(const FE_CONFIG& config, const std::string& name, const char* extension = ".sss") {
   settings_read_mode();
   HEAP_STRING folder = settings_get_string(str_load_format(kTextSaveFolder), str_format("%s", ""));
-  const std::string path = fe_join(config.base, std::string(str_text(folder)) + name + ".sss");
+  const std::string path = fe_join(config.base, std::string(str_text(folder)) + name + extension);
   str_free(folder);
   return path;
+}
+
+// LoadGame names a save file, or (without a dot or a folder) a save of the save folder
+// in the configured play mode, as the game's own saves are named.
+std::string load_game_path(const FE_CONFIG& config) {
+  const std::string& name = config.load_game;
+  if (name.find_first_of("./\\") != std::string::npos) return name;
+  return requested_save(config, name, config.multiplayer ? ".sms" : ".sss");
 }
 
 // After a game: the results, then the save the game asked for, or the end.
@@ -159,7 +177,7 @@ MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile) {
   if (!fe_read_config(profile->ini_path, config, error)) return refuse(profile, "[FrontEnd] " + error);
   const FE_EXCHANGE exchange = fe_exchange(config.base);
   if (g_games_started > 0) return after_game(profile, config, exchange);
-  if (!config.load_game.empty()) return start_saved(profile, config, exchange, config.load_game);
+  if (!config.load_game.empty()) return start_saved(profile, config, exchange, load_game_path(config));
   if (!config.mission.empty()) return start_mission(profile, config, exchange);
   return refuse(profile, "[FrontEnd] names neither a Mission nor a LoadGame");
 }

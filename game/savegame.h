@@ -20,8 +20,9 @@ int save_game_multi(const char* name, const uint8_t* identity);
 // Whether a save name (with its extension) is one the writers take in that play mode.
 int save_name_valid(const char* name, int network);
 
-// The body of the running game (magic onward), as the writers put it into a save.
-void save_body_to_memory(std::vector<uint8_t>* out, int network);
+// The body of the running game (magic onward), as the writers put it into a save; with
+// section_ends, where each part ends: the head (magic and version), then sections 3 to 18.
+void save_body_to_memory(std::vector<uint8_t>* out, int network, std::vector<uint32_t>* section_ends = nullptr);
 // Reads the world sections of a body into a running session's world and runs their
 // relocation passes, without the session's own start steps or the exchange files: what
 // the fuzz target and the tests of damaged bodies run. 1 when the body was whole.

@@ -32,6 +32,7 @@
 #include "game/savegame.h"
 #include "controls/game_menu.h"
 #include "interface/boxes/message_box.h"
+#include "interface/text/message_log.h"
 #include "controls/field/field_view.h"
 #include "interface/cursor/cursor.h"
 #include "interface/resources/interface_desc.h"
@@ -351,6 +352,8 @@ void session_unload() {
   net_close();
   game_menu_close();
   close_all_message_boxes();
+  // The mode's messages leave texts in the arguments (a save's name): none outlives the session.
+  message_log_clear_args(&g_message_log);
   hud_close();
   loadscreen_close();
   sound_done();

@@ -92,7 +92,11 @@ void hash_common(HASH& h, const UNIT* u) {
   h.unit(u->target), h.unit(u->retaliation_target), h.u8(u->retaliation_age), h.u16(u->retaliation_damage);
   h.u16(u->ticks_since_hit), h.u8(u->team_sight), h.u8(u->sight_phase);
   h.u8(u->orders.head), h.u8(u->orders.tail);
-  for (const ORDER_ENTRY& e : u->orders.entries) {
+  // The waiting entries only: spent ones (outside head .. tail) are never read again, and a
+  // load keeps no unit of theirs.
+  const int waiting = (u->orders.tail - u->orders.head) & (ORDER_RING_SIZE - 1);
+  for (int k = 0; k < waiting; ++k) {
+    const ORDER_ENTRY& e = u->orders.entries[(u->orders.head + k) & (ORDER_RING_SIZE - 1)];
     h.u8(e.code);
     hash_arg(h, e.arg);
   }

@@ -108,17 +108,20 @@ void save_map_section(SAVE_STREAM* s) {
   save_i32(s, g_map.height);
   // Terrain words go back to the mission's own tile numbers.
   const bool tiles = g_terrain_tiles != nullptr;
-  for (const CELL_RECORD& c : g_map.cells) {
-    save_u16(s, tiles ? terrain_file_word(c.terrain) : c.terrain);
-    save_u16(s, c.objects);
+  std::vector<uint16_t> cells(2 * size_t(MAP_CELLS));
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) {
+    const CELL_RECORD& c = g_map.cells[i];
+    cells[2 * i] = tiles ? terrain_file_word(c.terrain) : c.terrain;
+    cells[2 * i + 1] = c.objects;
   }
-  for (uint32_t f : g_map.flags) save_u32(s, f);
-  for (uint32_t o : g_map.occupancy) save_u32(s, o);
-  for (uint16_t u : g_map.unit_ids) save_u16(s, u);
-  for (uint16_t e : g_map.effect_heads) save_u16(s, e);
+  save_u16s(s, cells.data(), cells.size());
+  save_u32s(s, g_map.flags, MAP_CELLS);
+  save_u32s(s, g_map.occupancy, MAP_CELLS);
+  save_u16s(s, g_map.unit_ids, MAP_CELLS);
+  save_u16s(s, g_map.effect_heads, MAP_CELLS);
   save_bytes(s, g_map.fog, MAP_CELLS);
   save_bytes(s, g_map.buildings, MAP_CELLS);
-  for (uint32_t t : g_map.area_alert_times) save_u32(s, t);
+  save_u32s(s, g_map.area_alert_times, MAP_AREAS);
   save_file_block(s, kMinimapPath);
   save_file_block(s, CLIPPED_RECORDS_PATH);
   save_i32(s, g_map.pool_capacity);
@@ -149,21 +152,22 @@ int load_map_section(SAVE_READER* r) {
   g_map.width = int32_t(width);
   g_map.height = int32_t(height);
   if (!save_reader_has(r, size_t(MAP_CELLS) * 22 + MAP_AREAS * 4)) return 0;
-  for (CELL_RECORD& c : g_map.cells) c.terrain = load_u16(r), c.objects = load_u16(r);
-  for (uint32_t& f : g_map.flags) f = load_u32(r);
-  for (uint32_t& o : g_map.occupancy) o = load_u32(r);
-  for (uint16_t& u : g_map.unit_ids) u = load_u16(r);
-  for (uint16_t& e : g_map.effect_heads) {
-    e = load_u16(r);
+  std::vector<uint16_t> cells(2 * size_t(MAP_CELLS));
+  load_u16s(r, cells.data(), cells.size());
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) g_map.cells[i] = CELL_RECORD{cells[2 * i], cells[2 * i + 1]};
+  load_u32s(r, g_map.flags, MAP_CELLS);
+  load_u32s(r, g_map.occupancy, MAP_CELLS);
+  load_u16s(r, g_map.unit_ids, MAP_CELLS);
+  load_u16s(r, g_map.effect_heads, MAP_CELLS);
+  for (uint16_t e : g_map.effect_heads)
     if (e != MAP_NO_EFFECT && e >= 8192) return save_reader_fail(r, "effect link %u", e);
-  }
   load_bytes(r, g_map.fog, MAP_CELLS);
   load_bytes(r, g_map.buildings, MAP_CELLS);
   for (uint8_t b : g_map.buildings)
     if (b > kBuildingIndexMax) return save_reader_fail(r, "building index %u", b);
   std::memset(g_map.planning, 0, sizeof g_map.planning);
   std::memset(g_map.occupancy_counts, 0, sizeof g_map.occupancy_counts);
-  for (uint32_t& t : g_map.area_alert_times) t = load_u32(r);
+  load_u32s(r, g_map.area_alert_times, MAP_AREAS);
   if (!load_file_block(r, kMinimapPath) || !load_file_block(r, CLIPPED_RECORDS_PATH)) return 0;
   if (!register_minimap_palette()) return save_reader_fail(r, "the minimap colours");
   const uint32_t capacity = load_u32(r);

@@ -73,11 +73,13 @@ void load_group_census(SAVE_READER* r, MIS_GROUP& g) {
   for (uint16_t& z : g.census_zone) z = load_u16(r);
 }
 
-// What a loader rule of the mission groups refuses.
+// The ranges the mission groups' loader gives its fields (owner 12 nobody, 4-bit mode,
+// 28 flag bits, zones at most 64, per cents at most 100); target groups and the entry
+// point are taken as they stand there, and their users check them.
 bool group_fits(const MIS_GROUP& g) {
-  return g.owner <= 12 && g.mode <= 15 && g.target_group[0] < MIS_GROUP_COUNT && g.target_group[1] < MIS_GROUP_COUNT &&
-         g.zone[0] <= MAP_ZONE_NONE && g.zone[1] <= MAP_ZONE_NONE && g.support_entry < ENTRY_POINT_COUNT &&
-         g.support_zone <= MAP_ZONE_NONE;
+  return g.owner <= 12 && g.mode <= 15 && g.flags < (1u << 28) && g.zone[0] <= MAP_ZONE_NONE &&
+         g.zone[1] <= MAP_ZONE_NONE && g.support_percent[0] <= 100 && g.support_percent[1] <= 100 &&
+         g.support_percent[2] <= 100;
 }
 
 // Identities and links of the records section 14 re-creates, for its relocation pass.

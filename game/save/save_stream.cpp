@@ -14,18 +14,31 @@ namespace {
 constexpr size_t kBufferBytes = 256 * 1024;
 
 int flush(SAVE_STREAM* s) {
-  if (s->buffer.empty() || s->failed) {
-    s->buffer.clear();
+  if (s->used == 0 || s->failed) {
+    s->used = 0;
     return !s->failed;
   }
   if (s->memory) {
-    s->memory->insert(s->memory->end(), s->buffer.begin(), s->buffer.end());
-  } else if (!s->file || gzwrite(static_cast<gzFile>(s->file), s->buffer.data(), unsigned(s->buffer.size())) !=
-                             int(s->buffer.size())) {
+    s->memory->insert(s->memory->end(), s->buffer.data(), s->buffer.data() + s->used);
+  } else if (!s->file || gzwrite(static_cast<gzFile>(s->file), s->buffer.data(), unsigned(s->used)) != int(s->used)) {
     s->failed = 1;
   }
-  s->buffer.clear();
+  s->used = 0;
   return !s->failed;
+}
+
+// Room for n more bytes in the buffer (flushed when needed); null once failed.
+uint8_t* room(SAVE_STREAM* s, size_t n) {
+  if (s->failed) return nullptr;
+  if (s->buffer.size() != kBufferBytes) {   // never opened
+    s->failed = 1;
+    return nullptr;
+  }
+  if (kBufferBytes - s->used < n && !flush(s)) return nullptr;
+  uint8_t* at = s->buffer.data() + s->used;
+  s->used += n;
+  s->written += uint32_t(n);
+  return at;
 }
 }  // namespace
 
@@ -38,14 +51,14 @@ int save_stream_open(SAVE_STREAM* stream, const char* path, int mode) {
   gzFile file = gzopen(host, "wb");
   if (!file) return 0;
   stream->file = file;
-  stream->buffer.reserve(kBufferBytes);
+  stream->buffer.resize(kBufferBytes);
   return 1;
 }
 
 void save_stream_open_memory(SAVE_STREAM* stream, std::vector<uint8_t>* out) {
   *stream = SAVE_STREAM{};
   stream->memory = out;
-  stream->buffer.reserve(kBufferBytes);
+  stream->buffer.resize(kBufferBytes);
 }
 
 int save_stream_set_level(SAVE_STREAM* stream, int level) {
@@ -54,17 +67,16 @@ int save_stream_set_level(SAVE_STREAM* stream, int level) {
 }
 
 int save_stream_write(SAVE_STREAM* s, const void* bytes, size_t n) {
-  if (s->failed) return 0;
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
   while (n > 0) {
-    if (s->buffer.size() == kBufferBytes && !flush(s)) return 0;
-    const size_t room = kBufferBytes - s->buffer.size();
-    const size_t take = n < room ? n : room;
-    s->buffer.insert(s->buffer.end(), p, p + take);
+    if (s->failed) return 0;
+    const size_t take = n < kBufferBytes ? n : kBufferBytes;
+    uint8_t* at = room(s, take);
+    if (!at) return 0;
+    std::memcpy(at, p, take);
     p += take, n -= take;
-    s->written += uint32_t(take);
   }
-  return 1;
+  return !s->failed;
 }
 
 int save_stream_close(SAVE_STREAM* s) {
@@ -76,20 +88,33 @@ int save_stream_close(SAVE_STREAM* s) {
 }
 
 void save_u8(SAVE_STREAM* s, uint8_t v) {
-  if (s->buffer.size() < kBufferBytes && !s->failed) {
-    s->buffer.push_back(v);
-    ++s->written;
-    return;
-  }
-  save_stream_write(s, &v, 1);
+  if (uint8_t* at = room(s, 1)) at[0] = v;
 }
 void save_u16(SAVE_STREAM* s, uint16_t v) {
-  const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-  save_stream_write(s, b, 2);
+  if (uint8_t* at = room(s, 2)) at[0] = uint8_t(v), at[1] = uint8_t(v >> 8);
 }
 void save_u32(SAVE_STREAM* s, uint32_t v) {
-  const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-  save_stream_write(s, b, 4);
+  if (uint8_t* at = room(s, 4)) at[0] = uint8_t(v), at[1] = uint8_t(v >> 8), at[2] = uint8_t(v >> 16), at[3] = uint8_t(v >> 24);
+}
+void save_u16s(SAVE_STREAM* s, const uint16_t* v, size_t n) {
+  while (n > 0) {
+    const size_t k = n < kBufferBytes / 2 ? n : kBufferBytes / 2;
+    uint8_t* at = room(s, 2 * k);
+    if (!at) return;
+    for (size_t i = 0; i < k; ++i) at[2 * i] = uint8_t(v[i]), at[2 * i + 1] = uint8_t(v[i] >> 8);
+    v += k, n -= k;
+  }
+}
+void save_u32s(SAVE_STREAM* s, const uint32_t* v, size_t n) {
+  while (n > 0) {
+    const size_t k = n < kBufferBytes / 4 ? n : kBufferBytes / 4;
+    uint8_t* at = room(s, 4 * k);
+    if (!at) return;
+    for (size_t i = 0; i < k; ++i)
+      at[4 * i] = uint8_t(v[i]), at[4 * i + 1] = uint8_t(v[i] >> 8), at[4 * i + 2] = uint8_t(v[i] >> 16),
+      at[4 * i + 3] = uint8_t(v[i] >> 24);
+    v += k, n -= k;
+  }
 }
 void save_f32(SAVE_STREAM* s, float v) {
   uint32_t bits;
@@ -173,4 +198,18 @@ const uint8_t* load_span(SAVE_READER* r, size_t n) {
   const uint8_t* p = r->data + r->at;
   r->at += n;
   return p;
+}
+
+void load_u16s(SAVE_READER* r, uint16_t* v, size_t n) {
+  const uint8_t* p = save_reader_has(r, 2 * n) ? r->data + r->at : nullptr;
+  for (size_t i = 0; i < n; ++i) v[i] = p ? uint16_t(p[2 * i] | p[2 * i + 1] << 8) : 0;
+  if (p) r->at += 2 * n;
+}
+void load_u32s(SAVE_READER* r, uint32_t* v, size_t n) {
+  const uint8_t* p = save_reader_has(r, 4 * n) ? r->data + r->at : nullptr;
+  for (size_t i = 0; i < n; ++i)
+    v[i] = p ? uint32_t(p[4 * i]) | uint32_t(p[4 * i + 1]) << 8 | uint32_t(p[4 * i + 2]) << 16 |
+                   uint32_t(p[4 * i + 3]) << 24
+             : 0;
+  if (p) r->at += 4 * n;
 }

@@ -15,7 +15,8 @@ enum : int { SAVE_MODE_READ = 0, SAVE_MODE_UPDATE = 1, SAVE_MODE_WRITE = 2, SAVE
 struct SAVE_STREAM {
   void* file = nullptr;                  // the gzip handle, null for a memory stream
   std::vector<uint8_t>* memory = nullptr;   // the bytes of a memory stream
-  std::vector<uint8_t> buffer;
+  std::vector<uint8_t> buffer;          // gathered bytes: the first used of them
+  size_t used = 0;
   uint32_t written = 0;
   int failed = 0;
 };
@@ -41,6 +42,9 @@ void save_f32(SAVE_STREAM* s, float v);
 void save_bytes(SAVE_STREAM* s, const void* p, size_t n);
 // n zero bytes.
 void save_zeros(SAVE_STREAM* s, size_t n);
+// Arrays of words, each little-endian (the map's layers, the unit table).
+void save_u16s(SAVE_STREAM* s, const uint16_t* v, size_t n);
+void save_u32s(SAVE_STREAM* s, const uint32_t* v, size_t n);
 
 // The reader of a body. Every read checks the bytes left: a short body marks the reader
 // failed (reported once under SAVER with the section being read) and reads zeros from
@@ -78,3 +82,6 @@ float load_f32(SAVE_READER* r);
 void load_bytes(SAVE_READER* r, void* p, size_t n);
 // The next n bytes in place, null (and failed) when they are not there.
 const uint8_t* load_span(SAVE_READER* r, size_t n);
+// Arrays of little-endian words (zeros once failed).
+void load_u16s(SAVE_READER* r, uint16_t* v, size_t n);
+void load_u32s(SAVE_READER* r, uint32_t* v, size_t n);

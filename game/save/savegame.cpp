@@ -2,6 +2,7 @@
 // the resumption of the tick in which the save was written.
 #include "game/savegame.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,12 +13,14 @@
 #include "engine/module/error_report.h"
 #include "engine/module/settings.h"
 #include "engine/net/net_driver.h"
+#include "engine/net/net_mplay_info.h"
 #include "game/game_frame.h"
 #include "game/game_mode.h"
 #include "game/game_state.h"
 #include "game/loading_screen.h"
 #include "game/save/relocator.h"
 #include "game/save/save_sections.h"
+#include "game/save/save_test_seam.h"
 #include "game/session.h"
 #include "interface/windows/screen_setup.h"
 #include "interface/windows/window_manager.h"
@@ -25,6 +28,9 @@
 #include "units/unit_occupancy.h"
 #include "units/unit_services.h"
 #include "world/descriptions/misc_desc.h"
+#include "world/players/players.h"
+#include "world/players/sides.h"
+#include "world/players/support_groups.h"
 #include "engine/pictures/palette.h"
 
 const char* const GAME_SAV_PATH = "XCHNG\\game.sav";
@@ -35,7 +41,6 @@ constexpr const char* kTag = "SAVER";
 constexpr uint32_t kTextSaveFolder = 72;
 constexpr size_t kNameMax = 10;
 constexpr size_t kGuidBytes = 16;
-constexpr size_t kMaxBody = size_t(512) << 20;
 
 // Set by a load: the first frame finishes the tick in which the save was written.
 bool g_resume_pending = false;
@@ -54,37 +59,34 @@ bool name_char(char c) {
 // Units, support groups and reinforcements are numbered in list order before any section
 // names them (houses name units, the game mode names support groups).
 void number_objects() {
+  constexpr uint32_t kListBound = 1u << 20;   // a list longer than this is not walked further
   g_save_ids.clear();
   uint32_t n = 0;
   for (UNIT* u = g_unit_table.first; u && n <= UNIT_TABLE_SIZE; u = u->next_unit, ++n) g_save_ids.number(SAVE_UNITS, u);
+  n = 0;
+  for (SUPPORT_GROUP* g = g_all_support_groups; g && n < kListBound; g = g->next, ++n)
+    g_save_ids.number(SAVE_SUPPORT_GROUPS, g);
+  n = 0;
+  for (REINFORCEMENT* r = g_reinforcements; r && n < kListBound; r = r->next, ++n)
+    g_save_ids.number(SAVE_REINFORCEMENTS, r);
 }
 
-void write_body(SAVE_STREAM* s, int network) {
+void write_body(SAVE_STREAM* s, int network, std::vector<uint32_t>* ends) {
   number_objects();
+  const uint32_t start = s->written;
+  const auto end = [&] {
+    if (ends) ends->push_back(s->written - start);
+  };
   save_u32(s, SAVE_MAGIC);
   save_u32(s, SAVE_VERSION);
-  save_clock(s);
-  save_map_set(s);
-  save_generators(s);
-  // The support groups are numbered now: the game mode's reserves name them.
-  std::vector<uint8_t> scratch;
-  SAVE_STREAM numbering;
-  save_stream_open_memory(&numbering, &scratch);
-  save_support(&numbering);
-  save_stream_close(&numbering);
-  save_game_mode(s);
-  save_catalogues(s);
-  save_briefing(s);
-  save_players(s, network);
-  save_map_section(s);
-  save_buildings(s);
-  save_mission(s);
-  save_units(s);
-  save_support(s);
-  save_wings(s);
-  save_pools(s);
-  save_emitters(s);
-  save_view(s);
+  end();
+  void (*const single[])(SAVE_STREAM*) = {save_clock, save_map_set, save_generators, save_game_mode, save_catalogues,
+                                          save_briefing};
+  for (auto* section : single) section(s), end();
+  save_players(s, network), end();
+  void (*const world[])(SAVE_STREAM*) = {save_map_section, save_buildings, save_mission, save_units, save_support,
+                                         save_wings, save_pools, save_emitters, save_view};
+  for (auto* section : world) section(s), end();
 }
 
 int write_save(const char* name, int network, const uint8_t* identity) {
@@ -111,7 +113,7 @@ int write_save(const char* name, int network, const uint8_t* identity) {
     save_u32(&stream, connected);
   }
   save_file_block(&stream, MENU_SAV_PATH);
-  write_body(&stream, network);
+  write_body(&stream, network, nullptr);
   // Writing may have taken long: the whole screen is drawn again.
   g_window_manager.redraw_all_windows = 1;
   if (!save_stream_close(&stream)) {
@@ -148,12 +150,21 @@ int step_pump(SAVE_READER*, int) {
 }
 int step_descriptions(SAVE_READER*, int) { return load_descriptions_step(); }
 int step_mission_desc(SAVE_READER*, int) { return read_mission_desc() && g_game.game_mode->read_mission_desc(); }
-int step_four(SAVE_READER*, int) {
-  loadscreen_set_step(4);
+// The loading screen's steps 4 and 5 come at other points in network and single play.
+int step_four_network(SAVE_READER*, int network) {
+  if (network) loadscreen_set_step(4);
   return 1;
 }
-int step_five(SAVE_READER*, int) {
-  loadscreen_set_step(5);
+int step_four_single(SAVE_READER*, int network) {
+  if (!network) loadscreen_set_step(4);
+  return 1;
+}
+int step_five_network(SAVE_READER*, int network) {
+  if (network) loadscreen_set_step(5);
+  return 1;
+}
+int step_five_single(SAVE_READER*, int network) {
+  if (!network) loadscreen_set_step(5);
   return 1;
 }
 int step_air_wings(SAVE_READER*, int) { return reset_air_wings(); }
@@ -166,6 +177,24 @@ int step_graphics(SAVE_READER*, int) {
   set_current_player();
   return hud_open() && g_game.game_mode->start_view();
 }
+// Network play: the players the front end no longer names have left (reason 3); the
+// others take the names it gives.
+int step_network_players(SAVE_READER*, int network) {
+  if (!network) return 1;
+  MPLAY_INFO info;
+  if (!mplay_info_read(MPLAY_INFO_PATH, &info)) return 0;
+  for (int p = 0; p < MPLAY_SLOTS; ++p) {
+    const MPLAY_ENTRY& e = info.entries[p];
+    if (e.net_id != MPLAY_EMPTY_ID) {
+      std::snprintf(g_players[p].name, sizeof g_players[p].name, "%s", e.name);
+      continue;
+    }
+    const uint8_t state = g_players[p].state;
+    if (state != PLAYER_EMPTY && state != PLAYER_REMOVED) g_game.game_mode->side_left(p, 3);
+  }
+  update_side_masks();
+  return 1;
+}
 int step_twenty(SAVE_READER*, int) {
   loadscreen_set_step(20);
   return 1;
@@ -175,10 +204,10 @@ int sec_map_set(SAVE_READER* r, int) { return load_map_set(r); }
 int sec_mode(SAVE_READER* r, int) { return load_generators(r) && load_game_mode(r); }
 int sec_catalogues(SAVE_READER* r, int) { return load_catalogues(r) && load_briefing(r); }
 int sec_players_map(SAVE_READER* r, int network) { return load_players_section(r, network) && load_map_section(r); }
-int sec_world(SAVE_READER* r, int) {
-  return load_buildings(r) && load_mission(r) && load_units(r) && load_support_section(r);
-}
-int sec_wings_pools(SAVE_READER* r, int) { return load_wings(r) && load_pools(r); }
+int sec_houses(SAVE_READER* r, int) { return load_buildings(r); }
+int sec_world(SAVE_READER* r, int) { return load_mission(r) && load_units(r) && load_support_section(r); }
+int sec_wings(SAVE_READER* r, int) { return load_wings(r); }
+int sec_pools(SAVE_READER* r, int) { return load_pools(r); }
 int sec_emitters(SAVE_READER* r, int) { return load_emitters(r); }
 int sec_relocate(SAVE_READER* r, int) {
   save_reader_section(r, "relocation");
@@ -189,11 +218,14 @@ int sec_relocate(SAVE_READER* r, int) {
 int sec_view(SAVE_READER* r, int) { return load_view(r); }
 
 const LOAD_STEP kSteps[] = {
-    {step_prepare, true},       {sec_map_set, false},    {step_pump, true},         {sec_mode, false},
-    {step_descriptions, true},  {sec_catalogues, false}, {step_mission_desc, true}, {sec_players_map, false},
-    {step_four, true},          {sec_world, false},      {step_air_wings, true},    {sec_wings_pools, false},
-    {step_five, true},          {step_field, true},      {sec_emitters, false},     {sec_relocate, false},
-    {step_graphics, true},      {sec_view, false},       {step_twenty, true},
+    {step_prepare, true},        {sec_map_set, false},      {step_pump, true},
+    {sec_mode, false},           {step_descriptions, true}, {sec_catalogues, false},
+    {step_mission_desc, true},   {step_four_network, true}, {sec_players_map, false},
+    {sec_houses, false},         {step_four_single, true},  {sec_world, false},
+    {step_air_wings, true},      {step_five_network, true}, {sec_wings, false},
+    {sec_pools, false},          {step_five_single, true},  {step_field, true},
+    {sec_emitters, false},       {sec_relocate, false},     {step_graphics, true},
+    {sec_view, false},           {step_network_players, true}, {step_twenty, true},
 };
 
 // Magic, version and clock: the first words of every body.
@@ -285,17 +317,26 @@ int save_name_valid(const char* name, int network) {
   return 0;
 }
 
-int save_game_single(const char* name) { return write_save(name, 0, nullptr); }
-int save_game_multi(const char* name, const uint8_t* identity) { return write_save(name, 1, identity); }
+namespace {
+SAVE_WRITER g_save_writer = nullptr;
+}  // namespace
+
+void set_save_writer(SAVE_WRITER writer) { g_save_writer = writer; }
+
+int save_game_single(const char* name) { return g_save_writer ? g_save_writer(name, 0, nullptr) : write_save(name, 0, nullptr); }
+int save_game_multi(const char* name, const uint8_t* identity) {
+  return g_save_writer ? g_save_writer(name, 1, identity) : write_save(name, 1, identity);
+}
 
 int load_game_single() { return load_game(0); }
 int load_game_multi() { return load_game(1); }
 
-void save_body_to_memory(std::vector<uint8_t>* out, int network) {
+void save_body_to_memory(std::vector<uint8_t>* out, int network, std::vector<uint32_t>* section_ends) {
   out->clear();
+  if (section_ends) section_ends->clear();
   SAVE_STREAM stream;
   save_stream_open_memory(&stream, out);
-  write_body(&stream, network);
+  write_body(&stream, network, section_ends);
   save_stream_close(&stream);
 }
 

@@ -272,6 +272,19 @@ int load_player(SAVE_READER* r, int index, PLAYER_RECORD& p) {
 }
 }  // namespace
 
+namespace {
+// The alliances from the sides; a removed player (state 4) is nobody's ally or enemy, as
+// its removal left it.
+void forget_removed_players() {
+  compute_alliances();
+  for (int p = 0; p < PLAYER_COUNT; ++p) {
+    if (g_players[p].state != PLAYER_REMOVED) continue;
+    const uint16_t keep = uint16_t(~(1u << p));
+    for (int i = 0; i < PLAYER_RECORDS; ++i) g_ally_masks[i] &= keep, g_enemy_masks[i] &= keep;
+  }
+}
+}  // namespace
+
 int single_save_fits() {
   for (int p = 4; p < PLAYER_COUNT; ++p)
     if (g_players[p].state != PLAYER_EMPTY) {
@@ -306,7 +319,7 @@ int load_players_section(SAVE_READER* r, int network) {
   const int n = network ? PLAYER_RECORDS : 4;
   for (int p = 0; p < n; ++p)
     if (!load_player(r, p, g_players[p])) return 0;
-  compute_alliances();
+  forget_removed_players();
   if (!network) return 1;
   for (int k = 0; k < SIDE_COUNT; ++k) {
     g_sides[k].friends = load_u8(r);
@@ -315,7 +328,7 @@ int load_players_section(SAVE_READER* r, int network) {
   }
   load_span(r, 3);   // the side masks, recomputed from the players
   if (r->failed) return 0;
-  compute_alliances();
+  forget_removed_players();
   update_side_masks();
   return 1;
 }

@@ -244,6 +244,15 @@ int load_units(SAVE_READER* r) {
   if (!save_reader_count(r, n, UNIT_TABLE_SIZE, 8 + 131)) return 0;
   relocator_create(SAVE_UNITS, n);
   g_unit_links.next.assign(n, 0);
+  // A body read into a running world replaces its units; the house sites forget theirs
+  // (the houses section's references set them again in the pass).
+  for (int site = 0; site < HOUSE_SITES; ++site) house_site_record(site)->unit = nullptr;
+  for (UNIT* u = g_unit_table.first; u;) {
+    UNIT* next = u->next_unit;
+    u->~UNIT();
+    mem_free(u);
+    u = next;
+  }
   g_unit_table = UNIT_TABLE{};
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t identity = load_u32(r);

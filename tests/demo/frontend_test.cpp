@@ -163,6 +163,8 @@ TEST(FrontEndSave, SplitChecksEveryPart) {
       {"player 12 connected", save_bytes(true, "", FE_SAVE_MAGIC, 256, body_rest, 1u << 12), true, false},
       {"version 0 body", save_bytes(false, "m", 40, 4, body_rest), false, false},
       {"version 255", save_bytes(false, "m", FE_SAVE_MAGIC, 255, body_rest), false, false},
+      {"version 257", save_bytes(false, "menu", FE_SAVE_MAGIC, 257, body_rest), false, true},
+      {"version 258", save_bytes(false, "m", FE_SAVE_MAGIC, 258, body_rest), false, false},
       {"menu block past the end", {0xFF, 0xFF, 0, 0, 1, 2, 3}, false, false},
       {"empty", {}, false, false},
   };
@@ -481,8 +483,8 @@ class FrontEndLoad : public ::testing::Test {
 TEST_F(FrontEndLoad, ASavePreparesGameSavAndMenuSav) {
   const std::vector<uint8_t> bytes = save_bytes(false, "menu state", FE_SAVE_MAGIC, 256, "sections");
   const LaunchResult result = run(gzip(bytes));
-  // The game module does not load saved games yet: it refuses the start, and the run
-  // says so with its status.
+  // The body holds no game: the game module refuses the start under SAVER, and the run
+  // says so with its status (a real save resumes: savegame_process_test).
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_NE(result.err.find("SAVER"), std::string::npos) << result.err;
   EXPECT_NE(result.out.find("starting the game module (single play, saved game)"), std::string::npos) << result.out;

@@ -17,6 +17,7 @@
 #include "game/game_mode.h"
 #include "game/game_mode_test_seam.h"
 #include "game/game_state.h"
+#include "game/save/save_test_seam.h"
 #include "units/unit_services.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/effects/effect_pools.h"
@@ -74,6 +75,7 @@ inline void reset_world() {
   if (!g_effect_pool.effects) alloc_effect_pools();
   if (!g_game.game_mode) g_game.game_mode = cgame_create(0);
   set_exit_box_opener([](int) {});   // the harness has no interface pictures
+  set_save_writer([](const char*, int, const uint8_t*) { return 0; });   // nor a save folder
   for (int32_t& n : net_machine().session.slot_to_net) n = -1;   // a leave drops nobody
   free_units();
   g_unit_table = UNIT_TABLE{};

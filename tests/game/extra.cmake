@@ -4,3 +4,5 @@ target_link_libraries(test_${area} PRIVATE mkdemo_gen rle_codec ZLIB::ZLIB)
 target_sources(test_${area} PRIVATE ${CMAKE_SOURCE_DIR}/frontend/frontend_files.cpp
   ${CMAKE_SOURCE_DIR}/frontend/save_preparer.cpp)
 target_include_directories(test_${area} PRIVATE ${CMAKE_SOURCE_DIR}/tests/demo)
+# The headless and network save tests run the built launcher with the front end.
+add_dependencies(test_${area} tolvar brastor frontend zrd1024 zrd800)

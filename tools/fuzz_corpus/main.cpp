@@ -12,6 +12,7 @@
 
 #include "engine/files/fzfs_format.h"
 #include "tools/fuzz_corpus/mission_seeds.h"
+#include "tools/fuzz_corpus/save_seeds.h"
 #include "tools/fuzz_corpus/session_seeds.h"
 #include "tools/fuzz_corpus/unit_seeds.h"
 
@@ -248,7 +249,7 @@ bool write_lines(const fs::path& folder) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    fprintf(stderr, "usage: fuzz_corpus <folder>   (writes <folder>/fzfs, fzfs_tables, records, tokenizer, soldier_graphics, para_pictures, unit_desc, mis_mapunits, mis_support, net_datagrams, map_files, land_desc, ani, loadscreen, waves, sound_bank, mplay_info, mis_scripts and mis_groups)\n");
+    fprintf(stderr, "usage: fuzz_corpus <folder>   (writes <folder>/fzfs, fzfs_tables, records, tokenizer, soldier_graphics, para_pictures, unit_desc, mis_mapunits, mis_support, net_datagrams, map_files, land_desc, ani, loadscreen, waves, sound_bank, mplay_info, mis_scripts, mis_groups and savegame_sections)\n");
     return 2;
   }
   fs::path root = argv[1];
@@ -256,7 +257,7 @@ int main(int argc, char** argv) {
   for (const char* target : {"fzfs", "fzfs_tables", "records", "tokenizer"}) fs::create_directories(root / target, code);
   bool ok = write_archives(root / "fzfs", root / "fzfs_tables") && write_records(root / "records") &&
             write_lines(root / "tokenizer") && write_unit_seeds(root) &&
-            write_mission_seeds(root) && write_session_seeds(root);
+            write_mission_seeds(root) && write_session_seeds(root) && write_save_seeds(root);
   if (!ok) fprintf(stderr, "fuzz_corpus: cannot write below %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "units/classes/unit_classes.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
+#include "world/players/support_groups.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ std::map<uint32_t, std::string> turn_lines(const fs::path& path) {
     if (std::sscanf(line.c_str(), "turn %u", &turn) == 1) lines[turn] = line;
   }
   return lines;
+}
+
+int unit_count() {
+  int n = 0;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) ++n;
+  return n;
 }
 
 uint32_t store_turn() { return net_machine().drv.store.turn; }
@@ -93,6 +100,13 @@ TEST_F(GoingOn, ALoadedGameRepeatsTheTurnsAfterTheSave) {
   setenv("TOLVAR_TURN_LOG", a.string().c_str(), 1);
   start_mission();
   keep_whole_classes();
+  play_to_turn(25);
+  // A reinforcement that arrives after the save.
+  SUPPORT_GROUP* group = nullptr;
+  for (SUPPORT_GROUP* g : g_support_groups)
+    if (g && g->unit_count && !group) group = g;
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(add_reinforcement(0, group, 0, 1, 60), 1) << last_report();
   play_to_turn(29);
   menu_request_save("G");
   const uint32_t queued_at = store_turn();
@@ -108,7 +122,10 @@ TEST_F(GoingOn, ALoadedGameRepeatsTheTurnsAfterTheSave) {
   prepare(save_path("G.sss"));
   ASSERT_EQ(start_saved(), 1) << last_report();
   ASSERT_TRUE(play_until_running());
+  ASSERT_NE(g_reinforcements, nullptr);
+  const int units_at_load = unit_count();
   play_to_turn(60);
+  EXPECT_GT(unit_count(), units_at_load);   // the reinforcement came after the save
   const auto lines_a = turn_lines(a), lines_b = turn_lines(b);
   ASSERT_FALSE(lines_b.empty());
   EXPECT_EQ(lines_b.begin()->first, saved_turn + 1);

@@ -1,0 +1,78 @@
+// Seeds of the savegame fuzzer: the demo body as it is, with a bookmark moved, and with
+// the damage its readers must refuse, each an edit of one part of the body.
+#include "tools/fuzz_corpus/save_seeds.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<uint8_t> BYTES;
+
+// The parts of a body in the fuzzer's numbering.
+enum PART { HEAD, CLOCK, MAP_SET, GENERATORS, GAME_MODE, CATALOGUES, BRIEFING, PLAYERS, MAP, HOUSES, MISSION,
+            UNITS, SUPPORT, WINGS, POOLS, EMITTERS, VIEW };
+constexpr uint32_t kUnitTable = 53252;
+constexpr uint32_t kFirstUnit = 4 + kUnitTable + 4;
+constexpr uint32_t kShotBase = 0x20000000u;
+constexpr uint32_t kEffects = 16 + 4096 * 28 + 4;
+
+void put_u32(BYTES& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+BYTES overwrite(PART part, uint32_t offset, const BYTES& bytes) {
+  BYTES out{uint8_t(part << 1)};
+  put_u32(out, offset);
+  out.push_back(uint8_t(bytes.size()));
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return out;
+}
+BYTES word(uint32_t v) {
+  BYTES b;
+  put_u32(b, v);
+  return b;
+}
+BYTES cut(PART part, uint32_t offset) {
+  BYTES out{uint8_t(part << 1 | 1)};
+  put_u32(out, offset);
+  return out;
+}
+
+bool write_file(const fs::path& path, const BYTES& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+  return bool(out);
+}
+
+}  // namespace
+
+bool write_save_seeds(const fs::path& root) {
+  const fs::path folder = root / "savegame_sections";
+  std::error_code code;
+  fs::create_directories(folder, code);
+  const struct {
+    const char* name;
+    BYTES input;
+  } seeds[] = {
+      {"good-demo", {}},
+      {"good-bookmark", overwrite(VIEW, 8, word(4000))},
+      {"bad-cut-head", cut(HEAD, 2)},
+      {"bad-cut-units", cut(UNITS, 100)},
+      {"bad-cut-pools", cut(POOLS, 200000)},
+      {"bad-version", overwrite(HEAD, 4, word(258))},
+      {"bad-tick-length", overwrite(CLOCK, 4, word(0))},
+      {"bad-map-width", overwrite(MAP, 4, word(300))},
+      {"bad-script-count", overwrite(MISSION, 8, word(0x10000000))},
+      {"bad-unit-count", overwrite(UNITS, 4 + kUnitTable, word(13000))},
+      {"bad-unit-description", overwrite(UNITS, kFirstUnit + 4, word(999999))},
+      {"bad-unit-cycle", overwrite(UNITS, kFirstUnit + 8 + 2, word(1))},
+      {"bad-shot-stride", overwrite(POOLS, 0, word(kShotBase + 1))},
+      {"bad-effect-link", overwrite(POOLS, kEffects + 4, {0x28, 0x23})},
+      {"bad-wings", overwrite(WINGS, 4, word(1))},
+  };
+  for (const auto& s : seeds)
+    if (!write_file(folder / s.name, s.input)) return false;
+  return true;
+}
