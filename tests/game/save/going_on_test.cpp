@@ -52,7 +52,8 @@ class GoingOn : public SaveSession {
     SaveSession::TearDown();
   }
   // Only whole-kept classes stay (every vehicle class now has fields of its own the unit
-  // section does not keep yet): two crates of nobody.
+  // section does not keep yet): a crate of nobody and one of the enemy's, who so stays in
+  // the game.
   void keep_whole_classes() {
     for (UNIT* u = g_unit_table.first; u;) {
       UNIT* next = u->next_unit;
@@ -62,7 +63,7 @@ class GoingOn : public SaveSession {
     const struct {
       const char* type;
       int player, x, y;
-    } units[] = {{"crate", 12, 28, 36}, {"crate", 12, 30, 36}};
+    } units[] = {{"crate", 12, 28, 36}, {"crate", 1, 34, 30}};
     for (const auto& d : units) {
       UNIT* u = create_unit_by_name(d.type, d.player);
       ASSERT_NE(u, nullptr) << d.type;
