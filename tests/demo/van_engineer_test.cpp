@@ -208,4 +208,24 @@ TEST_F(VanEngineer, FetchTowUnloadServeBuildAndLayPontoonsAlikeOnASecondLoad) {
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
+// The session's own loop for 1500 ticks: the enemy's engineer, standing by its damaged
+// tank, serves it; nothing is reported.
+TEST_F(VanEngineer, InTheSessionTheComputersTruckServesItsTank) {
+  load();
+  UNIT* tank = unit_at("t34", 1, 45, 50);
+  ASSERT_NE(tank, nullptr);
+  const UNIT_ID id = tank->id;
+  const int16_t start = tank->health;
+  for (int i = 0; i < 6000 && g_game.game_tick < 1500; ++i) {
+    g_now += 40;
+    ASSERT_EQ(KorModule_Play(), 1);
+  }
+  EXPECT_GE(g_game.game_tick, 1500u);
+  UNIT* served = unit_by_id(id);
+  ASSERT_NE(served, nullptr);
+  EXPECT_GT(served->health, start) << "the computer's truck served its tank";
+  KorModule_Done();
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
 }  // namespace
