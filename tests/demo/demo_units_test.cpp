@@ -11,6 +11,7 @@
 #include "engine/module/memory.h"
 #include "engine/pictures/palette.h"
 #include "game/game_state.h"
+#include "units/classes/unit_classes.h"
 #include "units/unit_services.h"
 #include "world/descriptions/animat_desc.h"
 #include "world/descriptions/desc_collections.h"
@@ -88,7 +89,9 @@ TEST_F(DemoUnits, EveryTypeLoadsAndMakesItsObjects) {
     update_units();
   }
   g_game.game_tick = 0;
-  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) EXPECT_TRUE(u->is_alive()) << u->description->name;
+  // A house placed without a site of the map is dead from the start.
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+    EXPECT_EQ(u->is_alive(), !dynamic_cast<HOUSE_UNIT*>(u)) << u->description->name;
   free_units();
   EXPECT_EQ(g_unit_table.first, nullptr);
   for (int i = 4; i >= 0; --i) free_collection_graphics(order[i]);

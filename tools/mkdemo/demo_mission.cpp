@@ -489,7 +489,12 @@ void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
               "explosiontype default medium medium large large\n"
               "onhit_addexplosion default spark one 0.5 ; spark one 0.5 ; spark one 0.5 ; none\n"
               "ondmg_addexplosion default none ; blast one 1.0 ; blast cell 0.5 ; burn cell 1.0\n"
-              "ondmg_sound default none ; explosion ; explosion ; explosion\n"},
+              "ondmg_sound default none ; explosion ; explosion ; explosion\n"
+              // The garrison's house: leaving near the end, armour, window protection, bonuses.
+              "unloadhp default 20\nunloaddelay default 6\narmor default bullet 30 30 30 30 30 30\n"
+              "armor default shell 120 140 120 140 120 140\nprotection default bullet 64 64 64 64 64 64\n"
+              "protection default shell 128 128 128 128 128 128\nbonus_sight default 2\nbonus_shotrange default 32\n"
+              "bonus_shotdeadzone default 0\nseltype default soldier\nname default House\nname obj 3 Barracks\n"},
       {"most", "- bridges: hp per state\nlevel 1\nhp default 300 200 100 50\n"
                "explosiontype default medium medium large large\n"
                "onhit_addexplosion default spark one 0.3 0 24 ; spark one 0.3 0 24 ; spark one 0.3 0 24 ; none\n"
