@@ -15,6 +15,8 @@
 #include "world/effects/effect_pools.h"
 #include "world/land/buildings/houses.h"
 #include "world/map/map_state.h"
+#include "world/descriptions/plane_desc.h"
+#include "world/players/players.h"
 
 namespace {
 
@@ -34,6 +36,11 @@ struct HASH {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     u64(bits);
+  }
+  void f32(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    u32(bits);
   }
   void unit(const UNIT* u) { u16(u ? u->id : 0); }
   void text(const char* s) {
@@ -187,6 +194,30 @@ void hash_shots(HASH& h) {
   }
 }
 
+// The wings in list order with every plane (its type by name, its wing by the nesting),
+// then the countdowns of every player's planes at base.
+void hash_air(HASH& h) {
+  h.u16(0xFFFF);
+  for (const WING* w = g_wings; w; w = w->next) {
+    h.u8(1), h.i32(w->owner), h.u8(w->kind), h.u8(w->route_count);
+    for (const ROUTE_POINT& r : w->route) h.u8(r.type), h.i16(r.x), h.i16(r.y);
+    for (const PLANE* p = w->planes; p; p = p->next) {
+      h.u8(2), h.text(p->desc ? p->desc->name : "");
+      h.u8(p->slot), h.u8(p->leg), h.u8(p->state), h.u16(p->spare[0]), h.u16(p->spare[1]);
+      h.f32(p->x), h.f32(p->y), h.f32(p->height), h.f32(p->heading), h.f32(p->speed), h.u16(p->hold);
+      h.f32(p->aim_x), h.f32(p->aim_y), h.i16(p->health), h.u32(p->last_hit_tick), h.u32(p->counter);
+      h.u8(p->reload), h.bytes(p->cargo, 4), h.u16(p->fuel), h.u16(p->point_fuel), h.u8(p->flying);
+    }
+  }
+  h.u8(0);
+  for (const PLAYER_RECORD& player : g_players)
+    for (const PLANE_SLOT& slot : player.planes) {
+      h.i32(slot.limit);
+      for (const PLANE_NODE* node = slot.planes; node; node = node->next) h.u16(node->countdown);
+      h.u16(0xFFFF);
+    }
+}
+
 }  // namespace
 
 uint64_t world_state_hash() {
@@ -199,5 +230,6 @@ uint64_t world_state_hash() {
   h.bytes(g_map.planning, MAP_CELLS);
   h.dwords(g_map.flags, MAP_CELLS);
   hash_shots(h);
+  hash_air(h);
   return rule_state_hash(h.h);
 }

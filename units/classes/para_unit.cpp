@@ -66,8 +66,10 @@ int PARA_UNIT::place(const PLACEMENT_RECORD* record) {
 }
 
 void PARA_UNIT::put_on_map() {
-  // The wing gives the height in pixels; the fall runs in 1/256 pixel.
-  fall_height = fall_height > (UINT32_MAX >> 8) ? UINT32_MAX & ~0xFFu : fall_height << 8;
+  // The wing gives the height in pixels; the fall runs in 1/256 pixel. A height from the
+  // wing's floats is held to 65535 pixels, and one that came out negative is the ground.
+  const uint32_t pixels = fall_height > 0x7FFFFFFFu ? 0 : fall_height > 0xFFFFu ? 0xFFFFu : fall_height;
+  fall_height = pixels << 8;
   SMALL_UNIT::put_on_map();
 }
 
