@@ -8,12 +8,15 @@
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "game/mission/rule_state_hash.h"
+#include "units/ai/car_rocket_links.h"
+#include "units/ai/van_engineer_links.h"
 #include "units/classes/unit_classes.h"
 #include "units/unit_services.h"
 #include "world/descriptions/shot_desc.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/effects/effect_pools.h"
 #include "world/land/buildings/houses.h"
+#include "world/land/buildings/building_sites.h"
 #include "world/map/map_state.h"
 #include "world/descriptions/plane_desc.h"
 #include "world/players/players.h"
@@ -162,11 +165,51 @@ void hash_small(HASH& h, const SMALL_UNIT* s) {
   if (const auto* c = dynamic_cast<const CRATE_UNIT*>(s)) h.u8(c->facing), h.u8(c->anim_phase);
 }
 
+// The engineer truck's counters and work; its workers are game state too.
+void hash_gruz(HASH& h, const GRUZ_UNIT* g) {
+  h.unit(g->serve_target), h.u16(g->scan_delay), h.i32(g->work_timer);
+  for (int i = 0; i < 2; ++i) {
+    h.i16(g->worker_offset[i][0]), h.i16(g->worker_offset[i][1]), h.u8(g->worker_direction[i]);
+    h.u8(g->worker_anim[i][0]), h.u8(g->worker_anim[i][1]);
+  }
+  h.u8(g->build_kind);
+}
+
+// What the engineers change on the map besides the flag layer: the bridges' hit points
+// and states, the building layer, and where land objects stand (their kinds by chain;
+// the rest of a code may hold what the local side last saw).
+void hash_land(HASH& h) {
+  for (int site = 0; site < BRIDGE_SITES; ++site) {
+    int32_t hp = 0, state = 0;
+    if (bridge_site_state(site, &hp, &state)) h.u8(uint8_t(site)), h.i32(hp), h.i32(state);
+  }
+  h.bytes(g_map.buildings, MAP_CELLS);
+  if (!g_map.pool) return;
+  h.u16(g_map.free_head);
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) h.u16(g_map.cells[i].objects);
+  for (int32_t i = 0; i < g_map.pool_capacity; ++i) {
+    const MAP_OBJECT_RECORD& r = g_map.pool[i];
+    h.u16(r.next), h.u8(uint8_t(r.code == MAP_FREE_CODE ? 0xFF : map_object_kind(r.code)));
+  }
+}
+
+// The truck classes' computer-player think fields, in their records' order.
+void hash_truck_ai(HASH& h, const UNIT* u) {
+  if (const JEEP_AI* a = jeep_ai_state(u))
+    h.u8(a->ai_state), h.u8(a->ai_start_delay), h.u8(a->ai_zone_delay), h.u16(a->ai_wander_delay);
+  if (const FURG_AI* a = furg_ai_state(u)) h.u8(a->ai_zone_delay), h.u8(a->ai_scan_delay), h.u16(a->ai_wander_delay);
+  if (const GRUZ_AI* a = gruz_ai_state(u)) h.u8(a->ai_scan_delay), h.u8(a->ai_zone_delay), h.u16(a->ai_wander_delay);
+  if (const KATYA_AI* a = katya_ai_state(u)) h.u16(a->ai_fire_delay), h.u8(a->ai_zone_delay), h.u16(a->ai_wander_delay);
+}
+
 void hash_unit(HASH& h, UNIT* u) {
   hash_common(h, u);
   if (const auto* l = dynamic_cast<const LARGE_UNIT*>(u)) hash_large(h, l);
   else if (const auto* s = dynamic_cast<const SMALL_UNIT*>(u)) hash_small(h, s);
   else if (const auto* house = dynamic_cast<const HOUSE_UNIT*>(u)) hash_house(h, house);
+  if (const auto* g = dynamic_cast<const GRUZ_UNIT*>(u)) hash_gruz(h, g);
+  if (const auto* v = dynamic_cast<const FURG_UNIT*>(u)) h.unit(v->towed_gun), h.u8(v->heal_countdown);
+  hash_truck_ai(h, u);
   if (const PATH_STATE* p = u->path_record()) hash_path(h, *p);
   int crew = 0;
   if (const CREW_RECORD* places = u->crew_places(&crew))
@@ -231,5 +274,6 @@ uint64_t world_state_hash() {
   h.dwords(g_map.flags, MAP_CELLS);
   hash_shots(h);
   hash_air(h);
+  hash_land(h);
   return rule_state_hash(h.h);
 }

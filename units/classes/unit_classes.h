@@ -1,6 +1,7 @@
 // The seventeen unit classes, one per unit type keyword, with the crew and passenger
 // places of those that hold them.
 #pragma once
+#include "units/ai/vehicle_ai.h"
 #include "units/display/screen_record.h"
 #include "units/unit.h"
 
@@ -78,12 +79,86 @@ struct APC_UNIT : TURRET_UNIT {
   void queue_draw() override;
   void draw_layer_4(const DRAW_RECORD* node) override;
 };
+// The supply van: passengers it fetches, heals and unloads, and the gun it tows.
 struct FURG_UNIT : TRUCK_UNIT {
-  uint8_t passenger_count;
+  UNIT* towed_gun;             // null none
   UNIT_SNAPSHOT passengers[FURG_PASSENGERS];
+  uint8_t passenger_count;     // the load: a soldier 1, an emplacement 2
+  uint8_t heal_countdown;
+  FURG_AI ai;                  // the computer player's waits (units/ai)
+  SCREEN_RECORD screen;        // never saved or hashed
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_take_passenger(int x, int y) override;
+  int can_take_in_tow(int x, int y) override;
+  int32_t select_type() override;
+  int32_t tow_cost(UNIT* other, int busy) override;
+  int32_t service_cost(UNIT* other, int busy) override;
+  int act_stand() override;
+  int act_unload() override;
+  int act_pick_up() override;
+  int act_tow() override;
+  int act_serve() override;
+  int order_unload(const ORDER_ENTRY* entry) override;
+  int order_pick_up(const ORDER_ENTRY* entry) override;
+  int order_tow(const ORDER_ENTRY* entry) override;
+  int order_serve(const ORDER_ENTRY* entry) override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  void on_killed(int death_flags, int killer) override;
+  void on_unit_removed(UNIT* other) override;
+  int accepts_unit(UNIT* other) override;
+  int ready_to_board(UNIT* other, int at_entry) override;
+  void prepare_boarding(UNIT* other) override;
+  int take_aboard(UNIT* other) override;
+  int can_hook_gun(UNIT* other) override;
+  int hook_place(UNIT* other) override;
+  int hook_gun(UNIT* other) override;
+  int is_towing(UNIT* other) override;
+  int unhook_gun(UNIT* other) override;
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
+  void ai_think(int phase) override;
+  void hitch_offset(int* x, int* y) override;
 };
-struct GRUZ_UNIT : TRUCK_UNIT {};
+constexpr uint8_t GRUZ_WORKER_HIDDEN = 255;
+// The engineer truck: serving and repairing from its two counters, crates emptied into
+// them, bridges repaired, obstacles and pontoons built, with two worker figures shown.
+struct GRUZ_UNIT : TRUCK_UNIT {
+  UNIT* serve_target;          // null none
+  uint16_t scan_delay;         // ticks until the next search for units to serve
+  int32_t work_timer;          // lowered by 256 every tick
+  int16_t worker_offset[2][2]; // map pixels from the truck's pixel position
+  uint8_t worker_direction[2]; // 0 .. 7
+  uint8_t worker_anim[2][2];   // animation kind (GRUZ_WORKER_HIDDEN: not shown), progress
+  uint8_t build_kind;          // 0, 1 obstacle lists, 2 pontoon
+  SCREEN_RECORD screen;        // never saved or hashed
+  GRUZ_AI ai;                  // the computer player's waits (units/ai)
+
+  const SOUND_REF* ambient_sound() override;
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_serve_unit(UNIT* other) override;
+  int can_repair_bridge(int x, int y) override;
+  int can_build_at(int x, int y, int kind) override;
+  int32_t tow_cost(UNIT* other, int busy) override;
+  int32_t service_cost(UNIT* other, int busy) override;
+  int act_stand() override;
+  int act_serve_unit() override;
+  int act_repair_bridge() override;
+  int act_build() override;
+  void halt() override;
+  int order_serve_unit(const ORDER_ENTRY* entry) override;
+  int order_repair_bridge(const ORDER_ENTRY* entry) override;
+  int order_build(const ORDER_ENTRY* entry) override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  void on_killed(int death_flags, int killer) override;
+  void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
+  void on_unit_removed(UNIT* other) override;
+  void ai_think(int phase) override;
+};
 struct JEEP_UNIT : TRUCK_UNIT {
   uint8_t passenger_count;
   UNIT_SNAPSHOT passengers[JEEP_PASSENGERS];
