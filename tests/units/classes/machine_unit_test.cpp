@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/commands/command_dispatch.h"
+#include "tests/units/classes/truck_fixture.h"
 #include "units/classes/small_classes_fixture.h"
 
 namespace soldier_test {
@@ -193,6 +194,80 @@ TEST_F(Emplacement, WithNoNumberFreeForNobodyItKeepsItsOwnerButTakesNoOrders) {
   ORDER_ENTRY unload{ORDER_UNLOAD, {}};
   EXPECT_EQ(m->order_unload(&unload), 0);
   for (uint32_t n = 1; n <= UNIT_NUMBERS; ++n) g_unit_table.units[12 * 1024 + n] = nullptr;
+}
+
+}  // namespace
+}  // namespace soldier_test
+
+namespace soldier_test {
+namespace {
+
+class EmplacementAboard : public SmallClassesTest {
+ protected:
+  FURG_UNIT* van(int x, int y, int facing = 0) {
+    UNIT* u = create_unit(&van_desc_, 0);
+    PLACEMENT_RECORD r{0, 0, 120, 0, {0, 0}, x * 32 + 16, y * 32 + 16, facing};
+    u->place(&r);
+    u->put_on_map();
+    u->team_sight = 0x0F;
+    return static_cast<FURG_UNIT*>(u);
+  }
+  MACHINE_UNIT* find_nest() {
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+      if (auto* m = dynamic_cast<MACHINE_UNIT*>(u)) return m;
+    return nullptr;
+  }
+  truck_test::FURG_TEST_DESC van_desc_{"van"};
+};
+
+TEST_F(EmplacementAboard, AMannedOneRidesInAVanAndComesOutWithItsCrew) {
+  FURG_UNIT* v = van(10, 10);
+  MACHINE_UNIT* empty = nest(0, 9, 12);
+  EXPECT_EQ(empty->can_enter(v), 0) << "unmanned: it cannot enter";
+  delete_unit(empty);
+  MACHINE_UNIT* m = nest(0, 9, 10, 60);
+  v->passenger_count = 8;   // two places free
+  ORDER_ENTRY enter{ORDER_ENTER, {}};
+  enter.arg.set_unit(v);
+  ASSERT_EQ(m->order_enter(&enter), 1);
+  tick(m);
+  ASSERT_EQ(find_nest(), nullptr) << "aboard";
+  EXPECT_EQ(v->passenger_count, 10);
+  EXPECT_EQ(v->passengers[0].description, &rifle_) << "its crew first";
+  EXPECT_EQ(v->passengers[0].health, 60);
+  EXPECT_EQ(v->passengers[1].description, &nest_);
+  v->passenger_count = 2;
+  v->passengers[8] = v->passengers[0];
+  v->passengers[9] = v->passengers[1];
+  v->passengers[0] = v->passengers[1] = UNIT_SNAPSHOT{};
+  ORDER_ENTRY unload{ORDER_UNLOAD, {}};
+  unload.arg.set_xy(10, 10);
+  ASSERT_EQ(v->order_unload(&unload), 1);
+  for (int i = 0; i < 60 && !find_nest(); ++i) run_ticks(1);
+  MACHINE_UNIT* out = find_nest();
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->manned());
+  EXPECT_GE(out->crew[0].snapshot.health, 60) << "the van may have healed it";
+  EXPECT_EQ(out->owner, 0) << "manned when put on the map: it keeps the van's owner";
+  EXPECT_EQ(v->passenger_count, 0);
+
+  // Unloaded to its own cell, the crew runs to a cell beside it.
+  ORDER_ENTRY own{ORDER_UNLOAD, {}};
+  own.arg.set_xy(out->cell_x, out->cell_y);
+  ASSERT_EQ(out->order_unload(&own), 1);
+  as_shooter(out);
+  out->act_unload();
+  EXPECT_FALSE(out->manned());
+  GUNER_UNIT* crew = other_soldier(out);
+  ASSERT_NE(crew, nullptr);
+  bool ordered = false;
+  for (const ORDER_ENTRY& e : crew->orders.entries)
+    if (e.code == ORDER_ADVANCE) {
+      ordered = true;
+      EXPECT_LE(std::abs(e.arg.x() - out->cell_x), 1);
+      EXPECT_LE(std::abs(e.arg.y() - out->cell_y), 1);
+    }
+  EXPECT_TRUE(ordered);
 }
 
 }  // namespace
