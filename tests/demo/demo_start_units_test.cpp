@@ -27,7 +27,7 @@ const std::map<std::string, std::string> kClassOf = {
     {"rifle", "guner"}, {"crew", "art"},   {"jumper", "para"}, {"t34", "tank"},      {"t34cmd", "tank2"},
     {"carrier", "apc"}, {"flakv", "mzenit"}, {"su85", "samo"},  {"van", "furg"},      {"engineer", "gruz"},
     {"jeep", "jeep"},   {"katya", "katya"}, {"atg", "atg"},     {"howitzer", "gaub"}, {"flak", "szenit"},
-    {"mg", "machine"},  {"crate", "crate"}, {"house", "house"},
+    {"mg", "machine"},  {"crate", "crate"}, {"house", "house"},   {"shells", "crate"},
 };
 
 struct START_UNIT {
@@ -71,7 +71,11 @@ TEST(DemoStartUnits, EveryStartingClassWithCrewsPassengersACrateAndTheAlly) {
     if (u.owner == 2) ally = true;
     size_t expected = 0;
     if (cls == "atg" || cls == "gaub" || cls == "szenit") expected = 2;
-    if (cls == "machine") expected = 1;
+    if (cls == "machine" && !u.contained.empty()) {
+      // The emplacements: one manned by its crew soldier, one by a rifleman, one empty.
+      EXPECT_EQ(u.contained.size(), 1u);
+      EXPECT_TRUE(u.contained[0] == "crew" || u.contained[0] == "rifle") << u.contained[0];
+    }
     if (expected) {
       EXPECT_EQ(u.contained, std::vector<std::string>(expected, "crew")) << "manned";
     }
@@ -111,7 +115,9 @@ TEST_F(DemoMissionLoad, StartUnitsStandWithCrewsAndPassengersBesideTheEntryPoint
     const int x = int16_t(b[at + 7] | b[at + 8] << 8), y = int16_t(b[at + 9] | b[at + 10] << 8);
     EXPECT_EQ(u->cell_x, x >> 5);
     EXPECT_EQ(u->cell_y, y >> 5);
-    EXPECT_EQ(u->owner, b[at + 12]);
+    // An emplacement written without a crew belongs to nobody on the map.
+    const bool empty_nest = (u->description->flags & MACHINE_DESC_CLASS_BIT) && b[at + 6] == 0;
+    EXPECT_EQ(u->owner, empty_nest ? UNIT_OWNER_NOBODY : b[at + 12]);
     EXPECT_EQ(g_map.unit_ids[map_cell_index(u->cell_x, u->cell_y)] != 0, true) << "on the map";
     const int inside = b[at + 6];
     int places = 0;
@@ -127,7 +133,7 @@ TEST_F(DemoMissionLoad, StartUnitsStandWithCrewsAndPassengersBesideTheEntryPoint
     passengers += aboard;
     at += 13 + 6 * size_t(inside);
   }
-  EXPECT_EQ(crews, 2 * 5 + 1);   // five towed guns and the emplacement
+  EXPECT_EQ(crews, 2 * 5 + 2);   // five towed guns and the two manned emplacements
   EXPECT_GE(passengers, 5);
 
   // Entry points and groups as mis_support has them.

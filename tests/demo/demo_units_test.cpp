@@ -49,14 +49,14 @@ TEST_F(DemoUnits, EveryTypeLoadsAndMakesItsObjects) {
 
   int types = 0;
   for (DESC* d = g_units.first; d; d = d->next) ++types;
-  EXPECT_EQ(types, 18);
+  EXPECT_EQ(types, 19);
   const char* const with_objects[] = {"rifle", "jumper", "t34",   "t34cmd", "carrier",  "flakv", "su85", "van",
                                       "engineer", "jeep", "katya", "atg",   "howitzer", "flak",  "mg",   "crate",
-                                      "house"};
+                                      "house", "shells"};
   for (const char* name : with_objects) {
     UNIT* unit = create_unit_by_name(name, 1);
     ASSERT_NE(unit, nullptr) << name << ": " << last_report();
-    EXPECT_TRUE(unit->description->graphics_loaded || !strcmp(name, "crate")) << name;
+    EXPECT_TRUE(unit->description->graphics_loaded || !strcmp(name, "crate") || !strcmp(name, "shells")) << name;
   }
   EXPECT_EQ(create_unit_by_name("crew", 1), nullptr) << "the crew soldier makes no object";
   DESC* found = nullptr;

@@ -202,6 +202,8 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
     r.bytes = k % 2 ? std::array<uint8_t, 3>{uint8_t(40 + 24 + k / 2), 1, 8} : std::array<uint8_t, 3>{uint8_t(40 + 3), 1, 6};
     records.push_back(r);
   }
+  // The garrison's house by the emplacements, south of the main road on the west bank.
+  records.push_back(object((l.n * 3 / 8 + 4) * 32, (l.road_y + 10) * 32, LAND_HOUSE, 2));
   // A house in the start view, west of the landmark (the map's centre).
   records.push_back(object((l.n / 2 - 10) * 32, (l.n / 2 - 2) * 32, LAND_HOUSE, 1));
   // The bridge site where the main road meets the river.
@@ -253,6 +255,10 @@ std::vector<MISSION_PLAYER> players() {
   // Ready planes of two kinds, so that the panel offers the aviation call.
   list[0].planes[0] = {"dakota", 3, 6, 60};
   list[0].planes[1] = {"dakota", 1, 2, 90};
+  // A transport that drops riflemen.
+  list[0].planes[2] = {"dakota", 1, 2, 120};
+  list[0].support[0].percent = 100;
+  list[0].support[0].units[0] = {"rifle", 3};
   list[1].name = "Enemy";
   list[1].side = 1, list[1].nation = 1, list[1].colour = rgb565(220, 40, 30), list[1].home_direction = 2;
   list[2].name = "Ally";
@@ -272,7 +278,8 @@ std::vector<MISSION_PHRASE> phrases() {
 // The start units' type names (mis_unitnames): a unit of every class a mission starts
 // with, and the crew soldier the guns and the emplacement are manned by.
 const std::vector<std::string> START_TYPES = {"rifle", "crew",  "t34", "t34cmd",   "carrier", "flakv", "su85", "van",
-                                              "engineer", "jeep", "katya", "atg", "howitzer", "flak", "mg", "crate"};
+                                              "engineer", "jeep", "katya", "atg", "howitzer", "flak", "mg", "crate",
+                                              "shells"};
 
 uint8_t start_type(const char* name) {
   return uint8_t(std::find(START_TYPES.begin(), START_TYPES.end(), name) - START_TYPES.begin());
@@ -329,6 +336,24 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
         ++placed;
       }
   }
+}
+
+// By the house south of the main road on the west bank, away from the start view: a manned
+// and an empty emplacement with riflemen and a van beside them, crates of one kind and of
+// both with an engineer truck short of rounds, riflemen at the house's entry (two cells
+// east of its site) and a worn enemy tank within the reach of its windows.
+template <class ADD, class CARRY>
+void add_garrison_scene(const LAYOUT& l, ADD& add, CARRY& carry) {
+  const int bx = l.n * 3 / 8, by = l.road_y + 5;
+  carry(add("mg", bx + 1, by, 0, 0), "rifle", 1);
+  carry(add("van", bx + 2, by, 0, 0), "rifle", 1);
+  add("mg", bx + 2, by + 2, 0, 8);
+  add("rifle", bx + 3, by + 2, 0, 0);
+  add("shells", bx, by + 3, 12, 0);
+  add("crate", bx, by + 4, 12, 0);
+  add("engineer", bx - 2, by + 3, 0, 0).percent.ammunition = 10;
+  for (int k = 0; k < 2; ++k) add("rifle", bx + 6 + k, by + 7, 0, 0);
+  add("t34", bx + 9, by + 2, 1, 16).percent.health = 40;
 }
 
 // The enemy's units form one mission group, which calls its destroyed units back.
@@ -410,6 +435,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   for (const auto& q : squads)
     for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
+  add_garrison_scene(l, add, carry);
   if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
 }

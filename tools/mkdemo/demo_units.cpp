@@ -138,7 +138,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
       {"art", "crew"},     {"guner", "rifle"},  {"para", "jumper"}, {"tank", "t34"},     {"tank2", "t34cmd"},
       {"apc", "carrier"},  {"mzenit", "flakv"}, {"samo", "su85"},   {"furg", "van"},     {"gruz", "engineer"},
       {"jeep", "jeep"},    {"katya", "katya"},  {"atg", "atg"},     {"gaub", "howitzer"}, {"szenit", "flak"},
-      {"machine", "mg"},   {"crate", "crate"},  {"house", "house"},
+      {"machine", "mg"},   {"crate", "crate"},  {"house", "house"},  {"crate", "shells"},
   };
   std::string text;
   if (!desc_list_encode("units", list, text, error)) return false;
@@ -195,6 +195,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "shot_burstreloadtime 30 20\n");
   add_desc(files, "units", "crate", "name \"Ammunition crate\"\nart crew\nani 9\nhealth 10\nammo1 100\nammo2 20\nparaani 2\n"
                                             "reload1 1 2\nreload2 1 3\n");
+  add_desc(files, "units", "shells", "name Shells\nart crew\nani 9\nhealth 10\nammo1 40\nparaani 2\nreload1 1 2\n");
   add_desc(files, "units", "house", "name House\nhealth 500\nseltype none\n");
   return true;
 }
