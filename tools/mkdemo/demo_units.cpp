@@ -168,7 +168,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "expa_heal 1 2\nhavepricep 1\nreload1 2 1.5\nrepair 5 3\nsayack 1 move radio\nsayack 1 stop radio\n"
            "sayack 1 pickup radio\nsayack 1 pricep radio\nsayack 1 unload radio\n");
   add_desc(files, "units", "engineer",
-           "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 3 4\nez2 5\n"
+           "name Engineer\nfile engineer\nhealth 120\nammo1 60\nammo2 30\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 3 4\nez2 5\n"
            "ez1buildtime 100 60\npontbuildcost 20\nanireload 1 2\nanibuildez1 2 1 40\nidlesnd_reload engine\n"
            "ammoregendelay 10 5 20 10\nexpa_reload 1 3\nsayack 1 move radio\nsayack 1 stop radio\n"
            "sayack 1 reload radio\nsayack 1 fixmost radio\nsayack 1 build1 radio\nsayack 1 build2 radio\n"
