@@ -1,8 +1,8 @@
 // Stand-in for the in-game menu until it is built: page 8 shows the briefing in a
 // list with its scroller, a slider, an edit box and two text buttons (close the page;
 // ask whether to leave the game). The first page (the menu button) and the quit page
-// queue the local player's leave, so the game still ends by key; other pages open
-// nothing.
+// queue the local player's leave, so the game still ends by key; the save and load pages
+// save and load the quick save "QUICK" at once; other pages open nothing.
 #include "controls/game_menu.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/input/interface_texts.h"
 #include "game/game_state.h"
+#include "game/savegame.h"
 #include "interface/boxes/message_box.h"
 #include "interface/panels/panel.h"
 #include "interface/widgets/list_box.h"
@@ -22,7 +23,8 @@ namespace {
 
 constexpr uint32_t MENU_TAG = make_tag("MENU");
 constexpr uint32_t EXIT_BOX_TAG = make_tag("mbCE");
-constexpr int32_t MENU_Z = 305, FIRST_PAGE = 1, QUIT_PAGE = 5, BRIEFING_PAGE = 8;
+constexpr int32_t MENU_Z = 305, FIRST_PAGE = 1, QUIT_PAGE = 5, SAVE_PAGE = 6, LOAD_PAGE = 7, BRIEFING_PAGE = 8;
+constexpr const char* QUICK_SAVE = "QUICK";
 constexpr int32_t WIDTH = 480, HEIGHT = 352;
 constexpr int32_t ROWS = 7;
 // Controls; the list's rows take ids 2 to 8, the scroller's arrows 10 and 11.
@@ -106,6 +108,14 @@ int game_menu_open(int32_t page) {
   if (g_menu) return 1;
   if (page == FIRST_PAGE || page == QUIT_PAGE) {
     local_player_leave();
+    return 0;
+  }
+  if (page == SAVE_PAGE) {
+    menu_request_save(QUICK_SAVE);
+    return 0;
+  }
+  if (page == LOAD_PAGE) {
+    menu_request_load(QUICK_SAVE);
     return 0;
   }
   if (page != BRIEFING_PAGE) return 0;

@@ -122,8 +122,9 @@ bool fe_split_save(std::vector<uint8_t>&& bytes, bool network, FE_SAVE& save, st
     error = "the body does not begin with \"2REV\"";
     return false;
   }
-  if (read_u32(bytes, at + 4) != FE_SAVE_VERSION) {
-    error = "the body is of version " + std::to_string(read_u32(bytes, at + 4)) + ", not 256";
+  const uint32_t version = read_u32(bytes, at + 4);
+  if (version != FE_SAVE_VERSION && version != FE_SAVE_VERSION_WIDE_SUMS) {
+    error = "the body is of version " + std::to_string(version) + ", not 256 or 257";
     return false;
   }
   // The body is the tail of the bytes: moved down in place, never copied.

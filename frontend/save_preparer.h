@@ -9,6 +9,7 @@
 
 constexpr uint32_t FE_SAVE_MAGIC = 0x56455232;   // the bytes "2REV"
 constexpr uint32_t FE_SAVE_VERSION = 256;
+constexpr uint32_t FE_SAVE_VERSION_WIDE_SUMS = 257;   // the groups' 32-bit sums follow the groups
 constexpr uint32_t FE_SAVE_NET_HEAD = 20;        // 16-byte save identity, u32 connected players
 constexpr size_t FE_SAVE_MAX_BYTES = size_t(512) << 20;
 
@@ -28,7 +29,7 @@ bool fe_gunzip(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out, st
                size_t limit = FE_SAVE_MAX_BYTES);
 // Splits unpacked save bytes: in the network form the 20-byte head must be there
 // and name only players 0..11, at least one; the menu block must fit; the body
-// must begin with the magic and version 256. False with the reason otherwise. The body
+// must begin with the magic and version 256 or 257. False with the reason otherwise. The body
 // is moved out of the bytes, which are left empty or in an unspecified state.
 bool fe_split_save(std::vector<uint8_t>&& bytes, bool network, FE_SAVE& save, std::string& error);
 // Whether a save file name is of the network form (".sms"); the single form is

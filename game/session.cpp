@@ -290,16 +290,20 @@ int game_play_wait_loading() {
   tick_list_remove(game_play_wait_loading);
   g_frames_played = 0;
   g_turns_quit = false;
+  auto_save_reset();
   tick_list_add(PRIORITY_GAME, game_play_tick);
   return 1;
 }
 
 int game_play_tick() {
+  save_resume_tick();
   const long quit_after = autoquit_after("TOLVAR_AUTOQUIT_FRAMES");
   if (quit_after > 0 && ++g_frames_played == quit_after) remove_player(int(g_game.local_player));
   // A player that left through the leave command asks for the front end only once the
   // others hold its last block: leaving earlier could stall them for good.
   if (!game_frame() && g_module_profile && net_leave_settled()) g_module_profile->next_module = 1;
+  // Between two frames, like the leave below: every machine saves in the same turn.
+  auto_save_check(uint16_t(net_machine().drv.store.turn - 1));
   const long quit_turns = autoquit_after("TOLVAR_AUTOQUIT_TURNS");
   // Between two frames: the leave goes into the block of the turn after the N-th everywhere.
   if (quit_turns > 0 && !g_turns_quit && long(uint16_t(net_machine().drv.store.turn - 1)) >= quit_turns) {

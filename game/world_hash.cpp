@@ -104,6 +104,40 @@ void hash_common(HASH& h, const UNIT* u) {
   h.u8(u->mis_group), h.u32(u->ai_flags), h.unit(u->ai_target);
 }
 
+// A plane by its place in the wings: wing index and plane index (0, 0 none).
+void hash_plane(HASH& h, const PLANE* plane) {
+  uint16_t wing_index = 0, plane_index = 0;
+  uint16_t wi = 1;
+  for (const WING* w = g_wings; plane && w && !wing_index; w = w->next, ++wi) {
+    uint16_t pi = 1;
+    for (const PLANE* p = w->planes; p; p = p->next, ++pi)
+      if (p == plane) {
+        wing_index = wi, plane_index = pi;
+        break;
+      }
+  }
+  h.u16(wing_index), h.u16(plane_index);
+}
+
+void hash_float(HASH& h, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  h.u32(bits);
+}
+
+// The crew places are hashed with every unit's.
+void hash_gun(HASH& h, const GUN_UNIT* g) {
+  h.unit(g->tractor), h.u8(g->fire_anim), h.u8(g->barrel_facing), h.u8(g->wanted_barrel), h.u8(g->barrel_delay);
+  h.i16(g->work_timer), h.u8(g->burst_left), h.u8(g->limber), h.u8(g->step_dir[0]), h.u8(g->step_dir[1]);
+  hash_float(h, g->tow_x), hash_float(h, g->tow_y);
+  h.u8(g->ai_tractor_wait), h.u8(g->ai_pick_delay);
+  if (const auto* a = dynamic_cast<const ATG_UNIT*>(g)) h.unit(a->fire_target), h.u16(a->rescan_delay);
+  if (const auto* z = dynamic_cast<const SZENIT_UNIT*>(g)) {
+    h.u16(z->air_rescan_delay), h.u8(z->elevation);
+    hash_plane(h, z->air_target);
+  }
+}
+
 void hash_large(HASH& h, const LARGE_UNIT* l) {
   h.u8(l->facing), h.u8(l->wanted_facing), h.u8(l->turn_delay);
   h.i16(l->footprint.x), h.i16(l->footprint.y), h.u8(l->footprint.direction), h.u8(l->footprint.mode);
@@ -111,7 +145,7 @@ void hash_large(HASH& h, const LARGE_UNIT* l) {
   hash_arg(h, l->destination);
   h.i16(l->waypoint_x), h.i16(l->waypoint_y), h.u16(l->crush_meter);
   if (const auto* m = dynamic_cast<const MOVING_UNIT*>(l)) h.u8(m->immobile), h.bytes(m->step_history, 3);
-  if (const auto* g = dynamic_cast<const GUN_UNIT*>(l)) h.bytes(g->barrel_facing, 3);
+  if (const auto* g = dynamic_cast<const GUN_UNIT*>(l)) hash_gun(h, g);
   if (const auto* a = dynamic_cast<const ARMOUR_UNIT*>(l)) {
     h.u8(a->turret_facing), h.u8(a->turret_wanted), h.u8(a->turret_hold), h.bytes(a->flash_timers, 2);
     for (int w = 0; w < 2; ++w)

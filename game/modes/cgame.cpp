@@ -161,9 +161,6 @@ void cgame::execute_save(int player, const char* name, const uint8_t* identity) 
   }
 }
 
-int cgame::save_state(void*) { return 0; }
-int cgame::load_state(void*) { return 0; }
-void cgame::relocate() {}
 
 void cgame::side_result(int player, int result) { record_side_result(player, result); }
 

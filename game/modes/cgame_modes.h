@@ -61,6 +61,8 @@ class cgame_flags : public cgame {
   void add_phrase(uint32_t mask, int phrase) override;
   int bind_groups() override;
   int start_view() override;
+  int save_state(void* stream) override;
+  int load_state(void* file) override;
   void side_result(int player, int result) override;
   const char* tag() const override;
 

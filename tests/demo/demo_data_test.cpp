@@ -201,7 +201,8 @@ TEST_F(DemoData, EveryColourTableLoadsAsItsKind) {
 TEST_F(DemoData, NameListsAndMiscConstantsLoad) {
   mount();
   ASSERT_EQ(load_name_tables(), 1) << last_report();
-  EXPECT_EQ(g_name_tables.hit_type_count, 5);
+  EXPECT_EQ(g_name_tables.hit_type_count, 6);
+  EXPECT_EQ(g_name_tables.hit_types[parse_hit_type("air")].mode, HIT_MODE_AIR);
   EXPECT_EQ(parse_hit_type("pierce"), 3);
   EXPECT_EQ(g_name_tables.hit_types[3].mode, HIT_MODE_ONE2X);
   EXPECT_EQ(g_name_tables.target_type_count, 4);

@@ -247,11 +247,12 @@ TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
     size_t size;
   } sizes[] = {
       {"mis_players", 4 + 3 * 353}, {"mis_woofers", 4 + 3 * 78}, {"mis_groups", 100 * 27},
-      // seven scripts of 93 words in all
-      {"mis_scripts", 4 + 7 * 4 + 4 * 93}, {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 17 * 16},
-      // 56 start units carrying 24 (two squads of four and the garrison's scene among them),
-      // and on the large map the three players' companies.
-      {"mis_mapunits", size_t(4 + (56 + (GetParam() == 256 ? 3 * DEMO_COMPANY_UNITS : 0)) * 13 + 24 * 6)},
+      // ten scripts of 121 words in all
+      {"mis_scripts", 4 + 10 * 4 + 4 * 121}, {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 17 * 16},
+      // 56 start units carrying 24 (two squads of four and the garrison's scene among them);
+      // the small map's gun park of 8 more carrying 6, the large map's three players' companies.
+      {"mis_mapunits", size_t(4 + (56 + (GetParam() == 256 ? 3 * DEMO_COMPANY_UNITS : 8)) * 13 +
+                              (24 + (GetParam() == 256 ? 0 : 6)) * 6)},
   };
   for (const auto& s : sizes) EXPECT_EQ(file(s.name).size(), s.size) << s.name;
   const std::vector<uint8_t> woofers = file("mis_woofers");

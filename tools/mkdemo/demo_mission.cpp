@@ -248,21 +248,26 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   return records;
 }
 
+// Planes of every kind, ready to be called, and the riflemen the transports drop.
+void add_air_support(MISSION_PLAYER& player) {
+  player.planes[0] = {"ilbomb", 3, 6, 60};
+  player.planes[1] = {"spotter", 1, 2, 90};
+  player.planes[2] = {"dakota", 2, 3, 90};
+  player.planes[3] = {"junkers", 1, 2, 120};
+  player.support[0] = {0, 80, {{{"rifle", 3}, {"", 0}, {"", 0}, {"", 0}}}};
+  player.support[1] = {0, 60, {{{"rifle", 2}, {"crew", 1}, {"", 0}, {"", 0}}}};
+}
+
 std::vector<MISSION_PLAYER> players() {
   std::vector<MISSION_PLAYER> list(3);
   list[0].name = "Commander";
   list[0].side = 0, list[0].nation = 0, list[0].colour = rgb565(60, 110, 240), list[0].home_direction = 6;
-  // Ready planes of two kinds, so that the panel offers the aviation call.
-  list[0].planes[0] = {"dakota", 3, 6, 60};
-  list[0].planes[1] = {"dakota", 1, 2, 90};
-  // A transport that drops riflemen.
-  list[0].planes[2] = {"dakota", 1, 2, 120};
-  list[0].support[0].percent = 100;
-  list[0].support[0].units[0] = {"rifle", 3};
   list[1].name = "Enemy";
   list[1].side = 1, list[1].nation = 1, list[1].colour = rgb565(220, 40, 30), list[1].home_direction = 2;
   list[2].name = "Ally";
   list[2].side = 2, list[2].nation = 2, list[2].colour = rgb565(60, 200, 60), list[2].home_direction = 4;
+  add_air_support(list[0]);
+  add_air_support(list[1]);
   return list;
 }
 
@@ -336,6 +341,28 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
         ++placed;
       }
   }
+}
+
+// The small map's gun park in the south-west: an anti-tank gun nobody mans yet with two
+// riflemen beside it, one with a single crew soldier facing an enemy tank in its arc, and
+// a howitzer with two crew whose targets (the tank, an enemy machine-gun nest) stand
+// beyond its crew's sight; and a flak gun at our start. Each on the first open cell from
+// its place eastward.
+template <class OPEN, class ADD, class CARRY>
+void add_gun_park(const LAYOUT& l, OPEN& open, ADD& add, CARRY& carry) {
+  const int y = l.n - 9;
+  auto at = [&](int x, int row) {
+    while (!open(x, row)) ++x;
+    return x;
+  };
+  add("atg", at(l.n / 10, y), y, 0, 0);
+  for (int k = 0; k < 2; ++k) add("rifle", at(l.n / 10 + k, y + 2), y + 2, 0, 0);
+  carry(add("atg", at(l.n / 10 + 5, y), y, 0, 0), "crew", 1);
+  carry(add("howitzer", at(l.n / 10 + 2, y - 3), y - 3, 0, 0), "crew", 2);
+  add("t34", at(l.n / 10 + 15, y), y, 1, 16);
+  carry(add("mg", at(l.n / 10 + 19, y - 2), y - 2, 1, 16), "crew", 1);
+  // A flak gun beside our start, which the enemy's scripted bombers make for.
+  carry(add("flak", at(l.n / 8 + 1, l.road_y + 1), l.road_y + 1, 0, 0), "crew", 2);
 }
 
 // By the house south of the main road on the west bank, away from the start view: a manned
@@ -436,6 +463,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
     for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
   add_garrison_scene(l, add, carry);
+  if (l.n < 256) add_gun_park(l, open, add, carry);
   if (l.n >= 256) add_companies(l, map, objects, list);
   return list;
 }
@@ -554,14 +582,21 @@ const char* const SCRIPT_LISTING =
     "1 1 0 0 player_count if 257 outcome 1 result done\n"
     "\n"
     "- the flag game: start reserves, flags 0 and 1, flags 2 and 3 with their rewards\n"
-    "0 1 2 5 check_objects 3 0 1 2 30 reserve 12 2 0 1 60 reserve 3 2 0 planes 12 1 0 bombs 12 1 phrase_award done\n";
+    "0 1 2 5 check_objects 3 0 1 2 30 reserve 12 2 0 1 60 reserve 3 2 0 planes 12 1 0 bombs 12 1 phrase_award done\n"
+    "\n"
+    "- the enemy's air raids on our start: bombers after 20 seconds, a transport after 70\n"
+    "2 20 timer_set 3 70 timer_set done\n"
+    "\n"
+    "2 timer_due if 3 0 1 0 air_at_point done\n"
+    "\n"
+    "3 timer_due if 1 2 1 0 air_at_point done\n";
 
 // Operation names of the listing.
 const std::pair<const char*, uint32_t> SCRIPT_OPERATIONS[] = {
     {"player_count", 4}, {"player_in_zone", 6}, {"if", 7},          {"done", 11},        {"timer_set", 12},
     {"phrase", 15},      {"countdown", 16},     {"outcome", 17},    {"result", 18},      {"group_mode", 19},
     {"timer_due", 27},   {"countdown_is", 28},  {"reinforce", 40},  {"check_objects", 52}, {"reserve", 53},
-    {"planes", 54},      {"phrase_award", 55},  {"bombs", 56},
+    {"planes", 54},      {"phrase_award", 55},  {"bombs", 56},      {"air_at_point", 42},
 };
 
 bool assemble_scripts(const char* listing, std::vector<std::vector<uint32_t>>& scripts, std::string& error) {

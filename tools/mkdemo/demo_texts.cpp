@@ -130,7 +130,9 @@ bool demo_text_files(std::map<std::string, std::vector<uint8_t>>& files, std::st
   // green shooter, 75 for a veteran.
   const std::vector<HIT_TYPE> hits = {hit("bullet", 8, 4, HIT_MODE_ONE, 7550), hit("shell", 16, 8, HIT_MODE_ALL, 60),
                                       hit("heavy", 32, 8, HIT_MODE_ALL, 120), hit("pierce", 12, 4, HIT_MODE_ONE2X, 80),
-                                      hit("flak", 24, 12, HIT_MODE_AIR, 40)};
+                                      hit("flak", 24, 12, HIT_MODE_AIR, 40),
+                                      // What the anti-aircraft shells burst with among the planes.
+                                      hit("air", 48, 12, HIT_MODE_AIR, 40)};
   if (!hitsnames_encode(hits, text, error)) return false;
   files["hitsnames"] = bytes_of(text);
   const struct {

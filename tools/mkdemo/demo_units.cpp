@@ -3,6 +3,7 @@
 // a circle around the unit.
 #include "tools/mkdemo/demo_units.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/files/rs2_writer.h"
@@ -181,14 +182,31 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "siegespeed 4\nsiegesound engine\n"
            "shot_id katyusha\nshot_range 600 800\nshot_useammo 1 8\nammo1 16\nsayack 1 move radio\n"
            "sayack 1 attack_ground radio\n");
+  // The crewed guns: pushed at a walk, turning their carriage slowly and their barrel
+  // within maxgund of it; the crew's sight lengthened by bonus_sight.
   const std::string gun =
-      "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nprotection shell 100 120 80 100 60 80\nmaxgund 4\n"
-      "shot_id tracer\nshot_range 400 480\nshot_animat muzzle fl_gun\nshot_sound shot\nsayack 1 attack_unit radio\n"
-      "ammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\nshot_deadzone 64 48\n"
-      "sayack 1 attack_ground radio\nsayack 1 rotate radio\nsayack 1 unload radio\n";
-  add_desc(files, "units", "atg", "name \"Anti-tank gun\"\nfile atg\n" + gun);
-  add_desc(files, "units", "howitzer", "name Howitzer\nfile howitzer\n" + gun);
-  add_desc(files, "units", "flak", "name \"Flak gun\"\nfile flak\n" + gun + "shot1_id shrapnel\nshot1_range 300 400\n");
+      "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nturndelay 3 1\ngunturndelay 2\nmaxgund 4\n"
+      "bonus_sight 2\nprotection shell 100 120 80 100 60 80\nprotection bullet 60 80 40 60 30 40\n"
+      "scandelay 6\nsayack 1 attack_unit radio\nsayack 1 attack_ground radio\nsayack 1 rotate radio\n"
+      "sayack 1 unload radio\nsayack 1 move radio\n";
+  add_desc(files, "units", "atg",
+           "name \"Anti-tank gun\"\nfile atg\n" + gun +
+               "shot_id tracer\nshot_range 400 480\nshot_deadzone 64 48\nshot_speed 16 20\nshot_animat muzzle fl_gun\n"
+               "shot_sound shot\nammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\n"
+               "canattackpoint 1\n");
+  // The howitzer shells points far beyond its crew's sight with a wide-hitting shell.
+  add_desc(files, "units", "howitzer",
+           "name Howitzer\nfile howitzer\n" + gun +
+               "shot_id hshell\nshot_range 640 800\nshot_deadzone 128 96\nshot_speed 8 10\nshot_accuracy 24 12\n"
+               "shot_animat muzzle fl_gun\nshot_sound shot\nammo1 20\nshot_useammo 1 1\nshot_damage 80 100\n"
+               "shot_reloadtime 90 60\ncanattackpoint 1\n");
+  // The flak gun: shrapnel at the ground with its barrel down, flak shells at planes.
+  add_desc(files, "units", "flak",
+           "name \"Flak gun\"\nfile flak\n" + gun +
+               "shot_id shrapnel\nshot_range 240 300\nshot_deadzone 32 24\nshot_speed 12 16\nshot_sound shot\n"
+               "ammo1 40\nshot_useammo 1 1\nshot_damage 20 30\nshot_reloadtime 30 20\n"
+               "shot1_id flakshell\nshot1_range 400 480\nshot1_speed 12 16\nshot1_sound shot 0.6\nammo2 60\n"
+               "shot1_useammo 2 1\nshot1_damage 40 60\nshot1_reloadtime 20 12\n");
   add_desc(files, "units", "mg",
            "name \"Machine gun nest\"\nfile mg\nhealth 60\nart crew\ngunturndelay 2\naninum 1\nshot_id bullet\n"
            "shot_range 160 200\nammo1 200\nshot_useammo 1 1\nshot_damage 6 8\nshot_burstshots 5 6\nshot_reloadtime 3 2\n"
@@ -197,6 +215,32 @@ bool unit_descriptions(FILES& files, std::string& error) {
                                             "reload1 1 2\nreload2 1 3\n");
   add_desc(files, "units", "shells", "name Shells\nart crew\nani 9\nhealth 10\nammo1 40\nparaani 2\nreload1 1 2\n");
   add_desc(files, "units", "house", "name House\nhealth 500\nseltype none\n");
+  return true;
+}
+
+// The planes, one type of each kind: 64 directions of the plane, then 64 shadows; a
+// colour table and 128 hot points each.
+struct DEMO_PLANE {
+  const char* file;
+  int length, width;
+  uint8_t r, g, b;
+};
+const DEMO_PLANE kPlanes[] = {
+    {"ilbomb", 24, 10, 120, 130, 90}, {"spotter", 16, 6, 200, 200, 120},
+    {"dakota", 22, 8, 160, 160, 170}, {"junkers", 26, 10, 110, 110, 120},
+};
+
+bool plane_graphics(FILES& files, std::string& error) {
+  for (const DEMO_PLANE& p : kPlanes) {
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int i = 0; i < 128; ++i)
+      pictures.push_back(
+          body_sprite(p.length, p.width, (i % 64) / 2, i < 64 ? 16 : 0, i < 64 ? RLE_TAG_OPAQUE : RLE_TAG_SHADOW));
+    const std::string file = p.file;
+    if (!pck_encode(pictures, files[file + ".pck"], error)) return false;
+    files[file + ".col"] = palette_encode(colours(p.r, p.g, p.b));
+    files[file + ".hot"] = hot_circle(128, 10);
+  }
   return true;
 }
 
@@ -212,20 +256,21 @@ bool unit_graphics(FILES& files, std::string& error) {
   };
   for (const KIND& k : kinds)
     if (!add_graphics(files, k.file, k.sprites, k.hot_entries, k.w, k.h, error)) return false;
+  // The guns' first table holds the tow points: an ellipse whose mean map length less 6
+  // gives a tow length near 16 pixels; the muzzle tables after it.
+  for (const char* file : {"atg", "howitzer", "flak"}) {
+    const std::vector<uint8_t> tow = hot_circle(32, 31);
+    std::vector<uint8_t>& hot = files[std::string(file) + ".hot"];
+    if (hot.size() < tow.size()) return (error = std::string(file) + ".hot too short"), false;
+    std::copy(tow.begin(), tow.end(), hot.begin());
+  }
   if (!demo_armour_pictures(files, error)) return false;
   files["crew.rs2"] = soldier_file();
   files["rifle.rs2"] = soldier_file();
   // sold.pl comes with the game's colour tables: its greys take the nations' tints.
   files["jumper.col"] = palette_encode(colours(230, 230, 220));
   files["jumper.pck"] = para_file();
-  // The plane: 64 directions of the plane, then 64 shadows.
-  std::vector<std::vector<uint8_t>> plane;
-  for (int i = 0; i < 128; ++i)
-    plane.push_back(body_sprite(22, 8, (i % 64) / 2, i < 64 ? 16 : 0, i < 64 ? RLE_TAG_OPAQUE : RLE_TAG_SHADOW));
-  if (!pck_encode(plane, files["dakota.pck"], error)) return false;
-  files["dakota.col"] = palette_encode(colours(160, 160, 170));
-  files["dakota.hot"] = hot_circle(128, 10);
-  return true;
+  return plane_graphics(files, error);
 }
 
 }  // namespace
@@ -234,11 +279,25 @@ bool demo_unit_files(FILES& files, std::string& error) {
   if (!unit_descriptions(files, error) || !unit_graphics(files, error)) return false;
   if (!move_curves_encode(move_curves_demo(), files["curvenew"], error)) return false;
   std::string text;
-  if (!desc_list_encode("avia", {{"plane", "dakota"}}, text, error)) return false;
+  if (!desc_list_encode("avia", {{"plane", "ilbomb"}, {"plane", "spotter"}, {"plane", "dakota"}, {"plane", "junkers"}},
+                        text, error))
+    return false;
   files["avia\\avia"] = bytes_of(text);
+  // Every plane smokes as it falls, crashes in a blast, drones while it flies.
+  const std::string common =
+      "idlesound engine\nfallsound explosion\nexplosion blast\nflysmoke none\nfallsmoke spark\n";
+  // The bomber: a run of (160 + 40) / 5 ticks over a target, a bomb every 9 ticks.
+  add_desc(files, "avia", "ilbomb",
+           "file ilbomb\nspeed 5\nturn 3\nhealth 160\nsight 6\nshotahead 48\nfirespeed 4\nscorevalue 150\n" + common +
+               "shot_id bomb\nshot_damage 120 140\nshot_range 160 160\nshot_deadzone 40 40\nshot_speed 6 6\n"
+               "shot_accuracy 24 24\nshot_reloadtime 8 8\nshot_animat cloud fl_smoke\nshot_sound shot 0.6\n");
+  add_desc(files, "avia", "spotter",
+           "file spotter\nspeed 4\nturn 3\nhealth 80\nsight 10\nfirespeed 3\nspyfuel 400\nscorevalue 80\n" + common);
   add_desc(files, "avia", "dakota",
-           "file dakota\nspeed 4\nturn 2\nhealth 200\nsight 12\npara jumper\nparareload 200\nidlesound engine\n"
-           "fallsound explosion\nexplosion blast\nflysmoke none\nfallsmoke spark\nshot_id shrapnel\nshot_damage 40 60\n"
-           "spyfuel 8\nscorevalue 100\n");
+           "file dakota\nspeed 4\nturn 2\nhealth 200\nsight 12\npara jumper\nparareload 30\nfirespeed 3\n" + common +
+               "shot_id shrapnel\nshot_damage 40 60\nspyfuel 8\nscorevalue 100\n");
+  add_desc(files, "avia", "junkers",
+           "file junkers\nspeed 4.5\nturn 2.5\nhealth 240\nsight 10\npara jumper\nparareload 40\nfirespeed 3\n"
+           "scorevalue 120\n" + common);
   return true;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 class PLANE_DESC;
+struct SAVE_READER;
+struct SAVE_STREAM;
 struct SHOT_RECORD;
 struct SUPPORT_POINT;
 struct WING;
@@ -74,10 +76,13 @@ struct WING {
   virtual void draw_minimap();
   // 9: the player sends circling spotters on (spotters only).
   virtual void release() {}
-  // 10 to 12: the save (units/air/wing_save.cpp).
-  virtual void write_state(void* stream);
-  virtual int read_state(void* stream);
-  virtual void relocate_pointers(void* relocators);
+  // 10 to 12: the save (units/air/wing_save.cpp). next, planes (as identities), owner,
+  // route count and route; a read refuses an owner outside 0 .. 11 or a route count
+  // outside 3 .. 16 (0, reported under SAVER); the relocation maps the two identities
+  // to the re-created wing and plane (0, reported, for one that was not re-created).
+  virtual void write_state(SAVE_STREAM* stream);
+  virtual int read_state(SAVE_READER* reader);
+  virtual int relocate_pointers();
 
   WING* next = nullptr;        // the wing list, newest first
   PLANE* planes = nullptr;     // newest first; null when none is left
@@ -85,6 +90,8 @@ struct WING {
   uint8_t kind = 0;            // 0 .. 3
   uint8_t route_count = 0;     // user points + 2
   ROUTE_POINT route[ROUTE_POINTS] = {};
+  // What read_state found for next and planes, until relocate_pointers.
+  uint32_t saved_next = 0, saved_planes = 0;
 };
 
 // The wing list, newest first.

@@ -5,6 +5,8 @@
 #include "units/display/screen_record.h"
 #include "units/unit.h"
 
+struct PLANE;
+
 // The classes by keyword.
 constexpr int APC_PASSENGERS = 8;
 constexpr int FURG_PASSENGERS = 10;
@@ -165,9 +167,53 @@ struct JEEP_UNIT : TRUCK_UNIT {
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
 };
 struct KATYA_UNIT : TRUCK_UNIT {};
-struct ATG_UNIT : GUN_UNIT {};
-struct GAUB_UNIT : GUN_UNIT {};
-struct SZENIT_UNIT : GUN_UNIT {};
+// The anti-tank gun fights ground targets in its arc on its own; the anti-aircraft gun
+// shares its bodies and fights planes too.
+struct ATG_UNIT : GUN_UNIT {
+  UNIT* fire_target;       // null none
+  uint16_t rescan_delay;   // ticks before the next target search
+
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_attack_unit(UNIT* other) override;
+  int can_attack_point(int x, int y) override;
+  int act_stand() override;
+  int act_attack_unit() override;
+  void halt() override;
+  int order_attack_unit(const ORDER_ENTRY* entry) override;
+  int order_attack_point(const ORDER_ENTRY* entry) override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
+  void on_unit_removed(UNIT* other) override;
+  int weapon_for_target(SHOT_RECORD* shot) override;
+};
+// The howitzer shells the points it is ordered to.
+struct GAUB_UNIT : GUN_UNIT {
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_shell_point(int x, int y) override;
+  int act_stand() override;
+  int order_attack_point(const ORDER_ENTRY* entry) override;
+  void tick_alive() override;
+  int weapon_for_target(SHOT_RECORD* shot) override;
+};
+struct SZENIT_UNIT : ATG_UNIT {
+  uint16_t air_rescan_delay;
+  PLANE* air_target;       // looked up again every tick; null none
+  uint8_t elevation;       // 0 barrel down (ground fire) .. 4 up (air fire)
+
+  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;
+  int act_stand() override;
+  void halt() override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  void on_plane_removed(void* plane) override;
+  void approach_entry(UNIT* other) override;
+  int weapon_for_target(SHOT_RECORD* shot) override;
+};
 // The ammunition crate: nobody's store of the two ammunition counters, emptied by trucks.
 struct CRATE_UNIT : SMALL_UNIT {
   SCREEN_RECORD screen;   // what the last drawn frame showed (never saved or hashed)

@@ -206,6 +206,12 @@ int minimap_loader(int32_t* width, int32_t* height) {
 
 }  // namespace
 
+int register_minimap_palette() {
+  pal_set_minimap_loader(minimap_loader);
+  pal_unregister(g_map.minimap);   // a second load replaces the entry, never stacks it
+  return pal_register(PAL_KIND_MINIMAP, "", g_map.minimap);
+}
+
 int load_map() {
   for (int8_t& kind : g_land_name_kinds) kind = -1;
   if (!read_map_info()) return 0;
@@ -215,9 +221,7 @@ int load_map() {
     g_map.cells[map_cell_index(x, y)].terrain = (uint16_t)(b[0] | b[1] << 8);
   });
   read_rows("map_flags", 4, [](int x, int y, const uint8_t* b) { g_map.flags[map_cell_index(x, y)] = u32_at(b); });
-  pal_set_minimap_loader(minimap_loader);
-  pal_unregister(g_map.minimap);   // a second load replaces the entry, never stacks it
-  if (!pal_register(PAL_KIND_MINIMAP, "", g_map.minimap)) return 0;
+  if (!register_minimap_palette()) return 0;
   read_land_names();
   if (!read_objects()) return 0;
   read_rows("mis_zones", 1, [](int x, int y, const uint8_t* b) {

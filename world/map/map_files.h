@@ -16,6 +16,9 @@ int load_map();
 // Reads map_mini into the map state's minimap layer; 0 after a report when the file does
 // not open.
 int load_minimap();
+// The minimap colour table into the palette registry, filled from map_mini when palettes
+// are reloaded (the map load, and a saved game's map section).
+int register_minimap_palette();
 // Writes map_flags, map_landnames, map_objects (clipped records, every record of a kind
 // but the remains, the bridges) and map_mines. A file that cannot be created or fully
 // written is reported under MAP_LOAD and the others are still written; 1 when all were.

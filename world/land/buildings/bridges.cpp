@@ -28,13 +28,6 @@ constexpr int BRIDGE_KINDS = 64, GRID = 22, GRID_BYTES = GRID * GRID;
 constexpr uint32_t BRIDGE_LAND_BIT = 0x100, BRIDGE_OWNER = BRIDGE_SPRITE_OWNER;
 constexpr size_t RECORD_GRID = 516, RECORD_BLOCK = 516 + GRID_BYTES;
 
-struct BRIDGE_SITE {
-  int16_t x, y;
-  int16_t hp;
-  uint8_t state, seen_state;
-  int8_t kind;   // -1 ends the entries in use
-  uint32_t last_reaction;
-};
 BRIDGE_SITE g_sites[BRIDGE_SITES];
 
 bool site_used(int site) { return site >= 0 && site < BRIDGE_SITES && g_sites[site].kind >= 0; }
@@ -297,3 +290,5 @@ int write_bridge_records(SYSFILE* file) {
   }
   return 1;
 }
+
+BRIDGE_SITE* bridge_site_record(int site) { return site >= 0 && site < BRIDGE_SITES ? &g_sites[site] : nullptr; }

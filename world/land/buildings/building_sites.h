@@ -10,6 +10,25 @@ constexpr int HOUSE_SITES = 200;
 // The owner of a bridge site's view sprites: this base plus the site.
 constexpr uint32_t BRIDGE_SPRITE_OWNER = 0x33334444u;
 
+struct BRIDGE_SITE {
+  int16_t x, y;
+  int16_t hp;
+  uint8_t state, seen_state;
+  int8_t kind;   // -1 ends the entries in use
+  uint32_t last_reaction;
+};
+struct HOUSE_SITE {
+  UNIT* unit;        // null until placed or when its creation failed
+  uint16_t record;   // map object index; MAP_NO_RECORD marks a free entry
+  int16_t x, y;
+  uint32_t kind;
+  uint8_t state, seen_state;
+  uint32_t last_reaction;
+};
+// The site records as the savegame keeps them; null for a site outside the table.
+BRIDGE_SITE* bridge_site_record(int site);
+HOUSE_SITE* house_site_record(int site);
+
 // Whether a site of the table holds a bridge or a house.
 int bridge_site_used(int site);
 int house_site_used(int site);

@@ -33,14 +33,6 @@ constexpr uint8_t SITE_BASE = 33;   // building layer value of site 0
 constexpr uint32_t CELL_STOPS_SIGHT = 0x800;
 constexpr size_t AT_TYPE = 514, AT_GRID = 518, AT_DEPTHS = 714, AT_OPEN = 722, AT_PLACES = 725;
 
-struct HOUSE_SITE {
-  UNIT* unit;        // null until placed or when its creation failed
-  uint16_t record;   // map object index; MAP_NO_RECORD marks a free entry
-  int16_t x, y;
-  uint32_t kind;
-  uint8_t state, seen_state;
-  uint32_t last_reaction;
-};
 HOUSE_SITE g_sites[HOUSE_SITES];
 
 void clear_sites() {
@@ -417,3 +409,5 @@ int house_kind_info(int site, HOUSE_KIND_INFO* info) { return site_used(site) ? 
 int house_state(int site) { return site_used(site) ? g_sites[site].state : -1; }
 int house_seen_state(int site) { return site_used(site) ? g_sites[site].seen_state : -1; }
 uint32_t house_last_reaction(int site) { return site_used(site) ? g_sites[site].last_reaction : 0; }
+
+HOUSE_SITE* house_site_record(int site) { return site >= 0 && site < HOUSE_SITES ? &g_sites[site] : nullptr; }

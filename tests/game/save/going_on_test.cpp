@@ -1,0 +1,127 @@
+// A game loaded from a save goes on exactly as the saved game would have: the turn trace
+// of the loaded session, fed the same commands, repeats the uninterrupted session's lines
+// after the turn the save ran in, world hashes included.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "controls/commands/command_queue.h"
+#include "save_fixture.h"
+#include "units/classes/unit_classes.h"
+#include "units/unit_services.h"
+#include "units/unit_table.h"
+
+namespace {
+
+using namespace save_fixture;
+
+constexpr uint8_t kMoveCommand = 73;
+
+// The classes whose every field the unit section keeps.
+bool kept_whole(UNIT* u) {
+  return dynamic_cast<GRUZ_UNIT*>(u) || dynamic_cast<KATYA_UNIT*>(u) || dynamic_cast<CRATE_UNIT*>(u) ||
+         dynamic_cast<HOUSE_UNIT*>(u);
+}
+
+std::map<uint32_t, std::string> turn_lines(const fs::path& path) {
+  std::map<uint32_t, std::string> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    uint32_t turn = 0;
+    if (std::sscanf(line.c_str(), "turn %u", &turn) == 1) lines[turn] = line;
+  }
+  return lines;
+}
+
+uint32_t store_turn() { return net_machine().drv.store.turn; }
+
+class GoingOn : public SaveSession {
+ protected:
+  void TearDown() override {
+    unsetenv("TOLVAR_TURN_LOG");
+    SaveSession::TearDown();
+  }
+  // Only whole-kept classes stay; engineers and rocket trucks of two enemies meet.
+  void keep_whole_classes() {
+    for (UNIT* u = g_unit_table.first; u;) {
+      UNIT* next = u->next_unit;
+      if (!kept_whole(u)) delete_unit(u);
+      u = next;
+    }
+    const struct {
+      const char* type;
+      int player, x, y;
+    } units[] = {{"engineer", 0, 20, 30}, {"katya", 0, 22, 30}, {"engineer", 0, 24, 31},
+                 {"katya", 1, 34, 30},    {"engineer", 1, 36, 31}, {"crate", 12, 28, 36}};
+    for (const auto& d : units) {
+      UNIT* u = create_unit_by_name(d.type, d.player);
+      ASSERT_NE(u, nullptr) << d.type;
+      const PLACEMENT_RECORD r{0, 0, 100, 0, {10, 10}, d.x * 32 + 16, d.y * 32 + 16, 0};
+      place(u, &r);
+      put_on_map(u);
+    }
+  }
+  // The commands both sessions get: at given turns player 0's units move.
+  void command_at_turns() {
+    static const struct {
+      uint32_t turn;
+      int x, y;
+    } orders[] = {{33, 30 * 32, 34 * 32}, {41, 18 * 32, 26 * 32}, {47, 32 * 32, 30 * 32}};
+    for (const auto& o : orders) {
+      if (store_turn() != o.turn || issued_.count(o.turn)) continue;
+      issued_[o.turn] = 1;
+      for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+        if (u->owner == 0 && u->is_alive()) u->flags |= UF_SELECTED;
+      cmd_queue_add_xy(kMoveCommand, uint16_t(o.x), uint16_t(o.y));
+      for (UNIT* u = g_unit_table.first; u; u = u->next_unit) u->flags &= uint16_t(~UF_SELECTED);
+    }
+  }
+  void play_to_turn(uint32_t last) {
+    for (int i = 0; i < 4000 && store_turn() <= last; ++i) {
+      command_at_turns();
+      play(1);
+    }
+  }
+  std::map<uint32_t, int> issued_;
+};
+
+TEST_F(GoingOn, ALoadedGameRepeatsTheTurnsAfterTheSave) {
+  const fs::path a = demo_.path() / "a.log", b = demo_.path() / "b.log";
+  setenv("TOLVAR_TURN_LOG", a.string().c_str(), 1);
+  start_mission();
+  keep_whole_classes();
+  play_to_turn(29);
+  menu_request_save("G");
+  const uint32_t queued_at = store_turn();
+  play_to_turn(queued_at);
+  ASSERT_TRUE(fs::exists(save_path("G.sss"))) << last_report();
+  const uint32_t saved_turn = queued_at;   // the block carrying the save runs in this turn
+  play_to_turn(60);
+  KorModule_Done();
+  started_ = false;
+
+  setenv("TOLVAR_TURN_LOG", b.string().c_str(), 1);
+  issued_.clear();
+  prepare(save_path("G.sss"));
+  ASSERT_EQ(start_saved(), 1) << last_report();
+  ASSERT_TRUE(play_until_running());
+  play_to_turn(60);
+  const auto lines_a = turn_lines(a), lines_b = turn_lines(b);
+  ASSERT_FALSE(lines_b.empty());
+  EXPECT_EQ(lines_b.begin()->first, saved_turn + 1);
+  int compared = 0;
+  for (const auto& [turn, line] : lines_a) {
+    if (turn <= saved_turn) continue;
+    ASSERT_TRUE(lines_b.count(turn)) << "turn " << turn;
+    EXPECT_EQ(lines_b.at(turn), line) << "turn " << turn;
+    ++compared;
+  }
+  EXPECT_GE(compared, 25);
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+}  // namespace
