@@ -180,6 +180,25 @@ void hash_house(HASH& h, const HOUSE_UNIT* house) {
   h.i32(site < 0 ? -1 : house_state(site));
 }
 
+// The anti-aircraft vehicle's, command car's and rocket truck's own fields (their think
+// fields: hash_truck_ai; the carrier's passengers: its places).
+void hash_vehicle_classes(HASH& h, const LARGE_UNIT* l) {
+  if (const auto* m = dynamic_cast<const MZENIT_UNIT*>(l)) {
+    h.u16(m->air_rescan_timer);
+    hash_plane(h, m->air_target);
+    h.u8(m->air_engaged), h.bytes(m->barrel_flash, 2);
+  }
+  if (const auto* j = dynamic_cast<const JEEP_UNIT*>(l)) {
+    h.bytes(j->window_timers, JEEP_PASSENGERS), h.bytes(j->fire_directions, JEEP_PASSENGERS);
+    for (int i = 0; i < JEEP_PASSENGERS; ++i)
+      h.i16(j->fire_timers[i].timer), h.u8(j->fire_timers[i].shots), h.unit(j->place_targets[i]);
+    h.u16(j->rescan_delay);
+  }
+  if (const auto* k = dynamic_cast<const KATYA_UNIT*>(l)) {
+    h.i16(k->weapon_burst.timer), h.u8(k->weapon_burst.shots), h.u8(k->deploy_level), h.u8(k->deploy_wish);
+  }
+}
+
 void hash_small(HASH& h, const SMALL_UNIT* s) {
   h.i16(s->spot.x), h.i16(s->spot.y), h.u8(s->spot.quarter), h.u8(s->spot.side_mask);
   h.u8(s->quarter), h.u8(s->occupancy_mask);
@@ -238,7 +257,7 @@ void hash_truck_ai(HASH& h, const UNIT* u) {
 
 void hash_unit(HASH& h, UNIT* u) {
   hash_common(h, u);
-  if (const auto* l = dynamic_cast<const LARGE_UNIT*>(u)) hash_large(h, l);
+  if (const auto* l = dynamic_cast<const LARGE_UNIT*>(u)) hash_large(h, l), hash_vehicle_classes(h, l);
   else if (const auto* s = dynamic_cast<const SMALL_UNIT*>(u)) hash_small(h, s);
   else if (const auto* house = dynamic_cast<const HOUSE_UNIT*>(u)) hash_house(h, house);
   if (const auto* g = dynamic_cast<const GRUZ_UNIT*>(u)) hash_gruz(h, g);

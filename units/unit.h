@@ -410,7 +410,6 @@ struct MOVING_UNIT : LARGE_UNIT {
   uint8_t step_history[3];   // previous step, current step (8 none), next curve point
   int place(const PLACEMENT_RECORD* record) override;
   void put_on_map() override;
-  void tick_alive() override;
   int change_health(int32_t amount, int death_flags, int player) override;
   void on_killed(int death_flags, int killer) override;
   int plan_path(int32_t x, int32_t y) override;

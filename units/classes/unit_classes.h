@@ -13,7 +13,7 @@ constexpr int FURG_PASSENGERS = 10;
 constexpr int JEEP_PASSENGERS = 4;
 
 // The turreted armour (tank, tank2, apc, mzenit): their weapons, turret, targeting,
-// actions and pursuit. The samo keeps the armour placement and the base bodies.
+// actions and pursuit (the self-propelled gun shares the bodies through armour_units.h).
 struct TURRET_UNIT : ARMOUR_UNIT {
   uint32_t command_set() override;
   uint32_t target_actions(const void* query) override;
@@ -70,12 +70,95 @@ struct TANK_UNIT : TURRET_UNIT {};
 struct TANK2_UNIT : TURRET_UNIT {
   void draw_layer_3(const DRAW_RECORD* node) override;   // the turret in its own palette
 };
-struct MZENIT_UNIT : TURRET_UNIT {};
-struct SAMO_UNIT : ARMOUR_UNIT {};
+// The mobile anti-aircraft vehicle: a tank with a third weapon on the turret, four
+// barrels, that shoots at planes with a lead while the ground actions give way.
+struct MZENIT_UNIT : TURRET_UNIT {
+  uint16_t air_rescan_timer;   // ticks until the next plane scan
+  PLANE* air_target;           // null none
+  uint8_t air_engaged;         // 1 while it has a plane to shoot at
+  uint8_t barrel_flash[2];     // flash countdowns of barrels 2 and 3 (0 and 1: flash_timers)
+
+  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;   // units/display/
+  int act_stand() override;
+  int act_move() override;
+  int act_attack_move() override;
+  int act_retaliate() override;
+  int act_advance() override;
+  void halt() override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  void on_killed(int death_flags, int killer) override;
+  void on_plane_removed(void* plane) override;
+  int weapon_for_target(SHOT_RECORD* shot) override;
+  int fire_weapon(int weapon) override;
+};
+
+// The self-propelled gun: both weapons laid by turning the hull, no turret.
+struct SAMO_UNIT : ARMOUR_UNIT {
+  SCREEN_RECORD screen;   // what the last drawn frame showed (never saved or hashed)
+
+  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;   // units/display/
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_attack_move_to(int x, int y) override;
+  int can_attack_unit(UNIT* other) override;
+  int can_attack_point(int x, int y) override;
+  int can_turn_to(int x, int y) override;
+  int act_stand() override;
+  int act_move() override;
+  int act_attack_unit() override;
+  int act_attack_point() override;
+  int act_attack_move() override;
+  int act_retaliate() override;
+  int act_advance() override;
+  int act_turn_to() override;
+  void halt() override;
+  int order_attack_unit(const ORDER_ENTRY* entry) override;
+  int order_attack_point(const ORDER_ENTRY* entry) override;
+  int order_attack_move(const ORDER_ENTRY* entry) override;
+  int order_advance(const ORDER_ENTRY* entry) override;
+  int order_turn_to(const ORDER_ENTRY* entry) override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  void on_killed(int death_flags, int killer) override;
+  int supply_needs(UNIT* supplier, int32_t* need) override;
+  void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
+  void on_unit_removed(UNIT* other) override;
+  int weapon_for_target(SHOT_RECORD* shot) override;
+  int turn_step() override;
+  int aim_at_point(int x, int y) override;
+  int aim_at_target(int weapon) override;
+  int fire_weapon(int weapon) override;
+  int pursue_target() override;
+  int pursue_step() override;
+  void choose_targets(int extra0, int extra1, int whole_arc) override;
+};
+
+// The armoured carrier: fetches soldiers, carries them and unloads them beside itself.
 struct APC_UNIT : TURRET_UNIT {
-  uint8_t passenger_count;
+  uint8_t passenger_count;   // kept packed in places 0 .. count - 1
   UNIT_SNAPSHOT passengers[APC_PASSENGERS];
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_take_passenger(int x, int y) override;
+  int32_t tow_cost(UNIT* other, int busy) override;
+  int act_stand() override;
+  int act_unload() override;
+  int act_pick_up() override;
+  int act_tow() override;
+  int order_unload(const ORDER_ENTRY* entry) override;
+  int order_pick_up(const ORDER_ENTRY* entry) override;
+  int order_tow(const ORDER_ENTRY* entry) override;
+  void report_census() override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void on_killed(int death_flags, int killer) override;
+  int accepts_unit(UNIT* other) override;
+  int ready_to_board(UNIT* other, int at_entry) override;
+  void prepare_boarding(UNIT* other) override;
+  int take_aboard(UNIT* other) override;
   // The pips of its passengers under the bars.
   void refresh_screen_area() override;
   void queue_draw() override;
@@ -161,12 +244,81 @@ struct GRUZ_UNIT : TRUCK_UNIT {
   void on_unit_removed(UNIT* other) override;
   void ai_think(int phase) override;
 };
+// The command car: up to four soldiers who fire from it with the car's bonuses.
 struct JEEP_UNIT : TRUCK_UNIT {
-  uint8_t passenger_count;
+  uint8_t passenger_count;                     // kept packed from place 0
   UNIT_SNAPSHOT passengers[JEEP_PASSENGERS];
+  uint8_t window_timers[JEEP_PASSENGERS];      // 32 after a shot in a shown direction (display)
+  uint8_t fire_directions[JEEP_PASSENGERS];    // of the place's last shown shot (display)
+  WEAPON_BURST fire_timers[JEEP_PASSENGERS];   // each passenger's weapon timer (runs below 0)
+  UNIT* place_targets[JEEP_PASSENGERS];
+  uint16_t rescan_delay;
+  JEEP_AI ai;                                  // the computer player's state and waits
+  SCREEN_RECORD screen;                        // never saved or hashed
+
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
+  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;   // units/display/
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_attack_move_to(int x, int y) override;
+  int can_attack_unit(UNIT* other) override;
+  int can_take_passenger(int x, int y) override;
+  int32_t tow_cost(UNIT* other, int busy) override;
+  int act_stand() override;
+  int act_move() override;
+  int act_attack_unit() override;
+  int act_unload() override;
+  int act_pick_up() override;
+  int act_tow() override;
+  int act_attack_move() override;
+  int act_retaliate() override;
+  int act_advance() override;
+  int order_attack_unit(const ORDER_ENTRY* entry) override;
+  int order_unload(const ORDER_ENTRY* entry) override;
+  int order_pick_up(const ORDER_ENTRY* entry) override;
+  int order_tow(const ORDER_ENTRY* entry) override;
+  int order_advance(const ORDER_ENTRY* entry) override;
+  void report_census() override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  void on_killed(int death_flags, int killer) override;
+  void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
+  void on_unit_removed(UNIT* other) override;
+  int accepts_unit(UNIT* other) override;
+  int ready_to_board(UNIT* other, int at_entry) override;
+  void prepare_boarding(UNIT* other) override;
+  int take_aboard(UNIT* other) override;
+  int weapon_for_target(SHOT_RECORD* shot) override;
+  void ai_think(int phase) override;
 };
-struct KATYA_UNIT : TRUCK_UNIT {};
+
+// The rocket-launcher truck: deploys, then fires salvoes at ground points. immobile is
+// its deployed state (and a disabled truck's).
+struct KATYA_UNIT : TRUCK_UNIT {
+  WEAPON_BURST weapon_burst;   // the burst is the salvo
+  uint8_t deploy_level;        // 0 stowed .. 255 fully deployed
+  uint8_t deploy_wish;         // 0 stow, 255 deploy
+  KATYA_AI ai;                 // the computer player's waits
+  SCREEN_RECORD screen;        // never saved or hashed
+
+  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;   // units/display/
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_salvo_point(int x, int y) override;
+  int act_stand() override;
+  int act_attack_point() override;
+  void halt() override;
+  int order_attack_point(const ORDER_ENTRY* entry) override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void tick_alive() override;
+  int change_health(int32_t amount, int death_flags, int player) override;
+  int supply_needs(UNIT* supplier, int32_t* need) override;
+  int weapon_for_target(SHOT_RECORD* shot) override;
+  void ai_think(int phase) override;
+  int move_tick() override;
+};
 // The anti-tank gun fights ground targets in its arc on its own; the anti-aircraft gun
 // shares its bodies and fights planes too.
 struct ATG_UNIT : GUN_UNIT {
