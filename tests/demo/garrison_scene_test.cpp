@@ -1,13 +1,14 @@
 // The garrison's scene of the demo mission through the command stream: riflemen garrison
 // the house and leave it again, a rifleman mans the empty emplacement, the van loads the
 // manned one, the engineer truck empties a crate and a transport drops riflemen; a second
-// fresh load gives the same world hashes.
+// fresh load and another side's machine give the same world hashes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "controls/commands/command_stream.h"
+#include "engine/maths/random.h"
 #include "engine/net/net_session_calls.h"
 #include "game/game_state.h"
 #include "game/world_hash.h"
@@ -100,7 +101,8 @@ class GarrisonScene : public SessionTest {
         ++s.nests_on_map;
         if (m->cell_x == bx_ + 2 && m->cell_y == by_ + 2 && m->manned()) s.empty_nest_manned = true;
       }
-      if (auto* c = dynamic_cast<CRATE_UNIT*>(u); c && c->is_alive()) s.crate_rounds += c->ammunition[0] + c->ammunition[1];
+      if (auto* c = dynamic_cast<CRATE_UNIT*>(u); c && c->is_alive())
+        s.crate_rounds += c->ammunition[0] + c->ammunition[1];
       if (dynamic_cast<PARA_UNIT*>(u)) ++s.falling;
       if (u->owner == 0 && u->is_alive() && !std::strcmp(u->description->name, "rifle")) ++s.riflemen;
     }
@@ -139,8 +141,10 @@ class GarrisonScene : public SessionTest {
     }
   }
 
-  std::vector<SCENE> run() {
-    g_game.local_player = 0;
+  // Player 0's blocks, run on the machine of the local player with its own local seed.
+  std::vector<SCENE> run(uint32_t local = 0, uint32_t local_seed = 1) {
+    g_game.local_player = local;
+    random_set_states(random_sync_state(), local_seed);
     std::vector<SCENE> results{measure()};
     int falling = 0;
     for (int phase = 0; phase < kPhases; ++phase) {
@@ -176,7 +180,7 @@ class GarrisonScene : public SessionTest {
   std::vector<uint64_t> hashes_;
 };
 
-TEST_F(GarrisonScene, GarrisonEmplacementsVanCratesAndADropAlikeOnASecondLoad) {
+TEST_F(GarrisonScene, GarrisonEmplacementsVanCratesAndADropAlikeOnEveryMachine) {
   load();
   const std::vector<SCENE> first = run();
   const std::vector<uint64_t> first_hashes = hashes_;
@@ -194,14 +198,21 @@ TEST_F(GarrisonScene, GarrisonEmplacementsVanCratesAndADropAlikeOnASecondLoad) {
   for (const SCENE& s : first) fired |= s.house_fired;
   EXPECT_TRUE(fired) << "the garrison fired from the windows";
 
-  hashes_.clear();
-  copy_mission();
-  load();
-  const std::vector<SCENE> again = run();
-  KorModule_Done();
-  ASSERT_EQ(again.size(), first.size());
-  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].hash, first[i].hash) << "phase " << i;
-  EXPECT_EQ(hashes_, first_hashes) << "every 64 ticks";
+  // A second fresh load, then the machine of another side's player with another local seed.
+  const struct {
+    uint32_t local, seed;
+  } machines[] = {{0, 1}, {2, 987654}};
+  for (const auto& m : machines) {
+    SCOPED_TRACE(m.local);
+    hashes_.clear();
+    copy_mission();
+    load();
+    const std::vector<SCENE> again = run(m.local, m.seed);
+    KorModule_Done();
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].hash, first[i].hash) << "phase " << i;
+    EXPECT_EQ(hashes_, first_hashes) << "every 64 ticks";
+  }
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 

@@ -12,8 +12,8 @@
 namespace {
 
 const CRATE_DESC* crate_desc(const UNIT* u) {
-  return u->description && (u->description->flags & CRATE_DESC_CLASS_BIT) ? dynamic_cast<const CRATE_DESC*>(u->description)
-                                                                         : nullptr;
+  if (!u->description || !(u->description->flags & CRATE_DESC_CLASS_BIT)) return nullptr;
+  return dynamic_cast<const CRATE_DESC*>(u->description);
 }
 
 // The low byte of the base of the anispeed entry paraani of the crate's art description.

@@ -183,8 +183,8 @@ int HOUSE_UNIT::hit_by_shot(SHOT_RECORD* shot, int test) {
     }
     if (died) house_release_if_empty(this);
   }
-  const int own = compute_hit_damage(this, nearest - description->radius, 0, experience, info.armour, 0, shot, &explosion,
-                                     test);
+  const int own =
+      compute_hit_damage(this, nearest - description->radius, 0, experience, info.armour, 0, shot, &explosion, test);
   if (own < 0) return -1;
   UNIT* shooter = unit_by_id(shot->shooter);
   if (shooter && owner <= 12 && shooter->owner <= 12 && (shooter->team_sight & g_side_bits[owner]) &&

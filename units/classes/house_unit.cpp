@@ -84,7 +84,8 @@ void send_garrison_out(HOUSE_UNIT* h, const HOUSE_KIND_INFO& info) {
   const int32_t length = math_octagonal(dx, dy);
   const int32_t sx = dx * 32 / length, sy = dy * 32 / length;
   int x = h->cell_x + ((4 * sx + 16) >> 5), y = h->cell_y + ((4 * sy + 16) >> 5);
-  if (x < 4 || y < 4 || x >= g_map.width - 4 || y >= g_map.height - 4) pick_cell_near(h->cell_x, h->cell_y, 4, 0, &x, &y);
+  if (x < 4 || y < 4 || x >= g_map.width - 4 || y >= g_map.height - 4)
+    pick_cell_near(h->cell_x, h->cell_y, 4, 0, &x, &y);
   unit_push_order_xy(&h->orders, ORDER_UNLOAD, int16_t(x), int16_t(y));
 }
 

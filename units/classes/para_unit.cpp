@@ -15,8 +15,8 @@
 namespace {
 
 const PARA_DESC* para_desc(const UNIT* u) {
-  return u->description && (u->description->flags & PARA_DESC_CLASS_BIT) ? dynamic_cast<const PARA_DESC*>(u->description)
-                                                                        : nullptr;
+  if (!u->description || !(u->description->flags & PARA_DESC_CLASS_BIT)) return nullptr;
+  return dynamic_cast<const PARA_DESC*>(u->description);
 }
 
 // The falling soldier's animation step: the art description's anispeed entry of the
