@@ -136,8 +136,9 @@ TEST_F(DemoMissionLoad, StartUnitsStandWithCrewsAndPassengersBesideTheEntryPoint
     at += 13 + 6 * size_t(inside);
   }
   // Six manned towed guns and the emplacement; in the gun park one gun with a single
-  // soldier, a howitzer and a flak gun with two each and the enemy's emplacement.
-  EXPECT_EQ(crews, 2 * 6 + 1 + 1 + 2 + 2 + 1);
+  // soldier, a howitzer and a flak gun with two each and the enemy's emplacement; the
+  // garrison scene's emplacement.
+  EXPECT_EQ(crews, 2 * 6 + 1 + 1 + 2 + 2 + 1 + 1);
   EXPECT_GE(passengers, 5);
 
   // Entry points and groups as mis_support has them.

@@ -236,7 +236,7 @@ TEST_F(House, AnEnemyHouseStaysHiddenUntilItFiresAndASideThatLooksAwayForgets) {
   EXPECT_EQ(h->is_attackable_by(2), 1);
   h->relation_to_local(relation);
   EXPECT_EQ(relation[1], 3) << "an enemy now";
-  for (int i = 0; i < MAP_CELLS; ++i) g_map.fog[i] &= uint8_t(~2);
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) g_map.fog[i] &= uint8_t(~2);
   h->update_sight();
   EXPECT_FALSE(h->known_garrison & 2) << "forgotten";
   EXPECT_EQ(h->is_attackable_by(2), 0);
