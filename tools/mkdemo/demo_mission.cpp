@@ -208,8 +208,10 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   // The bridge site where the main road meets the river, damaged (state 2, still open):
   // work for the computer's engineer truck.
   const int bridge_x = l.river_centre(l.road_y) - l.river_half();
-  records.push_back(object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0));
-  records.back().bytes[1] = 2;
+  // Damaged (state 2: its roadway still open) for the engineers to repair.
+  MAP_FILE_RECORD bridge = object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0);
+  bridge.bytes[1] = 2;
+  records.push_back(bridge);
   // A house and a bridge on the border rings: never placed, written back as read.
   records.push_back(object(2 * 32, (l.road_y - 12) * 32, LAND_HOUSE, 2));
   records.push_back(object((l.river_centre(2) - l.river_half()) * 32, 2 * 32, LAND_BRIDGE, 0));
@@ -343,6 +345,47 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
   }
 }
 
+// The small map's gun park in the south-west: an anti-tank gun nobody mans yet with two
+// riflemen beside it, one with a single crew soldier facing an enemy tank in its arc, and
+// a howitzer with two crew whose targets (the tank, an enemy machine-gun nest) stand
+// beyond its crew's sight; and a flak gun at our start. Each on the first open cell from
+// its place eastward.
+template <class OPEN, class ADD, class CARRY>
+void add_gun_park(const LAYOUT& l, OPEN& open, ADD& add, CARRY& carry) {
+  const int y = l.n - 9;
+  auto at = [&](int x, int row) {
+    while (!open(x, row)) ++x;
+    return x;
+  };
+  add("atg", at(l.n / 10, y), y, 0, 0);
+  for (int k = 0; k < 2; ++k) add("rifle", at(l.n / 10 + k, y + 2), y + 2, 0, 0);
+  carry(add("atg", at(l.n / 10 + 5, y), y, 0, 0), "crew", 1);
+  carry(add("howitzer", at(l.n / 10 + 2, y - 3), y - 3, 0, 0), "crew", 2);
+  add("t34", at(l.n / 10 + 15, y), y, 1, 16);
+  carry(add("mg", at(l.n / 10 + 19, y - 2), y - 2, 1, 16), "crew", 1);
+  // A flak gun beside our start, which the enemy's scripted bombers make for.
+  carry(add("flak", at(l.n / 8 + 1, l.road_y + 1), l.road_y + 1, 0, 0), "crew", 2);
+}
+
+// The small map's vans and engineer trucks: ours west of the river, a van with a rifleman
+// aboard beside a two-crew gun and a pair of riflemen, an engineer truck south-west of
+// the road bridge with a damaged tank and a crate beside it; the enemy's on the east bank
+// south of the tanks, with a damaged tank and a rifleman in reach.
+template <class ADD, class CARRY>
+void add_towing_and_engineers(ADD& add, CARRY& carry) {
+  carry(add("van", 8, 24, 0, 0), "rifle", 1);
+  carry(add("atg", 11, 24, 0, 0), "crew", 2);
+  add("rifle", 8, 27, 0, 0);
+  add("rifle", 9, 27, 0, 0);
+  add("engineer", 30, 42, 0, 0);
+  add("t34", 27, 44, 0, 0).percent.health = 50;
+  add("crate", 31, 45, 12, 0);
+  add("engineer", 43, 50, 1, 16);
+  add("t34", 45, 50, 1, 16).percent.health = 40;
+  carry(add("van", 43, 53, 1, 16), "rifle", 1);
+  add("rifle", 45, 53, 1, 16);
+}
+
 // The enemy's units form one mission group, which calls its destroyed units back.
 constexpr uint8_t ENEMY_GROUP = 5;
 
@@ -402,6 +445,60 @@ void add_ai_units(const LAYOUT& l, const std::function<bool(int, int)>& open,
     const std::string type = u.type;
     if (type == "carrier" || type == "van" || type == "jeep")
       m.contained.push_back({MISSION_PERCENT{u.group, 100, 100, 0, 0}, start_type("rifle")});
+  }
+}
+
+// The small map's vehicle platoons, one per side (ours on the west bank north of the road,
+// the enemy's in the north of the east bank), away from the start view's squads, the
+// tanks' encounter, the copse, the gun park, the vans and the engineer trucks: a carrier with
+// riflemen, an anti-aircraft vehicle (ours beside our start point, which the enemy's air
+// raids fly to), a self-propelled gun, a rocket truck and a command car with two shooters
+// and a rifleman without ammunition.
+// Each stands on the open cell nearest to where it is wanted.
+void add_platoons(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP_FILE_RECORD>& objects,
+                  std::vector<MISSION_UNIT>& list) {
+  auto nearest_open = [&](int wx, int wy, int* x, int* y) {
+    for (int r = 0; r < 12; ++r)
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+          if (std::max(std::abs(dx), std::abs(dy)) == r && company_cell(l, map, objects, list, wx + dx, wy + dy)) {
+            *x = wx + dx, *y = wy + dy;
+            return true;
+          }
+    return false;
+  };
+  const MISSION_PERCENT no_ammo{0, 100, 0, 0, 0};
+  const struct {
+    uint8_t owner, facing;
+    int mzenit_x, mzenit_y, x0, y0;
+  } sides[] = {{0, 0, l.n / 8 + 2, l.road_y - 4, l.n / 8, l.n / 2 - 2},
+               {1, 16, l.n * 13 / 16, l.n / 4 + 2, l.n * 23 / 32, l.n / 4 + 2}};
+  for (const auto& side : sides) {
+    const struct {
+      const char* type;
+      int x, y;
+    } platoon[] = {{"flakv", side.mzenit_x, side.mzenit_y}, {"carrier", side.x0, side.y0},
+                   {"su85", side.x0 + 3, side.y0},           {"katya", side.x0 + 6, side.y0},
+                   {"jeep", side.x0 + 9, side.y0}};
+    for (const auto& p : platoon) {
+      int x = 0, y = 0;
+      if (!nearest_open(p.x, p.y, &x, &y)) continue;
+      MISSION_UNIT u;
+      u.type = start_type(p.type);
+      u.x = int16_t(x * 32 + 16), u.y = int16_t(y * 32 + 16);
+      u.owner = side.owner, u.facing = side.facing;
+      const std::string type = p.type;
+      // The enemy's act on their own: the armour holds the east bank, the car and the
+      // rocket truck in their groups.
+      if (side.owner == 1)
+        u.percent.group = type == "jeep" ? AI_CAR_GROUP : type == "katya" ? AI_ROCKET_GROUP : AI_HOLD_GROUP;
+      if (type == "carrier") u.contained = {{MISSION_PERCENT{}, start_type("rifle")}, {MISSION_PERCENT{}, start_type("rifle")}};
+      if (type == "jeep")
+        u.contained = {{MISSION_PERCENT{}, start_type("rifle")},
+                       {MISSION_PERCENT{}, start_type("rifle")},
+                       {no_ammo, start_type("rifle")}};
+      list.push_back(u);
+    }
   }
 }
 
@@ -482,6 +579,9 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
     for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
   add_ai_units(l, open, add);
+  if (l.n < 256) add_gun_park(l, open, add, carry);
+  if (l.n < 256) add_towing_and_engineers(add, carry);
+  if (l.n < 256) add_platoons(l, map, objects, list);
   if (l.n >= 256) {
     add_companies(l, map, objects, list);
     // The enemy's company: its armour holds or hunts; its other units hold the east bank.
