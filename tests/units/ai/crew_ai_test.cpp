@@ -369,3 +369,113 @@ TEST_F(PostAiTest, TheEmplacementsPickDelayCountsTicks) {
 
 }  // namespace
 }  // namespace crew_ai_test
+
+namespace crew_ai_test {
+namespace {
+
+// A house unit without a site: its think reads only its places, owner and attacker.
+class HouseAiTest : public CrewAiTest {
+ protected:
+  HOUSE_UNIT* garrisoned(int x, int y, int occupants, uint8_t crew_group) {
+    house_ = HOUSE_UNIT{};
+    house_.site_index = 255;
+    house_.owner = kPlayer;
+    house_.action = ACTION_STAND;
+    house_.cell_x = int16_t(x), house_.cell_y = int16_t(y);
+    for (int p = 0; p < occupants; ++p) {
+      house_.places[p].description = &rifle_;
+      house_.places[p].state[0] = crew_group;
+    }
+    return &house_;
+  }
+  // Fire from the attacker that nobody answers.
+  void shot_at(HOUSE_UNIT* h, UNIT* attacker) {
+    h->retaliation_target = attacker;
+    h->retaliation_damage = 5;
+    h->retaliation_age = 10;
+  }
+  HOUSE_UNIT house_{};
+};
+
+TEST_F(HouseAiTest, UnansweredFireEmptiesTheHouseAfterElevenCycles) {
+  group(kGroup, 2, 0);
+  GUNER_UNIT* foe = soldier(0, 9, 9);
+  HOUSE_UNIT* h = garrisoned(6, 6, 2, kGroup);
+  shot_at(h, foe);
+  for (int cycle = 1; cycle <= 11; ++cycle) {
+    h->ai_think(1);
+    EXPECT_EQ(h->ai_pressure, 3 * cycle);
+    h->ai_think(3);
+    EXPECT_EQ(queued(h), cycle == 11 ? 1 : 0) << cycle << ": 33 > 30 leaves";
+  }
+  const ORDER_ENTRY out = last_order(h);
+  EXPECT_EQ(out.code, ORDER_UNLOAD);
+  EXPECT_LE(cell_distance(out.arg.x(), out.arg.y(), foe->cell_x, foe->cell_y), 11) << "toward the attacker";
+  EXPECT_TRUE(g_mis_groups[kGroup].point_flag & 1) << "the group is under fire";
+  delete_unit(foe);
+}
+
+TEST_F(HouseAiTest, ATargetLowersThePressureAndAnsweredFireDoesNotRaiseIt) {
+  group(kGroup, 2, 0);
+  GUNER_UNIT* foe = soldier(0, 9, 9);
+  HOUSE_UNIT* h = garrisoned(6, 6, 1, kGroup);
+  shot_at(h, foe);
+  h->ai_pressure = 5;
+  h->place_targets[0] = foe;
+  h->ai_think(1);
+  EXPECT_EQ(h->ai_pressure, 4);
+  EXPECT_EQ(g_mis_groups[kGroup].member_count, 1u);
+  h->place_targets[0] = nullptr;
+  foe->retaliation_target = h;   // somebody answers the attacker
+  h->ai_think(1);
+  EXPECT_EQ(h->ai_pressure, 3);
+  delete_unit(foe);
+}
+
+TEST_F(HouseAiTest, TheWaitSaturatesThePressureAndNobodyLeaves) {
+  group(kGroup, 2, 0);
+  g_misc_desc.ai_domwaitunload = 90;
+  GUNER_UNIT* foe = soldier(0, 9, 9);
+  HOUSE_UNIT* h = garrisoned(6, 6, 1, kGroup);
+  shot_at(h, foe);
+  for (int cycle = 0; cycle < 120; ++cycle) h->ai_think(1), h->ai_think(3);
+  EXPECT_EQ(h->ai_pressure, 255) << "held, not wrapped";
+  EXPECT_EQ(queued(h), 0);
+  delete_unit(foe);
+}
+
+TEST_F(HouseAiTest, HoldFireBitsAndTheNoHousesBit) {
+  struct Case {
+    uint32_t flags;
+    bool shot;
+    bool hold;
+  } cases[] = {{1u << 21, false, true}, {1u << 21, true, false}, {1u << 20, false, true}, {1u << 20, true, false}};
+  GUNER_UNIT* foe = soldier(0, 9, 9);
+  for (const Case& c : cases) {
+    group(kGroup, 2, c.flags).point_flag = 0;
+    HOUSE_UNIT* h = garrisoned(6, 6, 1, kGroup);
+    if (c.shot) shot_at(h, foe);
+    h->ai_think(3);
+    EXPECT_EQ((h->flags & UF_HOLD_FIRE) != 0, c.hold) << c.flags << " " << c.shot;
+  }
+  group(kGroup, 2, 1u << 19);
+  HOUSE_UNIT* h = garrisoned(6, 6, 1, kGroup);
+  h->ai_think(9);
+  EXPECT_EQ(last_order(h).code, ORDER_UNLOAD) << "no houses: out";
+  delete_unit(foe);
+}
+
+TEST_F(HouseAiTest, WithoutAGroupTheHouseOnlyDecays) {
+  group(kGroup, 2, 1u << 19);
+  for (const int what : {0, 1, 2, 3}) {   // nobody's, empty, group 255, group 150
+    HOUSE_UNIT* h = garrisoned(6, 6, what == 1 ? 0 : 1, what == 2 ? 255 : what == 3 ? 150 : kGroup);
+    if (what == 0) h->owner = UNIT_OWNER_NOBODY;
+    h->ai_pressure = 4;
+    for (int phase = 0; phase < 16; ++phase) h->ai_think(phase);
+    EXPECT_EQ(h->ai_pressure, 3) << what;
+    EXPECT_EQ(queued(h), 0) << what;
+  }
+}
+
+}  // namespace
+}  // namespace crew_ai_test
