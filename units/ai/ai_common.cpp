@@ -73,8 +73,10 @@ UNIT* ai_pick_random_target(UNIT* unit, const uint8_t groups[2], uint32_t class_
   UNIT* chain = nullptr;
   int32_t count = 0;
   for (UNIT* v = g_unit_table.first; v; v = v->next_unit) {
-    if (v == unit || !(v->class_bits() & class_mask) || !v->is_visible_to(unit->owner)) continue;
+    // The group test first: it rules out most of the list.
+    if (v == unit || !(v->class_bits() & class_mask)) continue;
     if (!v->in_ai_group(groups[0]) && !v->in_ai_group(groups[1])) continue;
+    if (!v->is_visible_to(unit->owner)) continue;
     v->collection_link = chain;
     chain = v;
     ++count;
