@@ -1,7 +1,8 @@
 // Our vehicle platoon on the demo mission, through the command stream: the carrier sets
 // its riflemen down, fetches one back and sets it down again, the rocket truck deploys and
-// fires a salvo, the command car and the self-propelled gun attack the nearest enemy, and
-// the anti-aircraft vehicle beside our start point fires at the enemy's scripted bombers.
+// fires a salvo, the command car and the self-propelled gun attack-move onto the nearest
+// enemy, and the anti-aircraft vehicle beside our start point fires at the enemy's
+// scripted bombers.
 // A second fresh load fed the same blocks gives the same world hashes.
 #include <gtest/gtest.h>
 
@@ -123,13 +124,14 @@ class VehiclePlatoon : public SessionTest {
       case 3: {   // a salvo 400 pixels ahead and the attack of the car and the gun
         UNIT* k = unit_by_id(p_.rockets);
         Bytes b = command(select({p_.rockets}), 76, k->pixel_x() + 400, k->pixel_y());
-        // The car and the gun at the nearest enemy on our bank.
+        // The car and the gun attack-move onto the nearest enemy on our bank: they fire at
+        // what they find on the way.
         for (UNIT_ID a : {p_.car, p_.gun}) {
           UNIT* enemy = nearest_enemy(unit_by_id(a));
           EXPECT_NE(enemy, nullptr);
           if (!enemy) continue;
           // The same block goes on with a new selection (its entries after the check value).
-          const Bytes attack = command(select({a}), 202, enemy->pixel_x(), enemy->pixel_y(), enemy->id);
+          const Bytes attack = command(select({a}), 75, enemy->pixel_x(), enemy->pixel_y());
           b.insert(b.end(), attack.begin() + 2, attack.end());
         }
         return b;
