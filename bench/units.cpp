@@ -1145,10 +1145,10 @@ class BENCH_KIND_DESC : public UNIT_DESC {
  private:
   const char* keyword_;
 };
-BENCH_KIND_DESC g_bench_rifle("rifle", "guner", SOLDIER_DESC_CLASS_BIT | GUNER_DESC_CLASS_BIT),
-    g_bench_atg("atg", "atg", TOWGUN_DESC_CLASS_BIT | ATG_DESC_CLASS_BIT),
-    g_bench_gaub("gaub", "gaub", TOWGUN_DESC_CLASS_BIT | GAUB_DESC_CLASS_BIT),
-    g_bench_nest("nest", "machine", MACHINE_DESC_CLASS_BIT), g_bench_house("house", "dom", HOUSE_DESC_CLASS_BIT);
+BENCH_KIND_DESC g_manned_rifle("rifle", "guner", SOLDIER_DESC_CLASS_BIT | GUNER_DESC_CLASS_BIT),
+    g_manned_atg("atg", "atg", TOWGUN_DESC_CLASS_BIT | ATG_DESC_CLASS_BIT),
+    g_manned_gaub("gaub", "gaub", TOWGUN_DESC_CLASS_BIT | GAUB_DESC_CLASS_BIT),
+    g_manned_nest("nest", "machine", MACHINE_DESC_CLASS_BIT), g_manned_house("house", "dom", HOUSE_DESC_CLASS_BIT);
 
 void manned_army() {
   reset_units();
@@ -1177,7 +1177,7 @@ void manned_army() {
       else x = ((zone - 1) % 8) * 32 + lcg(32), y = ((zone - 1) / 8) * 32 + lcg(32);
     } while (!free_cell(x, y));
     const int kind = i % 10;   // 0..3 soldiers, 4..6 guns, 7 howitzer, 8 emplacement, 9 house
-    UNIT_DESC* d = kind < 4 ? &g_bench_rifle : kind < 7 ? &g_bench_atg : kind == 7 ? &g_bench_gaub : kind == 8 ? &g_bench_nest : &g_bench_house;
+    UNIT_DESC* d = kind < 4 ? &g_manned_rifle : kind < 7 ? &g_manned_atg : kind == 7 ? &g_manned_gaub : kind == 8 ? &g_manned_nest : &g_manned_house;
     UNIT* u = create_unit(d, player);
     u->cell_x = int16_t(x), u->cell_y = int16_t(y);
     u->offset_x = u->offset_y = int16_t(CELL_CENTRE_SUB);
@@ -1188,12 +1188,12 @@ void manned_army() {
     u->action = ACTION_STAND;
     const uint8_t crew = uint8_t(i % 20 < 10 ? g : (g + 1) % 5 + (g < 5 ? 0 : 5));
     if (auto* gun = dynamic_cast<GUN_UNIT*>(u)) {
-      for (int c = 0; c < 1 + (i & 1); ++c) gun->crew[c].snapshot.description = &g_bench_rifle, gun->crew[c].snapshot.state[0] = crew;
+      for (int c = 0; c < 1 + (i & 1); ++c) gun->crew[c].snapshot.description = &g_manned_rifle, gun->crew[c].snapshot.state[0] = crew;
     } else if (auto* m = dynamic_cast<MACHINE_UNIT*>(u)) {
-      m->crew[0].snapshot.description = &g_bench_rifle, m->crew[0].snapshot.state[0] = crew;
+      m->crew[0].snapshot.description = &g_manned_rifle, m->crew[0].snapshot.state[0] = crew;
     } else if (auto* h = dynamic_cast<HOUSE_UNIT*>(u)) {
       h->site_index = 255;
-      for (int p = 0; p < 4; ++p) h->places[p].description = &g_bench_rifle, h->places[p].state[0] = crew;
+      for (int p = 0; p < 4; ++p) h->places[p].description = &g_manned_rifle, h->places[p].state[0] = crew;
     } else if (auto* s = dynamic_cast<GUNER_UNIT*>(u)) {
       s->ai_start_delay = uint8_t(ai_draw_wait(g_misc_desc.ai_soldwaitstartattack));
       s->ai_enter_delay = uint8_t(ai_draw_wait(g_misc_desc.ai_soldwaitgoin));
