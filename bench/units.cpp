@@ -1148,7 +1148,7 @@ class BENCH_KIND_DESC : public UNIT_DESC {
 BENCH_KIND_DESC g_manned_rifle("rifle", "guner", SOLDIER_DESC_CLASS_BIT | GUNER_DESC_CLASS_BIT),
     g_manned_atg("atg", "atg", TOWGUN_DESC_CLASS_BIT | ATG_DESC_CLASS_BIT),
     g_manned_gaub("gaub", "gaub", TOWGUN_DESC_CLASS_BIT | GAUB_DESC_CLASS_BIT),
-    g_manned_nest("nest", "machine", MACHINE_DESC_CLASS_BIT), g_manned_house("house", "dom", HOUSE_DESC_CLASS_BIT);
+    g_manned_nest("nest", "machine", MACHINE_DESC_CLASS_BIT), g_manned_house("house", "house", HOUSE_DESC_CLASS_BIT);
 
 void manned_army() {
   reset_units();
@@ -1179,6 +1179,7 @@ void manned_army() {
     const int kind = i % 10;   // 0..3 soldiers, 4..6 guns, 7 howitzer, 8 emplacement, 9 house
     UNIT_DESC* d = kind < 4 ? &g_manned_rifle : kind < 7 ? &g_manned_atg : kind == 7 ? &g_manned_gaub : kind == 8 ? &g_manned_nest : &g_manned_house;
     UNIT* u = create_unit(d, player);
+    if (!u) continue;
     u->cell_x = int16_t(x), u->cell_y = int16_t(y);
     u->offset_x = u->offset_y = int16_t(CELL_CENTRE_SUB);
     u->health = 100;
