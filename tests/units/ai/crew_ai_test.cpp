@@ -292,7 +292,9 @@ TEST_F(CrewAiTest, TheHowitzerPicksByRangeMotionAndEarlierPicks) {
       EXPECT_EQ(last_order(h).arg.x(), t->pixel_x()) << c.what;
       EXPECT_EQ((t->ai_flags & AIF_SHELLED_MASK) >> AIF_SHELLED_SHIFT, uint32_t(c.shelled + 1)) << c.what;
     }
-    if (c.picked == 0) EXPECT_EQ(queued(h), 0) << c.what;
+    if (c.picked == 0) {
+      EXPECT_EQ(queued(h), 0) << c.what;
+    }
     for (UNIT* u : {static_cast<UNIT*>(h), static_cast<UNIT*>(t), static_cast<UNIT*>(other)}) delete_unit(u);
   }
 }
