@@ -2,7 +2,8 @@
 // the real 1024x768 renderer library: a field frame (terrain repainted, object pass) with
 // 200 of the demo's tanks in view, standing and moving, beside the same frame without
 // units; the same frames through a counting renderer double (the units' own work, no
-// pixels); and the cells that 200 standing, unselected tanks mark after their first frame.
+// pixels); the cells that 200 standing, unselected tanks mark after their first frame;
+// and the same field with 256 planes of the air wings and their shadows.
 // Figures (BM_UnitFrames, the frames taken in turns): frame with units at most 1.3 x
 // without; the double's frame at most a tenth of the real one; 0 cells marked; 0
 // allocations per frame.
@@ -40,6 +41,11 @@
 #include "world/view/map_view.h"
 #include "world/view/row_draw_list.h"
 #include "world/view/view_sprites.h"
+#include "tools/rle/rle_codec.h"
+#include "units/air/air.h"
+#include "world/descriptions/plane_desc.h"
+#include "world/players/players.h"
+#include <cmath>
 
 namespace {
 
@@ -239,6 +245,113 @@ void BM_StandingTanksMarkedCells(benchmark::State& state) {
   state.counters["cells_marked"] = cells;
 }
 BENCHMARK(BM_StandingTanksMarkedCells)->Unit(benchmark::kMicrosecond);
+
+
+// The air wings over the same field: 16 wings of 16 planes of every kind spread over the
+// view at their height, each with its shadow (the demo plane's size), their screen areas
+// refreshed and both drawn in the object pass; beside the same frame without them.
+// Figure (BM_PlaneFrames, frames in turns): frame with planes at most 1.5 x without.
+struct PLANE_SCENE {
+  PLANE_DESC types[4] = {PLANE_DESC("bomber"), PLANE_DESC("spotter"), PLANE_DESC("transport"), PLANE_DESC("transport2")};
+  std::vector<std::vector<uint8_t>> pictures;
+  std::vector<uint16_t> colours;
+
+  // A plane of 24 x 10 pixels turned to its direction, or its shadow.
+  static std::vector<uint8_t> plane_picture(int direction, bool shadow) {
+    constexpr int side = 28;
+    RleImage image;
+    image.width = image.height = side;
+    image.dx = image.dy = int16_t(-side / 2);
+    image.index.assign(size_t(side) * side, 0);
+    image.mask.assign(image.index.size(), 0);
+    const double a = direction * 3.14159265358979 / 32, c = std::cos(a), sn = std::sin(a);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const double px = x - side / 2.0, py = (y - side / 2.0) * 2;
+        const double u = px * c + py * sn, v = -px * sn + py * c;
+        if (std::fabs(u) > 12 || std::fabs(v) > 5) continue;
+        image.index[size_t(y) * side + x] = uint8_t(shadow ? 0 : 16 + (x + y) % 4);
+        image.mask[size_t(y) * side + x] = 1;
+      }
+    return rle_encode(image, shadow ? RLE_TAG_SHADOW : RLE_TAG_OPAQUE);
+  }
+
+  void build() {
+    for (int i = 0; i < 128; ++i) pictures.push_back(plane_picture(i % 64, i >= 64));
+    colours = demo_armour_colours(false);
+    colours.resize(COLOURS_PLAIN);
+    for (int k = 0; k < 4; ++k) {
+      PLANE_DESC& t = types[k];
+      for (int i = 0; i < 128; ++i) t.sprites[i] = reinterpret_cast<RLE_SPRITE*>(pictures[size_t(i)].data());
+      std::memcpy(t.colours, colours.data(), sizeof t.colours);
+      t.graphics_loaded = 1;
+      t.speed = 5.0f, t.turn = 0.05f, t.health = 200;
+    }
+    for (int player = 0; player < 3; ++player)
+      for (int kind = 0; kind < 4; ++kind) {
+        PLANE_SLOT& slot = g_players[player].planes[kind];
+        slot = PLANE_SLOT{uint32_t(kind), &types[kind], 50, 1000, nullptr};
+        add_planes(&slot, 64);
+      }
+    const FIELD_VIEW& v = g_field_view;
+    for (int w = 0; w < 16; ++w) {
+      const SUPPORT_POINT point = {ROUTE_TARGET, 4096, 4096};
+      WING* wing = air_wing_launch(w % 3, w % 4, 16, 1, &point);
+      if (!wing) std::abort();
+      // Over the view: the planes of a wing in a row across it, the wings below each other.
+      for (PLANE* p = wing->planes; p; p = p->next) {
+        const int sx = v.camera_x + 32 + p->slot * 60, sy = v.camera_y + 200 + w * 34;   // picture point
+        const int gy = sy + 192;                                                         // its ground row
+        // Plane x = x - y and ground row = (x + y) / 2.
+        p->x = float(gy + sx / 2.0f);
+        p->y = float(gy - sx / 2.0f);
+        p->heading = float(p->slot * 0.39f);
+        p->last_hit_tick = 0;
+      }
+    }
+  }
+  ~PLANE_SCENE() {
+    free_air_wings();
+    for (PLANE_DESC& t : types) t.graphics_loaded = 0;
+  }
+};
+
+// The wings off the list (the frame without them) or back on it.
+void planes_shown(bool shown) {
+  static WING* wings = nullptr;
+  if (!shown && g_wings) wings = g_wings, g_wings = nullptr;
+  if (shown && !g_wings) g_wings = wings;
+}
+
+void BM_PlaneFrames(benchmark::State& state) {
+  scene();
+  set_up(false, false);
+  static PLANE_SCENE planes;
+  static bool built = (planes.build(), true);
+  (void)built;
+  for (bool shown : {false, true}) planes_shown(shown), full_frame();   // warm
+  double ns[2] = {};
+  uint64_t allocations = 0, frames = 0;
+  for (auto _ : state) {
+    for (int shown = 0; shown < 2; ++shown) {
+      planes_shown(shown != 0);
+      const uint64_t before = g_allocations.load();
+      const auto t0 = CLOCK::now();
+      full_frame();
+      ns[shown] += std::chrono::duration<double, std::nano>(CLOCK::now() - t0).count();
+      allocations += g_allocations.load() - before;
+    }
+    ++frames;
+  }
+  planes_shown(true);
+  const double n = double(frames ? frames : 1);
+  state.counters["without_us"] = ns[0] / n / 1000;
+  state.counters["planes_us"] = ns[1] / n / 1000;
+  state.counters["planes_x"] = ns[1] / ns[0];
+  state.counters["planes_tick_share"] = ns[1] / n / 40e6;
+  state.counters["allocs_per_frame"] = double(allocations) / (2 * n);
+}
+BENCHMARK(BM_PlaneFrames)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

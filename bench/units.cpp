@@ -5,7 +5,7 @@
 // share from a replica of the same ticks that times the unit walk and the pass apart).
 // Then plan_path per mover for short, medium and across-the-map goals (a first request,
 // a later one), passes of 100 and 300 first requests against the 40 ms tick, the fight
-// tick of 1000 tanks, and the world hash of the turn trace.
+// tick of 1000 tanks, the world hash of the turn trace, and the air wings' tick.
 // Thread processor time throughout; heap allocations counted (must be 0).
 #include <benchmark/benchmark.h>
 
@@ -40,12 +40,20 @@
 #include "units/combat/combat.h"
 #include "units/boarding.h"
 #include "units/unit_orders.h"
+#include "units/ai/ai_common.h"
+#include "units/ai/vehicle_ai.h"
+#include "world/descriptions/misc_desc.h"
 #include "world/descriptions/units/soldier_desc.h"
 #include "world/descriptions/name_tables.h"
 #include "world/descriptions/shot_desc.h"
 #include "world/descriptions/units/vehicle_desc.h"
+#include "world/descriptions/units/gun_desc.h"
 #include "world/descriptions/units/weapon_record.h"
+#include "world/players/support_groups.h"
 #include "world/effects/effect_pools.h"
+#include "units/air/wing_classes.h"
+#include "world/players/sight.h"
+#include "world/descriptions/plane_desc.h"
 #include <cstring>
 #include <new>
 
@@ -176,6 +184,8 @@ void unit_walk() {
   g_updating_unit = nullptr;
 }
 
+double g_thousand_mean_ms = 0;   // the mean tick of BM_ThousandMovingUnits, for the air wings' ratio
+
 void BM_ThousandMovingUnits(benchmark::State& state) {
   world();
   for (auto _ : state) {
@@ -210,6 +220,7 @@ void BM_ThousandMovingUnits(benchmark::State& state) {
       pass += thread_ns() - t1;
     }
     state.counters["mean_tick_ms"] = total / 1000 / 1e6;
+    g_thousand_mean_ms = total / 1000 / 1e6;
     state.counters["slowest_tick_ms"] = slowest / 1e6;
     state.counters["pass_share_pct"] = 100.0 * pass / (walk + pass);
     state.counters["moving_at_end"] = moving;
@@ -820,6 +831,301 @@ void BM_MissionTick(benchmark::State& state) {
 }
 BENCHMARK(BM_MissionTick)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The computer players' thinks: 1000 tanks of two computer players in 10 groups (modes 5
+// and 6, wander and hunting wander) holding 20 of the 64 zones of the field, each firing at
+// an enemy half the time (the group points), 64 mission ticks after a warm-up of 64. The
+// mean tick and the slowest phase (tick & 15) as ratios to the moving tick of the same run
+// (limits 0.5 and 2), one salvo decision of a rocket truck over the same units (limit
+// 0.5 ms), and the allocations (must be 0).
+struct BENCH_ROCKET : TRUCK_UNIT {
+  int can_salvo_point(int, int) override { return 2; }
+};
+class BENCH_ROCKET_DESC : public VEHICLE_DESC {
+ public:
+  BENCH_ROCKET_DESC() : VEHICLE_DESC("rocket") {
+    health = 100;
+    flags |= KATYA_DESC_CLASS_BIT;
+    std::snprintf(display_name, sizeof display_name, "rocket");
+  }
+  UNIT* make_unit() override {
+    void* block = mem_alloc(sizeof(BENCH_ROCKET), "unit.%s", display_name);
+    return block ? new (block) BENCH_ROCKET() : nullptr;
+  }
+  int load_graphics() override { return 1; }
+};
+BENCH_ROCKET_DESC g_rocket;
+
+void thinking_army() {
+  reset_units();
+  battlefield();
+  for (int y = 0; y < MAP_SIDE; ++y)
+    for (int x = 0; x < MAP_SIDE; ++x) g_map.flags[map_cell_index(x, y)] |= uint32_t((y / 32) * 8 + x / 32 + 1) << 24;
+  for (int z = 0; z < 65; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+  groups_set_defaults();
+  for (int g = 0; g < 10; ++g) {
+    MIS_GROUP& r = g_mis_groups[g];
+    r.owner = uint8_t(g < 5 ? 0 : 1);
+    r.mode = uint8_t(g & 1 ? 6 : 5);
+    r.flags = AIG_WANDER | AIG_HUNT_WANDER;
+    r.zone[0] = uint8_t(2 * g + 1), r.zone[1] = uint8_t(2 * g + 2);
+    r.target_group[0] = uint8_t((g + 5) % 10), r.target_group[1] = uint8_t((g + 6) % 10);
+  }
+  for (int p = 0; p < 2; ++p) g_players[p].state = PLAYER_COMPUTER;
+  g_lcg = 991;
+  std::vector<ARMOUR_UNIT*> tanks;
+  for (int i = 0; i < 1000; ++i) {
+    const int g = i % 10;
+    // Most start in their zones, some anywhere.
+    const int zone = 2 * g + 1 + (i & 1);
+    int x, y;
+    do {
+      if (i % 4 == 3) x = 5 + lcg(246), y = 5 + lcg(246);
+      else x = ((zone - 1) % 8) * 32 + lcg(32), y = ((zone - 1) / 8) * 32 + lcg(32);
+    } while (!free_cell(x, y));
+    auto* t = static_cast<ARMOUR_UNIT*>(vehicle(&g_tank, g < 5 ? 0 : 1, x, y));
+    t->mis_group = uint8_t(g);
+    t->team_sight = 0x0F;
+    t->action = ACTION_STAND;
+    t->ai_start_delay = uint8_t(ai_draw_wait(g_misc_desc.ai_tankwaitstartattack));
+    t->ai_zone_delay = uint8_t(ai_draw_wait(g_misc_desc.ai_tankwaittozonemove) / 4);
+    t->ai_wander_delay = uint16_t(ai_draw_wait(g_misc_desc.ai_tankwaitrndmove) / 4);
+    tanks.push_back(t);
+  }
+  for (size_t i = 0; i < tanks.size(); i += 2) {
+    ARMOUR_UNIT* enemy = tanks[(i + 505) % tanks.size()];
+    if (enemy->owner != tanks[i]->owner) tanks[i]->weapon_target[0] = enemy;
+  }
+}
+
+// The waits of misc\misc at their defaults.
+void tank_waits() {
+  g_misc_desc.ai_tankwaitstartattack = {2, 5};
+  g_misc_desc.ai_tankwaitrndmove = {160, 200};
+  g_misc_desc.ai_tankwaittozonemove = {4, 6};
+  g_misc_desc.ai_katyaminfireunits = 12;
+}
+
+void BM_ThousandThinkingUnits(benchmark::State& state) {
+  world();
+  tank_waits();
+  for (auto _ : state) {
+    const double moving = moving_mean_ns();
+    thinking_army();
+    random_set_states(99, 7);
+    g_game.game_tick = 0;
+    for (int t = 0; t < 64; ++t) {
+      ++g_game.game_tick;
+      mission_tick();
+    }
+    const uint64_t before = g_allocations.load();
+    double total = 0, phases[16] = {};
+    for (int t = 0; t < 64; ++t) {
+      ++g_game.game_tick;
+      const double t0 = thread_ns();
+      mission_tick();
+      const double ns = thread_ns() - t0;
+      total += ns;
+      phases[g_game.game_tick & 15] += ns / 4;
+    }
+    const uint64_t allocations = g_allocations.load() - before;
+    int slowest = 0;
+    for (int p = 1; p < 16; ++p)
+      if (phases[p] > phases[slowest]) slowest = p;
+    int queued = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) queued += unit_orders_waiting(&u->orders) != 0 || u->action != 1;
+    // One salvo decision of a rocket truck of the first player over the same units.
+    auto* rocket = static_cast<TRUCK_UNIT*>(create_unit(&g_rocket, 0));
+    rocket->cell_x = rocket->cell_y = 128;
+    rocket->team_sight = 0x0F;
+    const uint64_t salvo_before = g_allocations.load();
+    const double s0 = thread_ns();
+    int chosen = 0;
+    for (int i = 0; i < 100; ++i) {
+      int32_t x = 0, y = 0;
+      chosen += katya_choose_salvo_point(rocket, &x, &y);
+    }
+    const double salvo = (thread_ns() - s0) / 100;
+    const uint64_t salvo_allocations = g_allocations.load() - salvo_before;
+    const double mean = total / 64;
+    state.counters["mean_tick_us"] = mean / 1e3;
+    state.counters["ratio_mean"] = mean / moving;
+    state.counters["ratio_slowest_phase"] = phases[slowest] / moving;
+    state.counters["salvo_ms"] = salvo / 1e6;
+    state.counters["allocs"] = double(allocations + salvo_allocations);
+    std::printf("1000 thinking tanks: mean mission tick %.1f us, %.3f x the moving tick %.3f ms (limit 0.5)%s, %.3f%% of "
+                "the 40 ms tick; slowest phase %d %.1f us, %.3f x (limit 2)%s; %d units with orders or acting\n",
+                mean / 1e3, mean / moving, moving / 1e6, mean / moving <= 0.5 ? "" : "  OVER", 100.0 * mean / 40e6, slowest,
+                phases[slowest] / 1e3, phases[slowest] / moving, phases[slowest] / moving <= 2 ? "" : "  OVER", queued);
+    std::printf("  phases (us):");
+    for (int p = 0; p < 16; ++p) std::printf(" %d:%.1f", p, phases[p] / 1e3);
+    std::printf("\n  salvo decision %.3f ms (limit 0.5 ms)%s, %.2f%% of the 40 ms tick, %d of 100 chose a block; "
+                "allocations %llu\n",
+                salvo / 1e6, salvo <= 0.5e6 ? "" : "  OVER", 100.0 * salvo / 40e6, chosen,
+                (unsigned long long)(allocations + salvo_allocations));
+  }
+  for (int p = 0; p < 2; ++p) g_players[p].state = 1;
+  groups_set_defaults();
+  reset_units();
+}
+BENCHMARK(BM_ThousandThinkingUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+
+// The air wings: 16 wings of 16 planes over the battlefield, four of each kind, each at
+// work over its target point (bombers on their runs, spotters revealing at sight 31,
+// transports over quarters that are all taken, so that they try and drop nobody); one
+// air_wings_tick per tick, re-armed untimed every 200 ticks (planes back over their
+// points, the shot pool emptied). The mean must stay at most 0.5 ms and at most twice
+// BM_ThousandMovingUnits of the same run, with no allocation; the spotters' share comes
+// from a replica that times each wing's tick apart.
+struct BENCH_PLANE : PLANE_DESC {
+  explicit BENCH_PLANE(const char* name) : PLANE_DESC(name) {
+    graphics_loaded = 1;
+    speed = 5.0f;
+    turn = 0.05f;
+    fire_speed = 4.0f;
+    health = 200;
+    sight = 31;
+    shot_ahead = 48.0f;
+    spy_fuel = 60000;
+    para_reload = 10;
+  }
+  ~BENCH_PLANE() { graphics_loaded = 0; }
+};
+
+void air_world(BENCH_PLANE* types[4], SHOT_DESC* bomb, UNIT_DESC* rifle) {
+  reset_units();
+  free_air_wings();
+  free_player_planes();
+  battlefield();
+  // Every quarter taken: the transports find nowhere to drop.
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) g_map.flags[i] |= CELL_BLOCKED_QUARTERS;
+  types[0]->sight = 6;   // the bombers see what the demo's see; the spotters 31
+  types[0]->weapon.shot = bomb;
+  types[0]->weapon.range.base = 160;
+  types[0]->weapon.dead_zone.base = 40;
+  types[0]->weapon.reload_time.base = 9;
+  types[0]->weapon.damage.base = 100;
+  types[0]->weapon.speed.base = 6;
+  types[0]->weapon.accuracy.base = 24;
+  for (int player = 0; player < 3; ++player) {
+    for (int kind = 0; kind < 4; ++kind) {
+      PLANE_SLOT& slot = g_players[player].planes[kind];
+      slot = PLANE_SLOT{uint32_t(kind), types[kind], 50, 1000, nullptr};
+      add_planes(&slot, 64);
+    }
+    for (SUPPORT_SLOT& s : g_players[player].support) {
+      s = SUPPORT_SLOT{};
+      s.units[0] = rifle;
+      s.counts[0] = 5;
+    }
+  }
+  g_lcg = 555;
+  for (int w = 0; w < 16; ++w) {
+    const SUPPORT_POINT point = {ROUTE_TARGET, uint16_t(1024 + lcg(6144)), uint16_t(1024 + lcg(6144))};
+    air_wing_launch(w % 3, w % 4, 16, 1, &point);
+  }
+}
+
+// Every plane back over its wing's point, at work there.
+void air_rearm() {
+  free_effect_pools();
+  alloc_effect_pools();
+  for (WING* w = g_wings; w; w = w->next)
+    for (PLANE* p = w->planes; p; p = p->next) {
+      p->leg = 1;
+      p->x = float(w->route[1].x + (p->slot % 4) * 24);
+      p->y = float(w->route[1].y + (p->slot / 4) * 24);
+      p->health = 200;
+      p->hold = 0;
+      plane_set_aim(p, float(w->route[1].x), float(w->route[1].y));
+      p->state = 1;
+      p->counter = w->kind == PLANE_KIND_BOMBER ? 1000000 : w->kind == PLANE_KIND_SPY ? 60000 : 0;
+      p->fuel = p->point_fuel = 60000;
+      p->reload = 0;
+      for (uint8_t& c : p->cargo) c = 5;
+    }
+}
+
+// The spotters' sight circle of radius 31 as the marking walks it: one point per column
+// at the column's full height, then the lower half mirrored.
+SIGHT_POINT g_circle31[2 * 63];
+
+void sight_circle_31() {
+  constexpr int r = SIGHT_RADIUS_MAX;
+  int n = 0;
+  for (int dx = r; dx >= -r; --dx) {
+    int h = 0;
+    while ((h + 1) * (h + 1) + dx * dx <= r * r) ++h;
+    g_circle31[n++] = SIGHT_POINT{int8_t(dx), int8_t(-h)};
+  }
+  for (int i = n - 1; i >= 0; --i) g_circle31[n + (n - 1 - i)] = SIGHT_POINT{g_circle31[i].dx, int8_t(-g_circle31[i].dy)};
+  g_sight_circles[r] = SIGHT_CIRCLE{uint16_t(2 * n), g_circle31};
+}
+
+void BM_AirWings(benchmark::State& state) {
+  world();
+  const SIGHT_CIRCLE saved_circle = g_sight_circles[SIGHT_RADIUS_MAX];
+  sight_circle_31();
+  BENCH_PLANE bomber("bomber"), spotter("spotter"), transport("transport"), transport2("transport2");
+  BENCH_PLANE* types[4] = {&bomber, &spotter, &transport, &transport2};
+  SHOT_DESC bomb("bomb");
+  BENCH_VEHICLE_DESC rifle("rifle", "guner", 0);
+  constexpr int TICKS = 2000;
+  for (auto _ : state) {
+    air_world(types, &bomb, &rifle);
+    int planes = 0;
+    for (const WING* w = g_wings; w; w = w->next)
+      for (const PLANE* p = w->planes; p; p = p->next) ++planes;
+    double total = 0, slowest = 0;
+    uint64_t allocations = 0;
+    for (int t = 0; t < TICKS; ++t) {
+      if (t % 200 == 0) air_rearm();
+      ++g_game.game_tick;
+      const uint64_t before = g_allocations.load();
+      const double t0 = thread_ns();
+      air_wings_tick();
+      const double ns = thread_ns() - t0;
+      allocations += g_allocations.load() - before;
+      total += ns;
+      slowest = std::max(slowest, ns);
+    }
+    // The replica: each wing's tick timed apart, by kind.
+    air_world(types, &bomb, &rifle);
+    double by_kind[4] = {};
+    for (int t = 0; t < TICKS; ++t) {
+      if (t % 200 == 0) air_rearm();
+      ++g_game.game_tick;
+      for (WING* w = g_wings; w; w = w->next) {
+        const double t0 = thread_ns();
+        w->tick();
+        by_kind[w->kind] += thread_ns() - t0;
+      }
+    }
+    const double all = by_kind[0] + by_kind[1] + by_kind[2] + by_kind[3];
+    const double mean_ms = total / TICKS / 1e6;
+    const double ratio = g_thousand_mean_ms > 0 ? mean_ms / g_thousand_mean_ms : 0;
+    state.counters["mean_tick_ms"] = mean_ms;
+    state.counters["slowest_tick_ms"] = slowest / 1e6;
+    state.counters["of_40ms_tick_pct"] = 100.0 * mean_ms / 40.0;
+    state.counters["vs_1000_units"] = ratio;
+    state.counters["spotters_pct"] = 100.0 * by_kind[1] / all;
+    state.counters["allocs"] = double(allocations);
+    std::printf("16 wings of 16 planes (%d planes): mean tick %.3f ms (limit 0.5 ms)%s, %.2f%% of the 40 ms tick, "
+                "%.2f x the 1000 units' tick (limit 2)%s, slowest %.3f ms; spotters %.1f%%, bombers %.1f%%, "
+                "transports %.1f%% of the wings' time; allocations %llu\n",
+                planes, mean_ms, mean_ms <= 0.5 ? "" : "  OVER", 100.0 * mean_ms / 40.0, ratio,
+                g_thousand_mean_ms <= 0 ? " (1000 units not run)" : ratio <= 2.0 ? "" : "  OVER", slowest / 1e6,
+                100.0 * by_kind[1] / all, 100.0 * by_kind[0] / all, 100.0 * (by_kind[2] + by_kind[3]) / all,
+                (unsigned long long)allocations);
+  }
+  free_air_wings();
+  free_player_planes();
+  free_effect_pools();
+  reset_units();
+  g_sight_circles[SIGHT_RADIUS_MAX] = saved_circle;
+}
+BENCHMARK(BM_AirWings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -831,3 +1137,136 @@ int main(int argc, char** argv) {
   free_units();
   return 0;
 }
+
+// Crewed guns: 200 manned anti-tank guns and howitzers of two sides with tanks in range,
+// the anti-tank guns choosing targets in their arc, turning barrel and carriage and
+// firing, the howitzers shelling the enemy's block from queued fire orders; the tanks
+// hold fire, the shells do no damage, so the fight stays in place (no death, no
+// allocation). Mean tick at most 0.5 x the 1000-unit moving tick of the same run.
+SHOT_DESC g_gun_shot("gunshot");
+
+template <class BASE>
+class BENCH_GUN_DESC : public BASE {
+ public:
+  explicit BENCH_GUN_DESC(const char* name) : BASE(name) {
+    this->health = 100;
+    this->ammo1 = 30000;
+    this->scan_delay = 12;
+    this->crew = &g_crew;
+    this->gun_turn_delay = 2;
+    this->max_gun_turn = 4;
+    this->turn_delay = {2, 0};
+    this->move_speed = {128, 0};
+    this->can_attack_point = 1;
+    std::snprintf(this->display_name, sizeof this->display_name, "%s", name);
+    WEAPON_RECORD& w = this->weapon;
+    w.shot = &g_gun_shot;
+    w.range = {480, 0};
+    w.dead_zone = {32, 0};
+    w.damage = {0, 0};
+    w.delay = {2, 0};
+    w.speed = {24, 0};
+    w.ammo_per_shot = 1;
+    w.reload_time = {30, 0};
+  }
+  int load_graphics() override { return 1; }
+};
+BENCH_GUN_DESC<ATG_DESC> g_bench_atg("atg");
+BENCH_GUN_DESC<GAUB_DESC> g_bench_gaub("howitzer");
+BENCH_FIGHT_DESC<TANK_UNIT> g_gun_target("target");
+
+// Each side: 100 guns in five columns of twenty rows, two cells apart; its 40 tanks in
+// two columns behind, spread farther north and south than the guns.
+void gun_battle() {
+  reset_units();
+  battlefield();
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) g_map.flags[i] &= ~uint32_t(CELL_BLOCKED_QUARTERS | CELL_IMPASSABLE);
+  map_mark_border();
+  std::memset(g_map.fog, 0x0F, sizeof g_map.fog);
+  g_name_tables.hit_types[0] = HIT_TYPE{"bench", 24, 8, HIT_MODE_ALL, 0};
+  g_name_tables.hit_type_count = 1;
+  g_gun_shot.hit_type = 0;
+  g_gun_target.health = 30000;
+  g_gun_target.crew_number = 0;
+  const PERCENT_RECORD crew{0, 100, 100, 50, 0};
+  for (int i = 0; i < 200; ++i) {
+    const int side = i & 1, k = i >> 1;
+    UNIT* u = create_unit(k & 1 ? static_cast<UNIT_DESC*>(&g_bench_gaub) : &g_bench_atg, side);
+    // Every third gun starts a quarter turn off the enemy: its carriage turns first.
+    const int facing = ((side ? 16 : 0) + (k % 3 == 0 ? 8 : 0)) & 31;
+    PLACEMENT_RECORD r{0, 0, 100, 0, {30000, 0}, (100 + 2 * (k % 5) + 14 * side) * 32 + 16,
+                       (28 + 2 * (k / 5)) * 32 + 16, facing};
+    u->place(&r);
+    for (int c = 0; c < 2; ++c) u->add_contained(&crew, &g_crew);
+    u->put_on_map();
+  }
+  for (int i = 0; i < 80; ++i) {
+    const int side = i & 1, k = i >> 1;
+    UNIT* u = create_unit(&g_gun_target, side);
+    PLACEMENT_RECORD r{0, 0, 30000, 0, {0, 0}, (97 + k % 2 + 19 * side) * 32 + 16, (14 + 2 * (k / 2)) * 32 + 16,
+                       side ? 16 : 0};
+    u->place(&r);
+    u->put_on_map();
+    u->flags |= UF_HOLD_POSITION | UF_HOLD_FIRE;
+  }
+}
+
+// A howitzer whose fire orders ran out shells the enemy's block again.
+void reorder_howitzers() {
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
+    if (u->description != &g_bench_gaub || unit_orders_waiting(&u->orders) != 0) continue;
+    const int16_t x = int16_t((u->owner ? 100 : 114) * 32 + 16), y = int16_t(u->pixel_y());
+    for (int n = 0; n < 3; ++n) unit_push_order_xy(&u->orders, ORDER_ATTACK_POINT, x, y);
+  }
+}
+
+void BM_TwoHundredCrewedGuns(benchmark::State& state) {
+  world();
+  if (!alloc_effect_pools()) return state.SkipWithError("no shot pools");
+  for (auto _ : state) {
+    const double moving = moving_mean_ns();
+    gun_battle();
+    random_set_states(99, 7);
+    g_game.game_tick = 0;
+    std::vector<uint8_t> facings;
+    facings.reserve(256);
+    const uint64_t before = g_allocations.load();
+    double total = 0, slowest = 0;
+    int fired = 0, carriage_turns = 0;
+    for (int t = 0; t < 1000; ++t) {
+      ++g_game.game_tick;
+      reorder_howitzers();
+      facings.clear();
+      for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+        if (auto* g = dynamic_cast<GUN_UNIT*>(u)) facings.push_back(g->facing);
+      const uint16_t free_before = g_shot_pool.free_head;
+      const double t0 = thread_ns();
+      tick_effects();
+      update_units();
+      const double ns = thread_ns() - t0;
+      fired += g_shot_pool.free_head != free_before;
+      size_t i = 0;
+      for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+        if (auto* g = dynamic_cast<GUN_UNIT*>(u)) carriage_turns += i < facings.size() && facings[i++] != g->facing;
+      total += ns;
+      slowest = std::max(slowest, ns);
+    }
+    const uint64_t allocations = g_allocations.load() - before;
+    int spent = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+      if (dynamic_cast<GUN_UNIT*>(u)) spent += 30000 - u->ammunition[0];
+    const double mean = total / 1000, ratio = mean / moving;
+    state.counters["mean_tick_ms"] = mean / 1e6;
+    state.counters["moving_tick_ms"] = moving / 1e6;
+    state.counters["ratio"] = ratio;
+    state.counters["allocs"] = double(allocations);
+    state.counters["shots"] = spent;
+    std::printf("200 crewed guns: mean tick %.3f ms (%.2f%% of the 40 ms tick), slowest %.3f ms, %.2f x the moving "
+                "tick %.3f ms (limit 0.5)%s, %d shots in %d ticks with new shots, %d carriage turns, allocations %llu\n",
+                mean / 1e6, 100.0 * mean / 40e6, slowest / 1e6, ratio, moving / 1e6, ratio <= 0.5 ? "" : "  OVER",
+                spent, fired, carriage_turns, (unsigned long long)allocations);
+  }
+  reset_units();
+  free_effect_pools();
+}
+BENCHMARK(BM_TwoHundredCrewedGuns)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 
 // 64-bit FNV-1a, field by field in little-endian order (never a record's padding), over
 // the game tick, the synchronised generator, every unit in list order (units named by
-// id), the occupancy, unit-id, planning and flag layers, the live shots, and the rules'
-// state (statistics, flags, scripts, groups and census).
+// id), the occupancy, unit-id, planning and flag layers, the live shots, the air wings
+// with their planes and the players' plane countdowns, and the rules' state (statistics,
+// flags, scripts, groups and census).
 uint64_t world_state_hash();

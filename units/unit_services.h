@@ -1,9 +1,10 @@
 // What the units give the world: the unit object and table (unit.h, unit_table.h), the
-// placement record, planes and wings, and the unit operations the map, the shots and the
-// view call by unit.
+// placement record, the air wings (units/air/air.h), and the unit operations the map, the
+// shots and the view call by unit.
 #pragma once
 #include <cstdint>
 
+#include "units/air/air.h"
 #include "units/unit.h"
 #include "units/unit_table.h"
 
@@ -27,34 +28,6 @@ UNIT* unit_object_create(const char* unit_kind, const char* display_name);
 // Operation 89 of the unit: keeps the record's values in the unit, its cell and
 // sub-cell offset from the point; 1.
 int place(UNIT* unit, const PLACEMENT_RECORD* record);
-
-class PLANE_DESC;
-struct WING;
-
-// A plane of an air wing, as far as the world reads it.
-struct PLANE {
-  PLANE_DESC* description;
-  WING* wing;
-  float x, y, height;   // map pixels
-  uint16_t health;      // 0 once shot down
-  PLANE* next;          // next plane of its wing
-  uint8_t value;        // the byte its wing passes on
-  uint8_t flying;       // 1 while in the air (the anti-aircraft scans see it)
-  int32_t spare[2];     // cleared by plane_init
-};
-
-// An air wing: the wing list and its planes.
-struct WING {
-  WING* next;
-  PLANE* planes;
-  uint8_t owner;        // player 0 .. 11
-};
-extern WING* g_wings;
-
-// Stores the description and the wing (and links the plane at the head of the wing's
-// planes), takes the health from the description, keeps value and clears two further
-// fields; answers the plane.
-PLANE* plane_init(PLANE* plane, PLANE_DESC* description, WING* wing, uint8_t value);
 
 // Every living unit registered on the cell or whose pixel position lies in it (a unit
 // sliding in is still registered on a neighbour) dies through kill_unit with the death
@@ -123,8 +96,6 @@ int hit_by_shot(UNIT* unit, SHOT_RECORD* shot, int test);
 // Operation 122: a waiting shot's wait is over; the shooter re-aims and scatters it.
 // Non-zero makes it fly, 0 drops it.
 int weapon_for_target(UNIT* unit, SHOT_RECORD* shot);
-// An impact of an air-mode shot hits the planes of every wing; the answer is not used.
-int air_explosion_hit(SHOT_RECORD* shot, int default_answer);
 
 struct DRAW_RECORD;
 
@@ -160,8 +131,3 @@ void update_units();
 // The movement curves "curvenew"; 0 after a report. free_move_curves accepts none loaded.
 int load_move_curves();
 void free_move_curves();
-// The air-support wings: the list emptied at the start (0 after a report), one tick of
-// every wing, every wing freed at the end.
-int reset_air_wings();
-void air_wings_tick();
-void free_air_wings();

@@ -1,5 +1,4 @@
-// What the command modes ask of the air support about the local player's spy plane.
+// What the command modes ask of the air support about the local player's spy plane:
+// air_local_spy_active of the wing list.
 #pragma once
-
-// 1 while the local player has a spy wing with a plane still on its mission.
-int air_local_spy_active();
+#include "units/air/air.h"

@@ -16,6 +16,8 @@
 #include "platform/system/clock.h"
 #include "renderer/draw_interface.h"
 #include "units/unit_services.h"
+#include "units/air/wing_classes.h"
+#include "world/descriptions/plane_desc.h"
 #include "controls/field/field_view.h"
 
 
@@ -32,8 +34,8 @@ SOUND_CLOCK g_time_clock = plat_time_ms;
 SOUND_CLOCK g_tick_clock = plat_tick_count;
 
 // Until the session installs its answers: units are placed by their cell and sub-cell
-// fields and heard from the unit list (living units the local side sees), there are no
-// planes, and the view is the field's camera and size (before the field
+// fields and heard from the unit list (living units the local side sees), planes are
+// heard from the wings, and the view is the field's camera and size (before the field
 // starts, the whole screen at 0, 0).
 class STANDIN_WORLD final : public SOUND_WORLD {
  public:
@@ -51,13 +53,23 @@ class STANDIN_WORLD final : public SOUND_WORLD {
     *x = unit->cell_x * 32 + (unit->offset_x >> 8);
     *y = unit->cell_y * 32 + (unit->offset_y >> 8);
   }
-  void plane_point(const PLANE*, int32_t*, int32_t*) override {}
+  void plane_point(const PLANE* plane, int32_t* x, int32_t* y) override {
+    *x = plane_trunc(double(plane->x - plane->height));
+    *y = plane_trunc(double(plane->y - plane->height));
+  }
   void visit_units(SOUND_SOURCE_VISITOR& visitor) override {
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
       if (u->is_alive() && (u->team_sight & g_game.local_side_bit))
         visitor.visit(SOUND_SOURCE_UNIT, u, u->ambient_sound(), u->pixel_x(), u->pixel_y());
   }
-  void visit_planes(SOUND_SOURCE_VISITOR&) override {}
+  void visit_planes(SOUND_SOURCE_VISITOR& visitor) override {
+    for (WING* wing = g_wings; wing; wing = wing->next)
+      for (PLANE* p = wing->planes; p; p = p->next) {
+        int32_t x = 0, y = 0;
+        plane_point(p, &x, &y);
+        visitor.visit(SOUND_SOURCE_PLANE, p, p->health == 0 ? &p->desc->fall_sound : &p->desc->idle_sound, x, y);
+      }
+  }
 };
 
 STANDIN_WORLD g_standin_world;

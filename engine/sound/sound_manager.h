@@ -34,8 +34,8 @@ class SOUND_SOURCE_VISITOR {
 };
 
 // What positional sound needs of the world. The session installs the real answers; until
-// then a stand-in places units by their fields but hears none, has no planes, and has a
-// view of the field (the renderer's screen at 0, 0 before the field starts).
+// then a stand-in places units by their fields but hears none, hears the planes of the
+// wings, and has a view of the field (the renderer's screen at 0, 0 before the field starts).
 class SOUND_WORLD {
  public:
   virtual ~SOUND_WORLD() = default;

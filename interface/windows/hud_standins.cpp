@@ -25,3 +25,6 @@ void minimap_add_ping(MINIMAP*, int32_t map_x, int32_t map_y, int32_t) {
 void minimap_hline(int32_t, int32_t, int32_t, uint32_t) {}
 void minimap_vline(int32_t, int32_t, int32_t, uint32_t) {}
 void minimap_invalidate() {}
+int minimap_scale_shift() { return 0; }
+int32_t minimap_origin_x() { return 0; }
+int32_t minimap_origin_y() { return 0; }

@@ -25,3 +25,8 @@ extern MINIMAP_PINGS g_minimap_pings;
 void minimap_hline(int32_t x, int32_t y, int32_t length, uint32_t colour);
 void minimap_vline(int32_t x, int32_t y, int32_t length, uint32_t colour);
 void minimap_invalidate();
+// The minimap's scale shift (1 on maps over 128 cells) and its diamond's origin in panel
+// pixels: 0 until the minimap is built.
+int minimap_scale_shift();
+int32_t minimap_origin_x();
+int32_t minimap_origin_y();

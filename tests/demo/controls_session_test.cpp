@@ -178,7 +178,8 @@ TEST_F(Controls, APlaneButtonEntersTheAviationCallAndItsCancelComesBack) {
   PICTURE_BUTTON* planes = bottom_panel_find(3);
   ASSERT_NE(planes, nullptr) << "the commander has ready planes of kind 0";
   EXPECT_NE(bottom_panel_find(4), nullptr) << "and of kind 1";
-  EXPECT_EQ(bottom_panel_find(5), nullptr);
+  EXPECT_NE(bottom_panel_find(5), nullptr) << "and of both transport kinds";
+  EXPECT_NE(bottom_panel_find(6), nullptr);
   input_event_push(INPUT_ID_CONTROL, make_tag("PANL"), 3, 0);
   frame();
   EXPECT_EQ(g_game.command_mode, &g_avia_mode);

@@ -201,7 +201,8 @@ TEST_F(DemoData, EveryColourTableLoadsAsItsKind) {
 TEST_F(DemoData, NameListsAndMiscConstantsLoad) {
   mount();
   ASSERT_EQ(load_name_tables(), 1) << last_report();
-  EXPECT_EQ(g_name_tables.hit_type_count, 5);
+  EXPECT_EQ(g_name_tables.hit_type_count, 6);
+  EXPECT_EQ(g_name_tables.hit_types[parse_hit_type("air")].mode, HIT_MODE_AIR);
   EXPECT_EQ(parse_hit_type("pierce"), 3);
   EXPECT_EQ(g_name_tables.hit_types[3].mode, HIT_MODE_ONE2X);
   EXPECT_EQ(g_name_tables.target_type_count, 4);
@@ -210,8 +211,12 @@ TEST_F(DemoData, NameListsAndMiscConstantsLoad) {
   EXPECT_EQ(parse_ground_type("water"), 2);
   EXPECT_EQ(parse_explosion_type("large"), 8);
   EXPECT_EQ(parse_select_unit_type("plane"), 4);
+  // The soldiers' waits are left at their defaults; the vehicles' come from the file.
   EXPECT_EQ(g_misc_desc.ai_soldwaitrndmove.minimum, 120);
-  EXPECT_EQ(g_misc_desc.ai_soldwaitrndmove.spread, 80);
+  EXPECT_EQ(g_misc_desc.ai_soldwaitrndmove.spread, 200);
+  EXPECT_EQ(g_misc_desc.ai_tankwaitrndmove.minimum, 160);
+  EXPECT_EQ(g_misc_desc.ai_tankwaitrndmove.spread, 40);
+  EXPECT_EQ(g_misc_desc.ai_katyaminfireunits, 12);
   EXPECT_EQ(g_misc_desc.winscore, 500);
   EXPECT_EQ(rank_for_score(399), 1);
   EXPECT_EQ(rank_for_score(400), 2);

@@ -110,6 +110,7 @@ class UnitsTest : public ::testing::Test {
   void TearDown() override {
     TEST_UNIT::visits = nullptr;
     no_entry_points();
+    free_air_wings();
     free_units();
   }
 

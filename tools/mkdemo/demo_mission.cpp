@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <functional>
 #include <utility>
 
 #include "engine/pictures/palette_writer.h"
@@ -206,7 +207,10 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   records.push_back(object((l.n / 2 - 10) * 32, (l.n / 2 - 2) * 32, LAND_HOUSE, 1));
   // The bridge site where the main road meets the river.
   const int bridge_x = l.river_centre(l.road_y) - l.river_half();
-  records.push_back(object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0));
+  // Damaged (state 2: its roadway still open) for the engineers to repair.
+  MAP_FILE_RECORD bridge = object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0);
+  bridge.bytes[1] = 2;
+  records.push_back(bridge);
   // A house and a bridge on the border rings: never placed, written back as read.
   records.push_back(object(2 * 32, (l.road_y - 12) * 32, LAND_HOUSE, 2));
   records.push_back(object((l.river_centre(2) - l.river_half()) * 32, 2 * 32, LAND_BRIDGE, 0));
@@ -246,17 +250,26 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   return records;
 }
 
+// Planes of every kind, ready to be called, and the riflemen the transports drop.
+void add_air_support(MISSION_PLAYER& player) {
+  player.planes[0] = {"ilbomb", 3, 6, 60};
+  player.planes[1] = {"spotter", 1, 2, 90};
+  player.planes[2] = {"dakota", 2, 3, 90};
+  player.planes[3] = {"junkers", 1, 2, 120};
+  player.support[0] = {0, 80, {{{"rifle", 3}, {"", 0}, {"", 0}, {"", 0}}}};
+  player.support[1] = {0, 60, {{{"rifle", 2}, {"crew", 1}, {"", 0}, {"", 0}}}};
+}
+
 std::vector<MISSION_PLAYER> players() {
   std::vector<MISSION_PLAYER> list(3);
   list[0].name = "Commander";
   list[0].side = 0, list[0].nation = 0, list[0].colour = rgb565(60, 110, 240), list[0].home_direction = 6;
-  // Ready planes of two kinds, so that the panel offers the aviation call.
-  list[0].planes[0] = {"dakota", 3, 6, 60};
-  list[0].planes[1] = {"dakota", 1, 2, 90};
   list[1].name = "Enemy";
   list[1].side = 1, list[1].nation = 1, list[1].colour = rgb565(220, 40, 30), list[1].home_direction = 2;
   list[2].name = "Ally";
   list[2].side = 2, list[2].nation = 2, list[2].colour = rgb565(60, 200, 60), list[2].home_direction = 4;
+  add_air_support(list[0]);
+  add_air_support(list[1]);
   return list;
 }
 
@@ -331,8 +344,162 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
   }
 }
 
+// The small map's gun park in the south-west: an anti-tank gun nobody mans yet with two
+// riflemen beside it, one with a single crew soldier facing an enemy tank in its arc, and
+// a howitzer with two crew whose targets (the tank, an enemy machine-gun nest) stand
+// beyond its crew's sight; and a flak gun at our start. Each on the first open cell from
+// its place eastward.
+template <class OPEN, class ADD, class CARRY>
+void add_gun_park(const LAYOUT& l, OPEN& open, ADD& add, CARRY& carry) {
+  const int y = l.n - 9;
+  auto at = [&](int x, int row) {
+    while (!open(x, row)) ++x;
+    return x;
+  };
+  add("atg", at(l.n / 10, y), y, 0, 0);
+  for (int k = 0; k < 2; ++k) add("rifle", at(l.n / 10 + k, y + 2), y + 2, 0, 0);
+  carry(add("atg", at(l.n / 10 + 5, y), y, 0, 0), "crew", 1);
+  carry(add("howitzer", at(l.n / 10 + 2, y - 3), y - 3, 0, 0), "crew", 2);
+  add("t34", at(l.n / 10 + 15, y), y, 1, 16);
+  carry(add("mg", at(l.n / 10 + 19, y - 2), y - 2, 1, 16), "crew", 1);
+  // A flak gun beside our start, which the enemy's scripted bombers make for.
+  carry(add("flak", at(l.n / 8 + 1, l.road_y + 1), l.road_y + 1, 0, 0), "crew", 2);
+}
+
+// The small map's vans and engineer trucks: ours west of the river, a van with a rifleman
+// aboard beside a two-crew gun and a pair of riflemen, an engineer truck south-west of
+// the road bridge with a damaged tank and a crate beside it; the enemy's on the east bank
+// south of the tanks, with a damaged tank and a rifleman in reach.
+template <class ADD, class CARRY>
+void add_towing_and_engineers(ADD& add, CARRY& carry) {
+  carry(add("van", 8, 24, 0, 0), "rifle", 1);
+  carry(add("atg", 11, 24, 0, 0), "crew", 2);
+  add("rifle", 8, 27, 0, 0);
+  add("rifle", 9, 27, 0, 0);
+  add("engineer", 30, 42, 0, 0);
+  add("t34", 27, 44, 0, 0).percent.health = 50;
+  add("crate", 31, 45, 12, 0);
+  add("engineer", 43, 50, 1, 16);
+  add("t34", 45, 50, 1, 16).percent.health = 40;
+  carry(add("van", 43, 53, 1, 16), "rifle", 1);
+  add("rifle", 45, 53, 1, 16);
+}
+
 // The enemy's units form one mission group, which calls its destroyed units back.
 constexpr uint8_t ENEMY_GROUP = 5;
+
+// The enemy's groups that act on their own (its player is a computer player's): armour
+// holding the east bank and wandering, armour hunting our groups (0, the start units, and
+// 1, the support groups), a command car holding the east bank, a van fetching guns and
+// one holding the wood, an engineer truck at home on the east bank whose work zone is the
+// river (zone 0: the road bridge and the crossing site), a rocket truck. The large map's
+// enemy company holds and hunts as the first two.
+enum : uint8_t {
+  AI_HOLD_GROUP = 10, AI_HUNT_GROUP, AI_CAR_GROUP, AI_FETCH_GROUP, AI_VAN_GROUP, AI_ENGINEER_GROUP, AI_ROCKET_GROUP,
+  AI_COMPANY_HOLD_GROUP = 20, AI_COMPANY_HUNT_GROUP,
+};
+
+void set_ai_groups(std::vector<MISSION_GROUP>& groups) {
+  constexpr uint32_t kWander = 1u << 0, kHuntWander = 1u << 4, kRepair = 1u << 3, kBuild = 1u << 22;
+  const struct {
+    uint8_t group, mode;
+    uint32_t flags;
+    uint8_t zone_a, zone_b;
+  } settings[] = {
+      {AI_HOLD_GROUP, 5, kWander, 2, 2},       {AI_HUNT_GROUP, 6, kHuntWander, 2, 4},
+      {AI_CAR_GROUP, 2, kWander, 2, 2},        {AI_FETCH_GROUP, 7, kWander, 2, 2},
+      {AI_VAN_GROUP, 8, kWander, 4, 4},        {AI_ENGINEER_GROUP, 9, kRepair | kBuild, 2, 0},
+      {AI_ROCKET_GROUP, 10, 0, 2, 2},          {AI_COMPANY_HOLD_GROUP, 5, kWander, 2, 2},
+      {AI_COMPANY_HUNT_GROUP, 6, kHuntWander, 2, 2},
+  };
+  for (const auto& k : settings) {
+    MISSION_GROUP& g = groups[k.group];
+    g.mode = k.mode, g.flags = k.flags;
+    g.zones[0] = k.zone_a, g.zones[1] = k.zone_b;
+    g.target_groups[0] = 0, g.target_groups[1] = 1;
+  }
+}
+
+// The computer's units of those groups in the north of the east bank, out of the start
+// view; one tank of each armour group starts on the west bank, outside its zones.
+void add_ai_units(const LAYOUT& l, const std::function<bool(int, int)>& open,
+                  const std::function<MISSION_UNIT&(const char*, int, int, uint8_t, uint8_t)>& add) {
+  const struct {
+    const char* type;
+    uint8_t group;
+    int x, y;   // in 64ths of the map
+  } units[] = {
+      {"t34", AI_HOLD_GROUP, 44, 6},     {"su85", AI_HOLD_GROUP, 47, 6},    {"t34", AI_HOLD_GROUP, 12, 8},
+      {"t34cmd", AI_HUNT_GROUP, 44, 10}, {"carrier", AI_HUNT_GROUP, 47, 10}, {"t34", AI_HUNT_GROUP, 14, 11},
+      {"jeep", AI_CAR_GROUP, 50, 6},     {"van", AI_FETCH_GROUP, 50, 10},   {"van", AI_VAN_GROUP, 53, 14},
+      {"engineer", AI_ENGINEER_GROUP, 44, 14}, {"katya", AI_ROCKET_GROUP, 47, 14},
+  };
+  for (const auto& u : units) {
+    int x = u.x * l.s, y = u.y * l.s;
+    while (x < l.n - 8 && !open(x, y)) ++x;
+    if (x >= l.n - 8) continue;
+    MISSION_UNIT& m = add(u.type, x, y, 1, 16);
+    m.percent.group = u.group;
+    // The carriers ride with riflemen of their group, as every carrier of the demo does.
+    const std::string type = u.type;
+    if (type == "carrier" || type == "van" || type == "jeep")
+      m.contained.push_back({MISSION_PERCENT{u.group, 100, 100, 0, 0}, start_type("rifle")});
+  }
+}
+
+// The small map's vehicle platoons, one per side (ours on the west bank north of the road,
+// the enemy's in the north of the east bank), away from the start view's squads, the
+// tanks' encounter, the copse, the gun park, the vans and the engineer trucks: a carrier with
+// riflemen, an anti-aircraft vehicle (ours beside our start point, which the enemy's air
+// raids fly to), a self-propelled gun, a rocket truck and a command car with two shooters
+// and a rifleman without ammunition.
+// Each stands on the open cell nearest to where it is wanted.
+void add_platoons(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP_FILE_RECORD>& objects,
+                  std::vector<MISSION_UNIT>& list) {
+  auto nearest_open = [&](int wx, int wy, int* x, int* y) {
+    for (int r = 0; r < 12; ++r)
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+          if (std::max(std::abs(dx), std::abs(dy)) == r && company_cell(l, map, objects, list, wx + dx, wy + dy)) {
+            *x = wx + dx, *y = wy + dy;
+            return true;
+          }
+    return false;
+  };
+  const MISSION_PERCENT no_ammo{0, 100, 0, 0, 0};
+  const struct {
+    uint8_t owner, facing;
+    int mzenit_x, mzenit_y, x0, y0;
+  } sides[] = {{0, 0, l.n / 8 + 2, l.road_y - 4, l.n / 8, l.n / 2 - 2},
+               {1, 16, l.n * 13 / 16, l.n / 4 + 2, l.n * 23 / 32, l.n / 4 + 2}};
+  for (const auto& side : sides) {
+    const struct {
+      const char* type;
+      int x, y;
+    } platoon[] = {{"flakv", side.mzenit_x, side.mzenit_y}, {"carrier", side.x0, side.y0},
+                   {"su85", side.x0 + 3, side.y0},           {"katya", side.x0 + 6, side.y0},
+                   {"jeep", side.x0 + 9, side.y0}};
+    for (const auto& p : platoon) {
+      int x = 0, y = 0;
+      if (!nearest_open(p.x, p.y, &x, &y)) continue;
+      MISSION_UNIT u;
+      u.type = start_type(p.type);
+      u.x = int16_t(x * 32 + 16), u.y = int16_t(y * 32 + 16);
+      u.owner = side.owner, u.facing = side.facing;
+      const std::string type = p.type;
+      // The enemy's act on their own: the armour holds the east bank, the car and the
+      // rocket truck in their groups.
+      if (side.owner == 1)
+        u.percent.group = type == "jeep" ? AI_CAR_GROUP : type == "katya" ? AI_ROCKET_GROUP : AI_HOLD_GROUP;
+      if (type == "carrier") u.contained = {{MISSION_PERCENT{}, start_type("rifle")}, {MISSION_PERCENT{}, start_type("rifle")}};
+      if (type == "jeep")
+        u.contained = {{MISSION_PERCENT{}, start_type("rifle")},
+                       {MISSION_PERCENT{}, start_type("rifle")},
+                       {no_ammo, start_type("rifle")}};
+      list.push_back(u);
+    }
+  }
+}
 
 std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP_FILE_RECORD>& objects) {
   std::vector<MISSION_UNIT> list;
@@ -410,7 +577,17 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   for (const auto& q : squads)
     for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
-  if (l.n >= 256) add_companies(l, map, objects, list);
+  add_ai_units(l, open, add);
+  if (l.n < 256) add_gun_park(l, open, add, carry);
+  if (l.n < 256) add_towing_and_engineers(add, carry);
+  if (l.n < 256) add_platoons(l, map, objects, list);
+  if (l.n >= 256) {
+    add_companies(l, map, objects, list);
+    // The enemy's company: its armour holds or hunts; its other units hold the east bank.
+    int k = 0;
+    for (MISSION_UNIT& u : list)
+      if (u.owner == 1 && u.percent.group == 0) u.percent.group = uint8_t(k++ & 1 ? AI_COMPANY_HUNT_GROUP : AI_COMPANY_HOLD_GROUP);
+  }
   return list;
 }
 
@@ -523,14 +700,23 @@ const char* const SCRIPT_LISTING =
     "1 1 0 0 player_count if 257 outcome 1 result done\n"
     "\n"
     "- the flag game: start reserves, flags 0 and 1, flags 2 and 3 with their rewards\n"
-    "0 1 2 5 check_objects 3 0 1 2 30 reserve 12 2 0 1 60 reserve 3 2 0 planes 12 1 0 bombs 12 1 phrase_award done\n";
+    "0 1 2 5 check_objects 3 0 1 2 30 reserve 12 2 0 1 60 reserve 3 2 0 planes 12 1 0 bombs 12 1 phrase_award done\n"
+    "\n"
+    "- the enemy's air raids on our start: bombers over the bridge after 22 seconds, a\n"
+    "- transport after 70\n"
+    "2 22 timer_set 3 70 timer_set done\n"
+    "\n"
+    "2 timer_due if waypoints_clear 1 waypoint 0 target_point 3 0 1 air_along done\n"
+    "\n"
+    "3 timer_due if 1 2 1 0 air_at_point done\n";
 
 // Operation names of the listing.
 const std::pair<const char*, uint32_t> SCRIPT_OPERATIONS[] = {
     {"player_count", 4}, {"player_in_zone", 6}, {"if", 7},          {"done", 11},        {"timer_set", 12},
     {"phrase", 15},      {"countdown", 16},     {"outcome", 17},    {"result", 18},      {"group_mode", 19},
     {"timer_due", 27},   {"countdown_is", 28},  {"reinforce", 40},  {"check_objects", 52}, {"reserve", 53},
-    {"planes", 54},      {"phrase_award", 55},  {"bombs", 56},
+    {"planes", 54},      {"phrase_award", 55},  {"bombs", 56},      {"air_at_point", 42},
+    {"waypoints_clear", 43}, {"waypoint", 44},     {"target_point", 45}, {"air_along", 46},
 };
 
 bool assemble_scripts(const char* listing, std::vector<std::vector<uint32_t>>& scripts, std::string& error) {
@@ -577,6 +763,7 @@ std::vector<MISSION_GROUP> mission_groups() {
   enemy.support_interval = 750;
   enemy.support_threshold = 3;
   enemy.support_wait = 3000;
+  set_ai_groups(groups);
   return groups;
 }
 

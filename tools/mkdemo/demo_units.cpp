@@ -3,6 +3,7 @@
 // a circle around the unit.
 #include "tools/mkdemo/demo_units.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/files/rs2_writer.h"
@@ -61,6 +62,17 @@ std::vector<uint8_t> hot_circle(int entries, int r) {
   for (int i = 0; i < entries; ++i) {
     const double a = (i % 32) * 3.14159265358979 / 16;
     points.push_back({int32_t(std::lround(std::cos(a) * r)), int32_t(std::lround(std::sin(a) * r / 2))});
+  }
+  return hot_encode(points);
+}
+
+// The van's hitch: for each facing a point about 20 pixels behind it, as screen offsets.
+std::vector<uint8_t> hot_hitch(int r) {
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (int f = 0; f < 32; ++f) {
+    const double a = f * 3.14159265358979 / 16;
+    const int32_t mx = int32_t(std::lround(-r * std::cos(a))), my = int32_t(std::lround(-r * std::sin(a)));
+    points.push_back({mx - my, (mx + my) / 2});
   }
   return hot_encode(points);
 }
@@ -158,43 +170,96 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "name T-34\nfile t34\n" + armour +
                "gunturndelay 2\ngunshotwait 10\ndavirange auto\ncrew_unit rifle\ncrew_number 2\ncrew_ver 0.6\n");
   add_desc(files, "units", "t34cmd", "name \"T-34 command\"\nfile t34cmd\nbase t34\n" + armour);
-  add_desc(files, "units", "carrier", "name Carrier\nfile !t34\n" + armour + "stock 6\n");
+  add_desc(files, "units", "carrier", "name Carrier\nfile !t34\n" + armour + "stock 8\n");
+  // Its block 2 is the anti-aircraft weapon: a flak shell of the air hit type.
   add_desc(files, "units", "flakv",
-           "name \"Flak tank\"\nfile flakv\n" + armour + "shot2_id shrapnel\nshot2_range 200 260\nairscandelay 8\n");
+           "name \"Flak tank\"\nfile flakv\n" + armour +
+               "shot2_id flakshell\nshot2_range 240 300\nshot2_speed 16 4\nshot2_damage 30 40\nshot2_accuracy 24 16\n"
+               "airscandelay 8\n");
   add_desc(files, "units", "su85", "name SU-85\nfile su85\n" + armour + "movedamagehp 120\n");
   add_desc(files, "units", "van",
            "name \"Supply van\"\nfile van\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 2 1\nmovedamagehp 20\n"
-           "movesmoke smoke fl_smoke\nmovesmokesound engine 0.3\nstock 10\nhealdelay 20 10\n"
+           "movesmoke smoke fl_smoke\nmovesmokesound engine 0.3\nstock 6\nhealdelay 20 10\n"
            "expa_heal 1 2\nhavepricep 1\nreload1 2 1.5\nrepair 5 3\nsayack 1 move radio\nsayack 1 stop radio\n"
            "sayack 1 pickup radio\nsayack 1 pricep radio\nsayack 1 unload radio\n");
   add_desc(files, "units", "engineer",
-           "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 3 4\nez2 5\n"
-           "ez1buildtime 100 60\npontbuildcost 20\nanireload 1 2\nanibuildez1 2 1 40\nidlesnd_reload engine\n"
-           "ammoregendelay 10 5 20 10\nexpa_reload 1 3\nsayack 1 move radio\nsayack 1 stop radio\n"
+           "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 1 2\nez2 3\n"
+           "ammo1 100\nammo2 60\nscanrange 4\nscandelay 8\nmovedamagehp 20\n"
+           "ez1buildtime 100 60\nez2buildtime 80 50\npontbuildtime 60 40\nez1buildcost 5\nez2buildcost 8\n"
+           "pontbuildcost 20\nanireload 1 1\nanireload 2 2\nanibuildez1 1 3 40\nanibuildez1 2 4 40\n"
+           "anibuildez2 1 5\nanibuildez2 2 6\nanifixmost 1 7\nanifixmost 2 8\nanibuildpont 1 9 32\n"
+           "anibuildpont 2 0 32\nidlesnd_reload engine\nidlesnd_buildez click\nidlesnd_fixmost click\n"
+           "idlesnd_buildpont click\nammoregendelay 10 5 20 10\nexpa_reload 1 3\nsayack 1 move radio\nsayack 1 stop radio\n"
            "sayack 1 reload radio\nsayack 1 fixmost radio\nsayack 1 build1 radio\nsayack 1 build2 radio\n"
            "sayack 1 build3 radio\n");
   add_desc(files, "units", "jeep",
            "name Jeep\nfile jeep\nhealth 60\nengine whell\nmovespeed 3 1\nturndelay 1 1\nexpa_crush 100 200\nmovedamagehp 10\n"
-           "stock 4\nbonus_sight 2\nbonus_shotrange 32\n");
+           "stock 4\nbonus_sight 2\nbonus_shotrange 32\nbonus_shotdeadzone 8\n");
   add_desc(files, "units", "katya",
            "name Katyusha\nfile katya\nhealth 100\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmovedamagehp 20\n"
-           "siegespeed 4\nsiegesound engine\n"
-           "shot_id katyusha\nshot_range 600 800\nshot_useammo 1 8\nammo1 16\nsayack 1 move radio\n"
-           "sayack 1 attack_ground radio\n");
+           "siegespeed 4\nsiegesound engine\nunsiegesound engine\n"
+           // A salvo of eight rockets, each from its own tube with a launch smoke.
+           "shot_id katyusha\nshot_range 600 800\nshot_deadzone 128 96\nshot_useammo 1 1\nammo1 48\n"
+           "shot_burstshots 8 8\nshot_reloadtime 4 3\nshot_burstreloadtime 300 200\nshot_speed 12 4\n"
+           "shot_accuracy 48 32\nshot_damage 60 80\nshot_animat smoke fl_smoke\nshot_sound shot 0.5\n"
+           "sayack 1 move radio\nsayack 1 attack_ground radio\n");
+  // The crewed guns: pushed at a walk, turning their carriage slowly and their barrel
+  // within maxgund of it; the crew's sight lengthened by bonus_sight.
   const std::string gun =
-      "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nprotection shell 100 120 80 100 60 80\nmaxgund 4\n"
-      "shot_id tracer\nshot_range 400 480\nshot_animat muzzle fl_gun\nshot_sound shot\nsayack 1 attack_unit radio\n"
-      "ammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\nshot_deadzone 64 48\n"
-      "sayack 1 attack_ground radio\nsayack 1 rotate radio\nsayack 1 unload radio\n";
-  add_desc(files, "units", "atg", "name \"Anti-tank gun\"\nfile atg\n" + gun);
-  add_desc(files, "units", "howitzer", "name Howitzer\nfile howitzer\n" + gun);
-  add_desc(files, "units", "flak", "name \"Flak gun\"\nfile flak\n" + gun + "shot1_id shrapnel\nshot1_range 300 400\n");
+      "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nturndelay 3 1\ngunturndelay 2\nmaxgund 4\n"
+      "bonus_sight 2\nprotection shell 100 120 80 100 60 80\nprotection bullet 60 80 40 60 30 40\n"
+      "scandelay 6\nsayack 1 attack_unit radio\nsayack 1 attack_ground radio\nsayack 1 rotate radio\n"
+      "sayack 1 unload radio\nsayack 1 move radio\n";
+  add_desc(files, "units", "atg",
+           "name \"Anti-tank gun\"\nfile atg\n" + gun +
+               "shot_id tracer\nshot_range 400 480\nshot_deadzone 64 48\nshot_speed 16 20\nshot_animat muzzle fl_gun\n"
+               "shot_sound shot\nammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\n"
+               "canattackpoint 1\n");
+  // The howitzer shells points far beyond its crew's sight with a wide-hitting shell.
+  add_desc(files, "units", "howitzer",
+           "name Howitzer\nfile howitzer\n" + gun +
+               "shot_id hshell\nshot_range 640 800\nshot_deadzone 128 96\nshot_speed 8 10\nshot_accuracy 24 12\n"
+               "shot_animat muzzle fl_gun\nshot_sound shot\nammo1 20\nshot_useammo 1 1\nshot_damage 80 100\n"
+               "shot_reloadtime 90 60\ncanattackpoint 1\n");
+  // The flak gun: shrapnel at the ground with its barrel down, flak shells at planes.
+  add_desc(files, "units", "flak",
+           "name \"Flak gun\"\nfile flak\n" + gun +
+               "shot_id shrapnel\nshot_range 240 300\nshot_deadzone 32 24\nshot_speed 12 16\nshot_sound shot\n"
+               "ammo1 40\nshot_useammo 1 1\nshot_damage 20 30\nshot_reloadtime 30 20\n"
+               "shot1_id flakshell\nshot1_range 400 480\nshot1_speed 12 16\nshot1_sound shot 0.6\nammo2 60\n"
+               "shot1_useammo 2 1\nshot1_damage 40 60\nshot1_reloadtime 20 12\n");
   add_desc(files, "units", "mg",
            "name \"Machine gun nest\"\nfile mg\nhealth 60\nart crew\ngunturndelay 2\naninum 1\nshot_id bullet\n"
            "shot_range 160 200\nammo1 200\nshot_useammo 1 1\nshot_damage 6 8\nshot_burstshots 5 6\nshot_reloadtime 3 2\n"
            "shot_burstreloadtime 30 20\n");
   add_desc(files, "units", "crate", "name \"Ammunition crate\"\nart crew\nani 9\nhealth 10\nammo1 100\n");
   add_desc(files, "units", "house", "name House\nhealth 500\nseltype none\n");
+  return true;
+}
+
+// The planes, one type of each kind: 64 directions of the plane, then 64 shadows; a
+// colour table and 128 hot points each.
+struct DEMO_PLANE {
+  const char* file;
+  int length, width;
+  uint8_t r, g, b;
+};
+const DEMO_PLANE kPlanes[] = {
+    {"ilbomb", 24, 10, 120, 130, 90}, {"spotter", 16, 6, 200, 200, 120},
+    {"dakota", 22, 8, 160, 160, 170}, {"junkers", 26, 10, 110, 110, 120},
+};
+
+bool plane_graphics(FILES& files, std::string& error) {
+  for (const DEMO_PLANE& p : kPlanes) {
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int i = 0; i < 128; ++i)
+      pictures.push_back(
+          body_sprite(p.length, p.width, (i % 64) / 2, i < 64 ? 16 : 0, i < 64 ? RLE_TAG_OPAQUE : RLE_TAG_SHADOW));
+    const std::string file = p.file;
+    if (!pck_encode(pictures, files[file + ".pck"], error)) return false;
+    files[file + ".col"] = palette_encode(colours(p.r, p.g, p.b));
+    files[file + ".hot"] = hot_circle(128, 10);
+  }
   return true;
 }
 
@@ -210,20 +275,32 @@ bool unit_graphics(FILES& files, std::string& error) {
   };
   for (const KIND& k : kinds)
     if (!add_graphics(files, k.file, k.sprites, k.hot_entries, k.w, k.h, error)) return false;
+  // The self-propelled gun's second table has no hull weapon while it faces round 8.
+  std::vector<std::pair<int32_t, int32_t>> su85;
+  for (int i = 0; i < 64; ++i) {
+    const double a = (i % 32) * 3.14159265358979 / 16;
+    const bool none = i >= 32 && i % 32 >= 6 && i % 32 <= 10;
+    su85.push_back(none ? std::pair<int32_t, int32_t>{0x7fffffff, 0}
+                        : std::pair<int32_t, int32_t>{int32_t(std::lround(std::cos(a) * (i < 32 ? 18 : 10))),
+                                                      int32_t(std::lround(std::sin(a) * (i < 32 ? 9 : 5)))});
+  }
+  files["su85.hot"] = hot_encode(su85);
+  // The guns' first table holds the tow points: an ellipse whose mean map length less 6
+  // gives a tow length near 16 pixels; the muzzle tables after it.
+  for (const char* file : {"atg", "howitzer", "flak"}) {
+    const std::vector<uint8_t> tow = hot_circle(32, 31);
+    std::vector<uint8_t>& hot = files[std::string(file) + ".hot"];
+    if (hot.size() < tow.size()) return (error = std::string(file) + ".hot too short"), false;
+    std::copy(tow.begin(), tow.end(), hot.begin());
+  }
+  files["van.hot"] = hot_hitch(20);
   if (!demo_armour_pictures(files, error)) return false;
   files["crew.rs2"] = soldier_file();
   files["rifle.rs2"] = soldier_file();
   // sold.pl comes with the game's colour tables: its greys take the nations' tints.
   files["jumper.col"] = palette_encode(colours(230, 230, 220));
   files["jumper.pck"] = para_file();
-  // The plane: 64 directions of the plane, then 64 shadows.
-  std::vector<std::vector<uint8_t>> plane;
-  for (int i = 0; i < 128; ++i)
-    plane.push_back(body_sprite(22, 8, (i % 64) / 2, i < 64 ? 16 : 0, i < 64 ? RLE_TAG_OPAQUE : RLE_TAG_SHADOW));
-  if (!pck_encode(plane, files["dakota.pck"], error)) return false;
-  files["dakota.col"] = palette_encode(colours(160, 160, 170));
-  files["dakota.hot"] = hot_circle(128, 10);
-  return true;
+  return plane_graphics(files, error);
 }
 
 }  // namespace
@@ -232,11 +309,25 @@ bool demo_unit_files(FILES& files, std::string& error) {
   if (!unit_descriptions(files, error) || !unit_graphics(files, error)) return false;
   if (!move_curves_encode(move_curves_demo(), files["curvenew"], error)) return false;
   std::string text;
-  if (!desc_list_encode("avia", {{"plane", "dakota"}}, text, error)) return false;
+  if (!desc_list_encode("avia", {{"plane", "ilbomb"}, {"plane", "spotter"}, {"plane", "dakota"}, {"plane", "junkers"}},
+                        text, error))
+    return false;
   files["avia\\avia"] = bytes_of(text);
+  // Every plane smokes as it falls, crashes in a blast, drones while it flies.
+  const std::string common =
+      "idlesound engine\nfallsound explosion\nexplosion blast\nflysmoke none\nfallsmoke spark\n";
+  // The bomber: a run of (160 + 40) / 5 ticks over a target, a bomb every 9 ticks.
+  add_desc(files, "avia", "ilbomb",
+           "file ilbomb\nspeed 5\nturn 3\nhealth 160\nsight 6\nshotahead 48\nfirespeed 4\nscorevalue 150\n" + common +
+               "shot_id bomb\nshot_damage 120 140\nshot_range 160 160\nshot_deadzone 40 40\nshot_speed 6 6\n"
+               "shot_accuracy 24 24\nshot_reloadtime 8 8\nshot_animat cloud fl_smoke\nshot_sound shot 0.6\n");
+  add_desc(files, "avia", "spotter",
+           "file spotter\nspeed 4\nturn 3\nhealth 80\nsight 10\nfirespeed 3\nspyfuel 400\nscorevalue 80\n" + common);
   add_desc(files, "avia", "dakota",
-           "file dakota\nspeed 4\nturn 2\nhealth 200\nsight 12\npara jumper\nparareload 200\nidlesound engine\n"
-           "fallsound explosion\nexplosion blast\nflysmoke none\nfallsmoke spark\nshot_id shrapnel\nshot_damage 40 60\n"
-           "spyfuel 8\nscorevalue 100\n");
+           "file dakota\nspeed 4\nturn 2\nhealth 200\nsight 12\npara jumper\nparareload 30\nfirespeed 3\n" + common +
+               "shot_id shrapnel\nshot_damage 40 60\nspyfuel 8\nscorevalue 100\n");
+  add_desc(files, "avia", "junkers",
+           "file junkers\nspeed 4.5\nturn 2.5\nhealth 240\nsight 10\npara jumper\nparareload 40\nfirespeed 3\n"
+           "scorevalue 120\n" + common);
   return true;
 }

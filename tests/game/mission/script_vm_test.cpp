@@ -5,6 +5,7 @@
 #include "game/game_state.h"
 #include "game/mission/script_vm.h"
 #include "game/rules_fixture.h"
+#include "world/descriptions/plane_desc.h"
 #include "world/map/mission_points.h"
 #include "world/players/players_services.h"
 
@@ -19,7 +20,6 @@ class ScriptVm : public RulesTest {
  protected:
   void SetUp() override {
     RulesTest::SetUp();
-    g_players_services_trace = PLAYERS_SERVICES_TRACE{};
     g_game.game_tick = 1000;
   }
   // Runs the words; answers what run answered, the stack left in vm_.
@@ -112,23 +112,43 @@ TEST_F(ScriptVm, AirSupportGoesOutWithItsWaypoints) {
   g_mission_points[3] = {5, 6};
   g_map_zones[2].centre_x = 10;
   g_map_zones[2].centre_y = 11;
+  PLANE_DESC type("plane");
+  type.graphics_loaded = 1;   // no pictures to load
+  type.speed = 4.0f;
+  type.turn = 0.05f;
+  type.health = 100;
+  for (int player : {1, 3})
+    for (int kind : {0, 1}) {
+      PLANE_SLOT& slot = g_players[player].planes[kind];
+      slot = PLANE_SLOT{uint32_t(kind), &type, 0, 9, nullptr};
+      add_planes(&slot, 4);
+    }
   run({P(2), P(1), P(3), P(2), 8});   // n 2, kind 1, player 3, zone 2
-  PLAYERS_SERVICES_TRACE& t = g_players_services_trace;
-  EXPECT_EQ(t.launches, 1u);
-  EXPECT_EQ(t.launch_player, 3);
-  EXPECT_EQ(t.launch_kind, 1);
-  EXPECT_EQ(t.launch_wanted, 2);
-  EXPECT_EQ(t.launch_points, 1);
+  ASSERT_NE(g_wings, nullptr);
+  EXPECT_EQ(g_wings->owner, 3);
+  EXPECT_EQ(g_wings->kind, 1);
+  EXPECT_EQ(g_wings->route_count, 3);
+  EXPECT_EQ(g_wings->route[1].type, 1);
+  EXPECT_EQ(g_wings->route[1].x, 10 * 32 + 16);
+  EXPECT_EQ(g_wings->route[1].y, 11 * 32 + 16);
+  EXPECT_EQ(air_count_planes(3, 1), 2);
+  run({P(3), P(0), P(4), P(1), 9});   // planes of player 3's kind 1: 2 at base and 2 in flight
+  EXPECT_EQ(stack(), std::vector<int32_t>{1});
   run({P(4), P(0), P(1), P(3), 42});   // at point 3
-  EXPECT_EQ(t.launches, 2u);
-  EXPECT_EQ(t.launch_player, 1);
-  run({43, P(3), 44, P(3), 45, P(5), P(2), P(0), 46});
-  EXPECT_EQ(t.launches, 3u);
-  EXPECT_EQ(t.launch_points, 2);
+  EXPECT_EQ(g_wings->owner, 1);
+  EXPECT_EQ(air_count_planes(1, 0), 4);
+  EXPECT_EQ(g_wings->route[1].x, 5 * 32 + 16);
+  const WING* last = g_wings;
+  run({43, P(3), 44, P(3), 45, P(5), P(2), P(0), 46});   // player 0 has no transports
+  EXPECT_EQ(g_wings, last);
+  run({P(1), P(1), P(1), 46});   // one spotter of player 1 along both points
+  ASSERT_NE(g_wings, last);
+  EXPECT_EQ(g_wings->route_count, 2 + 2);
   EXPECT_EQ(g_script_memory.waypoints[0].type, 0);
   EXPECT_EQ(g_script_memory.waypoints[1].type, 1);
   EXPECT_EQ(g_script_memory.waypoints[1].x, 5 * 32 + 16);
   EXPECT_EQ(g_script_memory.waypoints[1].y, 6 * 32 + 16);
+  free_air_wings();
 }
 
 TEST_F(ScriptVm, MalformedProgramsEndTheirRunCleanly) {

@@ -83,9 +83,9 @@ TEST_F(PlaneDescs, TwoPlanesLoadTheGraphicsOnce) {
   EXPECT_EQ(p->pack, pack);
   EXPECT_EQ(wing.planes, b);
   EXPECT_EQ(b->next, a);
-  EXPECT_EQ(b->value, 9);
-  EXPECT_EQ(a->health, 65535) << "the health word saturates";
-  EXPECT_EQ(a->description, p);
+  EXPECT_EQ(b->slot, 9);
+  EXPECT_EQ(a->health, 32767) << "the health word saturates";
+  EXPECT_EQ(a->desc, p);
   char tag[MEM_TAG_LENGTH + 1];
   mem_tag(a, tag);
   EXPECT_EQ(std::string(tag).substr(0, 12), "plane.dakota");

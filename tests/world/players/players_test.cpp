@@ -15,6 +15,7 @@
 #include "engine/net/mplay_info_writer.h"
 #include "game/game_state.h"
 #include "world/descriptions/desc_collections.h"
+#include "world/descriptions/plane_desc.h"
 #include "world/players/players.h"
 #include "world/players/players_services.h"
 #include "world/players/sides.h"
@@ -104,7 +105,6 @@ class PlayersTest : public ::testing::Test {
     fs::create_directories("XCHNG/TOGAME");
     saved_game_ = g_game;
     g_game = {};
-    g_players_services_trace = {};
     error_report_trace_reset();
     for (const char* name : {"bomber", "spotter", "dropper"}) add_desc(&g_avia, desc_create<DESC>("plane %s", name));
     for (const char* name : {"tank", "rifle"}) add_desc(&g_units, desc_create<HOUSE_DESC>("unit %s", name));
@@ -422,14 +422,26 @@ TEST_F(PlayersTest, SupportCommandsBuildTheOrderAndLaunchIt) {
   apply_support_command(4, SUPPORT_CMD_DROP_POINT, 0, 0, 0);
   apply_support_command(4, SUPPORT_CMD_BEGIN, 4, 0, 0);   // no plane kind 4: refused whole
   apply_support_command(4, 77, 0, 0, 0);                   // unknown code
+  // The launch takes the order as it stands: three transports over 13 points.
+  PLANE_DESC dropper("dropper");
+  dropper.graphics_loaded = 1;   // no pictures to load
+  dropper.speed = 4.0f;
+  dropper.turn = 0.05f;
+  dropper.health = 100;
+  PLANE_SLOT& slot = g_players[4].planes[2];
+  slot.plane = &dropper;
+  slot.index = 2;
+  slot.limit = 5;
+  add_planes(&slot, 3);
   apply_support_command(4, SUPPORT_CMD_LAUNCH, 0, 0, 0);
-  const PLAYERS_SERVICES_TRACE& t = g_players_services_trace;
-  ASSERT_EQ(t.launches, 1u);
-  EXPECT_EQ(t.launch_player, 4);
-  EXPECT_EQ(t.launch_kind, 2);
-  EXPECT_EQ(t.launch_wanted, 3);
-  EXPECT_EQ(t.launch_points, 13);
-  EXPECT_EQ(t.launch_point_list, order.points);
+  ASSERT_NE(g_wings, nullptr);
+  EXPECT_EQ(g_wings->owner, 4);
+  EXPECT_EQ(g_wings->kind, 2);
+  EXPECT_EQ(g_wings->route_count, 13 + 2);
+  EXPECT_EQ(g_wings->route[13].x, 112);
+  EXPECT_EQ(air_count_planes(4, 2), 3);
+  EXPECT_EQ(slot.limit, 2);
+  free_air_wings();
 
   apply_support_command(4, SUPPORT_CMD_BEGIN, 1, 0, 0);
   EXPECT_EQ(order.plane_kind, 1);
@@ -437,11 +449,7 @@ TEST_F(PlayersTest, SupportCommandsBuildTheOrderAndLaunchIt) {
   EXPECT_EQ(order.wanted, 0);
   apply_support_command(4, SUPPORT_CMD_DROP_POINT, 0, 0, 0);   // nothing to drop
   EXPECT_EQ(order.point_count, 0);
-  apply_support_command(4, SUPPORT_CMD_NOTIFY, 0, 0, 0);
-  EXPECT_EQ(t.side_notices, 1u);
-  EXPECT_EQ(t.notice_player, 4);
-  apply_support_command(13, SUPPORT_CMD_NOTIFY, 0, 0, 0);     // no such player
-  EXPECT_EQ(t.side_notices, 1u);
+  apply_support_command(13, SUPPORT_CMD_NOTIFY, 0, 0, 0);     // no such player: nothing
 }
 
 }  // namespace
