@@ -15,6 +15,7 @@
 #include "world/descriptions/shot_desc.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/effects/effect_pools.h"
+#include "world/land/buildings/houses.h"
 #include "world/land/buildings/building_sites.h"
 #include "world/map/map_state.h"
 #include "world/descriptions/plane_desc.h"
@@ -158,6 +159,31 @@ void hash_large(HASH& h, const LARGE_UNIT* l) {
   }
 }
 
+// The emplacement's gun, timers and target; its crew goes with every unit's crew places.
+void hash_machine(HASH& h, const MACHINE_UNIT* m) {
+  h.u8(m->flash_timer), h.u8(m->gun_facing), h.u8(m->wanted_gun_facing), h.u8(m->gun_turn_delay);
+  h.i16(m->weapon_timer.timer), h.u8(m->weapon_timer.shots), h.u16(m->rescan_delay), h.unit(m->chosen_target);
+  h.u8(m->ai_pick_delay);
+}
+
+void hash_para(HASH& h, const PARA_UNIT* p) {
+  hash_snapshot(h, p->landing);
+  h.u32(p->fall_height), h.u8(p->canopy_frame), h.u8(p->canopy_delay), h.u8(p->facing), h.u8(p->anim_phase);
+}
+
+void hash_house(HASH& h, const HOUSE_UNIT* house) {
+  h.u8(house->site_index);
+  for (int p = 0; p < HOUSE_PLACES; ++p) {
+    hash_snapshot(h, house->places[p]);
+    h.u8(house->window_countdowns[p]), h.i16(house->fire_timers[p].timer), h.u8(house->fire_timers[p].shots);
+    h.unit(house->place_targets[p]);
+  }
+  h.u16(house->rescan_delay), h.u8(house->known_garrison), h.u8(house->spotted_by), h.u8(house->unload_countdown);
+  h.u8(house->ai_pressure), h.u8(house->ai_pick_delay);
+  const int site = house->site();
+  h.i32(site < 0 ? -1 : house_state(site));
+}
+
 // The anti-aircraft vehicle's, command car's and rocket truck's own fields (their think
 // fields: hash_truck_ai; the carrier's passengers: its places).
 void hash_vehicle_classes(HASH& h, const LARGE_UNIT* l) {
@@ -191,8 +217,9 @@ void hash_small(HASH& h, const SMALL_UNIT* s) {
     h.u8(g->ai_state), h.u8(g->ai_start_delay), h.u8(g->ai_enter_near_delay), h.u8(g->ai_enter_delay);
     h.u8(g->ai_enter_far_delay), h.u8(g->ai_zone_delay), h.u16(g->ai_wander_delay);
   }
-  if (const auto* m = dynamic_cast<const MACHINE_UNIT*>(s)) h.bytes(m->gun_facing, 3);
-  if (const auto* p = dynamic_cast<const PARA_UNIT*>(s)) h.i32(p->fall_height), hash_snapshot(h, p->landing);
+  if (const auto* m = dynamic_cast<const MACHINE_UNIT*>(s)) hash_machine(h, m);
+  if (const auto* p = dynamic_cast<const PARA_UNIT*>(s)) hash_para(h, p);
+  if (const auto* c = dynamic_cast<const CRATE_UNIT*>(s)) h.u8(c->facing), h.u8(c->anim_phase);
 }
 
 // The engineer truck's counters and work; its workers are game state too.
@@ -230,7 +257,7 @@ void hash_unit(HASH& h, UNIT* u) {
   hash_common(h, u);
   if (const auto* l = dynamic_cast<const LARGE_UNIT*>(u)) hash_large(h, l), hash_vehicle_classes(h, l);
   else if (const auto* s = dynamic_cast<const SMALL_UNIT*>(u)) hash_small(h, s);
-  else if (const auto* house = dynamic_cast<const HOUSE_UNIT*>(u)) h.u8(house->site_index);
+  else if (const auto* house = dynamic_cast<const HOUSE_UNIT*>(u)) hash_house(h, house);
   if (const auto* g = dynamic_cast<const GRUZ_UNIT*>(u)) hash_gruz(h, g);
   if (const auto* v = dynamic_cast<const FURG_UNIT*>(u)) h.unit(v->towed_gun), h.u8(v->heal_countdown);
   hash_truck_ai(h, u);

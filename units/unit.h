@@ -1,5 +1,5 @@
 // The unit object model: the UNIT record with its flags and its operations in slot order,
-// the family records (large, truck, gun, armour, small, soldier, house) and the records
+// the family records (large, truck, gun, armour, small, soldier) and the records
 // units hold (order ring, argument words, footprint, spot, crew and passenger places).
 #pragma once
 #include <cstdint>
@@ -667,14 +667,4 @@ struct GUNER_UNIT : SMALL_UNIT {
   virtual int soldier_aim_unit(UNIT* other, int may_move);
   virtual int soldier_fire();
   virtual int soldier_approach_target(UNIT* other);
-};
-
-struct HOUSE_UNIT : UNIT {
-  uint8_t site_index;   // the house site of the map
-  int order_move(const ORDER_ENTRY* entry) override;
-  int place(const PLACEMENT_RECORD* record) override;
-  // 134, 135: the shared bodies of the mission start units (a house is never placed
-  // from a unit record).
-  int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction) override;
-  int add_contained_record(const uint8_t* contained_record) override;
 };

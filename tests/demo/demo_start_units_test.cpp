@@ -27,7 +27,7 @@ const std::map<std::string, std::string> kClassOf = {
     {"rifle", "guner"}, {"crew", "art"},   {"jumper", "para"}, {"t34", "tank"},      {"t34cmd", "tank2"},
     {"carrier", "apc"}, {"flakv", "mzenit"}, {"su85", "samo"},  {"van", "furg"},      {"engineer", "gruz"},
     {"jeep", "jeep"},   {"katya", "katya"}, {"atg", "atg"},     {"howitzer", "gaub"}, {"flak", "szenit"},
-    {"mg", "machine"},  {"crate", "crate"}, {"house", "house"},
+    {"mg", "machine"},  {"crate", "crate"}, {"house", "house"},   {"shells", "crate"},
 };
 
 struct START_UNIT {
@@ -75,7 +75,9 @@ TEST(DemoStartUnits, EveryStartingClassWithCrewsPassengersACrateAndTheAlly) {
     if (cls == "machine") most = 1;
     if (most) {
       EXPECT_LE(u.contained.size(), most);
-      for (const std::string& c : u.contained) EXPECT_EQ(c, "crew") << "manned by the crew kind";
+      // The garrison scene's emplacement is manned by a rifleman.
+      for (const std::string& c : u.contained)
+        EXPECT_TRUE(c == "crew" || (cls == "machine" && c == "rifle")) << "manned by the crew kind: " << c;
       if (cls == "atg") ++guns_by_crew[u.contained.size()];
     }
     if (cls == "apc" || cls == "furg" || cls == "jeep") {
@@ -116,8 +118,8 @@ TEST_F(DemoMissionLoad, StartUnitsStandWithCrewsAndPassengersBesideTheEntryPoint
     EXPECT_EQ(u->cell_x, x >> 5);
     EXPECT_EQ(u->cell_y, y >> 5);
     const int inside_now = b[at + 6];
-    const bool unmanned_gun = (u->description->flags & TOWGUN_DESC_CLASS_BIT) && inside_now == 0;
-    EXPECT_EQ(u->owner, unmanned_gun ? UNIT_OWNER_NOBODY : b[at + 12]) << "a gun nobody mans is nobody's";
+    const bool unmanned = (u->description->flags & (TOWGUN_DESC_CLASS_BIT | MACHINE_DESC_CLASS_BIT)) && inside_now == 0;
+    EXPECT_EQ(u->owner, unmanned ? UNIT_OWNER_NOBODY : b[at + 12]) << "a gun or emplacement nobody mans is nobody's";
     EXPECT_EQ(g_map.unit_ids[map_cell_index(u->cell_x, u->cell_y)] != 0, true) << "on the map";
     const int inside = b[at + 6];
     int places = 0;
@@ -134,8 +136,9 @@ TEST_F(DemoMissionLoad, StartUnitsStandWithCrewsAndPassengersBesideTheEntryPoint
     at += 13 + 6 * size_t(inside);
   }
   // Six manned towed guns and the emplacement; in the gun park one gun with a single
-  // soldier, a howitzer and a flak gun with two each and the enemy's emplacement.
-  EXPECT_EQ(crews, 2 * 6 + 1 + 1 + 2 + 2 + 1);
+  // soldier, a howitzer and a flak gun with two each and the enemy's emplacement; the
+  // garrison scene's emplacement.
+  EXPECT_EQ(crews, 2 * 6 + 1 + 1 + 2 + 2 + 1 + 1);
   EXPECT_GE(passengers, 5);
 
   // Entry points and groups as mis_support has them.

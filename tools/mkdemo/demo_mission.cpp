@@ -203,6 +203,8 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
     r.bytes = k % 2 ? std::array<uint8_t, 3>{uint8_t(40 + 24 + k / 2), 1, 8} : std::array<uint8_t, 3>{uint8_t(40 + 3), 1, 6};
     records.push_back(r);
   }
+  // The garrison's house by the emplacements, south of the main road on the west bank.
+  records.push_back(object((l.n * 3 / 8 + 4) * 32, (l.road_y + 10) * 32, LAND_HOUSE, 2));
   // A house in the start view, west of the landmark (the map's centre).
   records.push_back(object((l.n / 2 - 10) * 32, (l.n / 2 - 2) * 32, LAND_HOUSE, 1));
   // The bridge site where the main road meets the river.
@@ -285,7 +287,8 @@ std::vector<MISSION_PHRASE> phrases() {
 // The start units' type names (mis_unitnames): a unit of every class a mission starts
 // with, and the crew soldier the guns and the emplacement are manned by.
 const std::vector<std::string> START_TYPES = {"rifle", "crew",  "t34", "t34cmd",   "carrier", "flakv", "su85", "van",
-                                              "engineer", "jeep", "katya", "atg", "howitzer", "flak", "mg", "crate"};
+                                              "engineer", "jeep", "katya", "atg", "howitzer", "flak", "mg", "crate",
+                                              "shells"};
 
 uint8_t start_type(const char* name) {
   return uint8_t(std::find(START_TYPES.begin(), START_TYPES.end(), name) - START_TYPES.begin());
@@ -383,6 +386,23 @@ void add_towing_and_engineers(ADD& add, CARRY& carry) {
   add("t34", 45, 50, 1, 16).percent.health = 40;
   carry(add("van", 43, 53, 1, 16), "rifle", 1);
   add("rifle", 45, 53, 1, 16);
+
+// By the house south of the main road on the west bank, away from the start view: a manned
+// and an empty emplacement with riflemen and a van beside them, crates of one kind and of
+// both with an engineer truck short of rounds, riflemen at the house's entry (two cells
+// east of its site) and a worn enemy tank within the reach of its windows.
+template <class ADD, class CARRY>
+void add_garrison_scene(const LAYOUT& l, ADD& add, CARRY& carry) {
+  const int bx = l.n * 3 / 8, by = l.road_y + 5;
+  carry(add("mg", bx + 1, by, 0, 0), "rifle", 1);
+  carry(add("van", bx + 2, by, 0, 0), "rifle", 1);
+  add("mg", bx + 2, by + 2, 0, 8);
+  add("rifle", bx + 3, by + 2, 0, 0);
+  add("shells", bx, by + 3, 12, 0);
+  add("crate", bx, by + 4, 12, 0);
+  add("engineer", bx - 2, by + 3, 0, 0).percent.ammunition = 10;
+  for (int k = 0; k < 2; ++k) add("rifle", bx + 6 + k, by + 7, 0, 0);
+  add("t34", bx + 9, by + 2, 1, 16).percent.health = 40;
 }
 
 // The enemy's units form one mission group, which calls its destroyed units back.
@@ -578,6 +598,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
     for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
   add_ai_units(l, open, add);
+  add_garrison_scene(l, add, carry);
   if (l.n < 256) add_gun_park(l, open, add, carry);
   if (l.n < 256) add_towing_and_engineers(add, carry);
   if (l.n < 256) add_platoons(l, map, objects, list);
@@ -666,7 +687,12 @@ void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
               "explosiontype default medium medium large large\n"
               "onhit_addexplosion default spark one 0.5 ; spark one 0.5 ; spark one 0.5 ; none\n"
               "ondmg_addexplosion default none ; blast one 1.0 ; blast cell 0.5 ; burn cell 1.0\n"
-              "ondmg_sound default none ; explosion ; explosion ; explosion\n"},
+              "ondmg_sound default none ; explosion ; explosion ; explosion\n"
+              // The garrison's house: leaving near the end, armour, window protection, bonuses.
+              "unloadhp default 20\nunloaddelay default 6\narmor default bullet 30 30 30 30 30 30\n"
+              "armor default shell 120 140 120 140 120 140\nprotection default bullet 64 64 64 64 64 64\n"
+              "protection default shell 128 128 128 128 128 128\nbonus_sight default 2\nbonus_shotrange default 32\n"
+              "bonus_shotdeadzone default 0\nseltype default soldier\nname default House\nname obj 3 Barracks\n"},
       {"most", "- bridges: hp per state\nlevel 1\nhp default 300 200 100 50\n"
                "explosiontype default medium medium large large\n"
                "onhit_addexplosion default spark one 0.3 0 24 ; spark one 0.3 0 24 ; spark one 0.3 0 24 ; none\n"

@@ -150,7 +150,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
       {"art", "crew"},     {"guner", "rifle"},  {"para", "jumper"}, {"tank", "t34"},     {"tank2", "t34cmd"},
       {"apc", "carrier"},  {"mzenit", "flakv"}, {"samo", "su85"},   {"furg", "van"},     {"gruz", "engineer"},
       {"jeep", "jeep"},    {"katya", "katya"},  {"atg", "atg"},     {"gaub", "howitzer"}, {"szenit", "flak"},
-      {"machine", "mg"},   {"crate", "crate"},  {"house", "house"},
+      {"machine", "mg"},   {"crate", "crate"},  {"house", "house"},  {"crate", "shells"},
   };
   std::string text;
   if (!desc_list_encode("units", list, text, error)) return false;
@@ -165,7 +165,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
                // A grenade for the ground: the second weapon, from the mines' counter.
                "canattackpoint 2\nammo2 30\nshot2_id shrapnel\nshot2_range 64 96\nshot2_deadzone 32 24\n"
                "shot2_damage 30 40\nshot2_delay 16 24\nshot2_useammo 2 1\nshot2_reloadtime 60 40\n");
-  add_desc(files, "units", "jumper", "name Paratrooper\nfile jumper\nart rifle\nfallspeed 0.75\nparaframedelay 4\n");
+  add_desc(files, "units", "jumper", "name Paratrooper\nfile jumper\nart rifle\nfallspeed 0.75\nparaframedelay 4\nparaanicenter 2\n");
   add_desc(files, "units", "t34",
            "name T-34\nfile t34\n" + armour +
                "gunturndelay 2\ngunshotwait 10\ndavirange auto\ncrew_unit rifle\ncrew_number 2\ncrew_ver 0.6\n");
@@ -232,7 +232,9 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "name \"Machine gun nest\"\nfile mg\nhealth 60\nart crew\ngunturndelay 2\naninum 1\nshot_id bullet\n"
            "shot_range 160 200\nammo1 200\nshot_useammo 1 1\nshot_damage 6 8\nshot_burstshots 5 6\nshot_reloadtime 3 2\n"
            "shot_burstreloadtime 30 20\n");
-  add_desc(files, "units", "crate", "name \"Ammunition crate\"\nart crew\nani 9\nhealth 10\nammo1 100\n");
+  add_desc(files, "units", "crate", "name \"Ammunition crate\"\nart crew\nani 9\nhealth 10\nammo1 100\nammo2 20\nparaani 2\n"
+                                            "reload1 1 2\nreload2 1 3\n");
+  add_desc(files, "units", "shells", "name Shells\nart crew\nani 9\nhealth 10\nammo1 40\nparaani 2\nreload1 1 2\n");
   add_desc(files, "units", "house", "name House\nhealth 500\nseltype none\n");
   return true;
 }

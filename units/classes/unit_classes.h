@@ -366,23 +366,172 @@ struct SZENIT_UNIT : ATG_UNIT {
   void approach_entry(UNIT* other) override;
   int weapon_for_target(SHOT_RECORD* shot) override;
 };
-// The crate, the emplacement, the paratrooper and the house refuse moves.
+// The ammunition crate: nobody's store of the two ammunition counters, emptied by trucks.
 struct CRATE_UNIT : SMALL_UNIT {
+  SCREEN_RECORD screen;   // what the last drawn frame showed (never saved or hashed)
+  uint8_t facing;         // 0 .. 7, the direction of its animation
+  uint8_t anim_phase;
+
   int order_move(const ORDER_ENTRY* entry) override;
-  // Until the crate hands out its rounds it offers nothing (crate_unit_standin.cpp).
+  void status_info(HINT_RECORD* record) override;
+  void report_census() override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void put_on_map() override;
+  void leave_map() override;
+  void tick_alive() override;
+  void tick_dead() override;
+  int supply_needs(UNIT* taker, int32_t* need) override;
+  int resupply_from(UNIT* taker) override;
+};
+
+constexpr uint8_t GUN_FACING_NONE = 255;   // wanted_gun_facing: keep the current one
+
+// The emplacement: a turning gun that fights while its one crew soldier mans it.
+struct MACHINE_UNIT : SMALL_UNIT {
+  CREW_RECORD crew[1];        // extra[0] the crew's animation count, extra[1] its firing counter
+  uint8_t flash_timer;
+  uint8_t gun_facing;         // 0 .. 31
+  uint8_t wanted_gun_facing;  // GUN_FACING_NONE
+  uint8_t gun_turn_delay;
+  WEAPON_BURST weapon_timer;
+  uint16_t rescan_delay;
+  UNIT* chosen_target;        // cleared together with rescan_delay
+  uint8_t ai_pick_delay;
+  SCREEN_RECORD screen;       // never saved or hashed
+
+  bool manned() const { return crew[0].snapshot.description != nullptr; }
+
+  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;
+  uint32_t command_set() override;
+  uint32_t target_actions(const void* query) override;
+  int target_reach(const void* query, uint32_t action) override;
+  int can_attack_unit(UNIT* other) override;
+  int can_attack_point(int x, int y) override;
+  int can_release_crew(int x, int y) override;
+  int act_stand() override;
+  int act_attack_unit() override;
+  int act_attack_point() override;
+  int act_unload() override;
+  int act_enter() override;
+  void halt() override;
+  int order_move(const ORDER_ENTRY* entry) override;
+  int order_attack_unit(const ORDER_ENTRY* entry) override;
+  int order_attack_point(const ORDER_ENTRY* entry) override;
+  int order_unload(const ORDER_ENTRY* entry) override;
+  int order_enter(const ORDER_ENTRY* entry) override;
+  void report_census() override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void put_on_map() override;
+  void leave_map() override;
+  void tick_alive() override;
+  void tick_dead() override;
+  void on_killed(int death_flags, int killer) override;
+  const void* select_sound(int rank) override;
+  const void* ack_sound(int rank, int order) override;
+  void say_default(int n) override;
+  int hit_by_shot(SHOT_RECORD* shot, int test) override;
+  int32_t add_experience(int32_t amount) override;
+  int supply_needs(UNIT* supplier, int32_t* need) override;
+  void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
+  void on_unit_removed(UNIT* other) override;
+  int can_enter(UNIT* other) override;
+  int accepts_unit(UNIT* other) override;
+  int ready_to_board(UNIT* other, int at_entry) override;
+  int take_aboard(UNIT* other) override;
+  int weapon_for_target(SHOT_RECORD* shot) override;
+  int in_ai_group(int group) override;
+  CREW_RECORD* crew_places(int* count) override;
+
+  // The crew soldier's drawing place: a map-pixel offset and the direction 0 .. 7.
+  void crew_position(int* x, int* y, int* direction) const;
+};
+
+// The paratrooper under its canopy: falls, then lands as the unit of its snapshot.
+struct PARA_UNIT : SMALL_UNIT {
+  UNIT_SNAPSHOT landing;      // filled by the dropping wing
+  uint32_t fall_height;       // pixels until put_on_map, then 1/256 pixel
+  uint8_t canopy_frame;
+  uint8_t canopy_delay;
+  uint8_t facing;             // 0 .. 7
+  uint8_t anim_phase;
+
+  int is_shown() override;
+  int is_pickable() override;
+  int is_visible_to(int player) override;
+  int is_attackable_by(int player) override;
+  int is_seen_by(int player) override;
+  int order_move(const ORDER_ENTRY* entry) override;
+  void report_census() override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void put_on_map() override;
+  void tick_alive() override;
+  void tick_dead() override;
+  int change_health(int32_t amount, int death_flags, int player) override;
+  int supply_needs(UNIT* supplier, int32_t* need) override;
+};
+
+constexpr int HOUSE_PLACES = 16;
+
+// The unit of a map house: its garrison fires from the kind's places, is hit through the
+// windows and dies with the house.
+struct HOUSE_UNIT : UNIT {
+  UNIT_SNAPSHOT places[HOUSE_PLACES];   // description null: empty
+  uint8_t window_countdowns[HOUSE_PLACES];
+  WEAPON_BURST fire_timers[HOUSE_PLACES];
+  UNIT* place_targets[HOUSE_PLACES];
+  uint16_t rescan_delay;
+  uint8_t site_index;        // as the placement brought it; read through site()
+  uint8_t known_garrison;    // sides that know it is garrisoned
+  uint8_t spotted_by;        // sides that see its firing positions
+  uint8_t unload_countdown;
+  uint8_t ai_pressure;
+  uint8_t ai_pick_delay;
+
+  // The house site this unit stands for: -1 unless the site is in use and its unit is
+  // this one (the index comes from outside data).
+  int site() const;
+
+  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;
+  uint32_t command_set() override;
+  int has_occupants() override;
+  int is_shown() override;
+  int is_attackable_by(int player) override;
+  int32_t distance_to(int32_t px, int32_t py, int32_t* own_x, int32_t* own_y) override;
+  void cell_position(int32_t* x, int32_t* y) override;
+  int pixel_position(int32_t* x, int32_t* y) override;
+  void relation_to_local(int32_t record[3]) override;
+  void status_info(HINT_RECORD* record) override;
+  int32_t select_type() override;
+  int act_stand() override;
+  int act_unload() override;
+  void halt() override;
+  int order_move(const ORDER_ENTRY* entry) override;
+  int order_unload(const ORDER_ENTRY* entry) override;
+  int32_t sight_range() override;
+  void update_sight() override;
+  void update_visibility() override;
+  void report_census() override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void put_on_map() override;
+  void tick_alive() override;
+  void tick_dead() override;
+  void on_killed(int death_flags, int killer) override;
+  void destroy_if_owned_by(int player) override;
+  int take_hit(SHOT_RECORD* shot, int* explosion, int test) override;
+  int hit_by_shot(SHOT_RECORD* shot, int test) override;
+  int change_health(int32_t amount, int death_flags, int player) override;
+  int32_t add_experience(int32_t amount) override;
   int supply_needs(UNIT* supplier, int32_t* need) override;
   int resupply_from(UNIT* supplier) override;
-};
-struct MACHINE_UNIT : SMALL_UNIT {
-  uint8_t gun_facing[3];
-  CREW_RECORD crew[1];
-  CREW_RECORD* crew_places(int* count) override;
-  int order_move(const ORDER_ENTRY* entry) override;
-};
-struct PARA_UNIT : SMALL_UNIT {
-  int32_t fall_height;        // whole pixels above the ground at the jump
-  UNIT_SNAPSHOT landing;      // the unit it becomes on the ground
-  int is_pickable() override;
-  int order_move(const ORDER_ENTRY* entry) override;
-  void tick_alive() override;   // lands (units/classes/para_landing_standin.cpp)
+  void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
+  void on_unit_removed(UNIT* other) override;
+  int accepts_unit(UNIT* other) override;
+  int ready_to_board(UNIT* other, int at_entry) override;
+  int take_aboard(UNIT* other) override;
+  int weapon_for_target(SHOT_RECORD* shot) override;
+  int place_from_record(const uint8_t* unit_record) override;
+  // 134, 135: the shared bodies of the mission start units.
+  int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction) override;
+  int add_contained_record(const uint8_t* contained_record) override;
+  int in_ai_group(int group) override;
 };
