@@ -386,6 +386,7 @@ void add_towing_and_engineers(ADD& add, CARRY& carry) {
   add("t34", 45, 50, 1, 16).percent.health = 40;
   carry(add("van", 43, 53, 1, 16), "rifle", 1);
   add("rifle", 45, 53, 1, 16);
+}
 
 // By the house south of the main road on the west bank, away from the start view: a manned
 // and an empty emplacement with riflemen and a van beside them, crates of one kind and of
