@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/commands/command_stream.h"
+#include "engine/net/net_session_calls.h"
 #include "engine/maths/random.h"
 #include "game/game_mode.h"
 #include "game/game_state.h"
