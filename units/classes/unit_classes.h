@@ -382,6 +382,12 @@ struct CRATE_UNIT : SMALL_UNIT {
   void tick_dead() override;
   int supply_needs(UNIT* taker, int32_t* need) override;
   int resupply_from(UNIT* taker) override;
+  // The display (units/display/).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 constexpr uint8_t GUN_FACING_NONE = 255;   // wanted_gun_facing: keep the current one
@@ -444,6 +450,13 @@ struct MACHINE_UNIT : SMALL_UNIT {
 
   // The crew soldier's drawing place: a map-pixel offset and the direction 0 .. 7.
   void crew_position(int* x, int* y, int* direction) const;
+  // The display (units/display/).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 // The paratrooper under its canopy: falls, then lands as the unit of its snapshot.
@@ -468,6 +481,13 @@ struct PARA_UNIT : SMALL_UNIT {
   void tick_dead() override;
   int change_health(int32_t amount, int death_flags, int player) override;
   int supply_needs(UNIT* supplier, int32_t* need) override;
+  // The display: repainted every frame while it falls (units/display/).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_5(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 constexpr int HOUSE_PLACES = 16;
@@ -534,4 +554,10 @@ struct HOUSE_UNIT : UNIT {
   int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction) override;
   int add_contained_record(const uint8_t* contained_record) override;
   int in_ai_group(int group) override;
+  // The display (units/display/): flashes, overlay and occupant column, minimap dot.
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
