@@ -196,5 +196,121 @@ TEST_F(SoldierDisplay, RemainsShowTheLastDieFrameInTheCamouflagesPalette) {
   reset_view_sprites();
 }
 
+
+class DISPLAYED_PARA : public PARA_DESC {
+ public:
+  DISPLAYED_PARA() : PARA_DESC("para") {
+    std::snprintf(display_name, sizeof display_name, "para");
+    for (int i = 0; i < 4; ++i) {
+      canopies[i].set(-8, -24, 16, 24);
+      sprites[i] = canopies[i].sprite();
+    }
+    pictures.frames = 2;
+    pictures.block = sprites;
+  }
+  ~DISPLAYED_PARA() override { pictures = PARA_PICTURES{}; }
+  UNIT* make_unit() override { return unit_object_create("para", display_name); }
+  int load_graphics() override { return 1; }
+  PICTURE canopies[4];
+  RLE_SPRITE* sprites[4];
+};
+
+TEST_F(SoldierDisplay, ParatrooperAboveEveryUnitUntilTwentyAndRepaintedEveryFrame) {
+  DISPLAYED_PARA para;
+  para.crew = &rifle_;
+  rifle_.para_animation = 8;
+  const struct {
+    uint32_t height;
+    uint8_t canopy;
+    int passes;
+    size_t pictures;   // soldier and canopy
+  } cases[] = {{21, 0, 34, 2}, {20, 0, 6, 2}, {5000, 1, 34, 2}, {5000, 2, 34, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "height " << c.height << " canopy " << int(c.canopy));
+    auto* p = armour<PARA_UNIT>(&para, 0, 14, 10);
+    ASSERT_NE(p, nullptr);
+    p->landing.description = &rifle_;
+    p->fall_height = c.height;
+    p->canopy_frame = c.canopy;
+    p->link_cell();
+    for (int frame = 0; frame < 2; ++frame) {
+      clear_grid();
+      p->queue_draw();
+      EXPECT_GT(count_cells(MARK_RUNNING), 0) << "marked 88 every frame";
+      const auto records = records_of(p);
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0]->flags & 0x3F, c.passes);
+      calls().clear();
+      if (c.passes & 32) p->draw_layer_5(records[0]); else p->draw_layer_2(records[0]);
+      EXPECT_EQ(calls_of("picture").size(), c.pictures) << "no canopy for a frame at or above n";
+      p->refresh_screen_area();
+      fresh_list();
+    }
+    p->unlink_cell();
+    delete_unit(p);
+  }
+}
+
+TEST_F(SoldierDisplay, GunCrewInTheirOwnRowsWithBarsAndBadSetsDrawNothing) {
+  class CREWED_ATG : public ATG_DESC {
+   public:
+    CREWED_ATG() : ATG_DESC("atg") {
+      std::snprintf(display_name, sizeof display_name, "atg");
+      for (uint32_t i = 0; i < TOWGUN_SPRITES; ++i) {
+        pictures[i].set(0, 0, 16, 8);
+        sprites[i] = pictures[i].sprite();
+      }
+      health = 80;
+      selector = 8;
+    }
+    UNIT* make_unit() override { return unit_object_create("atg", display_name); }
+    int load_graphics() override { return 1; }
+    PICTURE pictures[TOWGUN_SPRITES];
+  } atg;
+  atg.crew = &rifle_;
+  auto* g = armour<GUN_UNIT>(&atg, 0, 14, 10);
+  ASSERT_NE(g, nullptr);
+  g->link_cell();
+  for (int i = 0; i < 2; ++i) {
+    g->crew[i].snapshot.description = &rifle_;
+    g->crew[i].snapshot.health = 50;
+    g->crew[i].extra[0] = 0;
+    g->crew[i].extra[1] = 0;
+  }
+  g->crew[1].extra[0] = 200;   // a crew animation set far beyond the 80
+  rifle_.health = 0;           // a maximum of 0 counts as 1
+  g->flags |= UF_SELECTED;
+  g->queue_draw();
+  auto records = records_of(g);
+  ASSERT_EQ(records.size(), 3u) << "the gun and its two crew soldiers";
+  int crews = 0;
+  for (const DRAW_RECORD* n : records) {
+    if (n->extra >= 8) {
+      EXPECT_EQ(n->flags & 0x3F, 7 | 16);
+      continue;
+    }
+    ++crews;
+    const CREW_MARK& m = g->screen.crew[n->extra >> 1];
+    EXPECT_EQ(n->flags & 0x3F, 4);
+    EXPECT_EQ(n->row_key, g->screen.y + m.dy) << "sorted by its own row";
+    EXPECT_EQ(m.bar, 15);
+    calls().clear();
+    g->draw_layer_2(n);
+    EXPECT_EQ(calls_of("checker").size(), (n->extra >> 1) == 0 ? 1u : 0u) << "selected: see-through";
+  }
+  EXPECT_EQ(crews, 2);
+  // Towed: nobody shown.
+  fresh_list();
+  UNIT* tractor = make_kind(&desc_, 0);
+  ASSERT_NE(tractor, nullptr);
+  tractor->team_sight = 1;
+  g->tractor = tractor;
+  g->queue_draw();
+  EXPECT_EQ(records_of(g).size(), 1u);
+  g->tractor = nullptr;
+  rifle_.health = 100;
+  g->unlink_cell();
+}
+
 }  // namespace
 }  // namespace display_fixture
