@@ -247,8 +247,8 @@ TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
     size_t size;
   } sizes[] = {
       {"mis_players", 4 + 3 * 353}, {"mis_woofers", 4 + 3 * 78}, {"mis_groups", 100 * 27},
-      // ten scripts of 121 words in all
-      {"mis_scripts", 4 + 10 * 4 + 4 * 121}, {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 17 * 16},
+      // ten scripts of 125 words in all
+      {"mis_scripts", 4 + 10 * 4 + 4 * 125}, {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 17 * 16},
       // 56 start units carrying 24 (two squads of four and the garrison's scene among them),
       // 11 of the computer's own groups carrying 4; on the small map the gun park of 8 more
       // carrying 6, the vans' and engineers' 11 carrying 4 and the two vehicle platoons of 5

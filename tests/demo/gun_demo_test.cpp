@@ -208,8 +208,8 @@ TEST_F(GunPark, ManPushFireShellAndUnloadAlikeOnEveryMachine) {
 }
 
 // The session's own frames for 900 ticks, past the enemy's scripted bombers' arrival over
-// our start: the flak gun there raises its barrel and fires its air shells at them.
-TEST_F(GunPark, FlakGunAtOurStartFiresAtTheScriptedBombers) {
+// the bridge: the flak gun before it raises its barrel and fires its air shells at them.
+TEST_F(GunPark, FlakGunBeforeTheBridgeFiresAtTheScriptedBombers) {
   ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
   ASSERT_TRUE(play_until_running());
   SZENIT_UNIT* flak = nullptr;

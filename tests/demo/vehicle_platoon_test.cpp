@@ -1,10 +1,12 @@
 // Our vehicle platoon on the demo mission, through the command stream: the carrier sets
 // its riflemen down, fetches one back and sets it down again, the rocket truck deploys and
-// fires a salvo, the command car and the self-propelled gun attack the nearest enemy, and
-// the anti-aircraft vehicle beside our start point fires at the enemy's scripted bombers.
+// fires a salvo, the command car and the self-propelled gun attack-move onto the nearest
+// enemy, and the anti-aircraft vehicle beside our start point fires at the enemy's
+// scripted bombers.
 // A second fresh load fed the same blocks gives the same world hashes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,7 +46,7 @@ struct PHASE_RESULT {
   int soldiers;        // our riflemen on the map
   int rockets;         // the rocket truck's rounds
   int deployed;        // its deploy level
-  int car_rounds;      // the command car's passengers' rounds
+  int car_rounds;      // the command car's passengers' rounds (the fewest while it lived)
   int gun_rounds;      // the self-propelled gun's rounds
   int flak_rounds;     // the anti-aircraft vehicle's anti-aircraft rounds
 };
@@ -62,12 +64,12 @@ class VehiclePlatoon : public SessionTest {
     }
     return best;
   }
-  // The nearest living enemy of player 0 to the unit.
+  // The nearest living enemy of player 0 to the unit on our bank of the river.
   static UNIT* nearest_enemy(const UNIT* from) {
     UNIT* best = nullptr;
     int best_d = 1 << 30;
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
-      if (u->owner != 1 || !u->is_alive() || !u->is_pickable()) continue;
+      if (u->owner != 1 || !u->is_alive() || !u->is_pickable() || u->cell_x >= g_map.width / 2) continue;
       const int d = std::abs(u->cell_x - from->cell_x) + std::abs(u->cell_y - from->cell_y);
       if (d < best_d) best_d = d, best = u;
     }
@@ -89,6 +91,7 @@ class VehiclePlatoon : public SessionTest {
     ASSERT_EQ(static_cast<APC_UNIT*>(unit_by_id(p_.carrier))->passenger_count, 2);
   }
 
+  // A block's check value, then the selection as one delta of the whole set.
   static Bytes select(std::initializer_list<UNIT_ID> ids) {
     uint8_t set[COMMAND_SELECTION_BYTES] = {};
     for (UNIT_ID id : ids) set[(id & 1023) >> 3] |= uint8_t(1u << (id & 7));
@@ -121,11 +124,15 @@ class VehiclePlatoon : public SessionTest {
       case 3: {   // a salvo 400 pixels ahead and the attack of the car and the gun
         UNIT* k = unit_by_id(p_.rockets);
         Bytes b = command(select({p_.rockets}), 76, k->pixel_x() + 400, k->pixel_y());
-        UNIT* enemy = nearest_enemy(unit_by_id(p_.car));
-        EXPECT_NE(enemy, nullptr);
-        if (enemy) {
-          const Bytes attack = command(select({p_.car, p_.gun}), 202, enemy->pixel_x(), enemy->pixel_y(), enemy->id);
-          b.insert(b.end(), attack.begin(), attack.end());
+        // The car and the gun attack-move onto the nearest enemy on our bank: they fire at
+        // what they find on the way.
+        for (UNIT_ID a : {p_.car, p_.gun}) {
+          UNIT* enemy = nearest_enemy(unit_by_id(a));
+          EXPECT_NE(enemy, nullptr);
+          if (!enemy) continue;
+          // The same block goes on with a new selection (its entries after the check value).
+          const Bytes attack = command(select({a}), 75, enemy->pixel_x(), enemy->pixel_y());
+          b.insert(b.end(), attack.begin() + 2, attack.end());
         }
         return b;
       }
@@ -134,14 +141,20 @@ class VehiclePlatoon : public SessionTest {
     }
   }
 
+  int car_rounds() const {
+    int n = 0;
+    if (auto* j = dynamic_cast<JEEP_UNIT*>(unit_by_id(p_.car)))
+      for (int i = 0; i < j->passenger_count; ++i) n += j->passengers[i].ammunition[0];
+    return n;
+  }
+
   PHASE_RESULT measure() const {
     PHASE_RESULT r{world_state_hash(), 0, 0, 0, 0, 0, 0, 0};
     if (auto* a = dynamic_cast<APC_UNIT*>(unit_by_id(p_.carrier))) r.carried = a->passenger_count;
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
       r.soldiers += u->owner == 0 && u->is_alive() && !std::strcmp(u->description->name, "rifle");
     if (auto* k = dynamic_cast<KATYA_UNIT*>(unit_by_id(p_.rockets))) r.rockets = k->ammunition[0], r.deployed = k->deploy_level;
-    if (auto* j = dynamic_cast<JEEP_UNIT*>(unit_by_id(p_.car)))
-      for (int i = 0; i < j->passenger_count; ++i) r.car_rounds += j->passengers[i].ammunition[0];
+    r.car_rounds = car_rounds();
     if (UNIT* s = unit_by_id(p_.gun)) r.gun_rounds = s->ammunition[0] + s->ammunition[1];
     if (UNIT* m = unit_by_id(p_.flak)) r.flak_rounds = m->ammunition[1];
     return r;
@@ -166,8 +179,13 @@ class VehiclePlatoon : public SessionTest {
     for (int phase = 0; phase < 4; ++phase) {
       const Bytes b = block(phase);
       if (!b.empty()) cmd_stream_execute(0, b.data(), uint32_t(b.size()));
-      for (int t = 0; t < kTicks[phase]; ++t) world_tick();
+      int car_rounds_least = measure().car_rounds;
+      for (int t = 0; t < kTicks[phase]; ++t) {
+        world_tick();
+        if (UNIT* car = unit_by_id(p_.car); car && car->is_alive()) car_rounds_least = std::min(car_rounds_least, car_rounds());
+      }
       results.push_back(measure());
+      results.back().car_rounds = car_rounds_least;
     }
     EXPECT_EQ(g_refused_command_streams, 0u);
     return results;

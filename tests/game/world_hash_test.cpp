@@ -1,7 +1,9 @@
 // The world hash over a small scene: what the game state is changes it, what only one
-// machine has does not, and a shot or an armour field is seen through its unit ids.
+// machine has does not, a shot or an armour field is seen through its unit ids, and the
+// air wings and the planes at base count.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "controls/field/field_view.h"
@@ -11,6 +13,8 @@
 #include "interface/windows/hud_standins.h"
 #include "units/units_fixture.h"
 #include "world/effects/effect_pools.h"
+#include "world/descriptions/plane_desc.h"
+#include "world/players/players.h"
 
 namespace {
 
@@ -109,6 +113,43 @@ TEST_F(WorldHash, TheListOrderAndTheShotsInFlightCount) {
   shot->target = a_->id;
   EXPECT_NE(world_state_hash(), flying) << "its target";
   free_effect_pools();
+}
+
+
+TEST_F(WorldHash, TheWingsTheirPlanesAndThePlanesAtBaseCount) {
+  PLANE_DESC type("plane");
+  type.graphics_loaded = 1;   // no pictures to load
+  type.speed = 4.0f, type.turn = 0.05f, type.health = 100;
+  PLANE_SLOT& slot = g_players[1].planes[1];
+  slot = PLANE_SLOT{1, &type, 40, 5, nullptr};
+  add_planes(&slot, 3);
+  const SUPPORT_POINT point = {1, 500, 400};
+  WING* w = air_wing_launch(1, 1, 2, 1, &point);
+  ASSERT_NE(w, nullptr);
+  PLANE* p = w->planes;
+  struct CASE {
+    const char* what;
+    std::function<void()> change;
+  };
+  const CASE cases[] = {
+      {"a plane's x by one bit", [p] { p->x = std::nextafter(p->x, 1e9f); }},
+      {"its heading", [p] { p->heading += 0.5f; }},
+      {"its hold", [p] { p->hold += 1; }},
+      {"its fuel", [p] { p->fuel -= 1; }},
+      {"its state", [p] { p->state ^= 1; }},
+      {"the wing's route", [w] { w->route[1].x += 1; }},
+      {"the wing's owner", [w] { w->owner = 2; }},
+      {"a plane at base counting down", [&slot] { slot.planes->countdown = 7; }},
+      {"the slot's limit", [&slot] { slot.limit -= 1; }},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t before = world_state_hash();
+    c.change();
+    EXPECT_NE(world_state_hash(), before);
+  }
+  free_air_wings();
+  free_player_planes();
 }
 
 }  // namespace

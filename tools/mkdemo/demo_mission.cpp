@@ -350,7 +350,7 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
 // The small map's gun park in the south-west: an anti-tank gun nobody mans yet with two
 // riflemen beside it, one with a single crew soldier facing an enemy tank in its arc, and
 // a howitzer with two crew whose targets (the tank, an enemy machine-gun nest) stand
-// beyond its crew's sight; and a flak gun at our start. Each on the first open cell from
+// beyond its crew's sight; and a flak gun before the bridge. Each on the first open cell from
 // its place eastward.
 template <class OPEN, class ADD, class CARRY>
 void add_gun_park(const LAYOUT& l, OPEN& open, ADD& add, CARRY& carry) {
@@ -365,8 +365,9 @@ void add_gun_park(const LAYOUT& l, OPEN& open, ADD& add, CARRY& carry) {
   carry(add("howitzer", at(l.n / 10 + 2, y - 3), y - 3, 0, 0), "crew", 2);
   add("t34", at(l.n / 10 + 15, y), y, 1, 16);
   carry(add("mg", at(l.n / 10 + 19, y - 2), y - 2, 1, 16), "crew", 1);
-  // A flak gun beside our start, which the enemy's scripted bombers make for.
-  carry(add("flak", at(l.n / 8 + 1, l.road_y + 1), l.road_y + 1, 0, 0), "crew", 2);
+  // A flak gun on our bank before the bridge, under the enemy's scripted bombers' way to
+  // our start.
+  carry(add("flak", at(l.river_centre(l.road_y) - 6, l.road_y + 1), l.road_y + 1, 0, 0), "crew", 2);
 }
 
 // The small map's vans and engineer trucks: ours west of the river, a van with a rifleman

@@ -8,7 +8,7 @@
 namespace truck_test {
 namespace {
 
-class TowTest : public TruckTest {
+class VanTowTest : public TruckTest {
  protected:
   void SetUp() override {
     TruckTest::SetUp();
@@ -52,7 +52,7 @@ class TowTest : public TruckTest {
   gun_test::ATG_TEST_DESC atg_desc_{"atg"};
 };
 
-TEST_F(TowTest, AVanWithNineOfTenPlacesLetsOnePassengerOutThenHooksTheTwoCrewGun) {
+TEST_F(VanTowTest, AVanWithNineOfTenPlacesLetsOnePassengerOutThenHooksTheTwoCrewGun) {
   FURG_UNIT* v = nullptr;
   ATG_UNIT* g = nullptr;
   hooked(9, &v, &g);
@@ -65,7 +65,7 @@ TEST_F(TowTest, AVanWithNineOfTenPlacesLetsOnePassengerOutThenHooksTheTwoCrewGun
   EXPECT_EQ(v->accepts_unit(nullptr), 0);
 }
 
-TEST_F(TowTest, TheGunTrailsTheHitchAndIsSetDownAtTheUnloadCellWithThePassengersKept) {
+TEST_F(VanTowTest, TheGunTrailsTheHitchAndIsSetDownAtTheUnloadCellWithThePassengersKept) {
   FURG_UNIT* v = nullptr;
   ATG_UNIT* g = nullptr;
   hooked(3, &v, &g);
@@ -87,7 +87,7 @@ TEST_F(TowTest, TheGunTrailsTheHitchAndIsSetDownAtTheUnloadCellWithThePassengers
   EXPECT_EQ(soldiers_on_map(), before + 3) << "a second unload releases the riders";
 }
 
-TEST_F(TowTest, CopiesHealedOnTheWayLeaveAtTheUnhook) {
+TEST_F(VanTowTest, CopiesHealedOnTheWayLeaveAtTheUnhook) {
   FURG_UNIT* v = van(0, 10, 10);
   ATG_UNIT* g = gun(0, 14, 10, 2);
   int count = 0;
@@ -104,7 +104,7 @@ TEST_F(TowTest, CopiesHealedOnTheWayLeaveAtTheUnhook) {
   for (const UNIT_SNAPSHOT& p : v->passengers) EXPECT_EQ(p.description, nullptr);
 }
 
-TEST_F(TowTest, AVanKilledWhileTowingUnhitchesTheGunAndReportsOnlyItsOwnPassengers) {
+TEST_F(VanTowTest, AVanKilledWhileTowingUnhitchesTheGunAndReportsOnlyItsOwnPassengers) {
   FURG_UNIT* v = nullptr;
   ATG_UNIT* g = nullptr;
   hooked(2, &v, &g);
