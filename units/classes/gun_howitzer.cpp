@@ -91,7 +91,7 @@ int GAUB_UNIT::act_stand() {
 
 void GAUB_UNIT::tick_alive() {
   gun_tick_common(this);
-  if (!tractor) unit_run_action(this);
+  if (!tractor && gun_crew_count(this)) unit_run_action(this);
   if (!(flags & UF_DEAD)) gun_wear(this);
 }
 

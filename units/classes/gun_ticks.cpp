@@ -124,7 +124,8 @@ void ATG_UNIT::tick_alive() {
   gun_tick_common(this);
   if (!tractor) {
     if (rescan_delay) --rescan_delay;
-    unit_run_action(this);
+    // Nobody serves it: no order of its own can be carried out.
+    if (gun_crew_count(this)) unit_run_action(this);
   }
   if (!(flags & UF_DEAD)) gun_wear(this);
 }

@@ -336,3 +336,21 @@ TEST_F(AirGunTest, RemovedPlaneIsForgotten) {
 
 }  // namespace
 }  // namespace gun_test
+
+namespace gun_test {
+namespace {
+
+TEST_F(GunTest, GunNobodyServesCarriesOutNoOrder) {
+  ATG_UNIT* g = atg(0, 10, 10, 0);
+  g->owner = 0;   // as a resumed game brings a gun back without its crew places
+  ORDER_ENTRY fire{ORDER_ATTACK_POINT, {}};
+  fire.arg.set_xy(int16_t(g->pixel_x() + 100), int16_t(g->pixel_y()));
+  g->action = ACTION_ATTACK_POINT;
+  g->action_arg = fire.arg;
+  for (int i = 0; i < 20; ++i) tick_one(g);
+  EXPECT_EQ(g->ammunition[0], 10);
+  EXPECT_EQ(g->fire_anim, 0);
+}
+
+}  // namespace
+}  // namespace gun_test
