@@ -232,16 +232,23 @@ void hash_gruz(HASH& h, const GRUZ_UNIT* g) {
   h.u8(g->build_kind);
 }
 
-// What the engineers change on the map besides the flag layer (which holds the blocked
-// quarters of obstacles and the bridged cells): the bridges' hit points and states and
-// the building layer. The land-object records stay out: when a removed one leaves the
-// pool follows what the local side has seen.
+// What the engineers change on the map besides the flag layer (the blocked quarters of
+// obstacles, the bridged cells): the bridges' hit points and states, the building layer,
+// and where land objects stand (their kinds by chain; the rest of a code may hold what
+// the local side last saw).
 void hash_land(HASH& h) {
   for (int site = 0; site < BRIDGE_SITES; ++site) {
     int32_t hp = 0, state = 0;
     if (bridge_site_state(site, &hp, &state)) h.u8(uint8_t(site)), h.i32(hp), h.i32(state);
   }
   h.bytes(g_map.buildings, MAP_CELLS);
+  if (!g_map.pool) return;
+  h.u16(g_map.free_head);
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) h.u16(g_map.cells[i].objects);
+  for (int32_t i = 0; i < g_map.pool_capacity; ++i) {
+    const MAP_OBJECT_RECORD& r = g_map.pool[i];
+    h.u16(r.next), h.u8(uint8_t(r.code == MAP_FREE_CODE ? 0xFF : map_object_kind(r.code)));
+  }
 }
 
 // The truck classes' computer-player think fields, in their records' order.

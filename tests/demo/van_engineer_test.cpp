@@ -1,8 +1,8 @@
 // The demo mission's van and engineer truck through the command stream: the van fetches
 // the two riflemen, hooks the gun, tows it, sets it down and a second unload releases
-// the riflemen; the truck serves the damaged tank, heads for the damaged road bridge,
-// builds an obstacle and lays pontoons at the crossing. The world hashes come out alike on
-// a second fresh load.
+// the riflemen; our truck serves the damaged tank, builds an obstacle and lays pontoons at
+// the crossing, and the enemy's repairs the road bridge from its dry east end. The world
+// hashes come out alike on a second fresh load.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,7 +69,9 @@ class VanEngineer : public SessionTest {
     rifles_[0] = unit_at("rifle", 0, 8, 27);
     rifles_[1] = unit_at("rifle", 0, 9, 27);
     ASSERT_TRUE(van_ && gun_ && truck_ && tank_ && rifles_[0] && rifles_[1]) << "the demo's van, gun, truck and tank";
-    ids_ = {van_->id, gun_->id, truck_->id, tank_->id, rifles_[0]->id, rifles_[1]->id};
+    UNIT* enemy_truck = unit_at("engineer", 1, 43, 50);
+    ASSERT_NE(enemy_truck, nullptr) << "the enemy's engineer";
+    ids_ = {van_->id, gun_->id, truck_->id, tank_->id, rifles_[0]->id, rifles_[1]->id, enemy_truck->id};
   }
   static Bytes select(UNIT* u) {
     uint8_t set[COMMAND_SELECTION_BYTES] = {};
@@ -137,22 +139,29 @@ class VanEngineer : public SessionTest {
       if ((g_map.flags[map_cell_index(x, 16)] & CELL_CROSSING_MASK) && !(g_map.flags[map_cell_index(x, 16)] & CELL_PONTOON))
         crossing_x = x;
     EXPECT_NE(crossing_x, 0) << "the crossing";
+    // The bridge's roadway starts over the water: its dry end lies on the east bank, where
+    // the enemy's engineer drives onto it and repairs it.
+    UNIT* enemy_truck = unit_by_id(ids_[6]);
+    int bridge_end = bridge_x_;
+    while (bridge_end < bridge_x_ + 6 && (g_map.flags[map_cell_index(bridge_end, 40)] & CELL_IMPASSABLE)) ++bridge_end;
     const struct PHASE {
-      Bytes van, truck;
+      Bytes van, truck, enemy;
       int ticks;
     } phases[] = {
-        {smart(van, unit_by_id(ids_[4])), with_param(truck, 142, tank->id), 300},
-        {smart(van, unit_by_id(ids_[5])), Bytes{}, 300},
-        {smart(van, gun), at_point(truck, 73, bridge_x_ * 32 + 16, 40 * 32 + 16), 500},
-        {at_point(van, 73, 14 * 32 + 16, 30 * 32 + 16), plain(truck, 18), 400},
-        {at_point(van, 70, 17 * 32 + 16, 30 * 32 + 16), at_point(truck, 86, 28 * 32 + 8, 37 * 32 + 8), 400},
-        {at_point(van, 69, 12 * 32 + 16, 33 * 32 + 16), at_point(truck, 88, crossing_x * 32 + 16, 16 * 32 + 16), 1200},
+        {smart(van, unit_by_id(ids_[4])), with_param(truck, 142, tank->id),
+         at_point(enemy_truck, 73, bridge_end * 32 + 16, 40 * 32 + 16), 300},
+        {smart(van, unit_by_id(ids_[5])), Bytes{}, Bytes{}, 300},
+        {smart(van, gun), at_point(truck, 73, 31 * 32 + 16, 38 * 32 + 16), plain(enemy_truck, 18), 500},
+        {at_point(van, 73, 14 * 32 + 16, 30 * 32 + 16), Bytes{}, Bytes{}, 400},
+        {at_point(van, 70, 17 * 32 + 16, 30 * 32 + 16), at_point(truck, 86, 28 * 32 + 8, 37 * 32 + 8), Bytes{}, 400},
+        {at_point(van, 69, 12 * 32 + 16, 33 * 32 + 16), at_point(truck, 88, crossing_x * 32 + 16, 16 * 32 + 16), Bytes{},
+         1200},
     };
     std::vector<STATE> states{measure()};
     for (const PHASE& p : phases) {
       for (int t = 0; t < p.ticks; ++t) {
-        const Bytes* block = t == 0 ? &p.van : t == 4 ? &p.truck : nullptr;
-        if (block && !block->empty()) cmd_stream_execute(0, block->data(), uint32_t(block->size()));
+        const Bytes* block = t == 0 ? &p.van : t == 4 ? &p.truck : t == 8 ? &p.enemy : nullptr;
+        if (block && !block->empty()) cmd_stream_execute(t == 8 ? 1 : 0, block->data(), uint32_t(block->size()));
         update_units();
         ++g_game.game_tick;
       }
@@ -187,6 +196,7 @@ TEST_F(VanEngineer, FetchTowUnloadServeBuildAndLayPontoonsAlikeOnASecondLoad) {
   EXPECT_EQ(first[6].van_load, 0) << "a second unload releases them";
   EXPECT_GT(first[1].tank_health, first[0].tank_health) << "the tank served";
   EXPECT_EQ(first[0].bridge_needs, 1) << "the road bridge is damaged";
+  EXPECT_EQ(first[4].bridge_needs, 0) << "the enemy's engineer repaired it";
   EXPECT_GT(first[5].obstacles, first[4].obstacles) << "an obstacle built";
   EXPECT_GT(first[6].pontoons, first[5].pontoons) << "pontoons laid";
   copy_mission();
@@ -195,6 +205,26 @@ TEST_F(VanEngineer, FetchTowUnloadServeBuildAndLayPontoonsAlikeOnASecondLoad) {
   KorModule_Done();
   ASSERT_EQ(again.size(), first.size());
   for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].hash, first[i].hash) << "phase " << i;
+  EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+// The session's own loop for 1500 ticks: the enemy's engineer, standing by its damaged
+// tank, serves it; nothing is reported.
+TEST_F(VanEngineer, InTheSessionTheComputersTruckServesItsTank) {
+  load();
+  UNIT* tank = unit_at("t34", 1, 45, 50);
+  ASSERT_NE(tank, nullptr);
+  const UNIT_ID id = tank->id;
+  const int16_t start = tank->health;
+  for (int i = 0; i < 6000 && g_game.game_tick < 1500; ++i) {
+    g_now += 40;
+    ASSERT_EQ(KorModule_Play(), 1);
+  }
+  EXPECT_GE(g_game.game_tick, 1500u);
+  UNIT* served = unit_by_id(id);
+  ASSERT_NE(served, nullptr);
+  EXPECT_GT(served->health, start) << "the computer's truck served its tank";
+  KorModule_Done();
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 

@@ -1,5 +1,6 @@
 // The supply van: its command tables, fetching soldiers, healing, standing immobile, its
-// death, and the costs the group orders compare.
+// death, the costs the group orders compare, and the dispatch's choice of the cheapest
+// truck and van.
 #include "controls/commands/command_dispatch.h"
 #include "controls/commands/order_costs.h"
 #include "engine/maths/math.h"
@@ -121,6 +122,33 @@ TEST_F(TruckTest, TheVansCostsCountAFullVanBusinessAndDistance) {
   for (UNIT_SNAPSHOT& p : v->passengers) p = rider(20);
   v->passenger_count = 10;
   EXPECT_EQ(v->tow_cost(s, 0), 1000000) << "full";
+}
+
+}  // namespace
+}  // namespace truck_test
+
+namespace truck_test {
+namespace {
+
+uint8_t first_order(const UNIT* u) {
+  return (u->orders.head & 7) == (u->orders.tail & 7) ? 0 : u->orders.entries[u->orders.head & 7].code;
+}
+
+TEST_F(TruckTest, ThroughTheDispatchTheCheapestTruckBuildsAndTheCheapestVanFetches) {
+  GRUZ_UNIT* trucks[3] = {truck(0, 8, 8), truck(0, 14, 10), truck(0, 8, 20)};
+  for (GRUZ_UNIT* t : trucks) t->flags |= UF_COMMAND_MARK;
+  dispatch_unit_command(0, 86, uint16_t(16 * 32 + 8), uint16_t(11 * 32 + 8), 0, 0);
+  EXPECT_EQ(first_order(trucks[1]), ORDER_BUILD) << "the nearest";
+  EXPECT_EQ(first_order(trucks[0]), 0);
+  EXPECT_EQ(first_order(trucks[2]), 0);
+  for (GRUZ_UNIT* t : trucks) t->flags &= uint16_t(~UF_COMMAND_MARK);
+
+  FURG_UNIT* vans[2] = {van(0, 22, 8), van(0, 22, 20)};
+  GUNER_UNIT* s = soldier(0, 22, 17);
+  for (FURG_UNIT* v : vans) v->flags |= UF_COMMAND_MARK;
+  dispatch_unit_command(0, 196, uint16_t(s->pixel_x()), uint16_t(s->pixel_y()), s->id, 0);
+  EXPECT_EQ(first_order(vans[1]), ORDER_TOW) << "the nearer van fetches";
+  EXPECT_EQ(first_order(vans[0]), 0);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The engineer truck: where it may build, building obstacles and pontoons, serving tanks
-// and crates, its search, its post, and what it answers the group orders.
+// and crates, its search, its post, what it answers the group orders, and the world
+// hash over its and the van's fields.
+#include <functional>
+
 #include "controls/commands/command_dispatch.h"
 #include "controls/commands/order_costs.h"
+#include "game/world_hash.h"
 #include "tests/units/classes/truck_fixture.h"
 #include "units/unit_orders.h"
 #include "world/land/kinds/obstacles.h"
@@ -249,6 +253,35 @@ TEST_F(TruckTest, CommandSetAndTargetAnswers) {
   q.target = foe;
   EXPECT_EQ(t->can_serve_unit(foe), 0);
   EXPECT_EQ(t->target_reach(&q, TARGET_ACTION_SERVE_UNIT), 0);
+}
+
+}  // namespace
+}  // namespace truck_test
+
+namespace truck_test {
+namespace {
+
+TEST_F(TruckTest, TheWorldHashFollowsTheTrucksAndTheVansFields) {
+  GRUZ_UNIT* t = truck(0, 10, 10);
+  FURG_UNIT* v = van(0, 14, 14);
+  const uint64_t start = world_state_hash();
+  const std::function<void()> changes[] = {
+      [&] { t->work_timer += 1; },          [&] { t->scan_delay += 1; },
+      [&] { t->worker_offset[1][0] += 1; }, [&] { t->worker_anim[0][1] += 1; },
+      [&] { t->build_kind ^= 1; },          [&] { t->serve_target = v; },
+      [&] { t->ai.ai_scan_delay += 1; },    [&] { v->heal_countdown += 1; },
+      [&] { v->towed_gun = t; },            [&] { v->ai.ai_wander_delay += 1; },
+      [&] { g_map.buildings[map_cell_index(20, 20)] ^= 1; },
+  };
+  uint64_t last = start;
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    changes[i]();
+    const uint64_t now = world_state_hash();
+    EXPECT_NE(now, last) << "change " << i;
+    last = now;
+  }
+  t->serve_target = nullptr, v->towed_gun = nullptr;
+  g_map.buildings[map_cell_index(20, 20)] = 0;
 }
 
 }  // namespace
