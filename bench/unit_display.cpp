@@ -25,7 +25,6 @@
 #include "game/game_state.h"
 #include "interface/windows/compositor.h"
 #include "controls/field/field_view.h"
-#include "interface/windows/hud_standins.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/window.h"
 #include "platform/system/library.h"

@@ -5,6 +5,7 @@
 #include "controls/game_menu.h"
 #include "controls/input_pump.h"
 #include "controls/modes/command_mode.h"
+#include "controls/panel/chat.h"
 #include "controls/selection.h"
 #include "engine/input/input.h"
 #include "engine/input/keymap.h"
@@ -51,7 +52,7 @@ int global_hotkeys(const INPUT_EVENT* event) {
   const uint8_t keys = g_game.modifier_keys;
   const bool ctrl = keys & 4;
   if (bound(scan, KEYMAP_BCHAT)) {
-    // The chat line comes with its own window; until then the key opens nothing.
+    if (!game_menu_is_open()) chat_open();
     return 1;
   }
   if (bound(scan, KEYMAP_INFO)) {

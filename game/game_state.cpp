@@ -8,7 +8,6 @@
 #include "engine/sound/cd_music.h"
 #include "interface/overlays/clock_overlay.h"
 #include "interface/text/message_log.h"
-#include "interface/windows/hud_standins.h"
 #include "world/players/players.h"
 
 GAME_STATE g_game = {};

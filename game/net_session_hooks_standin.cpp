@@ -1,6 +1,7 @@
 // Stand-ins for the game session's operations that the network code calls, with hooks
 // that tests set; the session replaces this file whole (the command stream is in
-// controls/commands/ and honours the encode and execute hooks).
+// controls/commands/ and honours the encode and execute hooks; the chat in controls/panel/
+// takes the private messages and honours their hook).
 #include "engine/net/net_driver.h"
 #include "engine/net/net_packets.h"
 #include "engine/net/net_session_calls.h"
@@ -14,10 +15,6 @@ STANDIN_DROP_PANEL g_standin_drop_panel = {};
 
 namespace {
 constexpr uint32_t kDropPanelCountdownMs = 60000;
-}
-
-void handle_private_message(int slot, const uint8_t* data, uint32_t length) {
-  if (g_net_session_hooks.private_message) g_net_session_hooks.private_message(slot, data, length);
 }
 
 // The game mode's side_left; without a mode (the transport's tests), a player still in the

@@ -16,7 +16,7 @@
 #include "interface/cursor/cursor.h"
 #include "interface/panels/buttons.h"
 #include "interface/resources/interface_desc.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/panel/minimap.h"
 #include "renderer/draw_interface.h"
 #include "world/map/map_state.h"
 #include "world/players/players.h"
@@ -149,11 +149,10 @@ void AVIA_MODE::planes_changed() {
 void AVIA_MODE::draw_minimap() {
   const DRAW_INTERFACE* draw = g_draw_interface;
   if (!draw) return;
-  // The minimap's scale: half on maps over 128 cells; its origin is the panel's own.
-  const int p = (g_map.width > 128 || g_map.height > 128 ? 1 : 0) + 5;
   for (int i = 0; i < point_count; ++i) {
     const AVIA_POINT& a = points[i];
-    const int32_t x = (a.x >> p) - (a.y >> p), y = ((a.x >> p) + (a.y >> p)) >> 1;
+    int32_t x, y;
+    minimap_point_of(a.x, a.y, &x, &y);
     const uint32_t colour = a.is_target ? draw->red_mask[0] : draw->green_mask[0];
     minimap_vline(x, y - 1, 3, colour);
     minimap_hline(x - 1, y, 3, colour);

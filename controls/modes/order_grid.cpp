@@ -6,7 +6,7 @@
 #include "controls/selection.h"
 #include "engine/input/keymap.h"
 #include "interface/panels/buttons.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/panel/minimap.h"
 
 namespace {
 

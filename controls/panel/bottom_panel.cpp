@@ -1,13 +1,14 @@
-// The bottom panel: placed from the interface pictures, with the menu button and the
-// factory the command modes make their buttons with.
+// The bottom panel: placed from the interface pictures, with the minimap, the menu button and
+// the factory the command modes make their buttons with.
 #include "controls/panel/bottom_panel.h"
 
+#include "controls/field/field_view.h"
+#include "controls/panel/minimap.h"
 #include "engine/input/input.h"
 #include "engine/input/keymap.h"
 #include "engine/module/module_globals.h"
 #include "interface/panels/buttons.h"
 #include "interface/resources/interface_desc.h"
-#include "interface/windows/hud_standins.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/virtual_keys.h"
 #include "renderer/draw_interface.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr uint32_t PANEL_TAG = make_tag("PANL");
 constexpr int32_t PANEL_Z = 10, PANEL_HINT = -1;
 constexpr int32_t OVERLAY_Z[2] = {11, 12};
-constexpr uint32_t RECT_MENU = 1;
+constexpr uint32_t RECT_MENU = 1, RECT_MINIMAP = 10;
 constexpr int32_t HINT_MENU = 24;
 constexpr int MAX_PICTURES = 3;
 
@@ -41,7 +42,9 @@ void BOTTOM_PANEL::draw_background() {
 
 void BOTTOM_PANEL::field_scrolled(int dx, int dy) {
   PANEL::field_scrolled(dx, dy);
-  minimap_invalidate();
+  // Told before the camera moves: the outline leaves the old place for the new one.
+  minimap_invalidate_outline(g_field_view.camera_x, g_field_view.camera_y);
+  minimap_invalidate_outline(g_field_view.camera_x + dx, g_field_view.camera_y + dy);
 }
 
 int bottom_panel_open() {
@@ -57,6 +60,7 @@ int bottom_panel_open() {
   const int32_t rect[4] = {0, sh - h, w - 1, sh - 1};
   if (!panel_create(&p, PANEL_TAG, rect, PANEL_Z, PANEL_HINT, 0)) return 0;
   panel_set_rect_table(&p, table, entries);
+  if (const int32_t* place = panel_rect_at(&p, RECT_MINIMAP)) minimap_open(&p, place[0]);
   bottom_panel_button(PANEL_MENU_BUTTON, RECT_MENU, INTR_MENU_BUTTON, 2, KEYMAP_MENU, HINT_MENU, PANEL_GROUP_MENU, false);
   int shown = 1;
   for (int i = 0; i < 2; ++i) {
@@ -69,6 +73,7 @@ int bottom_panel_open() {
 }
 
 void bottom_panel_close() {
+  minimap_close();
   for (OVERLAY& o : p.decorations)
     if (overlay_is_shown(&o)) overlay_hide(&o);
   if (p.surface || window_is_shown(&p)) p.destroy();

@@ -1,5 +1,5 @@
-// The bottom panel: the strip at the bottom of the screen with the menu button, the
-// command modes' buttons and its two decoration overlays.
+// The bottom panel: the strip at the bottom of the screen with the minimap, the menu
+// button, the command modes' buttons and its two decoration overlays.
 #pragma once
 #include <cstdint>
 
@@ -24,7 +24,8 @@ enum : int32_t { PANEL_GROUP_MODE = 0, PANEL_GROUP_PLANES = 5, PANEL_GROUP_MENU 
 constexpr int32_t PANEL_MENU_BUTTON = 2;
 
 // Opens the panel at the bottom of the screen in the size of interface picture 1, with the
-// rectangle table of record 0, the menu button and the overlays; 0 when the pictures are
+// rectangle table of record 0, the minimap at rectangle 10's x, the menu button and the
+// overlays; 0 when the pictures are
 // not loaded or the panel cannot be made.
 int bottom_panel_open();
 // Hides the overlays and destroys the panel with its controls; nothing when it is closed.

@@ -13,7 +13,6 @@
 #include "interface/overlays/overlay.h"
 #include "interface/panels/control.h"
 #include "interface/windows/compositor.h"
-#include "interface/windows/hud_standins.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/window.h"
 

@@ -32,7 +32,10 @@ constexpr float CHECK_VOLUME = 1.5f;
 // The records of intrpic.dat read here; later users add theirs.
 constexpr PACK_USE kFixedUses[] = {
     {INTR_PANEL_RECTS, PACK_RECT_TABLE},  {INTR_PANEL_PICTURE, PACK_PICTURE}, {INTR_PANEL_OVERLAY, PACK_PICTURE},
-    {INTR_PANEL_OVERLAY + 1, PACK_PICTURE}, {INTR_MESSAGE_FONT, PACK_FONT},   {INTR_GROUP_FONT, PACK_FONT},
+    {INTR_PANEL_OVERLAY + 1, PACK_PICTURE}, {INTR_HINT_RECTS, PACK_RECT_TABLE}, {INTR_HINT_PICTURE, PACK_PICTURE},
+    {INTR_HINT_OVERLAY, PACK_PICTURE},    {INTR_HINT_BAR_FIRST, PACK_PICTURE}, {INTR_HINT_BAR_FIRST + 1, PACK_PICTURE},
+    {INTR_HINT_BAR_FIRST + 2, PACK_PICTURE}, {INTR_HINT_BAR_FIRST + 3, PACK_PICTURE},
+    {INTR_INTERFACE_FONT, PACK_FONT},     {INTR_MESSAGE_FONT, PACK_FONT},   {INTR_GROUP_FONT, PACK_FONT},
     {INTR_CLOCK_FONT, PACK_FONT},         {INTR_PAUSE_PICTURE, PACK_PICTURE}, {INTR_PAUSE_PICTURE + 1, PACK_PICTURE},
 };
 constexpr uint32_t FIXED_USES = sizeof kFixedUses / sizeof kFixedUses[0];
@@ -157,6 +160,13 @@ int load_interface_desc() {
   if (rects < INTR_PANEL_RECTS_MIN) {
     report_error(TAG, "%s: the panel's rectangle table holds %u of %u entries\n", PACK_NAME, rects,
                  INTR_PANEL_RECTS_MIN);
+    interface_pack_free(&g_interface_pack);
+    return 0;
+  }
+  pack_rect_table(&g_interface_pack, INTR_HINT_RECTS, &rects);
+  if (rects < INTR_HINT_RECTS_MIN) {
+    report_error(TAG, "%s: the hint line's rectangle table holds %u of %u entries\n", PACK_NAME, rects,
+                 INTR_HINT_RECTS_MIN);
     interface_pack_free(&g_interface_pack);
     return 0;
   }

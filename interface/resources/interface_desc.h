@@ -14,6 +14,11 @@ enum : uint32_t {
   INTR_PANEL_RECTS = 0,       // the bottom panel's rectangle table
   INTR_PANEL_PICTURE = 1,     // the bottom panel's background
   INTR_PANEL_OVERLAY = 2,     // and 3: its decorations
+  INTR_HINT_RECTS = 4,        // the hint line's rectangle table
+  INTR_HINT_PICTURE = 5,      // its background
+  INTR_HINT_OVERLAY = 6,
+  INTR_HINT_BAR_FIRST = 7,    // 7 to 10: the bars' frames
+  INTR_INTERFACE_FONT = 11,
   INTR_MESSAGE_FONT = 12,
   INTR_GROUP_FONT = 13,       // the units' group digits
   INTR_CLOCK_FONT = 14,
@@ -22,6 +27,7 @@ enum : uint32_t {
   INTR_PANEL_BUTTONS_LAST = 84,
 };
 constexpr uint32_t INTR_PANEL_RECTS_MIN = 41;   // the bottom panel places controls up to rectangle 40
+constexpr uint32_t INTR_HINT_RECTS_MIN = 11;    // the hint line's label (1) and bars (3 to 10)
 
 constexpr int INTERFACE_NATIONS = 3;
 constexpr int INTERFACE_PLANE_SLOTS = 12;   // nation x 4 + plane kind

@@ -14,7 +14,7 @@
 #include "engine/pictures/font.h"
 #include "interface/panels/panel.h"
 #include "interface/text/markup_chunks.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/panel/minimap.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 
@@ -165,6 +165,6 @@ int show_message_checked(int32_t map_x, int32_t map_y, const char* format, const
       mem_free(block);
     }
   }
-  if (map_x != -1 || map_y != -1) minimap_add_ping(g_minimap, map_x, map_y, 0);
+  if (map_x != -1 || map_y != -1) minimap_add_ping(map_x, map_y, MINIMAP_PING_MESSAGE);
   return shown;
 }

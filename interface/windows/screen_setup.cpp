@@ -12,7 +12,8 @@
 #include "engine/module/settings.h"
 #include "interface/windows/compositor.h"
 #include "interface/text/message_log.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/panel/chat.h"
+#include "controls/panel/hint_line.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/window.h"
 #include "renderer/draw_interface.h"
@@ -91,6 +92,7 @@ int hud_open() {
 }
 
 void hud_close() {
+  chat_close(0);
   hint_line_close();
   clear_message_lines();
   set_command_mode(nullptr);

@@ -13,7 +13,7 @@
 #include "engine/module/module_globals.h"
 #include "game/game_state.h"
 #include "interface/cursor/cursor.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/panel/hint_line.h"
 #include "world/view/screen_waves.h"
 
 WINDOW_MANAGER g_window_manager;

@@ -94,13 +94,17 @@ TEST_F(DemoData, KeyMapBindsAllActionsAndTheInterfaceTextsLoad) {
     EXPECT_STREQ(DEMO_KEY_ACTIONS[i], g_key_action_names[i]);
     EXPECT_NE(g_key_bindings[i].key, 0) << g_key_action_names[i];
     EXPECT_NE(g_key_bindings[i].label[0], '\0') << g_key_action_names[i];
-    keys.insert(g_key_bindings[i].key);
+    // The open chat line takes the keys first: its send and cancel keys may be the keys
+    // that open it and the menu.
+    if (i != KEYMAP_SCHAT && i != KEYMAP_CCHAT) keys.insert(g_key_bindings[i].key);
     // A panel button takes the action's key as a virtual key, and the hotkeys map it back.
     const int vk = plat_vk_from_scan(g_key_bindings[i].key);
     EXPECT_NE(vk, 0) << g_key_action_names[i];
     EXPECT_EQ(plat_scan_from_vk(vk), g_key_bindings[i].key) << g_key_action_names[i];
   }
-  EXPECT_EQ(keys.size(), size_t(KEY_BINDING_COUNT)) << "two actions share a key";
+  EXPECT_EQ(keys.size(), size_t(KEY_BINDING_COUNT - 2)) << "two actions share a key";
+  EXPECT_EQ(g_key_bindings[KEYMAP_SCHAT].key, g_key_bindings[KEYMAP_BCHAT].key) << "Enter opens and sends";
+  EXPECT_EQ(g_key_bindings[KEYMAP_CCHAT].key, g_key_bindings[KEYMAP_MENU].key) << "Escape cancels";
   EXPECT_EQ(g_key_bindings[KEYMAP_PAUSE].key, 0x19);
   EXPECT_STREQ(g_key_bindings[KEYMAP_00].label, "Num 7");   // a quoted label keeps its blank
   const std::vector<std::string> texts = demo_interface_texts();
@@ -251,9 +255,9 @@ TEST_F(DemoData, AnimationListHoldsTheEffectsAndTheCursors) {
   ASSERT_EQ(load_desc_collection(&g_animat), 1) << last_report();
   std::vector<std::string> names;
   for (DESC* d = g_animat.first; d; d = d->next) names.push_back(d->name);
-  // The effects' animations, then the cursors', the flashes' and the flag's appended to
+  // The effects' animations, then the cursors', the minimap's pings, the flashes' and the flag's appended to
   // the list; newest first.
-  EXPECT_EQ(names, (std::vector<std::string>{"mgflash", "gunflash", "cur_avia", "cur_build", "cur_order", "cur_field",
+  EXPECT_EQ(names, (std::vector<std::string>{"mgflash", "gunflash", "miniping", "cur_avia", "cur_build", "cur_order", "cur_field",
                                              "ordermark", "cur_cross", "cur_scroll", "cur_arrow", "flag", "wave",
                                              "rocket", "burning", "shade", "cloud", "smoke", "blast", "muzzle"}));
   // A file per variant: the order markers' moves and attacks, and the variants the

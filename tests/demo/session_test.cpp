@@ -18,7 +18,6 @@
 #include "game/game_mode_test_seam.h"
 #include "game/modes/cgame_modes.h"
 #include "game/game_state.h"
-#include "interface/windows/hud_standins.h"
 #include "platform/display/display_test_seam.h"
 #include "platform/display/keyboard.h"
 #include "platform/display/virtual_keys.h"

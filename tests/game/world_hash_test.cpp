@@ -10,7 +10,6 @@
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "game/world_hash.h"
-#include "interface/windows/hud_standins.h"
 #include "units/units_fixture.h"
 #include "world/effects/effect_pools.h"
 #include "world/descriptions/plane_desc.h"

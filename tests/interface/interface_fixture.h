@@ -41,8 +41,10 @@ inline void put_i32(std::vector<uint8_t>& out, int32_t v) {
 }
 
 // intrpic.dat: 0 the bottom panel's 41 rectangles (the panel, its menu button, then
-// empty ones), 1 the panel (160 x 48), 2 and 3 its decorations, 12 and 14 fonts, 15 and
-// 16 the pause mark (40 x 12), 17 to 84 the buttons (32 x 16, colours 5, 6, 7, ...).
+// empty ones), 1 the panel (160 x 48), 2 and 3 its decorations, 4 the hint line's 11
+// rectangles (its label, then four bars' frames 16 x 6 and fill areas 14 x 2), 5 the hint
+// line (192 x 24), 6 its overlay, 7 to 10 the bar frames, 11 to 14 fonts, 15 and 16 the
+// pause mark (40 x 12), 17 to 84 the buttons (32 x 16, colours 5, 6, 7, ...).
 inline std::vector<std::vector<uint8_t>> interface_records() {
   std::vector<std::vector<uint8_t>> pack(85);
   for (int32_t v : {0, 0, 159, 47, 16, 8, 47, 23}) put_i32(pack[0], v);
@@ -50,6 +52,14 @@ inline std::vector<std::vector<uint8_t>> interface_records() {
     for (int k = 0; k < 4; ++k) put_i32(pack[0], 0);
   pack[1] = solid_sprite(160, 48, 2);
   pack[2] = pack[3] = solid_sprite(160, 2, 8);
+  for (int32_t v : {0, 0, 0, 0, 4, 2, 96, 9, 0, 0, 0, 0}) put_i32(pack[4], v);
+  for (int i = 0; i < 4; ++i) {
+    const int32_t x = 100 + 22 * i;
+    for (int32_t v : {x, 2, x + 15, 7, x + 1, 3, x + 14, 4}) put_i32(pack[4], v);
+  }
+  pack[5] = solid_sprite(192, 24, 9);
+  pack[6] = solid_sprite(192, 2, 10);
+  for (int i = 7; i <= 10; ++i) pack[size_t(i)] = solid_sprite(16, 6, uint8_t(4 + i));
   pack[11] = pack[12] = pack[13] = pack[14] = block_font();
   pack[15] = solid_sprite(40, 12, 3);
   pack[16] = solid_sprite(40, 12, 4);

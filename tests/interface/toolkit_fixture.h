@@ -22,7 +22,6 @@
 #include "interface/text/message_log.h"
 #include "interface/windows/compositor.h"
 #include "controls/field/field_view.h"
-#include "interface/windows/hud_standins.h"
 #include "interface/windows/screen_setup.h"
 #include "interface/windows/window_manager.h"
 #include "platform/display/display.h"

@@ -40,7 +40,7 @@ std::vector<std::array<int32_t, 4>> panel_rects() {
   r[7] = {216, 16, 263, 35};
   r[8] = {216, 48, 263, 67};
   r[9] = {704, 40, 783, 63};
-  r[10] = {8, 4, 199, 91};
+  r[10] = {DEMO_MINIMAP_X, 4, 199, 91};   // its x: the minimap's top corner, cell (0, 0)
   for (int i = 0; i < 9; ++i) {
     const int32_t x = 400 + 52 * (i % 3), y = 6 + 29 * (i / 3);
     r[32 + size_t(i)] = {x, y, x + 47, y + 26};
@@ -131,6 +131,44 @@ std::vector<uint8_t> decoration(int which) {
   }
   image.transparent = which == 0 ? -1 : 0;
   return rle_encode(image, which == 0 ? RLE_TAG_OPAQUE : RLE_TAG_OPAQUE);
+}
+
+// The hint line's records, in its own pixels: 4 the rectangle table (1 the text, 3 + 2i
+// and 4 + 2i bar i's frame and fill), 5 its background, 6 a rim along its top, 7 to 10 the
+// bar frames. The pictures' x offset places the line: its right edge is 639 plus it.
+std::vector<std::array<int32_t, 4>> hint_rects() {
+  std::vector<std::array<int32_t, 4>> r(11, {0, 0, 0, 0});
+  r[1] = {4, 2, DEMO_HINT_W - 5, 9};
+  for (int i = 0; i < 4; ++i) {
+    const int32_t x = 4 + 54 * i;
+    r[3 + 2 * size_t(i)] = {x, 13, x + 49, 17};
+    r[4 + 2 * size_t(i)] = {x + 1, 14, x + 48, 16};
+  }
+  return r;
+}
+
+std::vector<uint8_t> hint_picture(int height, uint8_t fill, uint8_t rim) {
+  RleImage image;
+  image.width = DEMO_HINT_W;
+  image.height = height;
+  image.dx = int16_t(DEMO_HINT_RIGHT - 639);
+  image.index.assign(size_t(DEMO_HINT_W) * size_t(height), fill);
+  for (int x = 0; x < DEMO_HINT_W; ++x) image.index[size_t(x)] = rim;
+  image.transparent = -1;
+  return rle_encode(image, RLE_TAG_OPAQUE);
+}
+
+// A bar's frame: a dark outline, clear inside.
+std::vector<uint8_t> bar_frame() {
+  RleImage image;
+  image.width = 50;
+  image.height = 5;
+  image.index.assign(250, 0);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 50; ++x)
+      if (y == 0 || y == 4 || x == 0 || x == 49) image.index[size_t(y) * 50 + x] = DEMO_GREY + 3;
+  image.transparent = 0;
+  return rle_encode(image, RLE_TAG_OPAQUE);
 }
 
 // The cursors' colours: 1 outline, 2 to 9 a ramp from yellow to white.
@@ -236,6 +274,29 @@ FRAME order_mark(bool attack, int step) {
   return f;
 }
 
+// The minimap's pings, one animation a kind (0 messages, 1 the under-attack alert, 2
+// spare): a ring that widens and fades, on a flat diamond as the minimap shows cells.
+std::vector<uint16_t> ping_colours(int kind) {
+  static const int rgb[3][3] = {{255, 230, 60}, {255, 50, 40}, {80, 220, 255}};
+  std::vector<uint16_t> c(256, 0);
+  for (int i = 0; i < 8; ++i) {
+    const int k = 255 - i * 22;
+    c[2 + size_t(i)] = rgb565(rgb[kind][0] * k / 255, rgb[kind][1] * k / 255, rgb[kind][2] * k / 255);
+  }
+  return c;
+}
+
+FRAME ping_frame(int step) {
+  FRAME f{25, 13, -12, -6, std::vector<uint8_t>(25 * 13, 0)};
+  const double r = 2.0 + step * 1.4;
+  for (int y = 0; y < 13; ++y)
+    for (int x = 0; x < 25; ++x) {
+      const double u = x - 12, v = (y - 6) * 2.0;
+      if (std::abs(std::sqrt(u * u + v * v) - r) < 1.0) f.index[size_t(y) * 25 + x] = uint8_t(2 + step);
+    }
+  return f;
+}
+
 // The cursor kinds of the field and the modes, each with the animation of its variants:
 // the field's (none, own, ally, enemy), an order's (no, must approach, possible), the
 // building orders' (three kinds, each no or possible), the aviation points' (a way point,
@@ -319,12 +380,18 @@ bool demo_interface_records(std::vector<std::vector<uint8_t>>& pack, std::string
   pack[1] = panel_picture();
   pack[2] = decoration(0);
   pack[3] = decoration(1);
+  pack[4].clear();
+  for (const auto& r : hint_rects())
+    for (int32_t v : r) put_i32(pack[4], v);
+  pack[5] = hint_picture(DEMO_HINT_H, DEMO_GREY + 90, DEMO_GREY + 40);   // light grey, a darker rim
+  pack[6] = hint_picture(1, DEMO_GREY + 111, DEMO_GREY + 111);
+  for (size_t i = 7; i <= 10; ++i) pack[i] = bar_frame();
   for (const BUTTON& b : kButtons) {
     const auto& r = rects[b.rect];
     for (int look = 0; look < b.looks; ++look)
       pack[b.first + size_t(look)] = button_picture(r[2] - r[0] + 1, r[3] - r[1] + 1, look, b.word);
   }
-  for (size_t i : {size_t(1), size_t(2), size_t(3)})
+  for (size_t i : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(6), size_t(7)})
     if (pack[i].empty()) {
       error = "panel picture does not encode";
       return false;
@@ -403,6 +470,19 @@ bool demo_interface_files(FILES& files, std::string& error) {
   if (!desc_list_encode("animat", variant_list, list, error)) return false;
   animat.insert(animat.end(), list.begin(), list.end());
 
+  std::vector<FRAME> ping;
+  for (int step = 0; step < 8; ++step) ping.push_back(ping_frame(step));
+  std::string pings = "- the minimap's pings: messages, the under-attack alert, spare\n";
+  for (int kind = 0; kind < 3; ++kind) {
+    const std::string name = "ping" + std::to_string(kind);
+    if (!ani_file(ping, files[name + ".ani"], error)) return false;
+    files[name + ".col"] = palette_encode(ping_colours(kind));
+    pings += name + " 1 0.125 1\n";
+  }
+  files["animat\\miniping"] = bytes_of(pings);
+  if (!desc_list_encode("animat", {{"animat", "miniping"}}, list, error)) return false;
+  animat.insert(animat.end(), list.begin(), list.end());
+
   std::string mouse = "- cursor kinds and their animations\nmouse interface cur_arrow\nmouse scroll cur_scroll\n";
   for (const auto& k : kCursorKinds) mouse += std::string("mouse ") + k.kind + " " + k.animation + "\n";
   files["misc\\mouse"] = bytes_of(mouse);
@@ -410,7 +490,8 @@ bool demo_interface_files(FILES& files, std::string& error) {
       "- the interface's sounds and animations\n"
       "clicksound click 0.5\n"
       "sayunderattack russian radio\nsayunderattack german radio\nsayunderattack allied radio\n"
-      "saychatmessage russian none\nsayaviation allied none\n"
+      "saychatmessage russian click\nsaychatmessage german click\nsaychatmessage allied click\n"
+      "sayaviation allied none\n"
       "sayplanes_sel russian 0 radio\nsayplanes_sel russian 1 radio\nsayplanes_sel german 0 radio\n"
       "sayplanes_sel german 1 radio\nsayplanes_sel allied 0 radio\nsayplanes_sel allied 1 radio\n"
       "sayplanes_go russian 0 radio\nsayplanes_go russian 1 radio\nsayplanes_go german 0 radio\n"
@@ -418,7 +499,7 @@ bool demo_interface_files(FILES& files, std::string& error) {
       "sayplanes_go german 3 none\n"
       "sayspy_nextwp russian radio\nsayspy_nextwp german radio\nsayspy_nextwp allied radio\n"
       "snd_checkgamesound click\nsnd_checkinterfacesound click\nsnd_menuopen click\nsnd_menuclose click\n"
-      "miniani cur_cross\nmapacklevel ordermark\nunderattackinterval 10\n"
+      "miniani miniping\nmapacklevel ordermark\nunderattackinterval 10\n"
       "mapack fl_lay fl_shadow fl_tank fl_gun fl_select fl_smoke\n");
   return true;
 }

@@ -20,7 +20,7 @@ const KEYMAP_LINE kKeys[42] = {
     {"00", 0x47, "Num 7"}, {"01", 0x48, "Num 8"}, {"02", 0x49, "Num 9"}, {"10", 0x4B, "Num 4"},
     {"11", 0x4C, "Num 5"}, {"12", 0x4D, "Num 6"}, {"20", 0x4F, "Num 1"}, {"21", 0x50, "Num 2"},
     {"22", 0x51, "Num 3"}, {"hm", 0x23, "H"},     {"hf", 0x21, "F"},     {"give", 0x22, "G"},
-    {"bchat", 0x30, "B"},  {"cchat", 0x2E, "C"},  {"schat", 0x1F, "S"},  {"la", 0x26, "L"},
+    {"bchat", 0x1C, "Enter"}, {"cchat", 0x01, "Esc"}, {"schat", 0x1C, "Enter"},  {"la", 0x26, "L"},
     {"nu", 0x31, "N"},     {"pause", 0x19, "P"},  {"info", 0x17, "I"},   {"g0", 0x0B, "0"},
     {"g1", 0x02, "1"},     {"g2", 0x03, "2"},     {"g3", 0x04, "3"},     {"g4", 0x05, "4"},
     {"g5", 0x06, "5"},     {"g6", 0x07, "6"},     {"g7", 0x08, "7"},     {"g8", 0x09, "8"},
@@ -124,7 +124,8 @@ std::vector<std::string> demo_interface_texts() {
           "~plrname v0~ left the game",
           // 43, 44: drops of later reasons.
           "~plrname v0~ left the game: dropped", "~plrname v0~ left the game: removed",
-          "Message", "Chat", "Saved",
+          // 45 .. 47: the chat line's prompts, by its receivers.
+          "To all: ", "To allies: ", "To enemies: ",
           // 48: the side statistics line.
           "~plrname v0~: score ~int v1~, units ~int v2~, guns ~int v3~, queued ~int v4~, coming ~int v5~ "
           "(next in ~ticktime v6~)",

@@ -311,7 +311,9 @@ bool demo_unit_files(FILES& files, std::string& error) {
   if (!unit_descriptions(files, error) || !unit_graphics(files, error)) return false;
   if (!move_curves_encode(move_curves_demo(), files["curvenew"], error)) return false;
   std::string text;
-  if (!desc_list_encode("avia", {{"plane", "ilbomb"}, {"plane", "spotter"}, {"plane", "dakota"}, {"plane", "junkers"}},
+  if (!desc_list_encode("avia",
+                        {{"plane", "ilbomb"}, {"plane", "spotter"}, {"plane", "dakota"}, {"plane", "junkers"},
+                         {"plane", "dropship"}},
                         text, error))
     return false;
   files["avia\\avia"] = bytes_of(text);
@@ -331,5 +333,10 @@ bool demo_unit_files(FILES& files, std::string& error) {
   add_desc(files, "avia", "junkers",
            "file junkers\nspeed 4.5\nturn 2.5\nhealth 240\nsight 10\npara jumper\nparareload 40\nfirespeed 3\n"
            "scorevalue 120\n" + common);
+  // The plane a single-play chat code puts into the local player's first two slots: the
+  // transport's pictures, faster and tougher.
+  add_desc(files, "avia", "dropship",
+           "file dakota\nspeed 6\nturn 3\nhealth 400\nsight 14\npara jumper\nparareload 20\nfirespeed 3\n" + common +
+               "shot_id shrapnel\nshot_damage 40 60\nspyfuel 12\nscorevalue 150\n");
   return true;
 }

@@ -5,7 +5,7 @@
 #include "engine/module/module_globals.h"
 #include "game/game_state.h"
 #include "interface/resources/user_palette.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/panel/minimap.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 #include "units/air/wing_classes.h"

@@ -7,12 +7,5 @@ struct UNIT;
 // The game mode's statistics of a destroyed unit (it reads owner and last_damage).
 void unit_destroyed(UNIT* unit);
 // The local player's under-attack alert with the speech number (128 and above) and the
-// unit's cell.
+// unit's cell (built with the minimap).
 void alert_units_attacked(int n, int cell_x, int cell_y);
-
-// The alert's stand-in only counts the calls, for the tests.
-struct UNIT_ALERT_CALLS {
-  uint32_t attacked;
-  int last_n, last_x, last_y;
-};
-extern UNIT_ALERT_CALLS g_unit_alert_calls;

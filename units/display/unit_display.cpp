@@ -13,7 +13,7 @@
 #include "interface/resources/interface_desc.h"
 #include "interface/resources/user_palette.h"
 #include "controls/field/field_view.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/panel/minimap.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 #include "units/unit.h"

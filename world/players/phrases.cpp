@@ -9,7 +9,6 @@
 #include "engine/sound/sound_bank.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/files/sysfile.h"
-#include "interface/windows/hud_standins.h"
 #include "interface/text/message_log.h"
 
 PHRASE g_phrases[PHRASE_COUNT];

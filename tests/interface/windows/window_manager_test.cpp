@@ -15,7 +15,8 @@
 #include "engine/module/module_globals.h"
 #include "controls/field/field_view.h"
 #include "controls/input_pump.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/panel/hint_line.h"
+#include "engine/net/net_driver.h"
 #include "interface/windows/screen_setup.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
@@ -466,16 +467,12 @@ TEST_F(WindowManager, CursorAndHintQuestionsGoTopDownToTheFirstAnswer) {
   g_log.clear();
   g_pointer_x = 150;
   g_pointer_y = 120;
-  g_hint_line_last = HINT_RECORD{};
+  // The hint reaches the hint line only on a tick: a callback hint then holds it 200 ms.
+  g_hint_line.expiry = net_clock();
   windows_update(0);
-  EXPECT_EQ(g_hint_line_last.kind, HINT_NONE) << "no hint on a frame without a tick";
+  EXPECT_EQ(g_hint_line.expiry, net_clock()) << "no hint on a frame without a tick";
   windows_update(1);
-  EXPECT_EQ(g_hint_line_last.kind, HINT_CALLBACK);
-  EXPECT_EQ(g_hint_line_last.callback, &panel_hint_text);
-  EXPECT_EQ(g_hint_line_last.words[0], 0);
-  EXPECT_EQ(g_hint_line_last.words[1], -3);
-  EXPECT_EQ(uint32_t(g_hint_line_last.words[2]), make_tag("LOWR"));
-  EXPECT_EQ(g_hint_line_last.words[3], 5);
+  EXPECT_EQ(g_hint_line.expiry, net_clock() + HINT_KEEP_MS);
 
   // The first word of a kind-3 record is zeroed, whatever the caller's record held.
   HINT_RECORD record;

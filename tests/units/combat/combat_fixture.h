@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/maths/random.h"
+#include "engine/net/net_driver.h"
 #include "engine/sound/sound_bank.h"
 #include "units/combat/combat.h"
 #include "units/combat/unit_alerts.h"
@@ -100,7 +101,8 @@ class CombatTest : public UnitsTest {
     std::memset(g_map.occupancy, 0, sizeof g_map.occupancy);
     g_game.local_player = 0;
     g_game.local_side_bit = 1;
-    g_unit_alert_calls = UNIT_ALERT_CALLS{};
+    net_set_clock(alert_clock);
+    forget_alerts();
     heard_.clear();
     g_sounds_heard = &heard_;
     g_unit_sound_seam = [](const SOUND_REF* s, int, int) { SOUND_SCHEME* scheme = s->scheme;
@@ -108,11 +110,26 @@ class CombatTest : public UnitsTest {
     };
   }
   void TearDown() override {
+    net_set_clock(nullptr);
     g_unit_sound_seam = nullptr;
     g_sounds_heard = nullptr;
     g_current_shot = CURRENT_SHOT{};
     UnitsTest::TearDown();
     free_effect_pools();
+  }
+
+  // The under-attack alert stamps the 8 x 8-cell area of the hit cell and its neighbours
+  // with the clock: a stamp tells that it was called for that area.
+  static constexpr uint32_t ALERT_CLOCK = 0x5A5A0000u;
+  static uint32_t alert_clock() { return ALERT_CLOCK; }
+  static void forget_alerts() { std::memset(g_map.area_alert_times, 0, sizeof g_map.area_alert_times); }
+  static bool alerted_at(int cell_x, int cell_y) {
+    return g_map.area_alert_times[(cell_x >> 3) + 32 * (cell_y >> 3)] == ALERT_CLOCK;
+  }
+  static bool alerted() {
+    for (uint32_t t : g_map.area_alert_times)
+      if (t == ALERT_CLOCK) return true;
+    return false;
   }
 
   // A placed unit of the description at a pixel point, seen by every side.

@@ -144,12 +144,11 @@ TEST_F(UnitSpeech, ACoolDownIsLoweredByAtMostItsValueAndBadNumbersAreRefused) {
 #endif
   g_game.local_player = 0;
   u->say_default(128);
-  EXPECT_EQ(g_unit_alert_calls.attacked, 1u);
-  EXPECT_EQ(g_unit_alert_calls.last_n, 128);
-  EXPECT_EQ(g_unit_alert_calls.last_x, 9);
+  EXPECT_TRUE(alerted_at(9, 9)) << "the alert at the unit's cell";
+  forget_alerts();
   g_game.local_player = 1;
-  u->say_default(129);
-  EXPECT_EQ(g_unit_alert_calls.attacked, 1u) << "only the local player's units";
+  u->say_default(128);
+  EXPECT_FALSE(alerted()) << "only the local player's units";
 }
 
 TEST_F(UnitSight, SightFollowsTheUnitAndVisibilityTheFog) {

@@ -201,9 +201,9 @@ TEST_F(UnitHits, Speech2OnlyMoreThan200TicksAfterTheLastHit) {
   for (uint32_t t : {1000u, 1100u, 1200u, 1401u, 1402u}) {
     g_game.game_tick = t;
     heard_.clear();
-    g_unit_alert_calls = UNIT_ALERT_CALLS{};
+    forget_alerts();
     hit_by_shot(victim, &shot, 0);
-    said.push_back(int(heard_.size()) + 10 * int(g_unit_alert_calls.attacked));
+    said.push_back(int(heard_.size()) + 10 * int(alerted()));
   }
   EXPECT_EQ(said, (std::vector<int>{11, 0, 0, 1, 0})) << "the alert only more than 300 ticks on";
   (void)alert_speech;

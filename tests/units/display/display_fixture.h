@@ -17,7 +17,6 @@
 #include "interface/resources/interface_desc.h"
 #include "interface/resources/user_palette.h"
 #include "controls/field/field_view.h"
-#include "interface/windows/hud_standins.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 #include "tests/units/units_fixture.h"

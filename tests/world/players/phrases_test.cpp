@@ -10,7 +10,8 @@
 #include "engine/module/error_report.h"
 #include "world/players/phrases.h"
 #include "interface/text/message_log.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
+#include "world/map/map_state.h"
 #include "interface/windows/window_manager.h"
 #include "tests/world/world_fixture.h"
 
@@ -48,7 +49,8 @@ class PhrasesTest : public ::testing::Test {
     fs::create_directories("XCHNG/TOGAME");
     error_report_trace_reset();
     g_window_manager.screen_height = 768;
-    g_minimap_pings = {};
+    g_map.width = g_map.height = 64;   // the minimap at full scale
+    forget_ping();
     init_phrase_table();
   }
   void TearDown() override {
@@ -71,18 +73,20 @@ class PhrasesTest : public ::testing::Test {
       for (const MSG_CHUNK* c = line->chunks(); c; c = c->next) text += c->text;
       out.push_back({-1, -1, text});
     }
-    if (g_minimap_pings.count > pings_ && !out.empty()) {
-      out[0].x = g_minimap_pings.last_x;
-      out[0].y = g_minimap_pings.last_y;
+    if (g_field_view.last_alert_x != FIELD_POINT_NONE && !out.empty()) {
+      out[0].x = g_field_view.last_alert_x;
+      out[0].y = g_field_view.last_alert_y;
     }
-    pings_ = g_minimap_pings.count;
+    forget_ping();
     clear_message_lines();
     return out;
   }
 
+  // A ping leaves its plane point as the field's last alert.
+  static void forget_ping() { g_field_view.last_alert_x = g_field_view.last_alert_y = FIELD_POINT_NONE; }
+
   world_fixture::TempDir folder_;
   fs::path previous_;
-  uint32_t pings_ = 0;
 };
 
 TEST_F(PhrasesTest, RecordsAreReadAndALaterNumberReplacesAnEarlierOne) {
@@ -103,7 +107,7 @@ TEST_F(PhrasesTest, RecordsAreReadAndALaterNumberReplacesAnEarlierOne) {
 
   // Lines are shown as text; only the first pings the minimap.
   show_phrase(3, 100, 200);
-  EXPECT_EQ(shown(), (std::vector<Shown>{{100, 200, "Again %s %n"}, {-1, -1, "x"}}));
+  EXPECT_EQ(shown(), (std::vector<Shown>{{(100 - 200) * 32, (300 / 2) * 32, "Again %s %n"}, {-1, -1, "x"}}));
   // An empty first line: the later lines without a mark.
   show_phrase(10, 5, 6);
   // A line's runs of plain text are cut at 127 characters.

@@ -9,7 +9,7 @@
 #include "engine/module/memory.h"
 #include "game/census.h"
 #include "game/mission/mission_groups.h"
-#include "interface/windows/hud_standins.h"
+#include "controls/field/field_view.h"
 #include "tests/world/players/support_fixture.h"
 #include "units/unit_orders.h"
 
@@ -85,16 +85,17 @@ TEST_F(Reinforcements, TheArrivalMessageGoesOnceToTheLocalPlayerInNetworkPlay) {
     ASSERT_EQ(g_reinforcements, nullptr);
     g_game.network_play = c.network;
     g_game.local_player = uint32_t(c.local_player);
-    g_minimap_pings = {};
+    g_field_view.last_alert_x = g_field_view.last_alert_y = FIELD_POINT_NONE;
     entry(0, 3, row, 5);   // a stretch of its own for each case
     const int before = unit_count();
     ASSERT_EQ(add_reinforcement(0, group_of({&tank, &tank, &tank}), 0, 5, 0), 1);
     for (int t = 0; t < 4; ++t) tick_reinforcements();
     EXPECT_EQ(unit_count() - before, 3);
-    EXPECT_EQ(g_minimap_pings.count, c.pings);
+    // A ping leaves the plane point of its cell as the field's last alert.
+    EXPECT_EQ(g_field_view.last_alert_x != FIELD_POINT_NONE, c.pings != 0);
     if (c.pings) {
-      EXPECT_EQ(g_minimap_pings.last_x, 4) << "the first unit's spot";
-      EXPECT_EQ(g_minimap_pings.last_y, row);
+      EXPECT_EQ(g_field_view.last_alert_x, (4 - row) * 32) << "the first unit's spot";
+      EXPECT_EQ(g_field_view.last_alert_y, ((4 + row) / 2) * 32);
     }
     row += 8;
   }

@@ -5,7 +5,6 @@
 #include "engine/files/rs2_writer.h"
 #include "interface/windows/compositor.h"
 #include "controls/field/field_view.h"
-#include "interface/windows/hud_standins.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 #include "tests/world/land_fixture.h"
