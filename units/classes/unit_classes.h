@@ -133,6 +133,15 @@ struct SAMO_UNIT : ARMOUR_UNIT {
   int pursue_target() override;
   int pursue_step() override;
   void choose_targets(int extra0, int extra1, int whole_arc) override;
+  // The display (units/display/truck_display.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 // The armoured carrier: fetches soldiers, carries them and unloads them beside itself.
@@ -205,6 +214,15 @@ struct FURG_UNIT : TRUCK_UNIT {
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
   void ai_think(int phase) override;
   void hitch_offset(int* x, int* y) override;
+  // The display (units/display/truck_display.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 constexpr uint8_t GRUZ_WORKER_HIDDEN = 255;
 // The engineer truck: serving and repairing from its two counters, crates emptied into
@@ -243,6 +261,15 @@ struct GRUZ_UNIT : TRUCK_UNIT {
   void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
   void on_unit_removed(UNIT* other) override;
   void ai_think(int phase) override;
+  // The display (units/display/truck_display.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 // The command car: up to four soldiers who fire from it with the car's bonuses.
 struct JEEP_UNIT : TRUCK_UNIT {
@@ -291,6 +318,15 @@ struct JEEP_UNIT : TRUCK_UNIT {
   int take_aboard(UNIT* other) override;
   int weapon_for_target(SHOT_RECORD* shot) override;
   void ai_think(int phase) override;
+  // The display (units/display/truck_display.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 // The rocket-launcher truck: deploys, then fires salvoes at ground points. immobile is
@@ -318,6 +354,15 @@ struct KATYA_UNIT : TRUCK_UNIT {
   int weapon_for_target(SHOT_RECORD* shot) override;
   void ai_think(int phase) override;
   int move_tick() override;
+  // The display (units/display/truck_display.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 // The anti-tank gun fights ground targets in its arc on its own; the anti-aircraft gun
 // shares its bodies and fights planes too.
