@@ -521,6 +521,9 @@ struct GUN_UNIT : LARGE_UNIT {
   void refresh_screen_area() override;
   void queue_draw() override;
   void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
   void draw_minimap_dot(int x, int y, int shift) override;
   // 137 .. 147.
   int in_ai_group(int group) override;
@@ -651,7 +654,9 @@ struct GUNER_UNIT : SMALL_UNIT {
   // The display stand-in (units/display/soldier_display_standin.cpp).
   void refresh_screen_area() override;
   void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
   void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
   void draw_minimap_dot(int x, int y, int shift) override;
 
   // 148 .. 160.

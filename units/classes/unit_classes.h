@@ -133,6 +133,15 @@ struct SAMO_UNIT : ARMOUR_UNIT {
   int pursue_target() override;
   int pursue_step() override;
   void choose_targets(int extra0, int extra1, int whole_arc) override;
+  // The display (units/display/truck_display.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 // The armoured carrier: fetches soldiers, carries them and unloads them beside itself.
@@ -205,6 +214,15 @@ struct FURG_UNIT : TRUCK_UNIT {
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
   void ai_think(int phase) override;
   void hitch_offset(int* x, int* y) override;
+  // The display (units/display/truck_display.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 constexpr uint8_t GRUZ_WORKER_HIDDEN = 255;
 // The engineer truck: serving and repairing from its two counters, crates emptied into
@@ -243,6 +261,15 @@ struct GRUZ_UNIT : TRUCK_UNIT {
   void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
   void on_unit_removed(UNIT* other) override;
   void ai_think(int phase) override;
+  // The display (units/display/truck_display.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 // The command car: up to four soldiers who fire from it with the car's bonuses.
 struct JEEP_UNIT : TRUCK_UNIT {
@@ -291,6 +318,15 @@ struct JEEP_UNIT : TRUCK_UNIT {
   int take_aboard(UNIT* other) override;
   int weapon_for_target(SHOT_RECORD* shot) override;
   void ai_think(int phase) override;
+  // The display (units/display/truck_display.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 // The rocket-launcher truck: deploys, then fires salvoes at ground points. immobile is
@@ -318,6 +354,15 @@ struct KATYA_UNIT : TRUCK_UNIT {
   int weapon_for_target(SHOT_RECORD* shot) override;
   void ai_think(int phase) override;
   int move_tick() override;
+  // The display (units/display/truck_display.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 // The anti-tank gun fights ground targets in its arc on its own; the anti-aircraft gun
 // shares its bodies and fights planes too.
@@ -384,6 +429,12 @@ struct CRATE_UNIT : SMALL_UNIT {
   void tick_dead() override;
   int supply_needs(UNIT* taker, int32_t* need) override;
   int resupply_from(UNIT* taker) override;
+  // The display (units/display/).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 constexpr uint8_t GUN_FACING_NONE = 255;   // wanted_gun_facing: keep the current one
@@ -447,6 +498,13 @@ struct MACHINE_UNIT : SMALL_UNIT {
 
   // The crew soldier's drawing place: a map-pixel offset and the direction 0 .. 7.
   void crew_position(int* x, int* y, int* direction) const;
+  // The display (units/display/).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 // The paratrooper under its canopy: falls, then lands as the unit of its snapshot.
@@ -471,6 +529,13 @@ struct PARA_UNIT : SMALL_UNIT {
   void tick_dead() override;
   int change_health(int32_t amount, int death_flags, int player) override;
   int supply_needs(UNIT* supplier, int32_t* need) override;
+  // The display: repainted every frame while it falls (units/display/).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_5(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };
 
 constexpr int HOUSE_PLACES = 16;
@@ -538,4 +603,10 @@ struct HOUSE_UNIT : UNIT {
   int add_contained_record(const uint8_t* contained_record) override;
   int in_ai_group(int group) override;
   void ai_think(int phase) override;
+  // The display (units/display/): flashes, overlay and occupant column, minimap dot.
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void draw_layer_4(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
 };

@@ -34,6 +34,16 @@ enum : int { CONDITION_INTACT = 0, CONDITION_IMMOBILE = 1, CONDITION_WRECK = 2 }
 // Parts of a record that are marked separately.
 enum : int { PART_OVERLAY = 1, PART_BODY = 2, PART_TURRET = 4, PARTS_ALL = 7 };
 
+// A crew soldier a gun or an emplacement shows: its screen offset from the weapon's point
+// (dy CREW_MARK_NONE: nobody there), its health bar (0 .. 15, BAR_NONE) and picture bits
+// (bits 0-2 direction, 3-7 frame, 8-15 animation set).
+constexpr int8_t CREW_MARK_NONE = -127;
+struct CREW_MARK {
+  int8_t dx = 0, dy = CREW_MARK_NONE;
+  uint8_t bar = BAR_NONE;
+  uint16_t bits = 0;
+};
+
 // Absolute screen coordinates (before the camera); created hidden with no bars, so a
 // unit's first shown frame marks its whole area.
 struct SCREEN_RECORD {
@@ -45,6 +55,8 @@ struct SCREEN_RECORD {
   uint8_t group_mark = 0;              // group key shown as a digit; 0 none
   uint16_t sprite_bits = 0;
   uint32_t pips = 0;                   // carriers: two bits per load box
+  int8_t bar_dx = 0, bar_dy = 0;       // soldiers: the true point minus the drawn anchor
+  CREW_MARK crew[2];                   // guns, emplacements, the engineer truck's workers
 };
 
 inline int record_hull(const SCREEN_RECORD& r) { return (r.sprite_bits >> SPRITE_HULL_SHIFT) & 31; }

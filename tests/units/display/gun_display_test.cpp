@@ -1,5 +1,6 @@
-// The crewed guns' drawing until their own display: the carriage picture of the facing,
-// packed while limbered, queued for layer 0 while the local side sees the gun.
+// The crewed guns' drawing: the carriage picture of the facing, packed while limbered,
+// queued for layers 0 to 2 while the local side sees the gun; crew soldiers in their own
+// rows, their bars, bad crew animation sets.
 #include "tests/units/display/display_fixture.h"
 
 #include "units/classes/unit_classes.h"
@@ -30,7 +31,7 @@ class GunDisplay : public DisplayTest {
       for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
         if (n->id == g->id) node = n;
     if (!node) return -1;
-    EXPECT_EQ(node->flags & 0x3F, 1) << "layer 0 only";
+    EXPECT_EQ(node->flags & 0x3F, 7) << "layers 0, 1 and 2";
     calls().clear();
     g->draw_layer_0(node);
     const std::vector<CALL> pictures = calls_of("picture");

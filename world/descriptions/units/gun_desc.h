@@ -21,6 +21,8 @@ class TOWGUN_DESC : public ENGINE_DESC {
   int capacity() override { return 2; }
   int may_take(UNIT_DESC* other) override;
   int can_return(int contained) override { return contained == 2; }
+  // The wreck picture v (0 .. 31) into the layer, its shadow into the shadow layer.
+  void draw_remains(void* draw_record, uint32_t variant, int layer) override;
 
   UNIT_DESC* crew = nullptr;
   int32_t gun_turn_delay = 0;
@@ -63,6 +65,7 @@ class SZENIT_DESC : public ATG_DESC {
   WEAPON_RECORD air_weapon;                 // block 1
   HOT_POINT air_hot[128] = {};              // 1024 bytes after the first table
   RLE_SPRITE* own_sprites[SZENIT_SPRITES] = {};
+  void draw_remains(void* draw_record, uint32_t variant, int layer) override;
 };
 
 // The crew key (art) of the guns, trucks, emplacements, paratroopers and crates: a soldier

@@ -62,6 +62,8 @@ class SOLDIER_DESC : public INFANTRY_DESC {
   int can_be_queued() override { return 1; }
   int may_enter(UNIT_DESC* other) override;
   int can_return(int) override { return 1; }
+  // A dead soldier's body: v = camouflage x 256 + heading x 2 + posture.
+  void draw_remains(void* draw_record, uint32_t variant, int layer) override;
   // Animation-speed pair n = sequence x 2 + posture (0 .. 9).
   const DESC_PAIR& speed_pair(int n) const { return anim_speed[n / 2][n % 2]; }
 

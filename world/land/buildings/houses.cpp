@@ -2,9 +2,11 @@
 // its cell's chain, a block of cells in the building layer and a "house" unit that owns its
 // health; the kind data give the pictures of four damage states, the footprint and the
 // damage effects.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/files/loaders.h"
+#include "renderer/draw_interface.h"
 #include "engine/files/sysfile.h"
 #include "engine/files/tokenizer.h"
 #include "engine/module/memory.h"
@@ -65,6 +67,18 @@ struct HOUSE_KIND {
 };
 
 int16_t i16_at(const uint8_t* p) { return (int16_t)(p[0] | p[1] << 8); }
+
+// The selection bar: the kind's second value as its width, centred over the building's
+// point, its lower row two rows above the top of the intact state's pictures.
+void bar_place(const HOUSE_KIND& h, HOUSE_KIND_INFO* i) {
+  constexpr int32_t BAR_WIDTH_MAX = 256;
+  i->bar_width = h.values[1] < 1 ? 1 : h.values[1] > BAR_WIDTH_MAX ? BAR_WIDTH_MAX : h.values[1];
+  i->bar_x = -i->bar_width / 2;
+  int32_t top = 0;
+  for (int p = 0; p < 2; ++p)
+    if (h.pictures[0][p]) top = std::min<int32_t>(top, reinterpret_cast<const RLE_SPRITE*>(h.pictures[0][p])->dy);
+  i->bar_y = top - 4;
+}
 
 class LAND_DOM : public LAND_BASE {
  public:
@@ -339,6 +353,7 @@ class LAND_DOM : public LAND_BASE {
     i.bonus_shot_dead_zone = h.bonus_shot_dead_zone;
     i.select_type = h.select_type;
     i.name = h.name;
+    bar_place(h, &i);
     *out = i;
     return 1;
   }

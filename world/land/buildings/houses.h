@@ -42,6 +42,9 @@ struct HOUSE_KIND_INFO {
   int32_t bonus_sight, bonus_shot_range, bonus_shot_dead_zone;
   int32_t select_type;
   const char* name;
+  // The overlay bar of a selected house, from the building's screen point: width from the
+  // second of the kind's three values, centred, two rows above its intact picture.
+  int32_t bar_x, bar_y, bar_width;
 };
 // 1 with the values of a site in use whose kind has data, else 0 (info untouched).
 int house_kind_info(int site, HOUSE_KIND_INFO* info);

@@ -1,0 +1,362 @@
+// The trucks' and the self-propelled gun's display: one body of pictures by hull facing
+// and condition, shadows, the van's and command car's load pips, the engineer truck's
+// two workers as draw records of their own, the command car's passengers' and the gun's
+// flashes, the rocket truck's launcher.
+#include <algorithm>
+#include <cstdint>
+
+#include "game/game_state.h"
+#include "units/classes/unit_classes.h"
+#include "units/display/crew_marks.h"
+#include "units/display/soldier_pictures.h"
+#include "units/display/unit_display.h"
+#include "units/display/vehicle_origins.h"
+#include "world/descriptions/units/soldier_desc.h"
+#include "world/descriptions/units/vehicle_desc.h"
+#include "world/view/row_draw_list.h"
+
+namespace {
+
+constexpr uint16_t PASS_OVERLAY = 16;
+constexpr int WORKER_PALETTE_LIMIT = 8;   // the engineer truck's body record: 8 + blink
+enum : int { TRUCK_PART_OVERLAY = 1, TRUCK_PART_BODY = 2, TRUCK_PART_CREW = 4, TRUCK_PARTS = 15 };
+
+// One picture of a body: its layer and whether it is a shadow.
+struct BODY_PICTURE {
+  int layer;
+  const RLE_SPRITE* picture;
+  bool shadow;
+};
+struct BODY {
+  BODY_PICTURE p[4];
+  int n = 0;
+  const uint16_t* colours = nullptr;
+  void add(int layer, const RLE_SPRITE* picture, bool shadow = false) {
+    if (n < 4) p[n++] = {layer, picture, shadow};
+  }
+};
+
+const RLE_SPRITE* at(RLE_SPRITE* const* sprites, int count, int index) {
+  return index >= 0 && index < count ? sprites[index] : nullptr;
+}
+
+// The pictures of a record of each class (f hull facing, c condition).
+BODY body_of(const UNIT* u, const SCREEN_RECORD& r) {
+  BODY b;
+  const int f = record_hull(r), c = record_condition(r);
+  const bool wreck = c == CONDITION_WRECK;
+  if (const auto* d = dynamic_cast<const FURG_DESC*>(u->description)) {
+    b.colours = d->graphics.colours;
+    b.add(1, at(d->graphics.sprites, 256, (wreck ? 224 : 192) + f), true);
+    b.add(2, at(d->graphics.sprites, 256, 64 * c + 32 + f));
+    b.add(3, at(d->graphics.sprites, 256, 64 * c + f));
+  } else if (const auto* g = dynamic_cast<const GRUZ_DESC*>(u->description)) {
+    b.colours = g->colours;
+    b.add(1, at(g->sprites, 160, (wreck ? 128 : 96) + f), true);
+    b.add(2, at(g->sprites, 160, 32 * c + f));
+  } else if (const auto* j = dynamic_cast<const JEEP_DESC*>(u->description)) {
+    b.colours = j->graphics.colours;
+    b.add(1, at(j->graphics.sprites, 160, (wreck ? 128 : 96) + f), true);
+    b.add(2, at(j->graphics.sprites, 160, 32 * c + f));
+  } else if (const auto* k = dynamic_cast<const KATYA_DESC*>(u->description)) {
+    b.colours = k->colours;
+    b.add(1, at(k->sprites, 256, 160 + 32 * c + f), true);
+    if (wreck) {
+      b.add(2, at(k->sprites, 256, 128 + f));
+    } else {
+      b.add(2, at(k->sprites, 256, 64 * c + 32 + f));
+      b.add(3, at(k->sprites, 256, 64 * c + f));
+    }
+  } else if (const auto* s = dynamic_cast<const SAMO_DESC*>(u->description)) {
+    b.colours = s->colours;
+    b.add(1, at(s->sprites, 192, 160 + f), true);
+    if (wreck) {
+      b.add(0, at(s->sprites, 192, 32 + 32 * 3 + f));
+      b.add(2, at(s->sprites, 192, 32 + 32 * 2 + f));
+    } else {
+      b.add(2, at(s->sprites, 192, f));
+      b.add(2, at(s->sprites, 192, 32 + 32 * c + f));
+    }
+  }
+  return b;
+}
+
+// Pip boxes of a carrier (0 for the others) and the value of one passenger.
+int pip_count(const UNIT* u) {
+  if (const auto* d = dynamic_cast<const FURG_DESC*>(u->description)) return std::clamp(d->stock, 0, FURG_PASSENGERS);
+  if (const auto* d = dynamic_cast<const JEEP_DESC*>(u->description)) return std::clamp(d->stock, 0, JEEP_PASSENGERS);
+  return 0;
+}
+
+void rebuild_pips(UNIT* u, SCREEN_RECORD* r) {
+  if (!u->is_selected() || u->owner != g_game.local_player) return;
+  int capacity = 0;
+  uint8_t* count = nullptr;
+  const UNIT_SNAPSHOT* places = u->passenger_places(&capacity, &count);
+  const bool van = dynamic_cast<const FURG_UNIT*>(u) != nullptr;
+  uint32_t pips = 0;
+  for (int i = 0; i < pip_count(u) && i < capacity && places; ++i) {
+    const UNIT_DESC* d = places[i].description;
+    if (!d) continue;
+    const uint32_t v = !van || (d->flags & SOLDIER_DESC_CLASS_BIT) ? 1 : 2;
+    pips |= v << (2 * i);
+  }
+  r->pips = pips;
+}
+
+// The ammunition bars each class shows: the van and the car none, the rocket truck one.
+void keep_shown_bars(const UNIT* u, SCREEN_RECORD* r) {
+  if (r->health_bar == BAR_NONE) return;
+  if (pip_count(u) || dynamic_cast<const FURG_UNIT*>(u) || dynamic_cast<const JEEP_UNIT*>(u))
+    r->ammo_bars[0] = r->ammo_bars[1] = BAR_NONE;
+  if (dynamic_cast<const KATYA_UNIT*>(u)) r->ammo_bars[1] = BAR_NONE;
+  if (dynamic_cast<const GRUZ_UNIT*>(u)) pack_bar_fields(r);
+}
+int shown_ammo_kinds(const UNIT* u) {
+  if (dynamic_cast<const FURG_UNIT*>(u) || dynamic_cast<const JEEP_UNIT*>(u)) return 0;
+  if (dynamic_cast<const KATYA_UNIT*>(u)) return u->description->ammo1 != 0;
+  return ammo_kinds(u->description);
+}
+
+// The engineer truck's workers.
+void worker_marks(GRUZ_UNIT* g, SCREEN_RECORD* r) {
+  const auto* d = dynamic_cast<const GRUZ_DESC*>(g->description);
+  for (int i = 0; i < 2; ++i) {
+    r->crew[i] = CREW_MARK{};
+    const uint8_t state = g->worker_anim[i][0];
+    if (state == GRUZ_WORKER_HIDDEN || !d) continue;
+    const int a = g->worker_offset[i][0], b = g->worker_offset[i][1], dir = g->worker_direction[i] & 7;
+    const int kind = state & 127;
+    CREW_MARK m;
+    m.dx = int8_t(a - b);
+    m.dy = int8_t((a + b) >> 1);
+    if (m.dy == CREW_MARK_NONE) m.dy = CREW_MARK_NONE + 1;
+    const int frame = soldier_phase_frame(d->crew, dir + 8 * kind, g->worker_anim[i][1]) & 63;
+    m.bits = uint16_t(dir | frame << 3 | kind << 9);
+    r->crew[i] = m;
+  }
+}
+const RLE_SPRITE* worker_picture(const GRUZ_UNIT* g, const CREW_MARK& m) {
+  const auto* d = dynamic_cast<const GRUZ_DESC*>(g->description);
+  if (!d || m.dy == CREW_MARK_NONE) return nullptr;
+  return soldier_frame(d->crew, (m.bits & 7) + 8 * (m.bits >> 9), (m.bits >> 3) & 63);
+}
+
+SCREEN_RECORD* record_of(UNIT* u) {
+  if (auto* f = dynamic_cast<FURG_UNIT*>(u)) return &f->screen;
+  if (auto* g = dynamic_cast<GRUZ_UNIT*>(u)) return &g->screen;
+  if (auto* j = dynamic_cast<JEEP_UNIT*>(u)) return &j->screen;
+  if (auto* k = dynamic_cast<KATYA_UNIT*>(u)) return &k->screen;
+  if (auto* s = dynamic_cast<SAMO_UNIT*>(u)) return &s->screen;
+  return nullptr;
+}
+
+SCREEN_RECORD fresh_record(UNIT* u, const SCREEN_RECORD& stored) {
+  SCREEN_RECORD r = stored;
+  if (unit_seen_locally(u))
+    unit_screen_point(u, &r.x, &r.y);
+  else
+    r.y = SCREEN_HIDDEN;
+  const auto* m = static_cast<const MOVING_UNIT*>(u);
+  const int condition = (u->flags & UF_DEAD) ? CONDITION_WRECK : m->immobile & 1;
+  const int see = unit_in_view_range(view_x(r.x), view_y(r.y), u->is_selected());
+  r.sprite_bits = uint16_t((m->facing & 31) << SPRITE_HULL_SHIFT | condition << SPRITE_CONDITION_SHIFT |
+                           (see ? SPRITE_SEE_THROUGH : 0));
+  unit_bar_values(u, &r.health_bar, &r.experience_bar, &r.ammo_bars[0], &r.ammo_bars[1], &r.group_mark);
+  keep_shown_bars(u, &r);
+  rebuild_pips(u, &r);
+  if (auto* g = dynamic_cast<GRUZ_UNIT*>(u)) worker_marks(g, &r);
+  return r;
+}
+
+void mark_dirty(UNIT* u, const SCREEN_RECORD& r, int parts, uint8_t flag) {
+  const int x = view_x(r.x), y = view_y(r.y);
+  const UNIT_DESC* d = u->description;
+  if ((parts & TRUCK_PART_OVERLAY) && r.health_bar != BAR_NONE) {
+    SCREEN_RECT bars, mark;
+    unit_bar_rects(x, y, bar_half_width(d), shown_ammo_kinds(u), r.group_mark, &bars, &mark);
+    mark_rect(bars, flag);
+    mark_rect(mark, flag);
+    if (pip_count(u) && u->owner == g_game.local_player) {
+      SCREEN_RECT pips;
+      unit_pips_rect(x, y, bar_half_width(d), pip_count(u), &pips);
+      mark_rect(pips, flag);
+    }
+  }
+  if (record_hidden(r)) return;
+  if (parts & TRUCK_PART_BODY) {
+    const BODY b = body_of(u, r);
+    for (int i = 0; i < b.n; ++i) mark_picture(x, y, b.p[i].picture, flag);
+  }
+  if (auto* g = dynamic_cast<GRUZ_UNIT*>(u))
+    for (int i = 0; i < 2; ++i)
+      if (parts & (TRUCK_PART_CREW << i)) mark_picture(x + r.crew[i].dx, y + r.crew[i].dy, worker_picture(g, r.crew[i]), flag);
+}
+
+int changed_parts(const SCREEN_RECORD& was, const SCREEN_RECORD& now) {
+  int parts = TRUCK_PARTS;
+  if (was.x != now.x || was.y != now.y) return parts;
+  if (bar_fields_equal(was, now) && was.pips == now.pips) parts &= ~TRUCK_PART_OVERLAY;
+  const bool see_same = ((was.sprite_bits ^ now.sprite_bits) & SPRITE_SEE_THROUGH) == 0;
+  if (was.sprite_bits == now.sprite_bits) parts &= ~TRUCK_PART_BODY;
+  for (int i = 0; i < 2; ++i)
+    if (see_same && was.crew[i].dx == now.crew[i].dx && was.crew[i].dy == now.crew[i].dy &&
+        was.crew[i].bits == now.crew[i].bits)
+      parts &= ~(TRUCK_PART_CREW << i);
+  return parts;
+}
+
+// A running flash: the command car's passenger i or the gun's weapon i.
+bool flash_of(UNIT* u, const SCREEN_RECORD& r, int i, int x, int y, const ANI_FILE** file, const RLE_SPRITE** frame,
+              int* fx, int* fy) {
+  if (record_condition(r) == CONDITION_WRECK) return false;
+  int ox = 0, oy = 0;
+  if (auto* j = dynamic_cast<JEEP_UNIT*>(u)) {
+    if (i >= j->passenger_count || i >= JEEP_PASSENGERS || !j->window_timers[i]) return false;
+    const auto* g = dynamic_cast<const GUNER_DESC*>(j->passengers[i].description);
+    if (!g) return false;
+    *file = firing_animation(&g->weapons[0]);
+    *frame = flash_frame(*file, j->fire_directions[i] & 31, j->window_timers[i]);
+    j->weapon_origin(i, &ox, &oy);
+    if (ox == NO_ORIGIN) return false;
+  } else if (auto* s = dynamic_cast<SAMO_UNIT*>(u)) {
+    if (i > 1 || !s->flash_timers[i]) return false;
+    const auto* d = dynamic_cast<const SAMO_DESC*>(s->description);
+    if (!d) return false;
+    *file = firing_animation(&d->weapons[i]);
+    *frame = flash_frame(*file, record_hull(r), s->flash_timers[i]);
+    s->weapon_origin(i, &ox, &oy);
+    if (ox == 0 || ox == NO_ORIGIN) return false;   // offset x 0: no weapon in this facing
+  } else {
+    return false;
+  }
+  if (!*frame) return false;
+  *fx = x + std::clamp(ox, -1024, 1024);
+  *fy = y + std::clamp(oy, -1024, 1024);
+  return true;
+}
+
+void flashes(UNIT* u, const SCREEN_RECORD& r, int x, int y, int depth, bool draw) {
+  for (int i = 0; i < JEEP_PASSENGERS; ++i) {
+    const ANI_FILE* file;
+    const RLE_SPRITE* frame;
+    int fx, fy;
+    if (!flash_of(u, r, i, x, y, &file, &frame, &fx, &fy)) continue;
+    if (draw)
+      draw_ani_frame(file, fx, fy, depth, frame);
+    else
+      mark_ani_frame(file, fx, fy, frame);
+  }
+}
+
+uint16_t passes_of(UNIT* u, const SCREEN_RECORD& r) {
+  const bool wreck = record_condition(r) == CONDITION_WRECK;
+  uint16_t p = 6;
+  if (dynamic_cast<FURG_UNIT*>(u)) p = 14;
+  if (dynamic_cast<KATYA_UNIT*>(u)) p = wreck ? 6 : 14;
+  if (dynamic_cast<SAMO_UNIT*>(u)) p = wreck ? 7 : 6;
+  return uint16_t(p | (u->is_selected() ? PASS_OVERLAY : 0));
+}
+
+bool queue_node(UNIT* unit, int x, int y, int depth, uint16_t passes, int palette) {
+  DRAW_RECORD node = {};
+  node.flags = passes;
+  node.x = int16_t(x);
+  node.y = int16_t(y);
+  node.row_key = int16_t(depth);
+  node.id = unit->id;
+  node.extra = uint16_t(palette);
+  unit->flags |= UF_DRAW_QUEUED;
+  return add_draw_node(&node, DRAW_KIND_UNIT);
+}
+
+void truck_refresh(UNIT* u) {
+  u->flags &= uint16_t(~UF_DRAW_QUEUED);
+  SCREEN_RECORD* stored = record_of(u);
+  if (!stored) return;
+  SCREEN_RECORD now = fresh_record(u, *stored);
+  if (!u->is_selected() || u->owner != g_game.local_player) now.pips = stored->pips;
+  if (highlight_count(u)) {
+    mark_dirty(u, *stored, TRUCK_PARTS, MARK_CHANGED);
+    mark_dirty(u, now, TRUCK_PARTS, MARK_RUNNING);
+    return;
+  }
+  const int parts = changed_parts(*stored, now);
+  mark_dirty(u, now, parts, MARK_CHANGED);
+  mark_dirty(u, *stored, parts, MARK_CHANGED);
+}
+
+void truck_queue(UNIT* u) {
+  SCREEN_RECORD* stored = record_of(u);
+  if (!stored) return;
+  const bool was_hidden = record_hidden(*stored);
+  *stored = fresh_record(u, *stored);
+  const SCREEN_RECORD& r = *stored;
+  if (record_hidden(r)) return;
+  if (was_hidden) mark_dirty(u, r, TRUCK_PARTS, MARK_CHANGED);
+  const int x = view_x(r.x), y = view_y(r.y), blink = highlight_blink(u);
+  flashes(u, r, x, y, y, false);
+  const bool gruz = dynamic_cast<GRUZ_UNIT*>(u) != nullptr;
+  bool queued = queue_node(u, x, y, y, passes_of(u, r), gruz ? WORKER_PALETTE_LIMIT + blink : blink);
+  if (gruz)
+    for (int i = 0; i < 2; ++i)
+      if (r.crew[i].dy != CREW_MARK_NONE)
+        queued = queue_node(u, x + r.crew[i].dx, y + r.crew[i].dy, y + r.crew[i].dy, 4, 2 * i + blink) || queued;
+  if (!queued) {
+    u->flags &= uint16_t(~UF_DRAW_QUEUED);
+    stored->y = SCREEN_HIDDEN;
+  }
+}
+
+void truck_layer(UNIT* u, const DRAW_RECORD* node, int layer) {
+  SCREEN_RECORD* r = record_of(u);
+  if (!r) return;
+  const bool see = record_see_through(*r);
+  auto* g = dynamic_cast<GRUZ_UNIT*>(u);
+  if (g && layer == 2 && node->extra < WORKER_PALETTE_LIMIT) {
+    const auto* d = dynamic_cast<const GRUZ_DESC*>(g->description);
+    if (!d) return;
+    const CREW_MARK& m = r->crew[(node->extra >> 1) & 1];
+    draw_unit_picture(node->x, node->y, node->row_key, soldier_palette(d->camouflage, node->extra & 1),
+                      worker_picture(g, m), see);
+    return;
+  }
+  const BODY b = body_of(u, *r);
+  const uint16_t* palette = b.colours ? b.colours + 256 * (node->extra & 1) : nullptr;
+  for (int i = 0; i < b.n; ++i) {
+    if (b.p[i].layer != layer) continue;
+    if (b.p[i].shadow)
+      draw_unit_shadow(node->x, node->y, b.p[i].picture);
+    else
+      draw_unit_picture(node->x, node->y, node->row_key, palette, b.p[i].picture, see);
+  }
+  if (layer == 2) flashes(u, *r, node->x, node->y, node->row_key, true);
+}
+
+void truck_overlay(UNIT* u, const DRAW_RECORD* node) {
+  SCREEN_RECORD* r = record_of(u);
+  if (!r) return;
+  const UNIT_DESC* d = u->description;
+  unit_draw_bars(node->x, node->y, bar_half_width(d), r->health_bar, r->experience_bar, r->ammo_bars[0], r->ammo_bars[1],
+                 unit_bar_colour(d, u->health, u->owner), r->group_mark);
+  if (pip_count(u) && u->owner == g_game.local_player)
+    unit_draw_pips(node->x, node->y, bar_half_width(d), pip_count(u), r->pips);
+}
+
+}  // namespace
+
+#define TRUCK_DISPLAY_BODIES(CLASS)                                                            \
+  void CLASS::refresh_screen_area() { truck_refresh(this); }                                   \
+  void CLASS::queue_draw() { truck_queue(this); }                                              \
+  void CLASS::draw_layer_0(const DRAW_RECORD* node) { truck_layer(this, node, 0); }            \
+  void CLASS::draw_layer_1(const DRAW_RECORD* node) { truck_layer(this, node, 1); }            \
+  void CLASS::draw_layer_2(const DRAW_RECORD* node) { truck_layer(this, node, 2); }            \
+  void CLASS::draw_layer_3(const DRAW_RECORD* node) { truck_layer(this, node, 3); }            \
+  void CLASS::draw_layer_4(const DRAW_RECORD* node) { truck_overlay(this, node); }             \
+  void CLASS::draw_minimap_dot(int x, int y, int) { unit_draw_minimap_dot(this, x, y); }
+
+TRUCK_DISPLAY_BODIES(FURG_UNIT)
+TRUCK_DISPLAY_BODIES(GRUZ_UNIT)
+TRUCK_DISPLAY_BODIES(JEEP_UNIT)
+TRUCK_DISPLAY_BODIES(KATYA_UNIT)
+TRUCK_DISPLAY_BODIES(SAMO_UNIT)
