@@ -40,6 +40,9 @@
 #include "units/combat/combat.h"
 #include "units/boarding.h"
 #include "units/unit_orders.h"
+#include "units/ai/ai_common.h"
+#include "units/ai/vehicle_ai.h"
+#include "world/descriptions/misc_desc.h"
 #include "world/descriptions/units/soldier_desc.h"
 #include "world/descriptions/name_tables.h"
 #include "world/descriptions/shot_desc.h"
@@ -982,6 +985,143 @@ void BM_AirWings(benchmark::State& state) {
   g_sight_circles[SIGHT_RADIUS_MAX] = saved_circle;
 }
 BENCHMARK(BM_AirWings)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The computer players' thinks: 1000 tanks of two computer players in 10 groups (modes 5
+// and 6, wander and hunting wander) holding 20 of the 64 zones of the field, each firing at
+// an enemy half the time (the group points), 64 mission ticks after a warm-up of 64. The
+// mean tick and the slowest phase (tick & 15) as ratios to the moving tick of the same run
+// (limits 0.5 and 2), one salvo decision of a rocket truck over the same units (limit
+// 0.5 ms), and the allocations (must be 0).
+struct BENCH_ROCKET : TRUCK_UNIT {
+  int can_salvo_point(int, int) override { return 2; }
+};
+class BENCH_ROCKET_DESC : public VEHICLE_DESC {
+ public:
+  BENCH_ROCKET_DESC() : VEHICLE_DESC("rocket") {
+    health = 100;
+    flags |= KATYA_DESC_CLASS_BIT;
+    std::snprintf(display_name, sizeof display_name, "rocket");
+  }
+  UNIT* make_unit() override {
+    void* block = mem_alloc(sizeof(BENCH_ROCKET), "unit.%s", display_name);
+    return block ? new (block) BENCH_ROCKET() : nullptr;
+  }
+  int load_graphics() override { return 1; }
+};
+BENCH_ROCKET_DESC g_rocket;
+
+void thinking_army() {
+  reset_units();
+  battlefield();
+  for (int y = 0; y < MAP_SIDE; ++y)
+    for (int x = 0; x < MAP_SIDE; ++x) g_map.flags[map_cell_index(x, y)] |= uint32_t((y / 32) * 8 + x / 32 + 1) << 24;
+  for (int z = 0; z < 65; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+  groups_set_defaults();
+  for (int g = 0; g < 10; ++g) {
+    MIS_GROUP& r = g_mis_groups[g];
+    r.owner = uint8_t(g < 5 ? 0 : 1);
+    r.mode = uint8_t(g & 1 ? 6 : 5);
+    r.flags = AIG_WANDER | AIG_HUNT_WANDER;
+    r.zone[0] = uint8_t(2 * g + 1), r.zone[1] = uint8_t(2 * g + 2);
+    r.target_group[0] = uint8_t((g + 5) % 10), r.target_group[1] = uint8_t((g + 6) % 10);
+  }
+  for (int p = 0; p < 2; ++p) g_players[p].state = PLAYER_COMPUTER;
+  g_lcg = 991;
+  std::vector<ARMOUR_UNIT*> tanks;
+  for (int i = 0; i < 1000; ++i) {
+    const int g = i % 10;
+    // Most start in their zones, some anywhere.
+    const int zone = 2 * g + 1 + (i & 1);
+    int x, y;
+    do {
+      if (i % 4 == 3) x = 5 + lcg(246), y = 5 + lcg(246);
+      else x = ((zone - 1) % 8) * 32 + lcg(32), y = ((zone - 1) / 8) * 32 + lcg(32);
+    } while (!free_cell(x, y));
+    auto* t = static_cast<ARMOUR_UNIT*>(vehicle(&g_tank, g < 5 ? 0 : 1, x, y));
+    t->mis_group = uint8_t(g);
+    t->team_sight = 0x0F;
+    t->action = ACTION_STAND;
+    t->ai_start_delay = uint8_t(ai_draw_wait(g_misc_desc.ai_tankwaitstartattack));
+    t->ai_zone_delay = uint8_t(ai_draw_wait(g_misc_desc.ai_tankwaittozonemove) / 4);
+    t->ai_wander_delay = uint16_t(ai_draw_wait(g_misc_desc.ai_tankwaitrndmove) / 4);
+    tanks.push_back(t);
+  }
+  for (size_t i = 0; i < tanks.size(); i += 2) {
+    ARMOUR_UNIT* enemy = tanks[(i + 505) % tanks.size()];
+    if (enemy->owner != tanks[i]->owner) tanks[i]->weapon_target[0] = enemy;
+  }
+}
+
+// The waits of misc\misc at their defaults.
+void tank_waits() {
+  g_misc_desc.ai_tankwaitstartattack = {2, 5};
+  g_misc_desc.ai_tankwaitrndmove = {160, 200};
+  g_misc_desc.ai_tankwaittozonemove = {4, 6};
+  g_misc_desc.ai_katyaminfireunits = 12;
+}
+
+void BM_ThousandThinkingUnits(benchmark::State& state) {
+  world();
+  tank_waits();
+  for (auto _ : state) {
+    const double moving = moving_mean_ns();
+    thinking_army();
+    random_set_states(99, 7);
+    g_game.game_tick = 0;
+    for (int t = 0; t < 64; ++t) {
+      ++g_game.game_tick;
+      mission_tick();
+    }
+    const uint64_t before = g_allocations.load();
+    double total = 0, phases[16] = {};
+    for (int t = 0; t < 64; ++t) {
+      ++g_game.game_tick;
+      const double t0 = thread_ns();
+      mission_tick();
+      const double ns = thread_ns() - t0;
+      total += ns;
+      phases[g_game.game_tick & 15] += ns / 4;
+    }
+    const uint64_t allocations = g_allocations.load() - before;
+    int slowest = 0;
+    for (int p = 1; p < 16; ++p)
+      if (phases[p] > phases[slowest]) slowest = p;
+    int queued = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) queued += unit_orders_waiting(&u->orders) != 0 || u->action != 1;
+    // One salvo decision of a rocket truck of the first player over the same units.
+    auto* rocket = static_cast<TRUCK_UNIT*>(create_unit(&g_rocket, 0));
+    rocket->cell_x = rocket->cell_y = 128;
+    rocket->team_sight = 0x0F;
+    const uint64_t salvo_before = g_allocations.load();
+    const double s0 = thread_ns();
+    int chosen = 0;
+    for (int i = 0; i < 100; ++i) {
+      int32_t x = 0, y = 0;
+      chosen += katya_choose_salvo_point(rocket, &x, &y);
+    }
+    const double salvo = (thread_ns() - s0) / 100;
+    const uint64_t salvo_allocations = g_allocations.load() - salvo_before;
+    const double mean = total / 64;
+    state.counters["mean_tick_us"] = mean / 1e3;
+    state.counters["ratio_mean"] = mean / moving;
+    state.counters["ratio_slowest_phase"] = phases[slowest] / moving;
+    state.counters["salvo_ms"] = salvo / 1e6;
+    state.counters["allocs"] = double(allocations + salvo_allocations);
+    std::printf("1000 thinking tanks: mean mission tick %.1f us, %.3f x the moving tick %.3f ms (limit 0.5)%s, %.3f%% of "
+                "the 40 ms tick; slowest phase %d %.1f us, %.3f x (limit 2)%s; %d units with orders or acting\n",
+                mean / 1e3, mean / moving, moving / 1e6, mean / moving <= 0.5 ? "" : "  OVER", 100.0 * mean / 40e6, slowest,
+                phases[slowest] / 1e3, phases[slowest] / moving, phases[slowest] / moving <= 2 ? "" : "  OVER", queued);
+    std::printf("  phases (us):");
+    for (int p = 0; p < 16; ++p) std::printf(" %d:%.1f", p, phases[p] / 1e3);
+    std::printf("\n  salvo decision %.3f ms (limit 0.5 ms)%s, %.2f%% of the 40 ms tick, %d of 100 chose a block; "
+                "allocations %llu\n",
+                salvo / 1e6, salvo <= 0.5e6 ? "" : "  OVER", 100.0 * salvo / 40e6, chosen,
+                (unsigned long long)(allocations + salvo_allocations));
+  }
+  for (int p = 0; p < 2; ++p) g_players[p].state = 1;
+  groups_set_defaults();
+  reset_units();
+}
+BENCHMARK(BM_ThousandThinkingUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "game/mission/rule_state_hash.h"
+#include "units/ai/car_rocket_links.h"
+#include "units/ai/van_engineer_links.h"
 #include "units/classes/unit_classes.h"
 #include "units/unit_services.h"
 #include "world/descriptions/shot_desc.h"
@@ -139,11 +141,21 @@ void hash_small(HASH& h, const SMALL_UNIT* s) {
   if (const auto* p = dynamic_cast<const PARA_UNIT*>(s)) h.i32(p->fall_height), hash_snapshot(h, p->landing);
 }
 
+// The truck classes' computer-player think fields, in their records' order.
+void hash_truck_ai(HASH& h, const UNIT* u) {
+  if (const JEEP_AI* a = jeep_ai_state(u))
+    h.u8(a->ai_state), h.u8(a->ai_start_delay), h.u8(a->ai_zone_delay), h.u16(a->ai_wander_delay);
+  if (const FURG_AI* a = furg_ai_state(u)) h.u8(a->ai_zone_delay), h.u8(a->ai_scan_delay), h.u16(a->ai_wander_delay);
+  if (const GRUZ_AI* a = gruz_ai_state(u)) h.u8(a->ai_scan_delay), h.u8(a->ai_zone_delay), h.u16(a->ai_wander_delay);
+  if (const KATYA_AI* a = katya_ai_state(u)) h.u16(a->ai_fire_delay), h.u8(a->ai_zone_delay), h.u16(a->ai_wander_delay);
+}
+
 void hash_unit(HASH& h, UNIT* u) {
   hash_common(h, u);
   if (const auto* l = dynamic_cast<const LARGE_UNIT*>(u)) hash_large(h, l);
   else if (const auto* s = dynamic_cast<const SMALL_UNIT*>(u)) hash_small(h, s);
   else if (const auto* house = dynamic_cast<const HOUSE_UNIT*>(u)) h.u8(house->site_index);
+  hash_truck_ai(h, u);
   if (const PATH_STATE* p = u->path_record()) hash_path(h, *p);
   int crew = 0;
   if (const CREW_RECORD* places = u->crew_places(&crew))

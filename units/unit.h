@@ -444,6 +444,8 @@ struct ARMOUR_UNIT : MOVING_UNIT {
   // The armour placement: the large-unit part, the scan timer, random weapon phases,
   // no targets and the computer player's waiting values.
   int place(const PLACEMENT_RECORD* record) override;
+  // 138: the computer player's think of the family (units/ai/vehicle_ai.h).
+  void ai_think(int phase) override;
 
   // 156 .. 161. The aim checks answer CURRENT_SHOT's flags; fire_weapon 1 when a shot
   // left; the pursuits 0 firing in place, 1 moving toward the target, 2 given up.

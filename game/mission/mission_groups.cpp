@@ -85,6 +85,9 @@ int mis_groups() {
   for (MAP_ZONE& zone : g_map_zones) compute_zone_extents(&zone);
   for (uint32_t& t : g_script_memory.timers) t = 0;
   for (int32_t& v : g_script_memory.variables) v = 0;
+  // The air-call waypoints are the scripts' too: a new mission starts without any.
+  g_script_memory.waypoint_count = 0;
+  for (SUPPORT_POINT& w : g_script_memory.waypoints) w = SUPPORT_POINT{};
   if (g_game.network_play) {
     groups_set_defaults();
   } else {

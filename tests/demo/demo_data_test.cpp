@@ -215,8 +215,12 @@ TEST_F(DemoData, NameListsAndMiscConstantsLoad) {
   EXPECT_EQ(parse_ground_type("water"), 2);
   EXPECT_EQ(parse_explosion_type("large"), 8);
   EXPECT_EQ(parse_select_unit_type("plane"), 4);
+  // The soldiers' waits are left at their defaults; the vehicles' come from the file.
   EXPECT_EQ(g_misc_desc.ai_soldwaitrndmove.minimum, 120);
-  EXPECT_EQ(g_misc_desc.ai_soldwaitrndmove.spread, 80);
+  EXPECT_EQ(g_misc_desc.ai_soldwaitrndmove.spread, 200);
+  EXPECT_EQ(g_misc_desc.ai_tankwaitrndmove.minimum, 160);
+  EXPECT_EQ(g_misc_desc.ai_tankwaitrndmove.spread, 40);
+  EXPECT_EQ(g_misc_desc.ai_katyaminfireunits, 12);
   EXPECT_EQ(g_misc_desc.winscore, 500);
   EXPECT_EQ(rank_for_score(399), 1);
   EXPECT_EQ(rank_for_score(400), 2);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <functional>
 #include <utility>
 
 #include "engine/pictures/palette_writer.h"
@@ -204,9 +205,11 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   }
   // A house in the start view, west of the landmark (the map's centre).
   records.push_back(object((l.n / 2 - 10) * 32, (l.n / 2 - 2) * 32, LAND_HOUSE, 1));
-  // The bridge site where the main road meets the river.
+  // The bridge site where the main road meets the river, damaged (state 2, still open):
+  // work for the computer's engineer truck.
   const int bridge_x = l.river_centre(l.road_y) - l.river_half();
   records.push_back(object(bridge_x * 32, l.road_y * 32, LAND_BRIDGE, 0));
+  records.back().bytes[1] = 2;
   // A house and a bridge on the border rings: never placed, written back as read.
   records.push_back(object(2 * 32, (l.road_y - 12) * 32, LAND_HOUSE, 2));
   records.push_back(object((l.river_centre(2) - l.river_half()) * 32, 2 * 32, LAND_BRIDGE, 0));
@@ -343,6 +346,65 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
 // The enemy's units form one mission group, which calls its destroyed units back.
 constexpr uint8_t ENEMY_GROUP = 5;
 
+// The enemy's groups that act on their own (its player is a computer player's): armour
+// holding the east bank and wandering, armour hunting our groups (0, the start units, and
+// 1, the support groups), a command car holding the east bank, a van fetching guns and
+// one holding the wood, an engineer truck at home on the east bank whose work zone is the
+// river (zone 0: the road bridge and the crossing site), a rocket truck. The large map's
+// enemy company holds and hunts as the first two.
+enum : uint8_t {
+  AI_HOLD_GROUP = 10, AI_HUNT_GROUP, AI_CAR_GROUP, AI_FETCH_GROUP, AI_VAN_GROUP, AI_ENGINEER_GROUP, AI_ROCKET_GROUP,
+  AI_COMPANY_HOLD_GROUP = 20, AI_COMPANY_HUNT_GROUP,
+};
+
+void set_ai_groups(std::vector<MISSION_GROUP>& groups) {
+  constexpr uint32_t kWander = 1u << 0, kHuntWander = 1u << 4, kRepair = 1u << 3, kBuild = 1u << 22;
+  const struct {
+    uint8_t group, mode;
+    uint32_t flags;
+    uint8_t zone_a, zone_b;
+  } settings[] = {
+      {AI_HOLD_GROUP, 5, kWander, 2, 2},       {AI_HUNT_GROUP, 6, kHuntWander, 2, 4},
+      {AI_CAR_GROUP, 2, kWander, 2, 2},        {AI_FETCH_GROUP, 7, kWander, 2, 2},
+      {AI_VAN_GROUP, 8, kWander, 4, 4},        {AI_ENGINEER_GROUP, 9, kRepair | kBuild, 2, 0},
+      {AI_ROCKET_GROUP, 10, 0, 2, 2},          {AI_COMPANY_HOLD_GROUP, 5, kWander, 2, 2},
+      {AI_COMPANY_HUNT_GROUP, 6, kHuntWander, 2, 2},
+  };
+  for (const auto& k : settings) {
+    MISSION_GROUP& g = groups[k.group];
+    g.mode = k.mode, g.flags = k.flags;
+    g.zones[0] = k.zone_a, g.zones[1] = k.zone_b;
+    g.target_groups[0] = 0, g.target_groups[1] = 1;
+  }
+}
+
+// The computer's units of those groups in the north of the east bank, out of the start
+// view; one tank of each armour group starts on the west bank, outside its zones.
+void add_ai_units(const LAYOUT& l, const std::function<bool(int, int)>& open,
+                  const std::function<MISSION_UNIT&(const char*, int, int, uint8_t, uint8_t)>& add) {
+  const struct {
+    const char* type;
+    uint8_t group;
+    int x, y;   // in 64ths of the map
+  } units[] = {
+      {"t34", AI_HOLD_GROUP, 44, 6},     {"su85", AI_HOLD_GROUP, 47, 6},    {"t34", AI_HOLD_GROUP, 12, 8},
+      {"t34cmd", AI_HUNT_GROUP, 44, 10}, {"carrier", AI_HUNT_GROUP, 47, 10}, {"t34", AI_HUNT_GROUP, 14, 11},
+      {"jeep", AI_CAR_GROUP, 50, 6},     {"van", AI_FETCH_GROUP, 50, 10},   {"van", AI_VAN_GROUP, 53, 14},
+      {"engineer", AI_ENGINEER_GROUP, 44, 14}, {"katya", AI_ROCKET_GROUP, 47, 14},
+  };
+  for (const auto& u : units) {
+    int x = u.x * l.s, y = u.y * l.s;
+    while (x < l.n - 8 && !open(x, y)) ++x;
+    if (x >= l.n - 8) continue;
+    MISSION_UNIT& m = add(u.type, x, y, 1, 16);
+    m.percent.group = u.group;
+    // The carriers ride with riflemen of their group, as every carrier of the demo does.
+    const std::string type = u.type;
+    if (type == "carrier" || type == "van" || type == "jeep")
+      m.contained.push_back({MISSION_PERCENT{u.group, 100, 100, 0, 0}, start_type("rifle")});
+  }
+}
+
 std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP_FILE_RECORD>& objects) {
   std::vector<MISSION_UNIT> list;
   auto add = [&](const char* type, int x, int y, uint8_t owner, uint8_t facing) -> MISSION_UNIT& {
@@ -419,7 +481,14 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   for (const auto& q : squads)
     for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
-  if (l.n >= 256) add_companies(l, map, objects, list);
+  add_ai_units(l, open, add);
+  if (l.n >= 256) {
+    add_companies(l, map, objects, list);
+    // The enemy's company: its armour holds or hunts; its other units hold the east bank.
+    int k = 0;
+    for (MISSION_UNIT& u : list)
+      if (u.owner == 1 && u.percent.group == 0) u.percent.group = uint8_t(k++ & 1 ? AI_COMPANY_HUNT_GROUP : AI_COMPANY_HOLD_GROUP);
+  }
   return list;
 }
 
@@ -595,6 +664,7 @@ std::vector<MISSION_GROUP> mission_groups() {
   enemy.support_interval = 750;
   enemy.support_threshold = 3;
   enemy.support_wait = 3000;
+  set_ai_groups(groups);
   return groups;
 }
 

@@ -40,6 +40,21 @@ HIT_TYPE hit(const char* name, int32_t range, int32_t falloff, int32_t mode, int
   return h;
 }
 
+// The soldiers' and the houses' AI keys are left out: those waits keep their defaults,
+// while the vehicles' are set (shorter than the defaults, so the demo's tanks act soon).
+std::string without_default_ai_keys(const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind("ai_sold", 0) != 0 && line.rfind("ai_domwaitunload", 0) != 0) out += line;
+    at = end;
+  }
+  return out;
+}
+
 MISC_DESC demo_misc() {
   MISC_DESC m{};
   m.reinforcement_flagbusy_wait = 50;
@@ -157,7 +172,7 @@ bool demo_text_files(std::map<std::string, std::vector<uint8_t>>& files, std::st
     files[list.file] = bytes_of(text);
   }
   if (!misc_desc_encode(demo_misc(), text, error)) return false;
-  files["misc\\misc"] = bytes_of(text);
+  files["misc\\misc"] = bytes_of(without_default_ai_keys(text));
   // The description collections are written with their pictures (demo_effects, demo_units).
   return true;
 }

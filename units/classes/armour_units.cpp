@@ -5,6 +5,7 @@
 
 #include "engine/maths/math.h"
 #include "engine/maths/random.h"
+#include "units/ai/vehicle_ai.h"
 #include "units/combat/combat.h"
 #include "units/unit_movement.h"
 #include "units/unit_services.h"
@@ -97,6 +98,8 @@ int ARMOUR_UNIT::place(const PLACEMENT_RECORD* record) {
   ai_wander_delay = uint16_t(ai_wait(g_misc_desc.ai_tankwaitrndmove) / 4);
   return 1;
 }
+
+void ARMOUR_UNIT::ai_think(int phase) { armour_ai_think(this, phase); }
 
 int TURRET_UNIT::place(const PLACEMENT_RECORD* record) {
   ARMOUR_UNIT::place(record);

@@ -16,8 +16,10 @@
 #include "world/map/map_state.h"
 
 namespace {
-// One chance in n for speech: presentation, so the local generator decides.
-bool speech_chance(int n) { return (random_local() & (n - 1)) == 0; }
+// One chance in n for speech. Speaking steps the synchronised generator and the shared
+// cool-downs, so every machine must make the same choice: the synchronised generator
+// decides.
+bool speech_chance(int n) { return ((random_sync_step() >> 16) & uint32_t(n - 1)) == 0; }
 
 // The weapon that attacks points: canattackpoint names weapon canattackpoint - 1 of two;
 // -1 for none (0, or a value the soldier has no weapon for).

@@ -35,7 +35,9 @@ TEST_F(AirTest, ALaunchSendsWhatIsReadyWithinTheLimitOrNothing) {
     EXPECT_EQ(air_count_planes(c.player, c.kind), c.sent);
     EXPECT_EQ(slot.limit, c.limit_after);
     EXPECT_EQ(count_slot_planes(&slot), c.stock_after);
-    if (w) EXPECT_EQ(w->owner, c.player);
+    if (w) {
+      EXPECT_EQ(w->owner, c.player);
+    }
     free_air_wings();
     free_player_planes();
   }

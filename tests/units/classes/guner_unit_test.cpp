@@ -2,6 +2,7 @@
 // weapon choice, mines, retaliation and death.
 #include <gtest/gtest.h>
 
+#include "engine/maths/random.h"
 #include "units/classes/soldier_fixture.h"
 #include "units/movement/move_geometry.h"
 #include "units/unit_table.h"
@@ -317,6 +318,33 @@ TEST_F(SoldierWeapons, ChoiceByAmmunitionArmourAndDamage) {
     delete_unit(foe);
   }
   rifle_.weapons[1].shot = &shot_;
+}
+
+// Speech moves the cool-downs and the synchronised generator of every machine, so
+// whether a soldier speaks may not hang on the local generator.
+TEST_F(SoldierWeapons, SpeechChancesKeepTheSynchronisedStateWhateverTheLocalSeed) {
+  const uint32_t sync = random_sync_state(), tick = g_game.game_tick;
+  uint32_t states[2] = {}, cooldowns[2] = {};
+  const uint32_t local_seeds[2] = {1, 0xBADC0DEu};
+  for (int k = 0; k < 2; ++k) {
+    random_set_states(sync, local_seeds[k]);
+    g_game.game_tick = tick;
+    GUNER_UNIT* s = soldier(0, 10, 10);
+    GUNER_UNIT* foe = soldier(2, 13, 10, 0, &foe_desc_);
+    s->ammunition[0] = s->ammunition[1] = 0;
+    as_shooter(s);
+    for (int i = 0; i < 64; ++i) {
+      ++g_game.game_tick;
+      s->soldier_aim_unit(foe, 0);
+    }
+    states[k] = random_sync_state();
+    cooldowns[k] = s->sound_cooldowns[SAY_OUT_OF_AMMO];
+    delete_unit(s);
+    delete_unit(foe);
+  }
+  EXPECT_EQ(states[0], states[1]);
+  EXPECT_EQ(cooldowns[0], cooldowns[1]);
+  EXPECT_NE(states[0], sync) << "some of the 64 chances spoke";
 }
 
 TEST_F(SoldierWeapons, GroundAttackWeaponAndRangeOfTheFirst) {
