@@ -101,7 +101,6 @@ PLAYER_DROP_PANEL* build_panel() {
     free_panel(panel);
     return nullptr;
   }
-  if (window_find_by_priority(MENU_Z)) game_menu_close();
   const RLE_SPRITE* picture = pack_picture(&panel->pack, PDROP_PICTURE);
   const int32_t box[4] = {0, 0, int32_t(picture->width_m1), int32_t(picture->height) - 1};
   int32_t rect[4];
@@ -210,6 +209,8 @@ void open_player_drop() {
   s.open = 1;
   s.vote_mask = 0;
   s.deadline = net_clock() + PDROP_COUNTDOWN_MS;
+  // The panel takes the menu's place even when it cannot be shown.
+  if (game_menu_is_open() || window_find_by_priority(MENU_Z)) game_menu_close();
   s.panel = build_panel();
   player_drop_update();
 }

@@ -8,8 +8,10 @@
 #include "controls/game_menu.h"
 #include "controls/menu/game_menu_panel.h"
 #include "controls/menu/menu_options.h"
+#include "controls/menu/player_drop.h"
 #include "engine/files/rs2_writer.h"
 #include "engine/input/input.h"
+#include "engine/net/net_driver.h"
 #include "engine/net/net_session_calls.h"
 #include "engine/sound/sound_bank.h"
 #include "game/game_mode.h"
@@ -389,6 +391,30 @@ TEST_F(GameMenu, OptionsShowStoreAndApplyTheirSettings) {
   EXPECT_EQ(cd_track_count(), 10);
   setting("CdTracks", "40");
   EXPECT_EQ(cd_track_count(), 32);
+}
+
+TEST_F(GameMenu, TheDropPanelTakesTheMenusPlaceAndKeepsItsDeadline) {
+  start();
+  ASSERT_EQ(game_menu_open(0), 1);
+  open_player_drop();
+  EXPECT_FALSE(game_menu_is_open());
+  EXPECT_EQ(g_game.pause_flags & PAUSE_BY_MENU, 0u);
+  auto* panel = dynamic_cast<PLAYER_DROP_PANEL*>(window_find_by_id(make_tag("PDRP")));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->z, 50);
+  EXPECT_EQ(panel->modal, 1);
+  const uint32_t deadline = g_player_drop.deadline;
+  EXPECT_EQ(deadline, g_now + PDROP_COUNTDOWN_MS);
+  g_now += 1000;
+  open_player_drop();
+  EXPECT_EQ(g_player_drop.deadline, deadline);
+  windows_update(0);
+  EXPECT_EQ(panel->clock.value, int32_t(59000 * 25 / 1000));
+  if (net_active_mask() & 1) EXPECT_NE(panel_find_control(panel, pdrop_name_id(0)), nullptr);
+  close_player_drop();
+  EXPECT_EQ(window_find_by_id(make_tag("PDRP")), nullptr);
+  EXPECT_EQ(g_player_drop.open, 0);
+  EXPECT_EQ(reports(), 0u) << last_report();
 }
 
 // Between two turns (the windows' tick alone runs the slide): the menu touches nothing
