@@ -214,10 +214,22 @@ TEST_F(Session, TheQuitKeyEndsSinglePlayAndTheSessionAsksForTheFrontEndEveryFram
   ASSERT_EQ(KorModule_Play(), 1);
   EXPECT_EQ(profile_.next_module, 0);
   g_players[0].state = PLAYER_HUMAN;
-  // The key map binds quit to X: no window takes it, the leave command is queued and the
-  // local player leaves when the next turn's block runs, within two turns of 4 ticks.
+  // The key map binds quit to X: it opens the menu's quit page, whose third entry (the
+  // game's own result) asks first; the local player leaves when the next turn's block runs.
+  // The recording renderer has no screen: the windows' tick (the menu's slide) runs here.
   input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_X, 0, 0);
   ASSERT_EQ(KorModule_Play(), 1);
+  ASSERT_TRUE(game_menu_is_open());
+  for (int i = 0; i < 10; ++i) {
+    g_now += 40;
+    windows_update(0);
+  }
+  input_event_push(INPUT_ID_CONTROL, make_tag("MENU"), 104, 0);
+  ASSERT_EQ(KorModule_Play(), 1);
+  input_event_push(INPUT_ID_KEYBOARD, KEY_RETURN, 0, 0);   // the box's yes
+  ASSERT_EQ(KorModule_Play(), 1);
+  ASSERT_EQ(KorModule_Play(), 1);
+  EXPECT_FALSE(game_menu_is_open());
   EXPECT_EQ(g_players[0].state, PLAYER_HUMAN) << "not before its block ran";
   const int frames = play_until_local_player_removed();
   EXPECT_GT(frames, 0);
