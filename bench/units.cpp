@@ -47,7 +47,9 @@
 #include "world/descriptions/name_tables.h"
 #include "world/descriptions/shot_desc.h"
 #include "world/descriptions/units/vehicle_desc.h"
+#include "world/descriptions/units/gun_desc.h"
 #include "world/descriptions/units/weapon_record.h"
+#include "world/players/support_groups.h"
 #include "world/effects/effect_pools.h"
 #include "units/air/wing_classes.h"
 #include "world/players/sight.h"
@@ -1134,3 +1136,136 @@ int main(int argc, char** argv) {
   free_units();
   return 0;
 }
+
+// Crewed guns: 200 manned anti-tank guns and howitzers of two sides with tanks in range,
+// the anti-tank guns choosing targets in their arc, turning barrel and carriage and
+// firing, the howitzers shelling the enemy's block from queued fire orders; the tanks
+// hold fire, the shells do no damage, so the fight stays in place (no death, no
+// allocation). Mean tick at most 0.5 x the 1000-unit moving tick of the same run.
+SHOT_DESC g_gun_shot("gunshot");
+
+template <class BASE>
+class BENCH_GUN_DESC : public BASE {
+ public:
+  explicit BENCH_GUN_DESC(const char* name) : BASE(name) {
+    this->health = 100;
+    this->ammo1 = 30000;
+    this->scan_delay = 12;
+    this->crew = &g_crew;
+    this->gun_turn_delay = 2;
+    this->max_gun_turn = 4;
+    this->turn_delay = {2, 0};
+    this->move_speed = {128, 0};
+    this->can_attack_point = 1;
+    std::snprintf(this->display_name, sizeof this->display_name, "%s", name);
+    WEAPON_RECORD& w = this->weapon;
+    w.shot = &g_gun_shot;
+    w.range = {480, 0};
+    w.dead_zone = {32, 0};
+    w.damage = {0, 0};
+    w.delay = {2, 0};
+    w.speed = {24, 0};
+    w.ammo_per_shot = 1;
+    w.reload_time = {30, 0};
+  }
+  int load_graphics() override { return 1; }
+};
+BENCH_GUN_DESC<ATG_DESC> g_bench_atg("atg");
+BENCH_GUN_DESC<GAUB_DESC> g_bench_gaub("howitzer");
+BENCH_FIGHT_DESC<TANK_UNIT> g_gun_target("target");
+
+// Each side: 100 guns in five columns of twenty rows, two cells apart; its 40 tanks in
+// two columns behind, spread farther north and south than the guns.
+void gun_battle() {
+  reset_units();
+  battlefield();
+  for (uint32_t i = 0; i < MAP_CELLS; ++i) g_map.flags[i] &= ~uint32_t(CELL_BLOCKED_QUARTERS | CELL_IMPASSABLE);
+  map_mark_border();
+  std::memset(g_map.fog, 0x0F, sizeof g_map.fog);
+  g_name_tables.hit_types[0] = HIT_TYPE{"bench", 24, 8, HIT_MODE_ALL, 0};
+  g_name_tables.hit_type_count = 1;
+  g_gun_shot.hit_type = 0;
+  g_gun_target.health = 30000;
+  g_gun_target.crew_number = 0;
+  const PERCENT_RECORD crew{0, 100, 100, 50, 0};
+  for (int i = 0; i < 200; ++i) {
+    const int side = i & 1, k = i >> 1;
+    UNIT* u = create_unit(k & 1 ? static_cast<UNIT_DESC*>(&g_bench_gaub) : &g_bench_atg, side);
+    // Every third gun starts a quarter turn off the enemy: its carriage turns first.
+    const int facing = ((side ? 16 : 0) + (k % 3 == 0 ? 8 : 0)) & 31;
+    PLACEMENT_RECORD r{0, 0, 100, 0, {30000, 0}, (100 + 2 * (k % 5) + 14 * side) * 32 + 16,
+                       (28 + 2 * (k / 5)) * 32 + 16, facing};
+    u->place(&r);
+    for (int c = 0; c < 2; ++c) u->add_contained(&crew, &g_crew);
+    u->put_on_map();
+  }
+  for (int i = 0; i < 80; ++i) {
+    const int side = i & 1, k = i >> 1;
+    UNIT* u = create_unit(&g_gun_target, side);
+    PLACEMENT_RECORD r{0, 0, 30000, 0, {0, 0}, (97 + k % 2 + 19 * side) * 32 + 16, (14 + 2 * (k / 2)) * 32 + 16,
+                       side ? 16 : 0};
+    u->place(&r);
+    u->put_on_map();
+    u->flags |= UF_HOLD_POSITION | UF_HOLD_FIRE;
+  }
+}
+
+// A howitzer whose fire orders ran out shells the enemy's block again.
+void reorder_howitzers() {
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
+    if (u->description != &g_bench_gaub || unit_orders_waiting(&u->orders) != 0) continue;
+    const int16_t x = int16_t((u->owner ? 100 : 114) * 32 + 16), y = int16_t(u->pixel_y());
+    for (int n = 0; n < 3; ++n) unit_push_order_xy(&u->orders, ORDER_ATTACK_POINT, x, y);
+  }
+}
+
+void BM_TwoHundredCrewedGuns(benchmark::State& state) {
+  world();
+  if (!alloc_effect_pools()) return state.SkipWithError("no shot pools");
+  for (auto _ : state) {
+    const double moving = moving_mean_ns();
+    gun_battle();
+    random_set_states(99, 7);
+    g_game.game_tick = 0;
+    std::vector<uint8_t> facings;
+    facings.reserve(256);
+    const uint64_t before = g_allocations.load();
+    double total = 0, slowest = 0;
+    int fired = 0, carriage_turns = 0;
+    for (int t = 0; t < 1000; ++t) {
+      ++g_game.game_tick;
+      reorder_howitzers();
+      facings.clear();
+      for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+        if (auto* g = dynamic_cast<GUN_UNIT*>(u)) facings.push_back(g->facing);
+      const uint16_t free_before = g_shot_pool.free_head;
+      const double t0 = thread_ns();
+      tick_effects();
+      update_units();
+      const double ns = thread_ns() - t0;
+      fired += g_shot_pool.free_head != free_before;
+      size_t i = 0;
+      for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+        if (auto* g = dynamic_cast<GUN_UNIT*>(u)) carriage_turns += i < facings.size() && facings[i++] != g->facing;
+      total += ns;
+      slowest = std::max(slowest, ns);
+    }
+    const uint64_t allocations = g_allocations.load() - before;
+    int spent = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+      if (dynamic_cast<GUN_UNIT*>(u)) spent += 30000 - u->ammunition[0];
+    const double mean = total / 1000, ratio = mean / moving;
+    state.counters["mean_tick_ms"] = mean / 1e6;
+    state.counters["moving_tick_ms"] = moving / 1e6;
+    state.counters["ratio"] = ratio;
+    state.counters["allocs"] = double(allocations);
+    state.counters["shots"] = spent;
+    std::printf("200 crewed guns: mean tick %.3f ms (%.2f%% of the 40 ms tick), slowest %.3f ms, %.2f x the moving "
+                "tick %.3f ms (limit 0.5)%s, %d shots in %d ticks with new shots, %d carriage turns, allocations %llu\n",
+                mean / 1e6, 100.0 * mean / 40e6, slowest / 1e6, ratio, moving / 1e6, ratio <= 0.5 ? "" : "  OVER",
+                spent, fired, carriage_turns, (unsigned long long)allocations);
+  }
+  reset_units();
+  free_effect_pools();
+}
+BENCHMARK(BM_TwoHundredCrewedGuns)->Iterations(1)->Unit(benchmark::kMillisecond);

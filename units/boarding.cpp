@@ -164,10 +164,17 @@ int find_exit_spot(LARGE_UNIT* v, int form, EXIT_SPOT* spot) {
 }
 
 UNIT* release_at_spot(LARGE_UNIT* carrier, UNIT_SNAPSHOT* place, const EXIT_SPOT& spot, int order_x, int order_y,
-                      UNIT* ai_target) {
+                      UNIT* ai_target, const UNIT_SNAPSHOT* crew) {
   UNIT* unit = place->description ? create_unit(place->description, carrier->owner) : nullptr;
   if (unit) {
     unit_place_from_snapshot(place, spot.x, spot.y, spot.direction, unit);
+    // Manned before it is put on the map, where an unmanned one would pass to nobody.
+    int crews = 0;
+    CREW_RECORD* record = crew ? unit->crew_places(&crews) : nullptr;
+    if (record && crews > 0) {
+      record[0].snapshot = *crew;
+      record[0].extra[0] = record[0].extra[1] = 0;
+    }
     unit->last_damage = carrier->last_damage;
     unit->last_hit_tick = carrier->last_hit_tick;
     if (ai_target) unit->ai_target = ai_target;
@@ -262,13 +269,7 @@ int van_unload(MOVING_UNIT* van) {
   }
   if (emplacement) {
     const UNIT_SNAPSHOT crew = places[last - 1];
-    UNIT* machine = release_at_spot(van, &places[last], spot, ax, ay, nullptr);
-    int crews = 0;
-    CREW_RECORD* record = machine ? machine->crew_places(&crews) : nullptr;
-    if (record && crews > 0) {
-      record[0].snapshot = crew;
-      record[0].extra[0] = 0;
-    }
+    release_at_spot(van, &places[last], spot, ax, ay, nullptr, &crew);
     snapshot_clear(&places[last - 1]);
     *load = uint8_t(*load >= 2 ? *load - 2 : 0);
   } else {

@@ -33,8 +33,9 @@ int find_exit_spot(LARGE_UNIT* vehicle, int form, EXIT_SPOT* spot);
 // puts it on the map and empties the place. A soldier gets order 74 to (order_x,
 // order_y), the run animation at phase 128 and its heading from the spot's direction.
 // The new unit, or null (the place is emptied either way).
+// An emplacement gets the crew record given before it is put on the map.
 UNIT* release_at_spot(LARGE_UNIT* carrier, UNIT_SNAPSHOT* place, const EXIT_SPOT& spot, int order_x, int order_y,
-                      UNIT* ai_target);
+                      UNIT* ai_target, const UNIT_SNAPSHOT* crew = nullptr);
 
 // The places a receiver uses: the smaller of its record's and its description's count.
 int receiver_capacity(UNIT* receiver);

@@ -249,6 +249,9 @@ int UNIT::hook_gun(UNIT*) { return 0; }
 int UNIT::is_towing(UNIT*) { return 0; }
 int UNIT::unhook_gun(UNIT*) { return 0; }
 
+// A class that makes no shots of its own: the pool drops a waiting shot it is asked about.
+int UNIT::weapon_for_target(SHOT_RECORD*) { return 0; }
+
 void UNIT::refresh_screen_area() {}
 void UNIT::queue_draw() {}
 void UNIT::draw_layer_0(const DRAW_RECORD*) {}

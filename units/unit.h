@@ -1,5 +1,5 @@
 // The unit object model: the UNIT record with its flags and its operations in slot order,
-// the family records (large, truck, gun, armour, small, soldier, house) and the records
+// the family records (large, truck, gun, armour, small, soldier) and the records
 // units hold (order ring, argument words, footprint, spot, crew and passenger places).
 #pragma once
 #include <cstdint>
@@ -379,7 +379,6 @@ struct LARGE_UNIT : UNIT {
   int place(const PLACEMENT_RECORD* record) override;
   void put_on_map() override;
   void leave_map() override;
-  void tick_alive() override;
   void on_unit_removed(UNIT* other) override;
   int act_move() override;
   int plan_priority() override;
@@ -411,7 +410,6 @@ struct MOVING_UNIT : LARGE_UNIT {
   uint8_t step_history[3];   // previous step, current step (8 none), next curve point
   int place(const PLACEMENT_RECORD* record) override;
   void put_on_map() override;
-  void tick_alive() override;
   int change_health(int32_t amount, int death_flags, int player) override;
   void on_killed(int death_flags, int killer) override;
   int plan_path(int32_t x, int32_t y) override;
@@ -460,12 +458,80 @@ struct ARMOUR_UNIT : MOVING_UNIT {
 };
 
 constexpr int GUN_CREW_PLACES = 2;
+constexpr uint8_t BARREL_FOLLOWS_CARRIAGE = 255;   // wanted_barrel: keep to the carriage's facing
+constexpr uint8_t GUN_LIMBERED = 4;                // limber: ready to be pushed or hooked
 
+// The crewed guns (atg, gaub, szenit); the class bodies are in units/classes/gun_*.cpp.
 struct GUN_UNIT : LARGE_UNIT {
-  uint8_t barrel_facing[3];   // barrel, wanted, delay
-  CREW_RECORD crew[GUN_CREW_PLACES];
-  CREW_RECORD* crew_places(int* count) override;
+  CREW_RECORD crew[GUN_CREW_PLACES];   // a place is filled when its description is set
+  UNIT* tractor;              // the van towing the gun; null none
+  uint8_t fire_anim;          // firing animation ticks left; FLASH_TICKS after a shot
+  uint8_t barrel_facing;      // 0 .. 31
+  uint8_t wanted_barrel;      // BARREL_FOLLOWS_CARRIAGE or the facing the barrel turns to
+  uint8_t barrel_delay;       // ticks before the next barrel step
+  int16_t work_timer;         // reload timer, below 0 during a burst
+  uint8_t burst_left;         // shots of the current burst
+  uint8_t limber;             // 0 deployed .. GUN_LIMBERED
+  uint8_t step_dir[2];        // the step under way (8 none), then the previous one
+  float tow_x, tow_y;         // tow point in map pixels while towed
+  uint8_t ai_tractor_wait;
+  uint8_t ai_pick_delay;      // the howitzer's fire delay
+  SCREEN_RECORD screen;       // what the last drawn frame showed (never saved or hashed)
+
+  // 0 .. 36.
+  void weapon_origin(int weapon, int* screen_x, int* screen_y) override;
+  int is_selected() override;
+  int can_move_to(int x, int y) override;
+  int can_release_crew(int x, int y) override;
+  int can_turn_to(int x, int y) override;
+  int is_shown() override;
+  int32_t select_type() override;
+  // 42 .. 80.
+  int act_attack_point() override;
+  int act_unload() override;
+  int act_enter() override;
+  int act_turn_to() override;
+  void halt() override;
+  int order_unload(const ORDER_ENTRY* entry) override;
+  int order_enter(const ORDER_ENTRY* entry) override;
+  // 84 .. 109.
+  int32_t sight_range() override;
+  UNIT* controlling_unit() override;
+  void report_census() override;
+  int place(const PLACEMENT_RECORD* record) override;
+  void put_on_map() override;
+  void leave_map() override;
+  void tick_dead() override;
+  void on_killed(int death_flags, int killer) override;
+  const void* select_sound(int rank) override;
+  const void* ack_sound(int rank, int order) override;
+  void say_default(int n) override;
+  int hit_by_shot(SHOT_RECORD* shot, int test) override;
+  int32_t add_experience(int32_t amount) override;
+  int supply_needs(UNIT* supplier, int32_t* need) override;
+  void on_unit_removed(UNIT* other) override;
+  // 110 .. 116: the crew boards a van, soldiers board the gun.
+  int can_enter(UNIT* other) override;
+  int at_entry(UNIT* other) override;
+  void approach_entry(UNIT* other) override;
+  int accepts_unit(UNIT* other) override;
+  int ready_to_board(UNIT* other, int at_entry) override;
+  int take_aboard(UNIT* other) override;
+  // 123 .. 131: the display (units/display/gun_display_standin.cpp).
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_0(const DRAW_RECORD* node) override;
+  void draw_minimap_dot(int x, int y, int shift) override;
+  // 137 .. 147.
+  int in_ai_group(int group) override;
+  int plan_priority() override;
   int plan_path(int32_t x, int32_t y) override;
+  CREW_RECORD* crew_places(int* count) override;
+  // 148 .. 155: carriage, settling, pushed movement.
+  int turn_step() override;
+  void become_mobile() override;
+  int move_tick() override;
+  int move_step() override;
   // 156, 157.
   virtual int gun_barrel_step();
   virtual void gun_crew_animate();
@@ -601,14 +667,4 @@ struct GUNER_UNIT : SMALL_UNIT {
   virtual int soldier_aim_unit(UNIT* other, int may_move);
   virtual int soldier_fire();
   virtual int soldier_approach_target(UNIT* other);
-};
-
-struct HOUSE_UNIT : UNIT {
-  uint8_t site_index;   // the house site of the map
-  int order_move(const ORDER_ENTRY* entry) override;
-  int place(const PLACEMENT_RECORD* record) override;
-  // 134, 135: the shared bodies of the mission start units (a house is never placed
-  // from a unit record).
-  int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction) override;
-  int add_contained_record(const uint8_t* contained_record) override;
 };

@@ -136,8 +136,8 @@ TEST_F(DemoPlacement, ArrivingReinforcementsTakeTheSpotsLeftFree) {
   std::set<UNIT_ID> known;
   for (UNIT* u = g_unit_table.first; u; u = u->next_unit) known.insert(u->id);
   // The armour and the infantry through the west border at once, the artillery through
-  // the inner entry point, a single cell: its gun stays there (guns do not move by
-  // themselves), so the van waits until the cell is left free.
+  // the inner entry point, a single cell: its manned gun is pushed off into its zone, and
+  // the van waits until the cell is left free.
   ASSERT_EQ(add_reinforcement(0, g_support_groups[0], 0, 1, 0), 1);
   ASSERT_EQ(add_reinforcement(0, g_support_groups[2], 0, 1, 0), 1);
   ASSERT_EQ(add_reinforcement(0, g_support_groups[1], 4, 1, 0), 1);
@@ -147,6 +147,7 @@ TEST_F(DemoPlacement, ArrivingReinforcementsTakeTheSpotsLeftFree) {
   std::set<std::pair<int, int>> entry_cells;
   UNIT* gun = nullptr;
   UNIT* van = nullptr;
+  int gun_left = -1, van_came = -1;
   auto tick = [&](int t) {
     update_units();
     ++g_game.game_tick;
@@ -162,26 +163,20 @@ TEST_F(DemoPlacement, ArrivingReinforcementsTakeTheSpotsLeftFree) {
       EXPECT_EQ(unit_orders_waiting(&u->orders), 1) << "sent into its zone";
       entry_cells.insert({u->cell_x, u->cell_y});
       if (!std::strcmp(u->description->name, "atg")) gun = u;
-      if (!std::strcmp(u->description->name, "van")) van = u;
+      if (!std::strcmp(u->description->name, "van")) van = u, van_came = t;
     }
+    if (gun && gun_left < 0 && (gun->cell_x != g_entry_points[4].border_x || gun->cell_y != g_entry_points[4].border_y))
+      gun_left = t;
     ASSERT_EQ(occupancy_recount(), 1) << "tick " << t;
   };
-  for (int t = 0; t < 100; ++t) tick(t);
-  EXPECT_EQ(arrived, expected - 1) << "all but the van";
-  ASSERT_NE(gun, nullptr);
-  EXPECT_EQ(van, nullptr);
-  EXPECT_EQ(gun->cell_x, g_entry_points[4].border_x);
-  EXPECT_EQ(gun->cell_y, g_entry_points[4].border_y);
+  for (int t = 0; t < 400 && g_reinforcements; ++t) tick(t);
   EXPECT_GT(entry_cells.size(), 4u) << "the border's spots one after another";
-  ASSERT_NE(g_reinforcements, nullptr);
-  EXPECT_EQ(g_reinforcements->next, nullptr) << "only the artillery waits";
-
-  // The gun taken off the map: the van takes the cell within the busy wait.
-  gun->leave_map();
-  for (int t = 100; t < 200 && g_reinforcements; ++t) tick(t);
   EXPECT_EQ(g_reinforcements, nullptr);
   EXPECT_EQ(arrived, expected);
+  ASSERT_NE(gun, nullptr);
   ASSERT_NE(van, nullptr);
+  EXPECT_GE(gun_left, 0) << "the crew pushes the gun off the entry cell";
+  EXPECT_GE(van_came, gun_left);
   EXPECT_EQ(van->cell_x, g_entry_points[4].border_x);
   EXPECT_EQ(van->cell_y, g_entry_points[4].border_y);
   KorModule_Done();

@@ -27,7 +27,7 @@ const std::map<std::string, std::string> kClassOf = {
     {"rifle", "guner"}, {"crew", "art"},   {"jumper", "para"}, {"t34", "tank"},      {"t34cmd", "tank2"},
     {"carrier", "apc"}, {"flakv", "mzenit"}, {"su85", "samo"},  {"van", "furg"},      {"engineer", "gruz"},
     {"jeep", "jeep"},   {"katya", "katya"}, {"atg", "atg"},     {"howitzer", "gaub"}, {"flak", "szenit"},
-    {"mg", "machine"},  {"crate", "crate"}, {"house", "house"},
+    {"mg", "machine"},  {"crate", "crate"}, {"house", "house"},   {"shells", "crate"},
 };
 
 struct START_UNIT {
@@ -61,6 +61,7 @@ TEST(DemoStartUnits, EveryStartingClassWithCrewsPassengersACrateAndTheAlly) {
 
   std::set<std::string> classes;
   bool crate_of_nobody = false, ally = false;
+  int guns_by_crew[3] = {};
   for (const START_UNIT& u : units) {
     SCOPED_TRACE(u.type);
     ASSERT_TRUE(kClassOf.count(u.type));
@@ -69,11 +70,15 @@ TEST(DemoStartUnits, EveryStartingClassWithCrewsPassengersACrateAndTheAlly) {
     EXPECT_TRUE(u.x >= 4 * 32 && u.y >= 4 * 32 && u.x < 60 * 32 && u.y < 60 * 32) << "inside the border";
     if (cls == "crate" && u.owner == 12) crate_of_nobody = true;
     if (u.owner == 2) ally = true;
-    size_t expected = 0;
-    if (cls == "atg" || cls == "gaub" || cls == "szenit") expected = 2;
-    if (cls == "machine") expected = 1;
-    if (expected) {
-      EXPECT_EQ(u.contained, std::vector<std::string>(expected, "crew")) << "manned";
+    size_t most = 0;
+    if (cls == "atg" || cls == "gaub" || cls == "szenit") most = 2;
+    if (cls == "machine") most = 1;
+    if (most) {
+      EXPECT_LE(u.contained.size(), most);
+      // The garrison scene's emplacement is manned by a rifleman.
+      for (const std::string& c : u.contained)
+        EXPECT_TRUE(c == "crew" || (cls == "machine" && c == "rifle")) << "manned by the crew kind: " << c;
+      if (cls == "atg") ++guns_by_crew[u.contained.size()];
     }
     if (cls == "apc" || cls == "furg" || cls == "jeep") {
       EXPECT_FALSE(u.contained.empty()) << "passengers";
@@ -84,6 +89,7 @@ TEST(DemoStartUnits, EveryStartingClassWithCrewsPassengersACrateAndTheAlly) {
   EXPECT_EQ(classes, starting);
   EXPECT_TRUE(crate_of_nobody);
   EXPECT_TRUE(ally);
+  for (int n = 0; n < 3; ++n) EXPECT_GT(guns_by_crew[n], 0) << "anti-tank guns with " << n << " crew";
 }
 
 class DemoMissionLoad : public session_fixture::SessionTest {};
@@ -111,7 +117,9 @@ TEST_F(DemoMissionLoad, StartUnitsStandWithCrewsAndPassengersBesideTheEntryPoint
     const int x = int16_t(b[at + 7] | b[at + 8] << 8), y = int16_t(b[at + 9] | b[at + 10] << 8);
     EXPECT_EQ(u->cell_x, x >> 5);
     EXPECT_EQ(u->cell_y, y >> 5);
-    EXPECT_EQ(u->owner, b[at + 12]);
+    const int inside_now = b[at + 6];
+    const bool unmanned = (u->description->flags & (TOWGUN_DESC_CLASS_BIT | MACHINE_DESC_CLASS_BIT)) && inside_now == 0;
+    EXPECT_EQ(u->owner, unmanned ? UNIT_OWNER_NOBODY : b[at + 12]) << "a gun or emplacement nobody mans is nobody's";
     EXPECT_EQ(g_map.unit_ids[map_cell_index(u->cell_x, u->cell_y)] != 0, true) << "on the map";
     const int inside = b[at + 6];
     int places = 0;
@@ -127,7 +135,10 @@ TEST_F(DemoMissionLoad, StartUnitsStandWithCrewsAndPassengersBesideTheEntryPoint
     passengers += aboard;
     at += 13 + 6 * size_t(inside);
   }
-  EXPECT_EQ(crews, 2 * 5 + 1);   // five towed guns and the emplacement
+  // Six manned towed guns and the emplacement; in the gun park one gun with a single
+  // soldier, a howitzer and a flak gun with two each and the enemy's emplacement; the
+  // garrison scene's emplacement.
+  EXPECT_EQ(crews, 2 * 6 + 1 + 1 + 2 + 2 + 1 + 1);
   EXPECT_GE(passengers, 5);
 
   // Entry points and groups as mis_support has them.

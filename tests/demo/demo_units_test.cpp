@@ -11,6 +11,7 @@
 #include "engine/module/memory.h"
 #include "engine/pictures/palette.h"
 #include "game/game_state.h"
+#include "units/classes/unit_classes.h"
 #include "units/unit_services.h"
 #include "world/descriptions/animat_desc.h"
 #include "world/descriptions/desc_collections.h"
@@ -48,14 +49,14 @@ TEST_F(DemoUnits, EveryTypeLoadsAndMakesItsObjects) {
 
   int types = 0;
   for (DESC* d = g_units.first; d; d = d->next) ++types;
-  EXPECT_EQ(types, 18);
+  EXPECT_EQ(types, 19);
   const char* const with_objects[] = {"rifle", "jumper", "t34",   "t34cmd", "carrier",  "flakv", "su85", "van",
                                       "engineer", "jeep", "katya", "atg",   "howitzer", "flak",  "mg",   "crate",
-                                      "house"};
+                                      "house", "shells"};
   for (const char* name : with_objects) {
     UNIT* unit = create_unit_by_name(name, 1);
     ASSERT_NE(unit, nullptr) << name << ": " << last_report();
-    EXPECT_TRUE(unit->description->graphics_loaded || !strcmp(name, "crate")) << name;
+    EXPECT_TRUE(unit->description->graphics_loaded || !strcmp(name, "crate") || !strcmp(name, "shells")) << name;
   }
   EXPECT_EQ(create_unit_by_name("crew", 1), nullptr) << "the crew soldier makes no object";
   DESC* found = nullptr;
@@ -88,7 +89,9 @@ TEST_F(DemoUnits, EveryTypeLoadsAndMakesItsObjects) {
     update_units();
   }
   g_game.game_tick = 0;
-  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) EXPECT_TRUE(u->is_alive()) << u->description->name;
+  // A house placed without a site of the map is dead from the start.
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+    EXPECT_EQ(u->is_alive(), !dynamic_cast<HOUSE_UNIT*>(u)) << u->description->name;
   free_units();
   EXPECT_EQ(g_unit_table.first, nullptr);
   for (int i = 4; i >= 0; --i) free_collection_graphics(order[i]);

@@ -104,12 +104,12 @@ class Boarding : public SoldierTest {
     UNIT* u = create_unit(&nest_desc_, 0);
     PLACEMENT_RECORD r{0, 0, 100, 0, {0, 0}, x * 32 + 8, y * 32 + 8, 0};
     u->place(&r);
-    u->put_on_map();
+    // Manned before it is put on the map: an unmanned one would pass to nobody.
     auto* m = static_cast<MACHINE_UNIT*>(u);
-    crew_record_clear(&m->crew[0]);
     m->crew[0].snapshot.description = &rifle_;
     m->crew[0].snapshot.health = 77;
     m->crew[0].extra[0] = 0;
+    u->put_on_map();
     return m;
   }
   static UNIT_SNAPSHOT rifle_snapshot(RIFLE_DESC* d, int health) {

@@ -188,7 +188,7 @@ TEST_F(Orders, TheHandlerRunsInTheSameTickOrTheNext) {
 }
 
 TEST_F(Orders, HaltsClearOrdersAndTheMoveAcceptors) {
-  TEST_DESC truck("t", "jeep"), crate("c", "crate");   // the armour advances on its own
+  TEST_DESC truck("t", "gruz"), crate("c", "crate");   // the armour and the command car advance on their own
   LARGE_UNIT* vehicle = static_cast<LARGE_UNIT*>(make_kind(&truck, 0));
   UNIT* box = make_kind(&crate, 0);
   ASSERT_TRUE(vehicle && box);

@@ -109,7 +109,9 @@ TEST_F(UnitPlacement, PutOnMapAndLeaveMapByFamily) {
   h->place(&rh);
   h->put_on_map();
   EXPECT_EQ(g_map.occupancy[map_cell_index(12, 12)], 0u) << "a house marks nothing";
-  EXPECT_EQ(counter.steps(), 38) << "the soldier adds its weapon timer, its rescan delay and six waiting values";
+  EXPECT_EQ(counter.steps(), 42)
+      << "the soldier adds its weapon timer, its rescan delay and six waiting values, the gun its reload "
+         "phase, its fire delay and its rescan delay, the house its rescan delay";
   EXPECT_EQ(occupancy_recount(), 1);
   for (UNIT* u : {v, s, g, h}) {
     EXPECT_EQ(u->action, ACTION_STAND);

@@ -213,8 +213,13 @@ bool demo_armour_pictures(FILES& files, std::string& error) {
   files["flakv.pck"] = files["t34.pck"];
   std::vector<std::pair<int32_t, int32_t>> flak = demo_tank_hot_points();
   flak.resize(32);
+  // Four barrels side by side around the mount, the air set raised.
   for (int barrel = 0; barrel < 8; ++barrel)
-    for (auto& m : muzzle_table()) flak.push_back(m);
+    for (auto m : muzzle_table()) {
+      m.first += (barrel & 1 ? 2 : -2) + (barrel & 2 ? 1 : -1);
+      m.second += (barrel & 2 ? 1 : -1) - (barrel >= 4 ? 4 : 0);
+      flak.push_back(m);
+    }
   files["flakv.hot"] = hot_encode(flak);
   files["t34cmd.col"] = palette_encode(command);
   files["t34cmd.hot"] = hot_encode(muzzle_table());

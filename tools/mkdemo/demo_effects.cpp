@@ -162,13 +162,16 @@ bool demo_effect_files(FILES& files, std::string& error) {
   add_desc(files, "explosions", "burn", "vor 1\nsound explosion\nanimats 2\nanimat_1 burning\nanimat_2 cloud fl_smoke 0 0 30\nnodamage 0\n");
   if (!add_list(files, "shots",
                 {{"invis", "bullet"}, {"invis", "shrapnel"}, {"pixel", "tracer"}, {"rocket", "katyusha"},
-                 {"invis", "bomb"}, {"invis", "flakshell"}},
+                 {"invis", "bomb"}, {"invis", "flakshell"}, {"pixel", "hshell"}},
                 error))
     return false;
   add_desc(files, "shots", "bullet", "hitid bullet\nexplosion default spark\nexplosion water splash\n");
   add_desc(files, "shots", "shrapnel", "hitid shell\nexplosionrnd 0.5\nexplosion default spark\ndestroyland tree lay zabor\n");
   add_desc(files, "shots", "tracer",
            "useh 6\nhitid shell\ncheckstolb 1\nexplosion default blast\nexplosion water splash\ndestroyland all -dom\n");
+  // The howitzer's shell on a high arc, hitting wide.
+  add_desc(files, "shots", "hshell",
+           "useh 40\nhitid heavy\nexplosion default blast\nexplosion water splash\ndestroyland all -dom\n");
   add_desc(files, "shots", "katyusha",
            "useh 24\nbody rocket\nsled 1 smoke fl_smoke 0 0 0 ;\nsled 2 cloud fl_smoke\nsled2x 2 1\nhitid heavy\n"
            "explosion default blast\nexplosion large burn\ndestroyland all\ndz 8\n");

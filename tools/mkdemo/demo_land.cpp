@@ -115,7 +115,10 @@ bool demo_land_pictures(std::map<std::string, std::vector<uint8_t>>& files, std:
   if (!rs2_encode(most, files["most.rs2"], error)) return false;
   // Houses: kinds 0 to 3 of 240, a 3 by 3 block of cells round the site cell, the middle
   // one stopping sight until state 2; roofs on the draw level, walls darkening by state.
+  // Kinds 0 to 3 hold 0, 1, 4 and 16 occupants, enter two cells east of the site, and
+  // are destroyed in state 3 (kinds 0, 1) or never (kinds 2, 3: state 4).
   std::vector<std::vector<uint8_t>> houses(240);
+  const int place_counts[4] = {0, 1, 4, 16};
   for (int k = 0; k < 4; ++k) {
     HOUSE_RECORD_FIELDS h;
     h.colours = bridge_colours;
@@ -125,7 +128,17 @@ bool demo_land_pictures(std::map<std::string, std::vector<uint8_t>>& files, std:
       for (int c = 4; c < 10; ++c) h.footprint[size_t(r) * 14 + size_t(c)] = 0x40;
     h.footprint[6 * 14 + 6] |= 0x04;
     h.open_state = 2;
-    h.destroyed_state = 3;
+    h.destroyed_state = uint8_t(k < 2 ? 3 : 4);
+    h.centre_x = 2;
+    for (int p = 0; p < place_counts[k]; ++p) {
+      // Windows round the walls: firing positions on the block's edge, muzzles above them.
+      const int side = p % 4, along = p / 4;
+      const int16_t fx = int16_t(side == 0 ? 44 : side == 2 ? -12 : -8 + 16 * along);
+      const int16_t fy = int16_t(side == 1 ? 44 : side == 3 ? -12 : -8 + 16 * along);
+      const int16_t mx = int16_t(fx - fy), my = int16_t((fx + fy) / 2 - 20);
+      h.places.push_back({uint8_t(side), uint8_t(fx), uint8_t(fx >> 8), uint8_t(fy), uint8_t(fy >> 8), uint8_t(mx),
+                          uint8_t(mx >> 8), uint8_t(my), uint8_t(my >> 8)});
+    }
     h.depth[0] = 16;
     for (int st = 0; st < 4; ++st) {
       h.pictures[st][0] = demo_blob(80 - 8 * st, 40 - 6 * st, 20, st < 3 ? DEMO_STONE : DEMO_GREY, RLE_TAG_OPAQUE);

@@ -203,6 +203,8 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
     r.bytes = k % 2 ? std::array<uint8_t, 3>{uint8_t(40 + 24 + k / 2), 1, 8} : std::array<uint8_t, 3>{uint8_t(40 + 3), 1, 6};
     records.push_back(r);
   }
+  // The garrison's house by the emplacements, south of the main road on the west bank.
+  records.push_back(object((l.n * 3 / 8 + 4) * 32, (l.road_y + 10) * 32, LAND_HOUSE, 2));
   // A house in the start view, west of the landmark (the map's centre).
   records.push_back(object((l.n / 2 - 10) * 32, (l.n / 2 - 2) * 32, LAND_HOUSE, 1));
   // The bridge site where the main road meets the river, damaged (state 2, still open):
@@ -284,7 +286,8 @@ std::vector<MISSION_PHRASE> phrases() {
 // The start units' type names (mis_unitnames): a unit of every class a mission starts
 // with, and the crew soldier the guns and the emplacement are manned by.
 const std::vector<std::string> START_TYPES = {"rifle", "crew",  "t34", "t34cmd",   "carrier", "flakv", "su85", "van",
-                                              "engineer", "jeep", "katya", "atg", "howitzer", "flak", "mg", "crate"};
+                                              "engineer", "jeep", "katya", "atg", "howitzer", "flak", "mg", "crate",
+                                              "shells"};
 
 uint8_t start_type(const char* name) {
   return uint8_t(std::find(START_TYPES.begin(), START_TYPES.end(), name) - START_TYPES.begin());
@@ -341,6 +344,66 @@ void add_companies(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MA
         ++placed;
       }
   }
+}
+
+// The small map's gun park in the south-west: an anti-tank gun nobody mans yet with two
+// riflemen beside it, one with a single crew soldier facing an enemy tank in its arc, and
+// a howitzer with two crew whose targets (the tank, an enemy machine-gun nest) stand
+// beyond its crew's sight; and a flak gun before the bridge. Each on the first open cell from
+// its place eastward.
+template <class OPEN, class ADD, class CARRY>
+void add_gun_park(const LAYOUT& l, OPEN& open, ADD& add, CARRY& carry) {
+  const int y = l.n - 9;
+  auto at = [&](int x, int row) {
+    while (!open(x, row)) ++x;
+    return x;
+  };
+  add("atg", at(l.n / 10, y), y, 0, 0);
+  for (int k = 0; k < 2; ++k) add("rifle", at(l.n / 10 + k, y + 2), y + 2, 0, 0);
+  carry(add("atg", at(l.n / 10 + 5, y), y, 0, 0), "crew", 1);
+  carry(add("howitzer", at(l.n / 10 + 2, y - 3), y - 3, 0, 0), "crew", 2);
+  add("t34", at(l.n / 10 + 15, y), y, 1, 16);
+  carry(add("mg", at(l.n / 10 + 19, y - 2), y - 2, 1, 16), "crew", 1);
+  // A flak gun on our bank before the bridge, under the enemy's scripted bombers' way to
+  // our start.
+  carry(add("flak", at(l.river_centre(l.road_y) - 6, l.road_y + 1), l.road_y + 1, 0, 0), "crew", 2);
+}
+
+// The small map's vans and engineer trucks: ours west of the river, a van with a rifleman
+// aboard beside a two-crew gun and a pair of riflemen, an engineer truck south-west of
+// the road bridge with a damaged tank and a crate beside it; the enemy's on the east bank
+// south of the tanks, with a damaged tank and a rifleman in reach.
+template <class ADD, class CARRY>
+void add_towing_and_engineers(ADD& add, CARRY& carry) {
+  carry(add("van", 8, 24, 0, 0), "rifle", 1);
+  carry(add("atg", 11, 24, 0, 0), "crew", 2);
+  add("rifle", 8, 27, 0, 0);
+  add("rifle", 9, 27, 0, 0);
+  add("engineer", 30, 42, 0, 0);
+  add("t34", 27, 44, 0, 0).percent.health = 50;
+  add("crate", 31, 45, 12, 0);
+  add("engineer", 43, 50, 1, 16);
+  add("t34", 45, 50, 1, 16).percent.health = 40;
+  carry(add("van", 43, 53, 1, 16), "rifle", 1);
+  add("rifle", 45, 53, 1, 16);
+}
+
+// By the house south of the main road on the west bank, away from the start view: a manned
+// and an empty emplacement with riflemen and a van beside them, crates of one kind and of
+// both with an engineer truck short of rounds, riflemen at the house's entry (two cells
+// east of its site) and a worn enemy tank within the reach of its windows.
+template <class ADD, class CARRY>
+void add_garrison_scene(const LAYOUT& l, ADD& add, CARRY& carry) {
+  const int bx = l.n * 3 / 8, by = l.road_y + 5;
+  carry(add("mg", bx + 1, by, 0, 0), "rifle", 1);
+  carry(add("van", bx + 2, by, 0, 0), "rifle", 1);
+  add("mg", bx + 2, by + 2, 0, 8);
+  add("rifle", bx + 3, by + 2, 0, 0);
+  add("shells", bx, by + 3, 12, 0);
+  add("crate", bx, by + 4, 12, 0);
+  add("engineer", bx - 2, by + 3, 0, 0).percent.ammunition = 10;
+  for (int k = 0; k < 2; ++k) add("rifle", bx + 6 + k, by + 7, 0, 0);
+  add("t34", bx + 9, by + 2, 1, 16).percent.health = 40;
 }
 
 // The enemy's units form one mission group, which calls its destroyed units back.
@@ -402,6 +465,60 @@ void add_ai_units(const LAYOUT& l, const std::function<bool(int, int)>& open,
     const std::string type = u.type;
     if (type == "carrier" || type == "van" || type == "jeep")
       m.contained.push_back({MISSION_PERCENT{u.group, 100, 100, 0, 0}, start_type("rifle")});
+  }
+}
+
+// The small map's vehicle platoons, one per side (ours on the west bank north of the road,
+// the enemy's in the north of the east bank), away from the start view's squads, the
+// tanks' encounter, the copse, the gun park, the vans and the engineer trucks: a carrier with
+// riflemen, an anti-aircraft vehicle (ours beside our start point, which the enemy's air
+// raids fly to), a self-propelled gun, a rocket truck and a command car with two shooters
+// and a rifleman without ammunition.
+// Each stands on the open cell nearest to where it is wanted.
+void add_platoons(const LAYOUT& l, const MISSION_MAP& map, const std::vector<MAP_FILE_RECORD>& objects,
+                  std::vector<MISSION_UNIT>& list) {
+  auto nearest_open = [&](int wx, int wy, int* x, int* y) {
+    for (int r = 0; r < 12; ++r)
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+          if (std::max(std::abs(dx), std::abs(dy)) == r && company_cell(l, map, objects, list, wx + dx, wy + dy)) {
+            *x = wx + dx, *y = wy + dy;
+            return true;
+          }
+    return false;
+  };
+  const MISSION_PERCENT no_ammo{0, 100, 0, 0, 0};
+  const struct {
+    uint8_t owner, facing;
+    int mzenit_x, mzenit_y, x0, y0;
+  } sides[] = {{0, 0, l.n / 8 + 2, l.road_y - 4, l.n / 8, l.n / 2 - 2},
+               {1, 16, l.n * 13 / 16, l.n / 4 + 2, l.n * 23 / 32, l.n / 4 + 2}};
+  for (const auto& side : sides) {
+    const struct {
+      const char* type;
+      int x, y;
+    } platoon[] = {{"flakv", side.mzenit_x, side.mzenit_y}, {"carrier", side.x0, side.y0},
+                   {"su85", side.x0 + 3, side.y0},           {"katya", side.x0 + 6, side.y0},
+                   {"jeep", side.x0 + 9, side.y0}};
+    for (const auto& p : platoon) {
+      int x = 0, y = 0;
+      if (!nearest_open(p.x, p.y, &x, &y)) continue;
+      MISSION_UNIT u;
+      u.type = start_type(p.type);
+      u.x = int16_t(x * 32 + 16), u.y = int16_t(y * 32 + 16);
+      u.owner = side.owner, u.facing = side.facing;
+      const std::string type = p.type;
+      // The enemy's act on their own: the armour holds the east bank, the car and the
+      // rocket truck in their groups.
+      if (side.owner == 1)
+        u.percent.group = type == "jeep" ? AI_CAR_GROUP : type == "katya" ? AI_ROCKET_GROUP : AI_HOLD_GROUP;
+      if (type == "carrier") u.contained = {{MISSION_PERCENT{}, start_type("rifle")}, {MISSION_PERCENT{}, start_type("rifle")}};
+      if (type == "jeep")
+        u.contained = {{MISSION_PERCENT{}, start_type("rifle")},
+                       {MISSION_PERCENT{}, start_type("rifle")},
+                       {no_ammo, start_type("rifle")}};
+      list.push_back(u);
+    }
   }
 }
 
@@ -482,6 +599,10 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
     for (int y = l.copse_y0 + 3, placed = 0; placed < 4 && y <= l.copse_y1 + 1; y += 2)
       if (open(q.x, y)) add("rifle", q.x, y, q.owner, q.facing), ++placed;
   add_ai_units(l, open, add);
+  add_garrison_scene(l, add, carry);
+  if (l.n < 256) add_gun_park(l, open, add, carry);
+  if (l.n < 256) add_towing_and_engineers(add, carry);
+  if (l.n < 256) add_platoons(l, map, objects, list);
   if (l.n >= 256) {
     add_companies(l, map, objects, list);
     // The enemy's company: its armour holds or hunts; its other units hold the east bank.
@@ -567,7 +688,12 @@ void demo_land_files(std::map<std::string, std::vector<uint8_t>>& files) {
               "explosiontype default medium medium large large\n"
               "onhit_addexplosion default spark one 0.5 ; spark one 0.5 ; spark one 0.5 ; none\n"
               "ondmg_addexplosion default none ; blast one 1.0 ; blast cell 0.5 ; burn cell 1.0\n"
-              "ondmg_sound default none ; explosion ; explosion ; explosion\n"},
+              "ondmg_sound default none ; explosion ; explosion ; explosion\n"
+              // The garrison's house: leaving near the end, armour, window protection, bonuses.
+              "unloadhp default 20\nunloaddelay default 6\narmor default bullet 30 30 30 30 30 30\n"
+              "armor default shell 120 140 120 140 120 140\nprotection default bullet 64 64 64 64 64 64\n"
+              "protection default shell 128 128 128 128 128 128\nbonus_sight default 2\nbonus_shotrange default 32\n"
+              "bonus_shotdeadzone default 0\nseltype default soldier\nname default House\nname obj 3 Barracks\n"},
       {"most", "- bridges: hp per state\nlevel 1\nhp default 300 200 100 50\n"
                "explosiontype default medium medium large large\n"
                "onhit_addexplosion default spark one 0.3 0 24 ; spark one 0.3 0 24 ; spark one 0.3 0 24 ; none\n"

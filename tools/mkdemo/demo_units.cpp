@@ -3,6 +3,7 @@
 // a circle around the unit.
 #include "tools/mkdemo/demo_units.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/files/rs2_writer.h"
@@ -61,6 +62,17 @@ std::vector<uint8_t> hot_circle(int entries, int r) {
   for (int i = 0; i < entries; ++i) {
     const double a = (i % 32) * 3.14159265358979 / 16;
     points.push_back({int32_t(std::lround(std::cos(a) * r)), int32_t(std::lround(std::sin(a) * r / 2))});
+  }
+  return hot_encode(points);
+}
+
+// The van's hitch: for each facing a point about 20 pixels behind it, as screen offsets.
+std::vector<uint8_t> hot_hitch(int r) {
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (int f = 0; f < 32; ++f) {
+    const double a = f * 3.14159265358979 / 16;
+    const int32_t mx = int32_t(std::lround(-r * std::cos(a))), my = int32_t(std::lround(-r * std::sin(a)));
+    points.push_back({mx - my, (mx + my) / 2});
   }
   return hot_encode(points);
 }
@@ -138,7 +150,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
       {"art", "crew"},     {"guner", "rifle"},  {"para", "jumper"}, {"tank", "t34"},     {"tank2", "t34cmd"},
       {"apc", "carrier"},  {"mzenit", "flakv"}, {"samo", "su85"},   {"furg", "van"},     {"gruz", "engineer"},
       {"jeep", "jeep"},    {"katya", "katya"},  {"atg", "atg"},     {"gaub", "howitzer"}, {"szenit", "flak"},
-      {"machine", "mg"},   {"crate", "crate"},  {"house", "house"},
+      {"machine", "mg"},   {"crate", "crate"},  {"house", "house"},  {"crate", "shells"},
   };
   std::string text;
   if (!desc_list_encode("units", list, text, error)) return false;
@@ -153,47 +165,78 @@ bool unit_descriptions(FILES& files, std::string& error) {
                // A grenade for the ground: the second weapon, from the mines' counter.
                "canattackpoint 2\nammo2 30\nshot2_id shrapnel\nshot2_range 64 96\nshot2_deadzone 32 24\n"
                "shot2_damage 30 40\nshot2_delay 16 24\nshot2_useammo 2 1\nshot2_reloadtime 60 40\n");
-  add_desc(files, "units", "jumper", "name Paratrooper\nfile jumper\nart rifle\nfallspeed 0.75\nparaframedelay 4\n");
+  add_desc(files, "units", "jumper",
+           "name Paratrooper\nfile jumper\nart rifle\nfallspeed 0.75\nparaframedelay 4\nparaanicenter 2\n");
   add_desc(files, "units", "t34",
            "name T-34\nfile t34\n" + armour +
                "gunturndelay 2\ngunshotwait 10\ndavirange auto\ncrew_unit rifle\ncrew_number 2\ncrew_ver 0.6\n");
   add_desc(files, "units", "t34cmd", "name \"T-34 command\"\nfile t34cmd\nbase t34\n" + armour);
-  add_desc(files, "units", "carrier", "name Carrier\nfile !t34\n" + armour + "stock 6\n");
+  add_desc(files, "units", "carrier", "name Carrier\nfile !t34\n" + armour + "stock 8\n");
+  // Its block 2 is the anti-aircraft weapon: a flak shell of the air hit type.
   add_desc(files, "units", "flakv",
-           "name \"Flak tank\"\nfile flakv\n" + armour + "shot2_id shrapnel\nshot2_range 200 260\nairscandelay 8\n");
+           "name \"Flak tank\"\nfile flakv\n" + armour +
+               "shot2_id flakshell\nshot2_range 240 300\nshot2_speed 16 4\nshot2_damage 30 40\nshot2_accuracy 24 16\n"
+               "airscandelay 8\n");
   add_desc(files, "units", "su85", "name SU-85\nfile su85\n" + armour + "movedamagehp 120\n");
   add_desc(files, "units", "van",
            "name \"Supply van\"\nfile van\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 2 1\nmovedamagehp 20\n"
-           "movesmoke smoke fl_smoke\nmovesmokesound engine 0.3\nstock 10\nhealdelay 20 10\n"
+           "movesmoke smoke fl_smoke\nmovesmokesound engine 0.3\nstock 6\nhealdelay 20 10\n"
            "expa_heal 1 2\nhavepricep 1\nreload1 2 1.5\nrepair 5 3\nsayack 1 move radio\nsayack 1 stop radio\n"
            "sayack 1 pickup radio\nsayack 1 pricep radio\nsayack 1 unload radio\n");
   add_desc(files, "units", "engineer",
-           "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 3 4\nez2 5\n"
-           "ez1buildtime 100 60\npontbuildcost 20\nanireload 1 2\nanibuildez1 2 1 40\nidlesnd_reload engine\n"
-           "ammoregendelay 10 5 20 10\nexpa_reload 1 3\nsayack 1 move radio\nsayack 1 stop radio\n"
+           "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 1 2\nez2 3\n"
+           "ammo1 100\nammo2 60\nscanrange 4\nscandelay 8\nmovedamagehp 20\n"
+           "ez1buildtime 100 60\nez2buildtime 80 50\npontbuildtime 60 40\nez1buildcost 5\nez2buildcost 8\n"
+           "pontbuildcost 20\nanireload 1 1\nanireload 2 2\nanibuildez1 1 3 40\nanibuildez1 2 4 40\n"
+           "anibuildez2 1 5\nanibuildez2 2 6\nanifixmost 1 7\nanifixmost 2 8\nanibuildpont 1 9 32\n"
+           "anibuildpont 2 0 32\nidlesnd_reload engine\nidlesnd_buildez click\nidlesnd_fixmost click\n"
+           "idlesnd_buildpont click\nammoregendelay 10 5 20 10\nexpa_reload 1 3\nsayack 1 move radio\nsayack 1 stop radio\n"
            "sayack 1 reload radio\nsayack 1 fixmost radio\nsayack 1 build1 radio\nsayack 1 build2 radio\n"
            "sayack 1 build3 radio\n");
   add_desc(files, "units", "jeep",
            "name Jeep\nfile jeep\nhealth 60\nengine whell\nmovespeed 3 1\nturndelay 1 1\nexpa_crush 100 200\nmovedamagehp 10\n"
-           "stock 4\nbonus_sight 2\nbonus_shotrange 32\n");
+           "stock 4\nbonus_sight 2\nbonus_shotrange 32\nbonus_shotdeadzone 8\n");
   add_desc(files, "units", "katya",
            "name Katyusha\nfile katya\nhealth 100\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmovedamagehp 20\n"
-           "siegespeed 4\nsiegesound engine\n"
-           "shot_id katyusha\nshot_range 600 800\nshot_useammo 1 8\nammo1 16\nsayack 1 move radio\n"
-           "sayack 1 attack_ground radio\n");
+           "siegespeed 4\nsiegesound engine\nunsiegesound engine\n"
+           // A salvo of eight rockets, each from its own tube with a launch smoke.
+           "shot_id katyusha\nshot_range 600 800\nshot_deadzone 128 96\nshot_useammo 1 1\nammo1 48\n"
+           "shot_burstshots 8 8\nshot_reloadtime 4 3\nshot_burstreloadtime 300 200\nshot_speed 12 4\n"
+           "shot_accuracy 48 32\nshot_damage 60 80\nshot_animat smoke fl_smoke\nshot_sound shot 0.5\n"
+           "sayack 1 move radio\nsayack 1 attack_ground radio\n");
+  // The crewed guns: pushed at a walk, turning their carriage slowly and their barrel
+  // within maxgund of it; the crew's sight lengthened by bonus_sight.
   const std::string gun =
-      "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nprotection shell 100 120 80 100 60 80\nmaxgund 4\n"
-      "shot_id tracer\nshot_range 400 480\nshot_animat muzzle fl_gun\nshot_sound shot\nsayack 1 attack_unit radio\n"
-      "ammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\nshot_deadzone 64 48\n"
-      "sayack 1 attack_ground radio\nsayack 1 rotate radio\nsayack 1 unload radio\n";
-  add_desc(files, "units", "atg", "name \"Anti-tank gun\"\nfile atg\n" + gun);
-  add_desc(files, "units", "howitzer", "name Howitzer\nfile howitzer\n" + gun);
-  add_desc(files, "units", "flak", "name \"Flak gun\"\nfile flak\n" + gun + "shot1_id shrapnel\nshot1_range 300 400\n");
+      "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nturndelay 3 1\ngunturndelay 2\nmaxgund 4\n"
+      "bonus_sight 2\nprotection shell 100 120 80 100 60 80\nprotection bullet 60 80 40 60 30 40\n"
+      "scandelay 6\nsayack 1 attack_unit radio\nsayack 1 attack_ground radio\nsayack 1 rotate radio\n"
+      "sayack 1 unload radio\nsayack 1 move radio\n";
+  add_desc(files, "units", "atg",
+           "name \"Anti-tank gun\"\nfile atg\n" + gun +
+               "shot_id tracer\nshot_range 400 480\nshot_deadzone 64 48\nshot_speed 16 20\nshot_animat muzzle fl_gun\n"
+               "shot_sound shot\nammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\n"
+               "canattackpoint 1\n");
+  // The howitzer shells points far beyond its crew's sight with a wide-hitting shell.
+  add_desc(files, "units", "howitzer",
+           "name Howitzer\nfile howitzer\n" + gun +
+               "shot_id hshell\nshot_range 640 800\nshot_deadzone 128 96\nshot_speed 8 10\nshot_accuracy 24 12\n"
+               "shot_animat muzzle fl_gun\nshot_sound shot\nammo1 20\nshot_useammo 1 1\nshot_damage 80 100\n"
+               "shot_reloadtime 90 60\ncanattackpoint 1\n");
+  // The flak gun: shrapnel at the ground with its barrel down, flak shells at planes.
+  add_desc(files, "units", "flak",
+           "name \"Flak gun\"\nfile flak\n" + gun +
+               "shot_id shrapnel\nshot_range 240 300\nshot_deadzone 32 24\nshot_speed 12 16\nshot_sound shot\n"
+               "ammo1 40\nshot_useammo 1 1\nshot_damage 20 30\nshot_reloadtime 30 20\n"
+               "shot1_id flakshell\nshot1_range 400 480\nshot1_speed 12 16\nshot1_sound shot 0.6\nammo2 60\n"
+               "shot1_useammo 2 1\nshot1_damage 40 60\nshot1_reloadtime 20 12\n");
   add_desc(files, "units", "mg",
            "name \"Machine gun nest\"\nfile mg\nhealth 60\nart crew\ngunturndelay 2\naninum 1\nshot_id bullet\n"
            "shot_range 160 200\nammo1 200\nshot_useammo 1 1\nshot_damage 6 8\nshot_burstshots 5 6\nshot_reloadtime 3 2\n"
            "shot_burstreloadtime 30 20\n");
-  add_desc(files, "units", "crate", "name \"Ammunition crate\"\nart crew\nani 9\nhealth 10\nammo1 100\n");
+  add_desc(files, "units", "crate",
+           "name \"Ammunition crate\"\nart crew\nani 9\nhealth 10\nammo1 100\nammo2 20\nparaani 2\nreload1 1 2\n"
+           "reload2 1 3\n");
+  add_desc(files, "units", "shells", "name Shells\nart crew\nani 9\nhealth 10\nammo1 40\nparaani 2\nreload1 1 2\n");
   add_desc(files, "units", "house", "name House\nhealth 500\nseltype none\n");
   return true;
 }
@@ -236,6 +279,25 @@ bool unit_graphics(FILES& files, std::string& error) {
   };
   for (const KIND& k : kinds)
     if (!add_graphics(files, k.file, k.sprites, k.hot_entries, k.w, k.h, error)) return false;
+  // The self-propelled gun's second table has no hull weapon while it faces round 8.
+  std::vector<std::pair<int32_t, int32_t>> su85;
+  for (int i = 0; i < 64; ++i) {
+    const double a = (i % 32) * 3.14159265358979 / 16;
+    const bool none = i >= 32 && i % 32 >= 6 && i % 32 <= 10;
+    su85.push_back(none ? std::pair<int32_t, int32_t>{0x7fffffff, 0}
+                        : std::pair<int32_t, int32_t>{int32_t(std::lround(std::cos(a) * (i < 32 ? 18 : 10))),
+                                                      int32_t(std::lround(std::sin(a) * (i < 32 ? 9 : 5)))});
+  }
+  files["su85.hot"] = hot_encode(su85);
+  // The guns' first table holds the tow points: an ellipse whose mean map length less 6
+  // gives a tow length near 16 pixels; the muzzle tables after it.
+  for (const char* file : {"atg", "howitzer", "flak"}) {
+    const std::vector<uint8_t> tow = hot_circle(32, 31);
+    std::vector<uint8_t>& hot = files[std::string(file) + ".hot"];
+    if (hot.size() < tow.size()) return (error = std::string(file) + ".hot too short"), false;
+    std::copy(tow.begin(), tow.end(), hot.begin());
+  }
+  files["van.hot"] = hot_hitch(20);
   if (!demo_armour_pictures(files, error)) return false;
   files["crew.rs2"] = soldier_file();
   files["rifle.rs2"] = soldier_file();

@@ -37,14 +37,15 @@ const TANK_DESC* tank_desc(const UNIT* unit) {
              : nullptr;
 }
 
-void drop_weapon_target(ARMOUR_UNIT* unit, const UNIT* other) {
+}  // namespace
+
+void armour_drop_target(ARMOUR_UNIT* unit, const UNIT* other) {
   for (UNIT*& t : unit->weapon_target)
     if (t == other) {
       t = nullptr;
       unit->rescan_timer = 0;
     }
 }
-}  // namespace
 
 const WEAPON_RECORD* armour_weapon(const UNIT* unit, int w) {
   const WEAPON_RECORD* weapon = unit_desc_weapon(unit->description, w);
@@ -117,32 +118,41 @@ void TURRET_UNIT::on_killed(int death_flags, int killer) {
 }
 
 // Busy while either weapon is still reloading.
-int TURRET_UNIT::supply_needs(UNIT* supplier, int32_t* need) {
-  const int answer = UNIT::supply_needs(supplier, need);
-  return answer == 3 && (weapon_burst[0].timer >= 2 || weapon_burst[1].timer >= 2) ? 2 : answer;
+int armour_supply_needs(ARMOUR_UNIT* unit, UNIT* supplier, int32_t* need) {
+  const int answer = unit->UNIT::supply_needs(supplier, need);
+  const WEAPON_BURST* b = unit->weapon_burst;
+  return answer == 3 && (b[0].timer >= 2 || b[1].timer >= 2) ? 2 : answer;
 }
 
-void TURRET_UNIT::on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) {
-  drop_weapon_target(this, other);
-  UNIT::on_unit_transferred(other, player, new_id);
-}
-
-void TURRET_UNIT::on_unit_removed(UNIT* other) {
-  drop_weapon_target(this, other);
-  LARGE_UNIT::on_unit_removed(other);
-}
-
-// A shot of neither weapon is dropped.
-int TURRET_UNIT::weapon_for_target(SHOT_RECORD* shot) {
+int armour_weapon_for_target(ARMOUR_UNIT* unit, SHOT_RECORD* shot) {
   for (int w = 0; w < 2; ++w) {
-    const WEAPON_RECORD* weapon = armour_weapon(this, w);
-    if (weapon->shot && weapon->shot == shot->description) return weapon_aim_shot(this, shot, weapon, 0);
+    const WEAPON_RECORD* weapon = armour_weapon(unit, w);
+    if (weapon->shot && weapon->shot == shot->description) return weapon_aim_shot(unit, shot, weapon, 0);
   }
   return 0;
 }
 
-UNIT_SNAPSHOT* APC_UNIT::passenger_places(int* capacity, uint8_t** count) {
-  *capacity = APC_PASSENGERS;
-  *count = &passenger_count;
-  return passengers;
+int TURRET_UNIT::supply_needs(UNIT* supplier, int32_t* need) { return armour_supply_needs(this, supplier, need); }
+
+void TURRET_UNIT::on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) {
+  armour_drop_target(this, other);
+  UNIT::on_unit_transferred(other, player, new_id);
 }
+
+void TURRET_UNIT::on_unit_removed(UNIT* other) {
+  armour_drop_target(this, other);
+  LARGE_UNIT::on_unit_removed(other);
+}
+
+// A shot of neither weapon is dropped.
+int TURRET_UNIT::weapon_for_target(SHOT_RECORD* shot) { return armour_weapon_for_target(this, shot); }
+
+// The family's own bodies of slots 156 to 161: every class of the family has its own, so
+// these only answer for an armour object that is none of them.
+int ARMOUR_UNIT::aim_at_point(int, int) { return 0; }
+int ARMOUR_UNIT::aim_at_target(int) { return 0; }
+int ARMOUR_UNIT::fire_weapon(int) { return 0; }
+int ARMOUR_UNIT::pursue_target() { return 2; }
+int ARMOUR_UNIT::pursue_step() { return 2; }
+void ARMOUR_UNIT::choose_targets(int, int, int) {}
+

@@ -30,14 +30,22 @@ bool none_engages(int far, int not_ready) {
 struct AIMED {
   int far = 0, not_ready = 0, turret = ARMOUR_DIRECTION_UNKNOWN, hull = 0;
 };
-AIMED aim_both(TURRET_UNIT* unit) {
+// A gun laid by the hull starts both directions from its wanted facing and has no turret.
+AIMED aim_both(ARMOUR_UNIT* unit, bool hull_laid) {
   AIMED a;
   a.hull = unit->wanted_facing;
+  if (hull_laid) a.turret = unit->wanted_facing;
   vehicle_aim_weapons(unit, &a.far, &a.not_ready, &a.turret, &a.hull);
-  unit->turret_wanted = uint8_t(a.turret);
+  if (!hull_laid) unit->turret_wanted = uint8_t(a.turret);
   return a;
 }
+
+void follow_hull(ARMOUR_UNIT* unit, bool hull_laid) {
+  if (!hull_laid) unit->turret_wanted = TURRET_FOLLOWS_HULL;
+}
 }  // namespace
+
+bool armour_point_in_interior(int32_t x, int32_t y) { return point_in_interior(x, y); }
 
 uint32_t TURRET_UNIT::command_set() {
   uint32_t set = immobile ? 7 : 0x100F;
@@ -71,176 +79,187 @@ int TURRET_UNIT::can_turn_to(int, int) { return immobile ? 0 : 2; }
 
 void TURRET_UNIT::halt() {
   if (turret_hold < 2) turret_hold = 2;
-  weapon_target[0] = weapon_target[1] = nullptr;
-  rescan_timer = 0;
-  unit_clear_destination(this);
-  LARGE_UNIT::halt();
+  armour_stop(this);
 }
 
-int TURRET_UNIT::order_attack_unit(const ORDER_ENTRY* entry) {
+void armour_stop(ARMOUR_UNIT* unit) {
+  unit->weapon_target[0] = unit->weapon_target[1] = nullptr;
+  unit->rescan_timer = 0;
+  unit_clear_destination(unit);
+  unit->LARGE_UNIT::halt();
+}
+
+int TURRET_UNIT::order_attack_unit(const ORDER_ENTRY* entry) { return armour_order_attack_unit(this, entry); }
+int TURRET_UNIT::order_attack_point(const ORDER_ENTRY* entry) { return armour_order_at(this, ACTION_ATTACK_POINT, entry); }
+int TURRET_UNIT::order_attack_move(const ORDER_ENTRY* entry) { return armour_order_at(this, ACTION_ATTACK_MOVE, entry); }
+int TURRET_UNIT::order_advance(const ORDER_ENTRY* entry) { return armour_order_at(this, ACTION_ADVANCE, entry); }
+int TURRET_UNIT::order_turn_to(const ORDER_ENTRY* entry) { return armour_order_at(this, ACTION_TURN_TO, entry); }
+
+int armour_order_attack_unit(ARMOUR_UNIT* unit, const ORDER_ENTRY* entry) {
   UNIT* other = entry->arg.unit();
-  if (!other || other == this) return 0;
-  action = ACTION_ATTACK_UNIT;
-  target = other;
-  weapon_target[0] = weapon_target[1] = other;
+  if (!other || other == unit) return 0;
+  unit->action = ACTION_ATTACK_UNIT;
+  unit->target = other;
+  unit->weapon_target[0] = unit->weapon_target[1] = other;
   return 1;
 }
 
-int TURRET_UNIT::order_attack_point(const ORDER_ENTRY* entry) {
-  action = ACTION_ATTACK_POINT;
-  action_arg.set_xy(entry->arg.x(), entry->arg.y());
+int armour_order_at(ARMOUR_UNIT* unit, uint8_t action, const ORDER_ENTRY* entry) {
+  unit->action = action;
+  unit->action_arg.set_xy(entry->arg.x(), entry->arg.y());
   return 1;
 }
 
-int TURRET_UNIT::order_attack_move(const ORDER_ENTRY* entry) {
-  action = ACTION_ATTACK_MOVE;
-  action_arg.set_xy(entry->arg.x(), entry->arg.y());
-  return 1;
-}
+int TURRET_UNIT::act_stand() { return armour_act_stand(this, false); }
+int TURRET_UNIT::act_move() { return armour_act_move(this, false); }
+int TURRET_UNIT::act_attack_unit() { return armour_act_attack_unit(this); }
+int TURRET_UNIT::act_attack_point() { return armour_act_attack_point(this, false); }
+int TURRET_UNIT::act_attack_move() { return armour_act_attack_move(this, false); }
+int TURRET_UNIT::act_retaliate() { return armour_act_retaliate(this); }
+int TURRET_UNIT::act_advance() { return armour_act_advance(this, false); }
+int TURRET_UNIT::act_turn_to() { return armour_act_turn_to(this); }
 
-int TURRET_UNIT::order_advance(const ORDER_ENTRY* entry) {
-  action = ACTION_ADVANCE;
-  action_arg.set_xy(entry->arg.x(), entry->arg.y());
-  return 1;
-}
-
-int TURRET_UNIT::order_turn_to(const ORDER_ENTRY* entry) {
-  action = ACTION_TURN_TO;
-  action_arg.set_xy(entry->arg.x(), entry->arg.y());
-  return 1;
-}
-
-int TURRET_UNIT::act_stand() {
-  if (flags & UF_HOLD_FIRE) {
-    armour_self_repair(this);
-    turret_wanted = TURRET_FOLLOWS_HULL;
+int armour_act_stand(ARMOUR_UNIT* unit, bool hull_laid) {
+  if (unit->flags & UF_HOLD_FIRE) {
+    armour_self_repair(unit);
+    follow_hull(unit, hull_laid);
     return 1;
   }
-  choose_targets(128, 48, 1);
-  const AIMED a = aim_both(this);
-  armour_face(this, a.not_ready, a.turret, a.hull);
-  UNIT* attacker = retaliation_target;
-  if (!(flags & UF_HOLD_POSITION) && attacker && retaliation_age < 64) {
+  unit->choose_targets(128, 48, 1);
+  const AIMED a = aim_both(unit, hull_laid);
+  armour_face(unit, hull_laid, a.not_ready, a.turret, a.hull);
+  UNIT* attacker = unit->retaliation_target;
+  if (!(unit->flags & UF_HOLD_POSITION) && attacker && unit->retaliation_age < 64) {
     int32_t x = 0, y = 0;
     attacker->cell_position(&x, &y);
-    if (armour_cell_distance(this, x, y) <= armour_alarm_range(this)) {
-      action = ACTION_RETALIATE;
-      target = attacker;
-      action_arg.set_xy(cell_x, cell_y);
+    if (armour_cell_distance(unit, x, y) <= armour_alarm_range(unit)) {
+      unit->action = ACTION_RETALIATE;
+      unit->target = attacker;
+      unit->action_arg.set_xy(unit->cell_x, unit->cell_y);
       return 0;
     }
   }
-  if (none_engages(a.far, a.not_ready)) armour_self_repair(this);
+  if (none_engages(a.far, a.not_ready)) armour_self_repair(unit);
   return 1;
 }
 
-int TURRET_UNIT::act_move() {
-  if (unit_move_finished(this)) return 1;
-  if (flags & UF_HOLD_FIRE) {
-    turret_wanted = TURRET_FOLLOWS_HULL;
+int armour_act_move(ARMOUR_UNIT* unit, bool hull_laid) {
+  if (unit_move_finished(unit)) return 1;
+  if (unit->flags & UF_HOLD_FIRE) {
+    follow_hull(unit, hull_laid);
     return 0;
   }
-  choose_targets(128, 48, 0);
-  if (weapon_target[0]) {
-    const int f = aim_at_target(0);
-    turret_wanted = uint8_t(g_current_shot.direction & 31);
-    if (f & SHOT_MAY_FIRE) fire_weapon(0);
+  unit->choose_targets(128, 48, 0);
+  if (unit->weapon_target[0]) {
+    const int f = unit->aim_at_target(0);
+    if (!hull_laid) unit->turret_wanted = uint8_t(g_current_shot.direction & 31);
+    if (f & SHOT_MAY_FIRE) unit->fire_weapon(0);
   } else {
-    turret_wanted = TURRET_FOLLOWS_HULL;
+    follow_hull(unit, hull_laid);
   }
-  if (weapon_target[1] && (aim_at_target(1) & SHOT_MAY_FIRE)) fire_weapon(1);
+  if (unit->weapon_target[1] && (unit->aim_at_target(1) & SHOT_MAY_FIRE)) unit->fire_weapon(1);
   return 0;
 }
 
-int TURRET_UNIT::act_attack_unit() {
-  if (weapon_target[0] && pursue_target() != 2) return 0;
-  unit_clear_destination(this);
+int armour_act_attack_unit(ARMOUR_UNIT* unit) {
+  if (unit->weapon_target[0] && unit->pursue_target() != 2) return 0;
+  unit_clear_destination(unit);
   return 1;
 }
 
-int TURRET_UNIT::act_attack_point() {
-  const int x = action_arg.x(), y = action_arg.y();
-  const int f = aim_at_point(x, y);
-  turret_wanted = uint8_t(g_current_shot.direction & 31);
+// The gun laid by the hull gives up at a point it cannot face while immobile, and turns
+// its hull to a point in reach.
+int armour_act_attack_point(ARMOUR_UNIT* unit, bool hull_laid) {
+  const int x = unit->action_arg.x(), y = unit->action_arg.y();
+  const int f = unit->aim_at_point(x, y);
+  const uint8_t direction = uint8_t(g_current_shot.direction & 31);
+  if (!hull_laid) unit->turret_wanted = direction;
   if (f & SHOT_NO_AMMO) {
-    unit_clear_destination(this);
+    unit_clear_destination(unit);
+    return 1;
+  }
+  if (hull_laid && unit->immobile && (f & SHOT_NOT_ALIGNED)) {
+    unit_clear_destination(unit);
     return 1;
   }
   if (!(f & SHOT_OUT_OF_REACH)) {
-    unit_clear_destination(this);
+    unit_clear_destination(unit);
     if (f & SHOT_TOO_CLOSE) return 1;
+    if (hull_laid && !(unit->flags & UF_MOVING)) unit->wanted_facing = direction;
     if (!(f & SHOT_MAY_FIRE)) return 0;
-    fire_weapon(0);
-    return weapon_burst[0].shots == 0 ? 1 : 0;   // a burst runs to its end
+    unit->fire_weapon(0);
+    return unit->weapon_burst[0].shots == 0 ? 1 : 0;   // a burst runs to its end
   }
-  if (destination_kind == DESTINATION_CELL) {
+  if (unit->destination_kind == DESTINATION_CELL) {
     if (g_move_result != MOVE_FAILED) return 0;
-    unit_clear_destination(this);
+    unit_clear_destination(unit);
     return 1;
   }
-  unit_set_destination_point(this, DESTINATION_CELL, int16_t(x >> 5), int16_t(y >> 5));
+  unit_set_destination_point(unit, DESTINATION_CELL, int16_t(x >> 5), int16_t(y >> 5));
   return 0;
 }
 
-int TURRET_UNIT::act_attack_move() {
-  if (!(flags & UF_HOLD_FIRE)) {
-    choose_targets(192, 48, 1);
-    if (weapon_target[0] || weapon_target[1]) {
-      if (pursue_step() != 2) return 0;
+int armour_act_attack_move(ARMOUR_UNIT* unit, bool hull_laid) {
+  if (!(unit->flags & UF_HOLD_FIRE)) {
+    unit->choose_targets(192, 48, 1);
+    if (unit->weapon_target[0] || unit->weapon_target[1]) {
+      if (unit->pursue_step() != 2) return 0;
     } else {
-      turret_wanted = TURRET_FOLLOWS_HULL;
+      follow_hull(unit, hull_laid);
     }
   }
-  if (destination_kind == DESTINATION_CELL) return act_move();
-  unit_set_destination_point(this, DESTINATION_CELL, action_arg.x(), action_arg.y());
+  if (unit->destination_kind == DESTINATION_CELL) return unit->act_move();
+  unit_set_destination_point(unit, DESTINATION_CELL, unit->action_arg.x(), unit->action_arg.y());
   return 0;
 }
 
-int TURRET_UNIT::act_retaliate() {
-  UNIT* attacker = target;
-  if (!(flags & (UF_HOLD_FIRE | UF_HOLD_POSITION)) && attacker) {
-    choose_targets(128, 48, 1);
-    if (!weapon_target[0] && !weapon_target[1]) weapon_target[0] = weapon_target[1] = attacker;
-    const int r = pursue_step();
+int armour_act_retaliate(ARMOUR_UNIT* unit) {
+  UNIT* attacker = unit->target;
+  if (!(unit->flags & (UF_HOLD_FIRE | UF_HOLD_POSITION)) && attacker) {
+    unit->choose_targets(128, 48, 1);
+    if (!unit->weapon_target[0] && !unit->weapon_target[1]) unit->weapon_target[0] = unit->weapon_target[1] = attacker;
+    const int r = unit->pursue_step();
     if (r == 1) {
-      if (armour_cell_distance(this, action_arg.x(), action_arg.y()) <= armour_alarm_range(this)) return orders_wait(this);
+      if (armour_cell_distance(unit, unit->action_arg.x(), unit->action_arg.y()) <= armour_alarm_range(unit))
+        return orders_wait(unit);
     } else if (r != 2) {
-      return orders_wait(this);
+      return orders_wait(unit);
     }
   }
   // Back to where the answer began.
-  unit_clear_destination(this);
-  action = ACTION_ADVANCE;
-  target = nullptr;
-  return orders_wait(this);
+  unit_clear_destination(unit);
+  unit->action = ACTION_ADVANCE;
+  unit->target = nullptr;
+  return orders_wait(unit);
 }
 
-int TURRET_UNIT::act_advance() {
-  if (!(flags & UF_HOLD_FIRE)) {
-    choose_targets(128, 48, 1);
-    const AIMED a = aim_both(this);
+int armour_act_advance(ARMOUR_UNIT* unit, bool hull_laid) {
+  if (!(unit->flags & UF_HOLD_FIRE)) {
+    unit->choose_targets(128, 48, 1);
+    const AIMED a = aim_both(unit, hull_laid);
     if (!none_engages(a.far, a.not_ready)) {
-      if (destination_kind == DESTINATION_CELL) unit_clear_destination(this);
-      if (flags & UF_MOVING) return 0;
-      armour_face(this, a.not_ready, a.turret, a.hull);
+      if (unit->destination_kind == DESTINATION_CELL) unit_clear_destination(unit);
+      if (unit->flags & UF_MOVING) return 0;
+      armour_face(unit, hull_laid, a.not_ready, a.turret, a.hull);
       return 0;
     }
   } else {
-    turret_wanted = TURRET_FOLLOWS_HULL;
+    follow_hull(unit, hull_laid);
   }
-  if (destination_kind != DESTINATION_CELL) {
-    unit_set_destination_point(this, DESTINATION_CELL, action_arg.x(), action_arg.y());
+  if (unit->destination_kind != DESTINATION_CELL) {
+    unit_set_destination_point(unit, DESTINATION_CELL, unit->action_arg.x(), unit->action_arg.y());
     return 0;
   }
   if (g_move_result == MOVE_ARRIVED || g_move_result == MOVE_FAILED) {
-    unit_clear_destination(this);
+    unit_clear_destination(unit);
     return 1;
   }
   return 0;
 }
 
-int TURRET_UNIT::act_turn_to() {
-  act_stand();
-  wanted_facing = uint8_t(vector_facing(action_arg.x() - pixel_x(), action_arg.y() - pixel_y()) & 31);
-  return facing == wanted_facing || immobile ? 1 : 0;
+int armour_act_turn_to(ARMOUR_UNIT* unit) {
+  unit->act_stand();
+  unit->wanted_facing =
+      uint8_t(vector_facing(unit->action_arg.x() - unit->pixel_x(), unit->action_arg.y() - unit->pixel_y()) & 31);
+  return unit->facing == unit->wanted_facing || unit->immobile ? 1 : 0;
 }

@@ -33,7 +33,7 @@ struct WEAPON_SCAN {
   int64_t best_score;
 };
 
-WEAPON_SCAN weapon_scan(const TURRET_UNIT* unit, int w, int extra) {
+WEAPON_SCAN weapon_scan(const ARMOUR_UNIT* unit, int w, int extra) {
   WEAPON_SCAN s{};
   s.range = armour_range(unit, w);
   s.dead_zone = armour_dead_zone(unit, w);
@@ -52,29 +52,44 @@ void raise_timer(uint16_t* timer, int64_t delay) {
 }  // namespace
 
 void TURRET_UNIT::choose_targets(int extra0, int extra1, int whole_arc) {
-  const bool had_none = !weapon_target[0] && !weapon_target[1];
-  for (UNIT*& t : weapon_target)
-    if (t && !t->is_attackable_by(owner)) {
-      t = nullptr;
-      rescan_timer = 0;
-    }
-  if (rescan_timer) return;
-  const int hull_arc = !immobile && (!(flags & UF_MOVING) || whole_arc) ? 17 : 1;
-  WEAPON_SCAN s0 = weapon_scan(this, 0, extra0), s1 = weapon_scan(this, 1, extra1);
-  if (!armour_has_ammo(this, 0) && !armour_has_ammo(this, 1) && ((random_sync_step() >> 16) & 7) == 0) say_default(4);
+  armour_choose_targets(this, false, extra0, extra1, whole_arc);
+}
 
-  const int32_t px = pixel_x(), py = pixel_y();
+// The gun laid by the hull: immobile, or moving without the whole arc, its main gun takes
+// targets straight ahead only and its hull weapon within one step; otherwise both look
+// all round. Its main-gun score also weighs the direction.
+void armour_choose_targets(ARMOUR_UNIT* unit, bool hull_laid, int extra0, int extra1, int whole_arc) {
+  UNIT** weapon_target = unit->weapon_target;
+  const uint8_t owner = unit->owner, facing = unit->facing;
+  const bool had_none = !weapon_target[0] && !weapon_target[1];
+  for (int w = 0; w < 2; ++w)
+    if (weapon_target[w] && !weapon_target[w]->is_attackable_by(owner)) {
+      weapon_target[w] = nullptr;
+      unit->rescan_timer = 0;
+    }
+  if (unit->rescan_timer) return;
+  const bool all_round = !unit->immobile && (!(unit->flags & UF_MOVING) || whole_arc);
+  const int hull_arc = all_round ? 17 : 1;
+  const int main_arc = all_round ? 17 : 0;
+  WEAPON_SCAN s0 = weapon_scan(unit, 0, extra0), s1 = weapon_scan(unit, 1, extra1);
+  if (!armour_has_ammo(unit, 0) && !armour_has_ammo(unit, 1) && ((random_sync_step() >> 16) & 7) == 0)
+    unit->say_default(4);
+
+  const int32_t px = unit->pixel_x(), py = unit->pixel_y();
   int64_t size = (s0.limit + 112) >> 4;
   size = size < 0 ? 0 : size > SEARCH_SIZE_MAX ? SEARCH_SIZE_MAX : size;
   int64_t nearest = INT32_MAX;
-  for (UNIT* u = units_near_cell(cell_x, cell_y, int(size)); u; u = u->collection_link) {
+  for (UNIT* u = units_near_cell(unit->cell_x, unit->cell_y, int(size)); u; u = u->collection_link) {
     if (!u->is_attackable_by(owner)) continue;
     int32_t tx = 0, ty = 0;
     const int64_t d = u->distance_to(px, py, &tx, &ty);
     if (d < nearest) nearest = d;
     bool line_known_clear = false, skip_hull = false;
-    if (s0.armed && d >= s0.dead_zone && d <= s0.limit) {
-      int64_t score = ((int64_t(preference(this, u)) + 256) * (((s0.limit - d) << 16) / s0.limit)) >> 9;
+    const int a = facing_distance(vector_facing(tx - px, ty - py), facing);
+    if (s0.armed && d >= s0.dead_zone && d <= s0.limit && (!hull_laid || a <= main_arc)) {
+      const int64_t pref = int64_t(preference(unit, u)) + 256;
+      int64_t score = hull_laid ? (((((s0.limit - d) << 16) / s0.limit) * (18 - a)) >> 4) * pref >> 9
+                                : (pref * (((s0.limit - d) << 16) / s0.limit)) >> 9;
       if (u == s0.current) score += score >> 3;
       if (d > s0.range) score -= BEYOND_RANGE_PENALTY;
       if (score > s0.best_score) {
@@ -89,7 +104,6 @@ void TURRET_UNIT::choose_targets(int extra0, int extra1, int whole_arc) {
       }
     }
     if (skip_hull || !s1.armed || d > s1.limit) continue;
-    const int a = facing_distance(vector_facing(tx - px, ty - py), facing);
     if (a > hull_arc) continue;
     int64_t score = ((((s1.limit - d) << 16) / s1.limit) * (18 - a)) >> 4;
     if (u == s1.current) score += score >> 3;
@@ -102,15 +116,16 @@ void TURRET_UNIT::choose_targets(int extra0, int extra1, int whole_arc) {
   }
   weapon_target[0] = s0.best;
   weapon_target[1] = s1.best;
-  if ((had_none && weapon_target[1]) || (weapon_target[0] && weapon_burst[0].timer == 0 && weapon_burst[1].timer == 0))
-    say_default(0);
+  const WEAPON_BURST* burst = unit->weapon_burst;
+  if ((had_none && weapon_target[1]) || (weapon_target[0] && burst[0].timer == 0 && burst[1].timer == 0))
+    unit->say_default(0);
 
-  const int64_t base = description->scan_delay;
+  const int64_t base = unit->description->scan_delay;
   if (nearest <= 2 * s0.limit) {
-    flags &= uint16_t(~UF_NO_ENEMY_NEAR);
-    raise_timer(&rescan_timer, int64_t((random_sync_step() >> 16) & 15) + base);
+    unit->flags &= uint16_t(~UF_NO_ENEMY_NEAR);
+    raise_timer(&unit->rescan_timer, int64_t((random_sync_step() >> 16) & 15) + base);
   } else {
-    flags |= UF_NO_ENEMY_NEAR;
-    raise_timer(&rescan_timer, int64_t((random_sync_step() >> 16) & 31) + 2 * base);
+    unit->flags |= UF_NO_ENEMY_NEAR;
+    raise_timer(&unit->rescan_timer, int64_t((random_sync_step() >> 16) & 31) + 2 * base);
   }
 }

@@ -9,10 +9,9 @@
 #include "units/unit_table.h"
 #include "world/descriptions/units/weapon_record.h"
 
-namespace {
 // An interrupted burst is forgotten one shot per reloadtime + 1 ticks; between bursts
 // the timer runs down to 0.
-void burst_tick(WEAPON_BURST* burst, int32_t reload) {
+void armour_burst_tick(WEAPON_BURST* burst, int32_t reload) {
   if (burst->shots) {
     if (burst->timer <= -int64_t(reload)) {
       burst->timer = 0;
@@ -25,6 +24,8 @@ void burst_tick(WEAPON_BURST* burst, int32_t reload) {
   }
 }
 
+namespace {
+
 // +1 when (W - turret) & 31 < 17, else -1.
 int turret_way(int from, int to) { return ((to - from) & 31) < 17 ? 1 : -1; }
 
@@ -35,7 +36,7 @@ void TURRET_UNIT::tick_alive() {
   vehicle_tick_common(this, true);
   if (rescan_timer) --rescan_timer;
   for (int w = 0; w < 2; ++w)
-    burst_tick(&weapon_burst[w], experience_scaled(armour_weapon(this, w)->reload_time, experience));
+    armour_burst_tick(&weapon_burst[w], experience_scaled(armour_weapon(this, w)->reload_time, experience));
   move_tick();
   if (flash_timers[0]) --flash_timers[0];
   if (turret_hold == 0) {

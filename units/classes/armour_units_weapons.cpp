@@ -23,7 +23,7 @@ int64_t front_armour(const UNIT* target, const WEAPON_RECORD* weapon) {
 }
 
 // Weapon 0's part of both routines.
-void aim_main(TURRET_UNIT* unit, int* far, int* not_ready, int* turret_direction) {
+void aim_main(ARMOUR_UNIT* unit, int* far, int* not_ready, int* turret_direction) {
   if (!unit->weapon_target[0] || !armour_has_ammo(unit, 0)) {
     *not_ready |= ARMOUR_WEAPON0;
     return;
@@ -36,7 +36,7 @@ void aim_main(TURRET_UNIT* unit, int* far, int* not_ready, int* turret_direction
 }
 
 // Weapon 1 once aimed and in reach.
-void hull_in_reach(TURRET_UNIT* unit, int flags, int* not_ready) {
+void hull_in_reach(ARMOUR_UNIT* unit, int flags, int* not_ready) {
   if (flags & SHOT_TOO_CLOSE) {
     *not_ready |= ARMOUR_WEAPON1;
     return;
@@ -82,7 +82,7 @@ int TURRET_UNIT::fire_weapon(int) {
   return 1;
 }
 
-void vehicle_aim_weapons(TURRET_UNIT* unit, int* far, int* not_ready, int* turret_direction, int* hull_direction) {
+void vehicle_aim_weapons(ARMOUR_UNIT* unit, int* far, int* not_ready, int* turret_direction, int* hull_direction) {
   aim_main(unit, far, not_ready, turret_direction);
   if (!unit->weapon_target[1] || !armour_has_ammo(unit, 1)) {
     *not_ready |= ARMOUR_WEAPON1;
@@ -94,7 +94,7 @@ void vehicle_aim_weapons(TURRET_UNIT* unit, int* far, int* not_ready, int* turre
   else hull_in_reach(unit, f, not_ready);
 }
 
-void vehicle_aim_weapons_ex(TURRET_UNIT* unit, int* far, int* not_ready, int* turret_direction, int* hull_direction,
+void vehicle_aim_weapons_ex(ARMOUR_UNIT* unit, int* far, int* not_ready, int* turret_direction, int* hull_direction,
                             int* prefer_hull) {
   *prefer_hull = 0;
   aim_main(unit, far, not_ready, turret_direction);
@@ -129,10 +129,11 @@ int vehicle_can_fire_at(MOVING_UNIT* unit, UNIT* target) {
   return unit_can_step(unit, x, y, x, y, MOVE_NO_STEP) ? 1 : 0;
 }
 
-void armour_face(TURRET_UNIT* unit, int not_ready, int turret_direction, int hull_direction) {
+void armour_face(ARMOUR_UNIT* unit, bool hull_laid, int not_ready, int turret_direction, int hull_direction) {
   if (unit->flags & UF_MOVING) return;
-  const int d = (not_ready & ARMOUR_WEAPON1) && turret_direction != ARMOUR_DIRECTION_UNKNOWN ? turret_direction
-                                                                                             : hull_direction;
+  int d = hull_direction;
+  if (hull_laid) d = (not_ready & ARMOUR_WEAPON0) ? hull_direction : turret_direction;
+  else if ((not_ready & ARMOUR_WEAPON1) && turret_direction != ARMOUR_DIRECTION_UNKNOWN) d = turret_direction;
   unit->wanted_facing = uint8_t(d & 31);
 }
 

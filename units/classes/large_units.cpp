@@ -1,4 +1,5 @@
 // Bodies shared by the vehicles and the towed guns, and by the moving vehicles.
+#include "units/unit_movement.h"
 #include "units/unit_occupancy.h"
 #include "units/unit_services.h"
 #include "units/classes/unit_classes.h"
@@ -20,4 +21,15 @@ void LARGE_UNIT::clear_plan_cells() { footprint_clear_plan(&footprint); }
 void LARGE_UNIT::hitch_offset(int* x, int* y) {
   *x = 0;
   *y = 0;
+}
+
+// The base of slots 154 and 155: a large unit without movement of its own stands.
+int LARGE_UNIT::move_tick() {
+  g_move_result = move_step();
+  return g_move_result;
+}
+
+int LARGE_UNIT::move_step() {
+  flags &= uint16_t(~(UF_MOVING | UF_TURNING));
+  return MOVE_FAILED;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/units/air/air_fixture.h"
+#include "units/unit_occupancy.h"
 #include "tests/units/display/display_fixture.h"
 #include "game/world_hash.h"
 #include "world/descriptions/shot_desc.h"
@@ -67,6 +68,8 @@ class AirDeterminism : public AirTest {
     std::memset(g_map.unit_ids, 0, sizeof g_map.unit_ids);
     std::memset(g_map.planning, 0, sizeof g_map.planning);
     std::memset(g_map.fog, 0, sizeof g_map.fog);
+    // The paratroopers still falling at the end of the last run held their quarters.
+    occupancy_clear_counts();
     random_set_states(777, local_seed);
     g_game.game_tick = 0;
     for (int player : {0, 2}) {

@@ -156,10 +156,12 @@ TEST_F(AirDrops, TransportsDropOnQuarterCentresAndTheSoldiersLand) {
   EXPECT_NE(dynamic_cast<PARA_UNIT*>(para), nullptr);
   EXPECT_EQ(para->pixel_x() & 14, 8) << "the middle of a 16-pixel quarter (bit 0 kept)";
   EXPECT_EQ(para->pixel_y() & 14, 8);
-  EXPECT_EQ(static_cast<PARA_UNIT*>(para)->fall_height, 192);
+  EXPECT_EQ(static_cast<PARA_UNIT*>(para)->fall_height, 192u * 256) << "the plane's height, falling in 1/256 pixel";
   EXPECT_EQ(p_->cargo[0], 1);
   EXPECT_EQ(p_->reload, 3);
   const int32_t x = para->pixel_x(), y = para->pixel_y();
+  // On the ground (its description has no canopy pictures): it lands in the next tick.
+  static_cast<PARA_UNIT*>(para)->fall_height = 0;
   update_units();
   ASSERT_EQ(unit_count(), 1);
   UNIT* soldier = g_unit_table.first;

@@ -83,9 +83,12 @@ TEST(UnitFactory, EveryKeywordGivesItsClassAndFamily) {
     }
     EXPECT_EQ(u->flags | u->owner | u->health, 0) << "value-initialised";
     EXPECT_EQ(u->is_pickable(), c.type == typeid(PARA_UNIT) ? 0 : 1);
-    // The turreted armour reads its description's tables; the soldier's muzzle stands
-    // 10 pixels above it.
-    if (!dynamic_cast<TURRET_UNIT*>(u) && !dynamic_cast<GUNER_UNIT*>(u)) {
+    // The armour, the command car and the rocket truck read their description's tables;
+    // the soldier's muzzle stands 10 pixels above it; a house without a site has no place
+    // to fire from.
+    const bool own_origin = dynamic_cast<ARMOUR_UNIT*>(u) || dynamic_cast<GUNER_UNIT*>(u) ||
+                            dynamic_cast<JEEP_UNIT*>(u) || dynamic_cast<KATYA_UNIT*>(u) || dynamic_cast<HOUSE_UNIT*>(u);
+    if (!own_origin) {
       int x = 7, y = 7;
       u->weapon_origin(0, &x, &y);
       EXPECT_EQ(x | y, 0);

@@ -33,6 +33,11 @@ struct FIRE_UNIT : UNIT {
     UNIT::tick_alive();
     if (on_tick) on_tick(this);
   }
+  // A waiting shot of one of its description's weapons leaves re-aimed and scattered.
+  int weapon_for_target(SHOT_RECORD* shot) override {
+    const WEAPON_RECORD* weapon = unit_desc_weapon_for_shot(description, shot->description);
+    return weapon ? weapon_aim_shot(this, shot, weapon, 0) : 0;
+  }
 };
 
 // A large firing unit (facing, directional armour).

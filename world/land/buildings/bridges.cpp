@@ -270,6 +270,12 @@ int bridge_needs_repair(int site) {
   return s.state > 1 || s.hp < g_most.full_hp(s, s.state);
 }
 int bridge_repair_step(int site) { return site_used(site) ? g_most.repair(site) : 0; }
+int bridge_site_state(int site, int32_t* hp, int32_t* state) {
+  if (!site_used(site)) return 0;
+  *hp = g_sites[site].hp;
+  *state = g_sites[site].state;
+  return 1;
+}
 int bridge_destroyed(int site) { return site_used(site) ? g_sites[site].state == 3 : 1; }
 void place_bridges() { g_most.place_all(); }
 void draw_bridges() {

@@ -41,6 +41,8 @@ void house_seen(int site, int x, int y, uint32_t sides);
 // Engineers: whether the bridge needs repair, and one repair step.
 int bridge_needs_repair(int site);
 int bridge_repair_step(int site);
+// The bridge's hit points and damage state for the world hash; 0 for a site not in use.
+int bridge_site_state(int site, int32_t* hp, int32_t* state);
 // 1 when the bridge is in its destroyed state; 1 when the house has no unit or it is dead.
 int bridge_destroyed(int site);
 int house_destroyed(int site);

@@ -316,6 +316,32 @@ class LAND_DOM : public LAND_BASE {
     limit += hp(s, 1);
     return health <= limit ? 1 : 0;
   }
+  int info(int site, HOUSE_KIND_INFO* out) const {
+    const HOUSE_SITE& s = g_sites[site];
+    if (s.kind >= HOUSE_KINDS || !kinds[s.kind].has_data) return 0;
+    const HOUSE_KIND& h = kinds[s.kind];
+    HOUSE_KIND_INFO i{};
+    i.site_x = s.x;
+    i.site_y = s.y;
+    i.places = (int32_t)h.place_count;
+    i.entry_dx = h.centre_x;
+    i.entry_dy = h.centre_y;
+    for (uint32_t p = 0; p < h.place_count; ++p)
+      i.place[p] = HOUSE_PLACE_INFO{h.places[p].facing, h.places[p].x, h.places[p].y, h.places[p].x2, h.places[p].y2};
+    i.destroyed_state = h.destroyed_state;
+    for (int state = 0; state < 4; ++state) i.hp[state] = hp(s, state);
+    i.unload_hp = h.unload_hp;
+    i.unload_delay = h.unload_delay;
+    i.armour = &h.armour;
+    i.protection = &h.protection;
+    i.bonus_sight = h.bonus_sight;
+    i.bonus_shot_range = h.bonus_shot_range;
+    i.bonus_shot_dead_zone = h.bonus_shot_dead_zone;
+    i.select_type = h.select_type;
+    i.name = h.name;
+    *out = i;
+    return 1;
+  }
   void apply_state(int site, int player) {
     HOUSE_SITE& s = g_sites[site];
     const HOUSE_KIND& h = kinds[s.kind];
@@ -373,6 +399,13 @@ int collect_house_cell_bits(int site) {
   g_dom.cells(site).each([&](int x, int y) { bits |= (int)(g_map.flags[map_cell_index(x, y)] & 0xF); });
   return bits;
 }
+int collect_house_fog_bits(int site) {
+  if (!site_used(site)) return 0;
+  int bits = 0;
+  g_dom.cells(site).each([&](int x, int y) { bits |= (int)(g_map.fog[map_cell_index(x, y)] & 0xF); });
+  return bits;
+}
+int house_kind_info(int site, HOUSE_KIND_INFO* info) { return site_used(site) ? g_dom.info(site, info) : 0; }
 int house_state(int site) { return site_used(site) ? g_sites[site].state : -1; }
 int house_seen_state(int site) { return site_used(site) ? g_sites[site].seen_state : -1; }
 uint32_t house_last_reaction(int site) { return site_used(site) ? g_sites[site].last_reaction : 0; }

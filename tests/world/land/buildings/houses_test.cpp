@@ -220,6 +220,29 @@ TEST_F(Houses, ImpactsAndCellBitsStayInsideTheFootprint) {
   EXPECT_EQ(collect_house_cell_bits(0), 0x3);
 }
 
+TEST_F(Houses, FogBitsAreTheSidesThatSeeTheHousesOwnCells) {
+  EXPECT_EQ(collect_house_fog_bits(0), 0);
+  g_map.fog[map_cell_index(11, 9)] = 0x12;   // side 1, and a bit above the four sides
+  g_map.fog[map_cell_index(9, 11)] = 0x04;
+  g_map.fog[map_cell_index(12, 10)] = 0x08;  // beside the house
+  EXPECT_EQ(collect_house_fog_bits(0), 0x6);
+  EXPECT_EQ(collect_house_fog_bits(1), 0);
+  EXPECT_EQ(collect_house_fog_bits(HOUSE_SITES), 0) << "outside the table";
+  EXPECT_EQ(collect_house_fog_bits(-1), 0);
+}
+
+TEST_F(Houses, TheHouseUnitReadsItsKindThroughItsSite) {
+  HOUSE_KIND_INFO info{};
+  ASSERT_EQ(house_kind_info(1, &info), 1);
+  EXPECT_EQ(info.site_x, 640);
+  EXPECT_EQ(info.places, 2);
+  EXPECT_EQ(info.destroyed_state, 3);
+  EXPECT_EQ(info.hp[0], 40);
+  EXPECT_EQ(info.hp[3], 10);
+  EXPECT_EQ(info.select_type, -1) << "until set";
+  EXPECT_EQ(house_kind_info(5, &info), 0) << "a site not in use";
+}
+
 TEST_F(Houses, RecordsItCannotTakeAreClippedAndTheRestWrittenBackWithTheirState) {
   EXPECT_EQ(place(3, 10, 0), MAP_NO_RECORD);
   EXPECT_EQ(place(28, 10, 0), MAP_NO_RECORD) << "in the last four columns";
