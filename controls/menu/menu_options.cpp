@@ -30,9 +30,7 @@ enum : uint32_t {
 constexpr int32_t DEFAULT_SCROLL = 32, DEFAULT_VOLUME = 70, DEFAULT_BRIGHTNESS = 100, DEFAULT_MESSAGE_TIME = 10000;
 constexpr int32_t DEFAULT_TRACKS = 10;
 constexpr int32_t CHOICE_FIRST = 61, CHOICE_LAST = 63;
-// Palette reload masks: the terrain kinds, and the interface kind.
-constexpr int32_t MAP_PALETTES = (1 << PAL_KIND_TERRAIN) | (1 << PAL_KIND_TERRAIN_BIG);
-constexpr int32_t INTERFACE_PALETTES = 1 << PAL_KIND_INTERFACE;
+constexpr int32_t MAP_PALETTES = PAL_RELOAD_GAME, INTERFACE_PALETTES = PAL_RELOAD_INTERFACE;
 
 int32_t g_choice = 0;   // the remembered check button of 61..63
 
