@@ -831,7 +831,6 @@ void BM_MissionTick(benchmark::State& state) {
 }
 BENCHMARK(BM_MissionTick)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-
 // The air wings: 16 wings of 16 planes over the battlefield, four of each kind, each at
 // work over its target point (bombers on their runs, spotters revealing at sight 31,
 // transports over quarters that are all taken, so that they try and drop nobody); one
@@ -987,6 +986,7 @@ void BM_AirWings(benchmark::State& state) {
   g_sight_circles[SIGHT_RADIUS_MAX] = saved_circle;
 }
 BENCHMARK(BM_AirWings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The computer players' thinks: 1000 tanks of two computer players in 10 groups (modes 5
 // and 6, wander and hunting wander) holding 20 of the 64 zones of the field, each firing at
 // an enemy half the time (the group points), 64 mission ticks after a warm-up of 64. The
@@ -1124,6 +1124,147 @@ void BM_ThousandThinkingUnits(benchmark::State& state) {
   reset_units();
 }
 BENCHMARK(BM_ThousandThinkingUnits)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The thinks of what soldiers man: 1000 units of two computer players in 10 groups of
+// modes 2 to 6 on the 256 x 256 field (400 soldiers, 300 anti-tank guns, 100 howitzers,
+// 100 emplacements, 100 garrisoned houses without sites), the crews of their own group or
+// the next, some outside their zones, half of them with a target in another group. As the
+// tanks' bench: 64 mission ticks after a warm-up of 64, the mean tick and the slowest
+// phase against the moving tick of the same run (limits 0.5 and 2), allocations (0).
+class BENCH_KIND_DESC : public UNIT_DESC {
+ public:
+  BENCH_KIND_DESC(const char* name, const char* keyword, uint32_t bits) : UNIT_DESC(name), keyword_(keyword) {
+    health = 100;
+    ammo1 = ammo2 = 10;
+    flags |= bits;
+    std::snprintf(display_name, sizeof display_name, "%s", name);
+  }
+  UNIT* make_unit() override { return unit_object_create(keyword_, display_name); }
+  int load_graphics() override { return 1; }
+
+ private:
+  const char* keyword_;
+};
+BENCH_KIND_DESC g_manned_rifle("rifle", "guner", SOLDIER_DESC_CLASS_BIT | GUNER_DESC_CLASS_BIT),
+    g_manned_atg("atg", "atg", TOWGUN_DESC_CLASS_BIT | ATG_DESC_CLASS_BIT),
+    g_manned_gaub("gaub", "gaub", TOWGUN_DESC_CLASS_BIT | GAUB_DESC_CLASS_BIT),
+    g_manned_nest("nest", "machine", MACHINE_DESC_CLASS_BIT), g_manned_house("house", "house", HOUSE_DESC_CLASS_BIT);
+
+void manned_army() {
+  reset_units();
+  battlefield();
+  for (int y = 0; y < MAP_SIDE; ++y)
+    for (int x = 0; x < MAP_SIDE; ++x) g_map.flags[map_cell_index(x, y)] |= uint32_t((y / 32) * 8 + x / 32 + 1) << 24;
+  for (int z = 0; z < 65; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+  groups_set_defaults();
+  for (int g = 0; g < 10; ++g) {
+    MIS_GROUP& r = g_mis_groups[g];
+    r.owner = uint8_t(g < 5 ? 0 : 1);
+    r.mode = uint8_t(2 + g % 5);
+    r.flags = AIG_WANDER | AIG_HUNT_WANDER;
+    r.zone[0] = uint8_t(2 * g + 1), r.zone[1] = uint8_t(2 * g + 2);
+    r.target_group[0] = uint8_t((g + 5) % 10), r.target_group[1] = uint8_t((g + 6) % 10);
+  }
+  for (int p = 0; p < 2; ++p) g_players[p].state = PLAYER_COMPUTER;
+  g_lcg = 917;
+  std::vector<UNIT*> units;
+  for (int i = 0; i < 1000; ++i) {
+    const int g = i % 10, player = g < 5 ? 0 : 1;
+    const int zone = 2 * g + 1 + (i & 1);
+    int x, y;
+    do {
+      if (i % 4 == 3) x = 5 + lcg(246), y = 5 + lcg(246);
+      else x = ((zone - 1) % 8) * 32 + lcg(32), y = ((zone - 1) / 8) * 32 + lcg(32);
+    } while (!free_cell(x, y));
+    const int kind = i % 10;   // 0..3 soldiers, 4..6 guns, 7 howitzer, 8 emplacement, 9 house
+    UNIT_DESC* d = kind < 4 ? &g_manned_rifle : kind < 7 ? &g_manned_atg : kind == 7 ? &g_manned_gaub : kind == 8 ? &g_manned_nest : &g_manned_house;
+    UNIT* u = create_unit(d, player);
+    if (!u) continue;
+    u->cell_x = int16_t(x), u->cell_y = int16_t(y);
+    u->offset_x = u->offset_y = int16_t(CELL_CENTRE_SUB);
+    u->health = 100;
+    u->ammunition[0] = u->ammunition[1] = 10;
+    u->mis_group = uint8_t(g);
+    u->team_sight = 0x0F;
+    u->action = ACTION_STAND;
+    const uint8_t crew = uint8_t(i % 20 < 10 ? g : (g + 1) % 5 + (g < 5 ? 0 : 5));
+    if (auto* gun = dynamic_cast<GUN_UNIT*>(u)) {
+      for (int c = 0; c < 1 + (i & 1); ++c) gun->crew[c].snapshot.description = &g_manned_rifle, gun->crew[c].snapshot.state[0] = crew;
+    } else if (auto* m = dynamic_cast<MACHINE_UNIT*>(u)) {
+      m->crew[0].snapshot.description = &g_manned_rifle, m->crew[0].snapshot.state[0] = crew;
+    } else if (auto* h = dynamic_cast<HOUSE_UNIT*>(u)) {
+      h->site_index = 255;
+      for (int p = 0; p < 4; ++p) h->places[p].description = &g_manned_rifle, h->places[p].state[0] = crew;
+    } else if (auto* s = dynamic_cast<GUNER_UNIT*>(u)) {
+      s->ai_start_delay = uint8_t(ai_draw_wait(g_misc_desc.ai_soldwaitstartattack));
+      s->ai_enter_delay = uint8_t(ai_draw_wait(g_misc_desc.ai_soldwaitgoin));
+      s->ai_zone_delay = uint8_t(ai_draw_wait(g_misc_desc.ai_soldwaittozonemove) / 4);
+      s->ai_wander_delay = uint16_t(ai_draw_wait(g_misc_desc.ai_soldwaitrndmove) / 4);
+    }
+    if (!dynamic_cast<HOUSE_UNIT*>(u)) u->link_cell();
+    units.push_back(u);
+  }
+  for (size_t i = 0; i < units.size(); i += 2) {
+    UNIT* enemy = units[(i + 505) % units.size()];
+    if (enemy->owner != units[i]->owner) units[i]->ai_target = enemy;
+  }
+}
+
+void soldier_waits() {
+  g_misc_desc.ai_soldwaitstartattack = {2, 5};
+  g_misc_desc.ai_soldwaitgoin = {4, 4};
+  g_misc_desc.ai_soldwaitagoin = {1, 2};
+  g_misc_desc.ai_soldwaitnzgoin = {4, 8};
+  g_misc_desc.ai_soldwaitrndmove = {120, 200};
+  g_misc_desc.ai_soldwaittozonemove = {4, 4};
+  g_misc_desc.ai_domwaitunload = 10;
+}
+
+void BM_ThousandThinkingSoldiersAndGuns(benchmark::State& state) {
+  world();
+  soldier_waits();
+  for (auto _ : state) {
+    const double moving = moving_mean_ns();
+    manned_army();
+    random_set_states(99, 7);
+    g_game.game_tick = 0;
+    for (int t = 0; t < 64; ++t) {
+      ++g_game.game_tick;
+      mission_tick();
+    }
+    const uint64_t before = g_allocations.load();
+    double total = 0, phases[16] = {};
+    for (int t = 0; t < 64; ++t) {
+      ++g_game.game_tick;
+      const double t0 = thread_ns();
+      mission_tick();
+      const double ns = thread_ns() - t0;
+      total += ns;
+      phases[g_game.game_tick & 15] += ns / 4;
+    }
+    const uint64_t allocations = g_allocations.load() - before;
+    int slowest = 0;
+    for (int p = 1; p < 16; ++p)
+      if (phases[p] > phases[slowest]) slowest = p;
+    int queued = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) queued += unit_orders_waiting(&u->orders) != 0;
+    const double mean = total / 64;
+    state.counters["mean_tick_us"] = mean / 1e3;
+    state.counters["ratio_mean"] = mean / moving;
+    state.counters["ratio_slowest_phase"] = phases[slowest] / moving;
+    state.counters["allocs"] = double(allocations);
+    std::printf("1000 thinking soldiers, guns, emplacements and houses: mean mission tick %.1f us, %.3f x the moving "
+                "tick %.3f ms (limit 0.5)%s, %.3f%% of the 40 ms tick; slowest phase %d %.1f us, %.3f x (limit 2)%s, "
+                "%.3f%% of the 40 ms tick; %d units with orders; allocations %llu\n",
+                mean / 1e3, mean / moving, moving / 1e6, mean / moving <= 0.5 ? "" : "  OVER", 100.0 * mean / 40e6, slowest,
+                phases[slowest] / 1e3, phases[slowest] / moving, phases[slowest] / moving <= 2 ? "" : "  OVER",
+                100.0 * phases[slowest] / 40e6, queued, (unsigned long long)allocations);
+  }
+  for (int p = 0; p < 2; ++p) g_players[p].state = 1;
+  groups_set_defaults();
+  reset_units();
+}
+BENCHMARK(BM_ThousandThinkingSoldiersAndGuns)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

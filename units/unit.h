@@ -647,6 +647,7 @@ struct GUNER_UNIT : SMALL_UNIT {
   int destination_point(int32_t* x, int32_t* y) override;
   int plan_path(int32_t x, int32_t y) override;
   PATH_STATE* path_record() override;
+  void ai_think(int phase) override;
   // The display stand-in (units/display/soldier_display_standin.cpp).
   void refresh_screen_area() override;
   void queue_draw() override;

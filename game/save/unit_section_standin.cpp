@@ -9,6 +9,7 @@
 
 #include "game/save/relocator.h"
 #include "game/save/save_sections.h"
+#include "units/unit_occupancy.h"
 #include "units/classes/unit_classes.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
@@ -200,7 +201,7 @@ int load_small(SAVE_READER* r, SMALL_UNIT* u) {
   p.side_mask = mask & uint8_t(~kMarkedBit);
   p.marked = mask & kMarkedBit ? 1 : 0;
   u->quarter = load_u8(r), u->occupancy_mask = load_u8(r);
-  if (!r->failed && (p.quarter > 4 || u->quarter > 3)) return save_reader_fail(r, "spot quarter %u", p.quarter);
+  if (!r->failed && (p.quarter > 4 || u->quarter > CELL_QUARTER_NONE)) return save_reader_fail(r, "spot quarter %u, unit quarter %u", p.quarter, u->quarter);
   if (auto* g = dynamic_cast<GUNER_UNIT*>(u)) {
     load_destination(r, &g->destination_kind, g->destination);
     if (!load_path(r, g->path)) return 0;

@@ -248,13 +248,13 @@ TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
   } sizes[] = {
       {"mis_players", 4 + 3 * 353}, {"mis_woofers", 4 + 3 * 78}, {"mis_groups", 100 * 27},
       // ten scripts of 125 words in all
-      {"mis_scripts", 4 + 10 * 4 + 4 * 125}, {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 16 * 16},
+      {"mis_scripts", 4 + 10 * 4 + 4 * 125}, {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 17 * 16},
       // 46 start units carrying 22 (two squads of four among them), 11 of the computer's
-      // own groups carrying 4; on the small map the gun park of 8 more carrying 6, the
-      // vans' and engineers' 11 carrying 4 and the two vehicle platoons of 5 carrying 5
-      // each; on the large map the three players' companies.
-      {"mis_mapunits", size_t(4 + (46 + 11 + (GetParam() == 256 ? 3 * DEMO_COMPANY_UNITS : 8 + 11 + 10)) * 13 +
-                              (22 + 4 + (GetParam() == 256 ? 0 : 6 + 4 + 10)) * 6)},
+      // own groups carrying 4, the garrison scene's 10 carrying 2; on the small map the
+      // gun park of 8 more carrying 6, the vans' and engineers' 11 carrying 4 and the two
+      // vehicle platoons of 5 carrying 5 each; on the large map the three players' companies.
+      {"mis_mapunits", size_t(4 + (46 + 11 + 10 + (GetParam() == 256 ? 3 * DEMO_COMPANY_UNITS : 8 + 11 + 10)) * 13 +
+                              (22 + 4 + 2 + (GetParam() == 256 ? 0 : 6 + 4 + 10)) * 6)},
   };
   for (const auto& s : sizes) EXPECT_EQ(file(s.name).size(), s.size) << s.name;
   const std::vector<uint8_t> woofers = file("mis_woofers");

@@ -340,6 +340,7 @@ struct ATG_UNIT : GUN_UNIT {
   void on_unit_transferred(UNIT* other, int player, UNIT_ID new_id) override;
   void on_unit_removed(UNIT* other) override;
   int weapon_for_target(SHOT_RECORD* shot) override;
+  void ai_think(int phase) override;
 };
 // The howitzer shells the points it is ordered to.
 struct GAUB_UNIT : GUN_UNIT {
@@ -351,6 +352,7 @@ struct GAUB_UNIT : GUN_UNIT {
   int order_attack_point(const ORDER_ENTRY* entry) override;
   void tick_alive() override;
   int weapon_for_target(SHOT_RECORD* shot) override;
+  void ai_think(int phase) override;
 };
 struct SZENIT_UNIT : ATG_UNIT {
   uint16_t air_rescan_delay;
@@ -440,6 +442,7 @@ struct MACHINE_UNIT : SMALL_UNIT {
   int take_aboard(UNIT* other) override;
   int weapon_for_target(SHOT_RECORD* shot) override;
   int in_ai_group(int group) override;
+  void ai_think(int phase) override;
   CREW_RECORD* crew_places(int* count) override;
 
   // The crew soldier's drawing place: a map-pixel offset and the direction 0 .. 7.
@@ -534,4 +537,5 @@ struct HOUSE_UNIT : UNIT {
   int init_from_record(const PERCENT_RECORD* percent, int32_t x, int32_t y, int32_t direction) override;
   int add_contained_record(const uint8_t* contained_record) override;
   int in_ai_group(int group) override;
+  void ai_think(int phase) override;
 };

@@ -52,6 +52,15 @@ void blank_own_fields(Bytes& body, size_t emitters_bytes) {
   const size_t effect_heads = at + 12 + 3 * 262144 + 131072;
   const size_t alerts = at + 12 + 3 * 262144 + 2 * 131072 + 2 * 65536;
   zero(body, alerts, 4096);
+  // After the alert times: the minimap and clipped-records blocks, then the map-object
+  // pool, whose trees carry whether the local side has seen them fall.
+  size_t pool = alerts + 4096;
+  for (int block = 0; block < 2; ++block) pool += 4 + u32(body, pool);
+  const size_t capacity = u32(body, pool);
+  for (size_t i = 0, at = pool + 8; i < capacity && at + 5 <= body.size(); ++i, at += 5) {
+    const uint16_t code = uint16_t(body[at + 3] | body[at + 4] << 8);
+    if (code != 0xFFFF && (code >> 11) == 3) body[at + 4] &= uint8_t(~0x01);   // the tree's seen-down bit
+  }
   zero(body, body.size() - 80, 80);              // the view
   // Effects are presentation (the commanding machine's markers among them): their cell
   // chains and their pool, which ends the pools before the emitters and the view.

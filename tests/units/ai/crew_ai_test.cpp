@@ -1,0 +1,481 @@
+// The soldiers' host search and the thinks of guns and emplacements on the test map: zone
+// 1 in the north-west (cells 4 .. 13), zone 2 in the south-east, real soldiers, guns and
+// emplacements of player 2.
+#include <cstring>
+
+#include "engine/maths/random.h"
+#include "game/census.h"
+#include "game/mission/mission_groups.h"
+#include "units/ai/ai_common.h"
+#include "units/ai/crew_ai.h"
+#include "units/classes/gun_fixture.h"
+#include "units/classes/small_classes_fixture.h"
+#include "units/unit_orders.h"
+#include "world/map/map_state.h"
+#include "world/map/zones.h"
+
+namespace crew_ai_test {
+namespace {
+
+constexpr uint8_t kGroup = 1, kOther = 2, kEnemyGroup = 3;
+constexpr int kPlayer = 2;
+
+class CrewAiTest : public gun_test::GunTest {
+ protected:
+  void SetUp() override {
+    GunTest::SetUp();
+    for (int g = 0; g < MIS_GROUP_COUNT; ++g) g_mis_groups[g] = MIS_GROUP{};
+    std::memset(g_census_zone_counts, 0, sizeof g_census_zone_counts);
+    g_misc_desc.ai_soldwaitstartattack = {2, 5};
+    g_misc_desc.ai_soldwaitgoin = {4, 4};
+    g_misc_desc.ai_soldwaitagoin = {1, 2};
+    g_misc_desc.ai_soldwaitnzgoin = {4, 8};
+    g_misc_desc.ai_soldwaitrndmove = {120, 200};
+    g_misc_desc.ai_soldwaittozonemove = {4, 4};
+    g_misc_desc.ai_domwaitunload = 10;
+    zone_rect(1, 4, 4, 13, 13);
+    zone_rect(2, 20, 20, 27, 27);
+    random_set_states(4711, 1);
+  }
+  void TearDown() override {
+    for (uint32_t& f : g_map.flags) f &= ~CELL_ZONE_MASK;
+    for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+    GunTest::TearDown();
+  }
+  static void zone_rect(int zone, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        uint32_t& f = g_map.flags[map_cell_index(x, y)];
+        f = (f & ~CELL_ZONE_MASK) | uint32_t(zone) << CELL_ZONE_SHIFT;
+      }
+    for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+  }
+  static MIS_GROUP& group(int n, uint8_t mode, uint32_t flags, uint8_t za = 1, uint8_t zb = 1) {
+    MIS_GROUP& g = g_mis_groups[n];
+    g.mode = mode, g.flags = flags, g.zone[0] = za, g.zone[1] = zb;
+    g.target_group[0] = g.target_group[1] = kEnemyGroup;
+    return g;
+  }
+  GUNER_UNIT* ours(int x, int y, uint8_t g = kGroup) {
+    GUNER_UNIT* s = soldier(kPlayer, x, y);
+    s->mis_group = g;
+    s->ai_state = 0;
+    s->ai_enter_delay = s->ai_enter_near_delay = s->ai_enter_far_delay = 0;
+    return s;
+  }
+  // A gun of the group with crew soldiers of the crew group.
+  template <class T>
+  T* crewed(T* g, uint8_t gun_group, uint8_t crew_group) {
+    g->mis_group = gun_group;
+    for (CREW_RECORD& c : g->crew)
+      if (c.snapshot.description) c.snapshot.state[0] = crew_group;
+    return g;
+  }
+  static ORDER_ENTRY last_order(const UNIT* u) {
+    if (u->orders.head == u->orders.tail) return ORDER_ENTRY{0, {}};
+    return u->orders.entries[(u->orders.tail + ORDER_RING_SIZE - 1) % ORDER_RING_SIZE];
+  }
+  static int queued(const UNIT* u) { return unit_orders_waiting(&u->orders); }
+  static bool entering(const GUNER_UNIT* s, const UNIT* host) {
+    const ORDER_ENTRY e = last_order(s);
+    return e.code == ORDER_ENTER && e.arg.unit() == host;
+  }
+};
+
+TEST_F(CrewAiTest, ASoldierGivesUpAHostSevenCellsAwayAndRenewsItsClaimAtSix) {
+  group(kGroup, 2, 0);
+  for (const int distance : {6, 7}) {
+    GUNER_UNIT* s = ours(5, 5);
+    ATG_UNIT* g = crewed(atg(kPlayer, 5 + distance, 5, 0), kGroup, kGroup);
+    s->action = ACTION_ENTER;
+    s->target = g;
+    g->ai_flags = 0;
+    s->ai_think(4);
+    if (distance == 6) {
+      EXPECT_EQ(s->action, ACTION_ENTER);
+      EXPECT_TRUE(g->ai_flags & AIF_CLAIMED);
+    } else {
+      EXPECT_NE(s->action, ACTION_ENTER) << "given up";
+      EXPECT_FALSE(g->ai_flags & AIF_CLAIMED);
+    }
+    delete_unit(s);
+    delete_unit(g);
+  }
+}
+
+TEST_F(CrewAiTest, HostKindsByModeAndGroupBits) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    uint32_t flags;
+    int host;          // 0 own-group gun with own crew, 1 gun with another group's crew, 2 howitzer of another group, 3 flak
+    bool entered;
+  } cases[] = {
+      {"own gun, mode 2", 2, 0, 0, true},
+      {"own gun, mode 4", 4, 0, 0, true},
+      {"own gun, mode 5", 5, 0, 0, true},
+      {"own gun, bit 7 keeps own guns", 2, 1u << 7, 0, true},
+      {"gun crewed by another group", 2, 0, 1, false},
+      {"howitzer of another group, mode 2 (0x20)", 2, 0, 2, true},
+      {"howitzer of another group, mode 4 (0x20)", 4, 0, 2, true},
+      {"howitzer of another group, mode 5 (no 0x20)", 5, 0, 2, false},
+      {"howitzer of another group, bit 13", 2, 1u << 13, 2, false},
+      {"flak gun", 2, 0, 3, false},
+  };
+  for (const Case& c : cases) {
+    group(kGroup, c.mode, c.flags);
+    GUNER_UNIT* s = ours(6, 6);
+    UNIT* h = nullptr;
+    if (c.host == 0) h = crewed(atg(kPlayer, 7, 6, 1), kGroup, kGroup);
+    if (c.host == 1) h = crewed(atg(kPlayer, 7, 6, 1), kGroup, kOther);
+    if (c.host == 2) h = crewed(gaub(kPlayer, 7, 6, 0), kOther, kOther);
+    if (c.host == 3) h = crewed(szenit(kPlayer, 7, 6, 0), kGroup, kGroup);
+    s->ai_think(5);
+    EXPECT_EQ(entering(s, h), c.entered) << c.what;
+    EXPECT_EQ((h->ai_flags & AIF_CLAIMED) != 0, c.entered) << c.what;
+    delete_unit(s);
+    delete_unit(h);
+  }
+}
+
+TEST_F(CrewAiTest, AnAdvancingSoldierLooksOneCellAroundInItsZonesAndNotAtAllOutside) {
+  group(kGroup, 2, 0);
+  GUNER_UNIT* s = ours(6, 6);
+  ATG_UNIT* g = crewed(atg(kPlayer, 8, 6, 0), kGroup, kGroup);
+  s->ai_state = 1;
+  s->ai_think(5);
+  EXPECT_FALSE(entering(s, g)) << "two cells away";
+  delete_unit(g);
+  g = crewed(atg(kPlayer, 7, 6, 0), kGroup, kGroup);
+  s->ai_enter_near_delay = 0;
+  s->ai_think(5);
+  EXPECT_TRUE(entering(s, g));
+  delete_unit(s);
+  delete_unit(g);
+
+  // Outside the zones an advancing soldier searches nothing, not even for a car.
+  GUNER_UNIT* out = ours(16, 16);
+  ATG_UNIT* near = crewed(atg(kPlayer, 17, 16, 0), kGroup, kGroup);
+  out->ai_state = 1;
+  out->ai_think(5);
+  EXPECT_EQ(queued(out), 0);
+  EXPECT_EQ(out->ai_enter_delay, 0);
+  EXPECT_EQ(out->ai_enter_far_delay, 0);
+  delete_unit(out);
+  delete_unit(near);
+}
+
+TEST_F(CrewAiTest, ModeFourOutsideItsZoneCountsItsDelaysButNeverSearches) {
+  group(kGroup, 4, 0);
+  GUNER_UNIT* s = ours(16, 16);
+  ATG_UNIT* g = crewed(atg(kPlayer, 17, 16, 0), kGroup, kGroup);
+  s->ai_enter_delay = 2;
+  s->ai_think(5);
+  EXPECT_EQ(s->ai_enter_delay, 1) << "counted down";
+  s->ai_think(5);
+  s->ai_think(5);
+  EXPECT_GE(s->ai_enter_delay, 4) << "refilled";
+  EXPECT_EQ(queued(s), 0);
+  EXPECT_FALSE(g->ai_flags & AIF_CLAIMED);
+}
+
+TEST_F(CrewAiTest, AGroupNumberAboveNinetyNineThinksNothing) {
+  GUNER_UNIT* s = ours(6, 6, 150);
+  crewed(atg(kPlayer, 7, 6, 0), kGroup, kGroup);
+  ATG_UNIT* g = crewed(atg(kPlayer, 9, 9, 2), kGroup, 150);
+  g->ammunition[0] = g->ammunition[1] = 0;
+  const uint32_t before = random_sync_state();
+  for (int phase = 0; phase < 16; ++phase) s->ai_think(phase), g->ai_think(phase);
+  EXPECT_EQ(queued(s), 0);
+  EXPECT_EQ(queued(g), 0);
+  EXPECT_EQ(random_sync_state(), before);
+}
+
+TEST_F(CrewAiTest, AnOwnGroupCrewNeverLeavesAndAnotherGroupsLeavesWithoutAmmunition) {
+  group(kGroup, 2, 0);
+  group(kOther, 2, 0);
+  ATG_UNIT* own = crewed(atg(kPlayer, 6, 6, 2), kGroup, kGroup);
+  ATG_UNIT* other = crewed(atg(kPlayer, 9, 9, 2), kGroup, kOther);
+  for (ATG_UNIT* g : {own, other}) g->ammunition[0] = g->ammunition[1] = 0;
+  own->ai_think(3);
+  other->ai_think(3);
+  EXPECT_EQ(queued(own), 0);
+  EXPECT_EQ(last_order(other).code, ORDER_UNLOAD);
+  EXPECT_LE(cell_distance(other->cell_x, other->cell_y, last_order(other).arg.x(), last_order(other).arg.y()), 4);
+
+  // Bit 7 makes another group's crew leave at once, with ammunition, in any phase.
+  group(kOther, 2, 1u << 7);
+  ATG_UNIT* third = crewed(atg(kPlayer, 11, 6, 2), kGroup, kOther);
+  third->ai_flags = AIF_WAIT_TRACTOR | AIF_TRACTOR_BUSY;
+  third->ai_tractor_wait = 9;
+  third->ai_think(9);
+  EXPECT_EQ(last_order(third).code, ORDER_UNLOAD);
+  EXPECT_EQ(third->ai_flags & (AIF_WAIT_TRACTOR | AIF_TRACTOR_BUSY), 0u);
+  EXPECT_EQ(third->ai_tractor_wait, 0);
+}
+
+TEST_F(CrewAiTest, AGunOutsideItsZonesWaitsTwentyFiveCyclesThenIsPushedOrAbandoned) {
+  group(kGroup, 2, 0);
+  group(kOther, 2, 0);
+  ATG_UNIT* two = crewed(atg(kPlayer, 16, 6, 2), kGroup, kOther);
+  ATG_UNIT* one = crewed(atg(kPlayer, 16, 12, 1), kGroup, kOther);
+  for (int cycle = 1; cycle < 25; ++cycle) {
+    two->ai_think(6);
+    one->ai_think(6);
+    ASSERT_EQ(queued(two), 0) << cycle;
+    ASSERT_EQ(queued(one), 0) << cycle;
+  }
+  EXPECT_TRUE(two->ai_flags & AIF_WAIT_TRACTOR);
+  EXPECT_EQ(two->ai_tractor_wait, 24);
+  // A van's assignment restarts the wait.
+  one->ai_flags |= AIF_TRACTOR_BUSY;
+  one->ai_think(6);
+  EXPECT_EQ(one->ai_tractor_wait, 0);
+  EXPECT_FALSE(one->ai_flags & AIF_TRACTOR_BUSY);
+  two->ai_think(6);
+  const ORDER_ENTRY push = last_order(two);
+  EXPECT_EQ(push.code, ORDER_MOVE) << "two crew push it back";
+  EXPECT_TRUE(ai_cell_in_zones(push.arg.x(), push.arg.y(), ZONE_PAIR{1, 1}));
+  for (int cycle = 0; cycle < 25; ++cycle) one->ai_think(6);
+  EXPECT_EQ(last_order(one).code, ORDER_UNLOAD) << "one crew gives it up";
+}
+
+TEST_F(CrewAiTest, BitTenAbandonsAGunOutsideItsZones) {
+  group(kOther, 2, 1u << 10);
+  ATG_UNIT* g = crewed(atg(kPlayer, 16, 6, 2), kGroup, kOther);
+  g->ai_think(6);
+  EXPECT_EQ(last_order(g).code, ORDER_UNLOAD);
+}
+
+TEST_F(CrewAiTest, AHuntingGunLeavesATargetTenCellsAwayEvenWithAnOwnGroupCrew) {
+  group(kGroup, 3, 0);
+  ATG_UNIT* g = crewed(atg(kPlayer, 6, 6, 2), kGroup, kGroup);
+  ATG_UNIT* foe = crewed(atg(0, 16, 6, 0), kEnemyGroup, kEnemyGroup);
+  g->ai_target = foe;
+  g->ai_think(6);
+  EXPECT_EQ(last_order(g).code, ORDER_UNLOAD);
+}
+
+// The howitzer at cell (4, 15) with range 200 and dead zone 40 weighs the case's target
+// against a standing one 160 pixels east (value 6553).
+struct HowitzerCase {
+  const char* what;
+  int distance;        // pixels east of the howitzer
+  bool moving;
+  int shelled;         // AIF_SHELLED count
+  int range;
+  int picked;          // 1 the case's target, 2 the other, 0 none
+};
+
+TEST_F(CrewAiTest, TheHowitzerPicksByRangeMotionAndEarlierPicks) {
+  const HowitzerCase cases[] = {
+      {"inside the dead zone", 32, false, 0, 200, 2},
+      {"nearer is worth more (17039)", 96, false, 0, 200, 1},
+      {"moving counts an eighth (2129)", 96, true, 0, 200, 2},
+      {"shelled once: not yet halved", 96, false, 1, 200, 1},
+      {"shelled twice: halved once (8519)", 96, false, 2, 200, 1},
+      {"shelled four times: halved twice (4259)", 96, false, 4, 200, 2},
+      {"shelled six times: an eighth", 96, false, 6, 200, 2},
+      {"a maximum range of 0 picks nothing", 96, false, 0, 0, 0},
+  };
+  for (const HowitzerCase& c : cases) {
+    gaub_desc_.weapon.range = {c.range, 0};
+    GAUB_UNIT* h = crewed(gaub(kPlayer, 4, 15, 2), kGroup, kGroup);
+    GUNER_UNIT* t = soldier(0, 4 + c.distance / 32, 15);
+    GUNER_UNIT* other = soldier(0, 9, 15);
+    if (c.moving) t->flags |= UF_MOVING;
+    t->ai_flags = uint32_t(c.shelled) << AIF_SHELLED_SHIFT;
+    UNIT* pick = gaub_pick_fire_target(h, -1);
+    EXPECT_EQ(pick, c.picked == 1 ? t : c.picked == 2 ? other : nullptr) << c.what;
+    if (c.picked == 1) {
+      EXPECT_EQ(last_order(h).code, ORDER_ATTACK_POINT) << c.what;
+      EXPECT_EQ(last_order(h).arg.x(), t->pixel_x()) << c.what;
+      EXPECT_EQ((t->ai_flags & AIF_SHELLED_MASK) >> AIF_SHELLED_SHIFT, uint32_t(c.shelled + 1)) << c.what;
+    }
+    if (c.picked == 0) EXPECT_EQ(queued(h), 0) << c.what;
+    for (UNIT* u : {static_cast<UNIT*>(h), static_cast<UNIT*>(t), static_cast<UNIT*>(other)}) delete_unit(u);
+  }
+}
+
+TEST_F(CrewAiTest, ThePreferredZoneCountsFourTimesAndTheCountStopsAtSeven) {
+  GAUB_UNIT* h = crewed(gaub(kPlayer, 4, 15, 2), kGroup, kGroup);
+  GUNER_UNIT* near = soldier(0, 7, 15);      // 17039 outside the zones
+  zone_rect(3, 8, 17, 9, 18);
+  GUNER_UNIT* far = soldier(0, 8, 17);       // 6553, in zone 3: 4 x its value wins
+  EXPECT_EQ(gaub_pick_fire_target(h, -1), near);
+  near->ai_flags = 0;
+  EXPECT_EQ(gaub_pick_fire_target(h, 3), far);
+  far->ai_flags = 7u << AIF_SHELLED_SHIFT;
+  near->ai_flags = 7u << AIF_SHELLED_SHIFT;
+  gaub_pick_fire_target(h, 3);
+  EXPECT_EQ((near->ai_flags & AIF_SHELLED_MASK) >> AIF_SHELLED_SHIFT, 7u);
+  EXPECT_EQ((far->ai_flags & AIF_SHELLED_MASK) >> AIF_SHELLED_SHIFT, 7u);
+}
+
+TEST_F(CrewAiTest, ThreeHowitzersSpreadOverThreeTargets) {
+  GAUB_UNIT* h[3];
+  for (int i = 0; i < 3; ++i) h[i] = crewed(gaub(kPlayer, 4, 10 + i, 2), kGroup, kGroup);
+  GUNER_UNIT* t[3];
+  for (int i = 0; i < 3; ++i) t[i] = soldier(0, 8, 10 + i);
+  // Two picks on one target make it count half for the third howitzer.
+  int picked[3] = {};
+  for (GAUB_UNIT* g : h) {
+    UNIT* p = gaub_pick_fire_target(g, -1);
+    for (int i = 0; i < 3; ++i) picked[i] += p == t[i];
+  }
+  EXPECT_EQ(picked[0] + picked[1] + picked[2], 3);
+  EXPECT_GE((picked[0] > 0) + (picked[1] > 0) + (picked[2] > 0), 2) << "not all on one target";
+}
+
+class PostAiTest : public soldier_test::SmallClassesTest {
+ protected:
+  void SetUp() override {
+    SmallClassesTest::SetUp();
+    for (int g = 0; g < MIS_GROUP_COUNT; ++g) g_mis_groups[g] = MIS_GROUP{};
+    g_misc_desc.ai_soldwaittozonemove = {4, 4};
+    random_set_states(99, 1);
+  }
+};
+
+TEST_F(PostAiTest, AnEmplacementCrewKeepsATargetAtSevenCellsAndLeavesAtEight) {
+  MIS_GROUP& g = g_mis_groups[kGroup];
+  g.mode = 3;
+  g.target_group[0] = g.target_group[1] = kEnemyGroup;
+  for (const int distance : {7, 8}) {
+    MACHINE_UNIT* m = nest(kPlayer, 5, 5, 50);
+    m->crew[0].snapshot.state[0] = kGroup;
+    m->mis_group = kGroup;
+    GUNER_UNIT* foe = soldier(0, 5 + distance, 5);
+    foe->mis_group = kEnemyGroup;
+    m->ai_target = foe;
+    m->ai_think(0);
+    const int n = unit_orders_waiting(&m->orders);
+    EXPECT_EQ(n, distance == 8 ? 1 : 0) << distance;
+    delete_unit(m);
+    delete_unit(foe);
+  }
+}
+
+TEST_F(PostAiTest, TheEmplacementsPickDelayCountsTicks) {
+  MIS_GROUP& g = g_mis_groups[kGroup];
+  g.mode = 3;
+  g.target_group[0] = g.target_group[1] = kEnemyGroup;
+  MACHINE_UNIT* m = nest(kPlayer, 5, 5, 50);
+  m->crew[0].snapshot.state[0] = kGroup;
+  m->ai_pick_delay = 3;
+  for (int phase = 0; phase < 3; ++phase) m->ai_think(phase);
+  EXPECT_EQ(m->ai_pick_delay, 0) << "one step per tick whatever the phase";
+}
+
+}  // namespace
+}  // namespace crew_ai_test
+
+namespace crew_ai_test {
+namespace {
+
+// A house unit without a site: its think reads only its places, owner and attacker.
+class HouseAiTest : public CrewAiTest {
+ protected:
+  HOUSE_UNIT* garrisoned(int x, int y, int occupants, uint8_t crew_group) {
+    house_ = HOUSE_UNIT{};
+    house_.site_index = 255;
+    house_.owner = kPlayer;
+    house_.action = ACTION_STAND;
+    house_.cell_x = int16_t(x), house_.cell_y = int16_t(y);
+    for (int p = 0; p < occupants; ++p) {
+      house_.places[p].description = &rifle_;
+      house_.places[p].state[0] = crew_group;
+    }
+    return &house_;
+  }
+  // Fire from the attacker that nobody answers.
+  void shot_at(HOUSE_UNIT* h, UNIT* attacker) {
+    h->retaliation_target = attacker;
+    h->retaliation_damage = 5;
+    h->retaliation_age = 10;
+  }
+  HOUSE_UNIT house_{};
+};
+
+TEST_F(HouseAiTest, UnansweredFireEmptiesTheHouseAfterElevenCycles) {
+  group(kGroup, 2, 0);
+  GUNER_UNIT* foe = soldier(0, 9, 9);
+  HOUSE_UNIT* h = garrisoned(6, 6, 2, kGroup);
+  shot_at(h, foe);
+  for (int cycle = 1; cycle <= 11; ++cycle) {
+    h->ai_think(1);
+    EXPECT_EQ(h->ai_pressure, 3 * cycle);
+    h->ai_think(3);
+    EXPECT_EQ(queued(h), cycle == 11 ? 1 : 0) << cycle << ": 33 > 30 leaves";
+  }
+  const ORDER_ENTRY out = last_order(h);
+  EXPECT_EQ(out.code, ORDER_UNLOAD);
+  EXPECT_LE(cell_distance(out.arg.x(), out.arg.y(), foe->cell_x, foe->cell_y), 11) << "toward the attacker";
+  EXPECT_TRUE(g_mis_groups[kGroup].point_flag & 1) << "the group is under fire";
+  delete_unit(foe);
+}
+
+TEST_F(HouseAiTest, ATargetLowersThePressureAndAnsweredFireDoesNotRaiseIt) {
+  group(kGroup, 2, 0);
+  GUNER_UNIT* foe = soldier(0, 9, 9);
+  HOUSE_UNIT* h = garrisoned(6, 6, 1, kGroup);
+  shot_at(h, foe);
+  h->ai_pressure = 5;
+  h->place_targets[0] = foe;
+  h->ai_think(1);
+  EXPECT_EQ(h->ai_pressure, 4);
+  EXPECT_EQ(g_mis_groups[kGroup].member_count, 1u);
+  h->place_targets[0] = nullptr;
+  foe->retaliation_target = h;   // somebody answers the attacker
+  h->ai_think(1);
+  EXPECT_EQ(h->ai_pressure, 3);
+  delete_unit(foe);
+}
+
+TEST_F(HouseAiTest, TheWaitSaturatesThePressureAndNobodyLeaves) {
+  group(kGroup, 2, 0);
+  g_misc_desc.ai_domwaitunload = 90;
+  GUNER_UNIT* foe = soldier(0, 9, 9);
+  HOUSE_UNIT* h = garrisoned(6, 6, 1, kGroup);
+  shot_at(h, foe);
+  for (int cycle = 0; cycle < 120; ++cycle) h->ai_think(1), h->ai_think(3);
+  EXPECT_EQ(h->ai_pressure, 255) << "held, not wrapped";
+  EXPECT_EQ(queued(h), 0);
+  delete_unit(foe);
+}
+
+TEST_F(HouseAiTest, HoldFireBitsAndTheNoHousesBit) {
+  struct Case {
+    uint32_t flags;
+    bool shot;
+    bool hold;
+  } cases[] = {{1u << 21, false, true}, {1u << 21, true, false}, {1u << 20, false, true}, {1u << 20, true, false}};
+  GUNER_UNIT* foe = soldier(0, 9, 9);
+  for (const Case& c : cases) {
+    group(kGroup, 2, c.flags).point_flag = 0;
+    HOUSE_UNIT* h = garrisoned(6, 6, 1, kGroup);
+    if (c.shot) shot_at(h, foe);
+    h->ai_think(3);
+    EXPECT_EQ((h->flags & UF_HOLD_FIRE) != 0, c.hold) << c.flags << " " << c.shot;
+  }
+  group(kGroup, 2, 1u << 19);
+  HOUSE_UNIT* h = garrisoned(6, 6, 1, kGroup);
+  h->ai_think(9);
+  EXPECT_EQ(last_order(h).code, ORDER_UNLOAD) << "no houses: out";
+  delete_unit(foe);
+}
+
+TEST_F(HouseAiTest, WithoutAGroupTheHouseOnlyDecays) {
+  group(kGroup, 2, 1u << 19);
+  for (const int what : {0, 1, 2, 3}) {   // nobody's, empty, group 255, group 150
+    HOUSE_UNIT* h = garrisoned(6, 6, what == 1 ? 0 : 1, what == 2 ? 255 : what == 3 ? 150 : kGroup);
+    if (what == 0) h->owner = UNIT_OWNER_NOBODY;
+    h->ai_pressure = 4;
+    for (int phase = 0; phase < 16; ++phase) h->ai_think(phase);
+    EXPECT_EQ(h->ai_pressure, 3) << what;
+    EXPECT_EQ(queued(h), 0) << what;
+  }
+}
+
+}  // namespace
+}  // namespace crew_ai_test
