@@ -16,8 +16,8 @@ const char* code_name(int32_t code) {
     case 2: return "defeat";
     case 3: return "the mission ended without a victory or a defeat";
     case 4: return "left to load a saved game";
-    case 5: return "left through the in-game menu";
-    case 6: return "left through the in-game menu (second leave kind)";
+    case 5: return "left through the in-game menu's second quit entry";
+    case 6: return "left through the in-game menu's first quit entry (single play)";
     default: return "unknown result";
   }
 }

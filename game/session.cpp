@@ -19,6 +19,8 @@
 #include "engine/module/settings.h"
 #include "engine/module/static_registration.h"
 #include "engine/net/net_driver.h"
+#include "engine/net/net_session_calls.h"
+#include "engine/net/net_session_hooks.h"
 #include "engine/pictures/palette.h"
 #include "engine/sound/sound_manager.h"
 #include "engine/sound/woofers.h"
@@ -70,8 +72,8 @@ struct SESSION_STATE {
 };
 SESSION_STATE g_session;
 
-// Headless runs: TOLVAR_AUTOQUIT_FRAMES=N, the local player leaves (at once) after N frames
-// of the running game; TOLVAR_AUTOQUIT_TURNS=N, it leaves through the leave command once N
+// Headless runs: TOLVAR_AUTOQUIT_FRAMES=N, the local player quits as through the menu's quit
+// page after N frames of the running game; TOLVAR_AUTOQUIT_TURNS=N, it leaves through the leave command once N
 // turns have run, so that every machine of a network game given the same N ends after the
 // same turn.
 long autoquit_after(const char* variable) {
@@ -299,7 +301,7 @@ int game_play_wait_loading() {
 int game_play_tick() {
   save_resume_tick();
   const long quit_after = autoquit_after("TOLVAR_AUTOQUIT_FRAMES");
-  if (quit_after > 0 && ++g_frames_played == quit_after) remove_player(int(g_game.local_player));
+  if (quit_after > 0 && ++g_frames_played == quit_after) menu_request_quit(MENU_QUIT_TO_FRONT_END);
   // A player that left through the leave command asks for the front end only once the
   // others hold its last block: leaving earlier could stall them for good.
   if (!game_frame() && g_module_profile && net_leave_settled()) g_module_profile->next_module = 1;
@@ -391,3 +393,26 @@ namespace {
 StaticRegistration g_game_init(LIST_POST_WINDOW, PRIORITY_GAME, callback_ptr(game_module_init));
 StaticRegistration g_game_done(LIST_DONE, PRIORITY_GAME, callback_ptr(game_module_done));
 }  // namespace
+
+// The session's operations that the network transport calls, with the hooks its tests set.
+NET_SESSION_HOOKS g_net_session_hooks = {};
+
+// The game mode's side_left; without a mode (the transport's tests), a player still in the
+// game is removed as its base body does.
+void cgame_side_left(int slot, uint32_t reason) {
+  if (g_net_session_hooks.side_left) {
+    g_net_session_hooks.side_left(slot, reason);
+    return;
+  }
+  if (g_game.game_mode) {
+    g_game.game_mode->side_left(slot, reason);
+    return;
+  }
+  if (slot < 0 || slot >= PLAYER_RECORDS) return;
+  if (g_players[slot].state != PLAYER_EMPTY && g_players[slot].state != PLAYER_REMOVED) remove_player(slot);
+}
+
+int player_record_state(int slot) {
+  if (g_net_session_hooks.player_state) return g_net_session_hooks.player_state(slot);
+  return slot >= 0 && slot < PLAYER_RECORDS ? g_players[slot].state : 0;
+}

@@ -1,10 +1,12 @@
 // The menu widgets' picture pack and their trace lines.
 #include "interface/widgets/widget_pack.h"
 
+#include <array>
 #include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/pictures/palette.h"
 #include "interface/panels/control.h"
@@ -20,6 +22,24 @@ const PACK_USE MENU_PACK_USES[] = {
 const uint32_t MENU_PACK_USE_COUNT = sizeof MENU_PACK_USES / sizeof MENU_PACK_USES[0];
 
 namespace {
+constexpr PACK_USE game_menu_use(uint32_t record) {
+  if (record == 0 || record == 17 || record == 18 || record == 20 || record == 46 || record == 47)
+    return {record, PACK_PALETTE};
+  if (record == 16 || record == 19 || record == 45) return {record, PACK_FONT};
+  if (record >= 38 && record <= 44) return {record, PACK_RECT_TABLE};
+  return {record, PACK_PICTURE};
+}
+template <uint32_t... R>
+constexpr auto game_menu_uses(std::integer_sequence<uint32_t, R...>) {
+  return std::array<PACK_USE, sizeof...(R)>{game_menu_use(R)...};
+}
+constexpr auto kGameMenuUses = game_menu_uses(std::make_integer_sequence<uint32_t, 48>{});
+}  // namespace
+
+const PACK_USE* const GAME_MENU_PACK_USES = kGameMenuUses.data();
+const uint32_t GAME_MENU_PACK_USE_COUNT = uint32_t(kGameMenuUses.size());
+
+namespace {
 void unregister(WIDGET_PACK* pack) {
   pal_unregister(pack->palette);
   pal_unregister(pack->selected);
@@ -28,8 +48,12 @@ void unregister(WIDGET_PACK* pack) {
 }  // namespace
 
 int widget_pack_load(WIDGET_PACK* pack, const char* name) {
+  return widget_pack_load(pack, name, MENU_PACK_USES, MENU_PACK_USE_COUNT);
+}
+
+int widget_pack_load(WIDGET_PACK* pack, const char* name, const PACK_USE* uses, uint32_t use_count) {
   widget_pack_free(pack);
-  if (!interface_pack_load(&pack->pack, name, MENU_PACK_USES, MENU_PACK_USE_COUNT)) return 0;
+  if (!interface_pack_load(&pack->pack, name, uses, use_count)) return 0;
   if (!pal_register_record(PAL_KIND_INTERFACE, name, MENU_PALETTE, pack->palette) ||
       !pal_register_record(PAL_KIND_INTERFACE, name, MENU_SELECTED, pack->selected) ||
       !pal_register_record(PAL_KIND_INTERFACE, name, MENU_NORMAL, pack->normal)) {

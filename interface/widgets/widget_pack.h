@@ -27,6 +27,11 @@ enum : uint32_t {
 extern const PACK_USE MENU_PACK_USES[];
 extern const uint32_t MENU_PACK_USE_COUNT;
 
+// Every record of the in-game menu's pack (0 to 47) with its kind: the widgets' records
+// above, the menu's pictures, fonts, palettes and the pages' rectangle tables (38 to 44).
+extern const PACK_USE* const GAME_MENU_PACK_USES;
+extern const uint32_t GAME_MENU_PACK_USE_COUNT;
+
 struct WIDGET_PACK {
   INTERFACE_PACK pack;
   uint16_t palette[256];    // record 0, registered as an interface palette
@@ -37,6 +42,9 @@ struct WIDGET_PACK {
 // Loads the pack (the records above checked) and registers its three colour tables;
 // 0 after the loader's report, with nothing loaded or registered.
 int widget_pack_load(WIDGET_PACK* pack, const char* name);
+// The same with the records of a panel that reads more of the pack (a list holding the
+// widgets' records).
+int widget_pack_load(WIDGET_PACK* pack, const char* name, const PACK_USE* uses, uint32_t use_count);
 // Unregisters the colour tables and frees the pack; an empty pack is accepted.
 void widget_pack_free(WIDGET_PACK* pack);
 // The checked records of the pack of a control's panel: null when its panel keeps

@@ -3,12 +3,16 @@
 // turn's block, and nothing local reaching the turn trace.
 #include <gtest/gtest.h>
 
+#include "controls/game_menu.h"
+#include "interface/windows/window_manager.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "controls/commands/command_queue.h"
 #include "controls/field/field_view.h"
+#include "controls/game_menu.h"
 #include "controls/input_pump.h"
 #include "controls/modes/avia_mode.h"
 #include "controls/modes/order_mode.h"
@@ -20,6 +24,7 @@
 #include "game/game_state.h"
 #include "interface/boxes/message_box.h"
 #include "interface/panels/buttons.h"
+#include "interface/windows/window_manager.h"
 #include "platform/display/virtual_keys.h"
 #include "session_fixture.h"
 #include "units/unit_orders.h"
@@ -192,13 +197,28 @@ TEST_F(Controls, APlaneButtonEntersTheAviationCallAndItsCancelComesBack) {
   done();
 }
 
-TEST_F(Controls, EscapeOnTheMenuButtonEndsTheSessionThroughTheLeave) {
+// The recording renderer has no screen: the windows' tick (the menu's slide) runs here.
+TEST_F(Controls, EscapeOnTheMenuButtonOpensTheMenuAndEscapeInItClosesIt) {
   start();
   input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_ESCAPE, 0, 0);
   input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_UP + KEY_ESCAPE, 0, 0);
-  const int frames = play_until_local_player_removed();
-  EXPECT_GT(frames, 0);
-  EXPECT_LE(frames, 10);
+  g_now += 40;
+  ASSERT_EQ(KorModule_Play(), 1);
+  ASSERT_TRUE(game_menu_is_open());
+  EXPECT_EQ(g_game.pause_flags & PAUSE_BY_MENU, PAUSE_BY_MENU);
+  for (int i = 0; i < 10; ++i) {
+    g_now += 40;
+    windows_update(0);
+  }
+  input_event_push(INPUT_ID_KEYBOARD, KEY_ESCAPE, 0, 0);
+  for (int i = 0; i < 10 && game_menu_is_open(); ++i) {
+    g_now += 40;
+    ASSERT_EQ(KorModule_Play(), 1);
+    windows_update(0);
+  }
+  EXPECT_FALSE(game_menu_is_open());
+  EXPECT_EQ(g_game.pause_flags & PAUSE_BY_MENU, 0u);
+  EXPECT_EQ(g_players[0].state, PLAYER_HUMAN);
   done();
 }
 

@@ -325,7 +325,8 @@ TEST(FrontEndResults, CodesAndOutcomesAreNamed) {
       {2, 130, 0, 61, "defeat (code 2), outcome 130 (none: no result for the local player), detail 0; played 1 min 01 s"},
       {3, 129, 4, 3600, "without a victory or a defeat (code 3), outcome 129 (set by the mission), detail 4; played 60 min"},
       {4, 130, 0, 5, "left to load a saved game (code 4), outcome 130 (none: the mission was left)"},
-      {5, 130, 0, 5, "left through the in-game menu (code 5)"},
+      {5, 130, 0, 5, "left through the in-game menu's second quit entry (code 5)"},
+      {6, 130, 0, 5, "left through the in-game menu's first quit entry (single play) (code 6)"},
       {9, 1, 2, 5, "unknown result (code 9)"},
   };
   for (const auto& c : cases) {

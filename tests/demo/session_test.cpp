@@ -214,10 +214,22 @@ TEST_F(Session, TheQuitKeyEndsSinglePlayAndTheSessionAsksForTheFrontEndEveryFram
   ASSERT_EQ(KorModule_Play(), 1);
   EXPECT_EQ(profile_.next_module, 0);
   g_players[0].state = PLAYER_HUMAN;
-  // The key map binds quit to X: no window takes it, the leave command is queued and the
-  // local player leaves when the next turn's block runs, within two turns of 4 ticks.
+  // The key map binds quit to X: it opens the menu's quit page, whose third entry (the
+  // game's own result) asks first; the local player leaves when the next turn's block runs.
+  // The recording renderer has no screen: the windows' tick (the menu's slide) runs here.
   input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_X, 0, 0);
   ASSERT_EQ(KorModule_Play(), 1);
+  ASSERT_TRUE(game_menu_is_open());
+  for (int i = 0; i < 10; ++i) {
+    g_now += 40;
+    windows_update(0);
+  }
+  input_event_push(INPUT_ID_CONTROL, make_tag("MENU"), 104, 0);
+  ASSERT_EQ(KorModule_Play(), 1);
+  input_event_push(INPUT_ID_KEYBOARD, KEY_RETURN, 0, 0);   // the box's yes
+  ASSERT_EQ(KorModule_Play(), 1);
+  ASSERT_EQ(KorModule_Play(), 1);
+  EXPECT_FALSE(game_menu_is_open());
   EXPECT_EQ(g_players[0].state, PLAYER_HUMAN) << "not before its block ran";
   const int frames = play_until_local_player_removed();
   EXPECT_GT(frames, 0);
@@ -381,145 +393,6 @@ TEST_F(Session, TheLocalPlayerItsSideAndTheModifierKeysAreTakenAtTheEndOfLoading
   }
   std::fill(std::begin(g_key_state), std::end(g_key_state), 0);
   KorModule_Done();
-}
-
-}  // namespace
-
-namespace {
-
-// A click at a point of the window with the tag, as the input handler queues it.
-void queue_click(uint32_t tag, int32_t x, int32_t y) {
-  input_event_push(tag, 8, x, y);
-  input_event_push(tag, 0x10, x, y);
-}
-
-void queue_character(uint32_t c) { input_event_push(INPUT_ID_KEYBOARD, c, 0, 0); }
-
-class BriefingPage : public Session {};
-
-TEST_F(BriefingPage, TheBriefKeyOpensThePageWhoseExitBoxMakesThePlayerLeave) {
-  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
-  ASSERT_TRUE(play_until_running());
-  const uint32_t menu_tag = make_tag("MENU"), box_tag = make_tag("mbCE");
-  input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_F9, 0, 0);
-  ASSERT_EQ(KorModule_Play(), 1);
-  ASSERT_TRUE(game_menu_is_open());
-  PANEL* page = dynamic_cast<PANEL*>(window_find_by_id(menu_tag));
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->z, 305);
-  EXPECT_EQ(page->modal, 1);
-  // The demo briefing, its long word on a row of its own and without the tail after '#'.
-  const MN_BRIEFING* briefing = dynamic_cast<MN_BRIEFING*>(panel_find_control(page, 1));
-  ASSERT_NE(briefing, nullptr);
-  std::string all;
-  for (int32_t i = 0; i < briefing->strings.count; ++i) all += std::string(briefing->strings.strings[i]) + "|";
-  EXPECT_NE(all.find("OPERATION RIVER CROSSING|"), std::string::npos) << all;
-  EXPECT_NE(all.find("|NORTHERN-RIVER-CROSSING-ENGINEER-COMPANY-SECOND-BATTALION-10|"), std::string::npos) << all;
-  EXPECT_EQ(all.find("NOTES"), std::string::npos) << all;
-  // Escape goes to the page's edit box: the game goes on.
-  input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_ESCAPE, 0, 0);
-  queue_character(27);
-  ASSERT_EQ(KorModule_Play(), 1);
-  EXPECT_EQ(g_players[0].state, PLAYER_HUMAN);
-  EXPECT_TRUE(game_menu_is_open());
-
-  const MN_PBUTTON* leave = dynamic_cast<MN_PBUTTON*>(panel_find_control(page, 15));
-  const MN_PBUTTON* close = dynamic_cast<MN_PBUTTON*>(panel_find_control(page, 14));
-  ASSERT_NE(leave, nullptr);
-  ASSERT_NE(close, nullptr);
-  const int32_t lx = (leave->text_box[0] + leave->text_box[2]) / 2, ly = (leave->text_box[1] + leave->text_box[3]) / 2;
-  const int32_t cx = (close->text_box[0] + close->text_box[2]) / 2, cy = (close->text_box[1] + close->text_box[3]) / 2;
-  // The exit box: Escape (key and character) closes it and the game goes on.
-  queue_click(menu_tag, lx, ly);
-  ASSERT_EQ(KorModule_Play(), 1);
-  ASSERT_NE(window_find_by_id(box_tag), nullptr);
-  EXPECT_EQ(message_boxes_open(), 1);
-  // Clicks below the box are dropped.
-  queue_click(menu_tag, cx, cy);
-  ASSERT_EQ(KorModule_Play(), 1);
-  EXPECT_TRUE(game_menu_is_open());
-  input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_ESCAPE, 0, 0);
-  queue_character(27);
-  ASSERT_EQ(KorModule_Play(), 1);
-  ASSERT_EQ(KorModule_Play(), 1);
-  EXPECT_EQ(window_find_by_id(box_tag), nullptr);
-  EXPECT_EQ(g_players[0].state, PLAYER_HUMAN);
-  // Opened again, Enter answers 1: the local player leaves.
-  queue_click(menu_tag, lx, ly);
-  ASSERT_EQ(KorModule_Play(), 1);
-  ASSERT_NE(window_find_by_id(box_tag), nullptr);
-  queue_character(13);
-  ASSERT_EQ(KorModule_Play(), 1);
-  ASSERT_EQ(KorModule_Play(), 1);
-  EXPECT_GT(play_until_local_player_removed(), 0) << "the leave travels the command stream";
-  EXPECT_EQ(window_find_by_id(box_tag), nullptr);
-  // The page closes by its button; the session's end takes everything down.
-  queue_click(menu_tag, cx, cy);
-  ASSERT_EQ(KorModule_Play(), 1);
-  EXPECT_FALSE(game_menu_is_open());
-  KorModule_Done();
-  EXPECT_EQ(message_boxes_open(), 0);
-  EXPECT_EQ(reports(), 0u) << last_report();
-}
-
-// The mission description is the front end's file, up to 1 MiB: one of nothing but
-// newlines still opens the page at once, with the briefing's line limit, and the frames
-// go on while it is open and after it is closed.
-TEST_F(BriefingPage, AMegabyteOfNewlinesOpensABoundedBriefingAndTheFramesGoOn) {
-  write_bytes(demo_.path() / "XCHNG" / "TOGAME" / "mis_desc", std::vector<uint8_t>(size_t(1) << 20, '\n'));
-  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
-  ASSERT_TRUE(play_until_running());
-  const uint32_t menu_tag = make_tag("MENU");
-  input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + KEY_F9, 0, 0);
-  ASSERT_EQ(KorModule_Play(), 1);
-  ASSERT_TRUE(game_menu_is_open());
-  PANEL* page = dynamic_cast<PANEL*>(window_find_by_id(menu_tag));
-  ASSERT_NE(page, nullptr);
-  const MN_BRIEFING* briefing = dynamic_cast<MN_BRIEFING*>(panel_find_control(page, 1));
-  ASSERT_NE(briefing, nullptr);
-  EXPECT_EQ(briefing->strings.count, BRIEFING_LINES_MAX);
-  ASSERT_NE(briefing->scroller(), nullptr);
-  EXPECT_EQ(briefing->scroller()->total, BRIEFING_LINES_MAX);
-  for (int32_t i = 0; i < briefing->row_count; ++i) EXPECT_STREQ(briefing->rows[i]->text, "") << i;
-  // Frames with the page open, its scroller's arrows pressed now and then.
-  for (int frame = 0; frame < 30; ++frame) {
-    if (frame % 3 == 0) input_event_push(INPUT_ID_CONTROL, menu_tag, 11, 0);
-    g_now += 40;
-    ASSERT_EQ(KorModule_Play(), 1) << frame;
-  }
-  EXPECT_TRUE(game_menu_is_open());
-  EXPECT_GT(briefing->top(), 0);
-  const MN_PBUTTON* close = dynamic_cast<MN_PBUTTON*>(panel_find_control(page, 14));
-  ASSERT_NE(close, nullptr);
-  queue_click(menu_tag, (close->text_box[0] + close->text_box[2]) / 2, (close->text_box[1] + close->text_box[3]) / 2);
-  ASSERT_EQ(KorModule_Play(), 1);
-  EXPECT_FALSE(game_menu_is_open());
-  // The world goes on.
-  const uint32_t tick = g_game.game_tick;
-  for (int frame = 0; frame < 20; ++frame) {
-    g_now += 40;
-    ASSERT_EQ(KorModule_Play(), 1) << frame;
-  }
-  EXPECT_GT(g_game.game_tick, tick);
-  KorModule_Done();
-  EXPECT_EQ(reports(), 0u) << last_report();
-}
-
-TEST_F(BriefingPage, TheSessionsEndClosesAnOpenPageAndBox) {
-  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
-  ASSERT_TRUE(play_until_running());
-  ASSERT_EQ(game_menu_open(8), 1);
-  EXPECT_EQ(game_menu_open(5), 1);   // already open
-  PANEL* page = dynamic_cast<PANEL*>(window_find_by_id(make_tag("MENU")));
-  ASSERT_NE(page, nullptr);
-  const MN_PBUTTON* leave = dynamic_cast<MN_PBUTTON*>(panel_find_control(page, 15));
-  queue_click(make_tag("MENU"), (leave->text_box[0] + leave->text_box[2]) / 2, (leave->text_box[1] + leave->text_box[3]) / 2);
-  ASSERT_EQ(KorModule_Play(), 1);
-  EXPECT_EQ(message_boxes_open(), 1);
-  KorModule_Done();
-  EXPECT_FALSE(game_menu_is_open());
-  EXPECT_EQ(message_boxes_open(), 0);
-  EXPECT_EQ(game_menu_open(7), 0);   // no other page yet
 }
 
 }  // namespace

@@ -66,12 +66,34 @@ bool read_text(const fs::path& path, std::string& text, std::string& error) {
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+// The in-game menu lists the saves of "<save folder>*.sss" and deletes "<save folder><name>":
+// the folder setting (its name is text 72) must end in a separator.
+bool save_folder_ends_in_separator(const std::string& profile, const std::string& texts, std::string& error) {
+  const size_t at = texts.find("\n72\t");
+  if (at == std::string::npos) {
+    error = "english.txt names no save folder setting (text 72)";
+    return false;
+  }
+  const size_t name_start = at + 4;
+  const std::string key = texts.substr(name_start, texts.find('\n', name_start) - name_start) + "=";
+  std::istringstream lines(profile);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, key.size(), key) != 0) continue;
+    if (line.size() > key.size() && (line.back() == '\\' || line.back() == '/')) return true;
+    error = "the save folder setting " + line + " does not end in a separator";
+    return false;
+  }
+  return true;
+}
+
 bool profile_and_texts(const fs::path& out, const fs::path& source, std::string& error) {
   std::string profile, texts;
   if (!read_text(source / "data" / "PolTest.ini", profile, error) ||
       !read_text(source / "data" / "texts" / "english.txt", texts, error))
     return false;
   if (!texts.empty() && texts.back() != '\n') texts += '\n';
+  if (!save_folder_ends_in_separator(profile, texts, error)) return false;
   return write_file(out / "PolTest.ini", bytes_of(profile), error) &&
          write_file(out / "texts" / "english.txt", bytes_of(texts), error);
 }

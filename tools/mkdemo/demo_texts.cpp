@@ -85,7 +85,7 @@ MISC_DESC demo_misc() {
 
 namespace {
 // The reinforcements' arrival, the giving of units, the message boxes' buttons and the
-// stand-in briefing page.
+// in-game menu's pages and questions.
 void add_widget_texts(std::vector<std::string>& texts) {
   const std::pair<size_t, const char*> widget_texts[] = {
       {57, "Units given to ~plrname v1~"}, {58, "Units received from ~plrname v0~"},
@@ -93,8 +93,14 @@ void add_widget_texts(std::vector<std::string>& texts) {
       {54, "The mission is over."}, {55, "Game saved as ~v8~"}, {56, "Network game saved as ~v8~"},
       {59, "Reinforcements have arrived"}, {60, "Flag group ~int v0~ captured"},
       {61, "Reserves arrive in ~ticktime v0~"}, {62, "~ticktime v0~ left to hold a flag"},
-      {90, "Yes"}, {91, "No"}, {97, "Leave"}, {98, "Stay"},
-      {160, "Close"}, {161, "Leave the game"}, {162, "Leave the mission and end the game?"}, {163, "Briefing"}};
+      {63, "Save game"}, {64, "Load game"}, {65, "Sound and music"}, {66, "Display"}, {67, "Game options"},
+      {68, "Briefing"}, {69, "Quit"}, {70, "Back to the game"}, {71, "Back"}, {72, "Game speed"},
+      {73, "Edge scroll speed"}, {74, "Key scroll speed"}, {75, "Random music order"}, {76, "Music volume"},
+      {77, "Effects volume"}, {78, "Interface volume"}, {79, "Map brightness"}, {80, "Interface brightness"},
+      {81, "Message time"}, {82, ""}, {83, ""}, {84, ""}, {85, "Quit to the front end"}, {86, "Leave the mission"},
+      {87, "End with the result"}, {88, "Back"}, {89, "Delete"}, {90, "Yes"}, {91, "No"},
+      {92, "End the mission with its result?"}, {93, "Leave the mission?"}, {94, "Delete this saved game?"},
+      {95, "Overwrite this saved game?"}, {96, "Quit to the front end?"}, {97, "Leave"}, {98, "Stay"}};
   for (const auto& [id, text] : widget_texts) {
     if (texts.size() <= id) texts.resize(id + 1);
     texts[id] = text;

@@ -99,6 +99,13 @@ struct Executed {
 class Machine;
 inline Machine* g_current = nullptr;
 
+// What the transport did with a machine's drop panel.
+struct DropPanel {
+  int open;
+  uint32_t opens;
+  uint32_t closes;
+};
+
 // One player's machine.
 class Machine {
  public:
@@ -124,10 +131,8 @@ class Machine {
 
    private:
     static void enter(Machine* m) {
-      if (g_current) g_current->panel_ = g_standin_drop_panel;
       g_current = m;
       net_use(m ? &m->net_ : nullptr);
-      g_standin_drop_panel = m ? m->panel_ : STANDIN_DROP_PANEL{};
     }
     Machine* saved_;
   };
@@ -139,7 +144,7 @@ class Machine {
   NET_DRV& drv() { return net_.drv; }
   GAME_STATE& game() { return game_; }
   NET_SESSION* session() { return session_; }
-  STANDIN_DROP_PANEL& panel() { return g_current == this ? g_standin_drop_panel : panel_; }
+  DropPanel& panel() { return panel_; }
 
   void bind() { session_ = net_session_create(id(), nullptr, 0, "127.0.0.1", 0); }
 
@@ -195,7 +200,7 @@ class Machine {
   int slot_;
   NET_MACHINE net_{};
   GAME_STATE game_{};
-  STANDIN_DROP_PANEL panel_{};
+  DropPanel panel_{};
   NET_SESSION* session_ = nullptr;
   uint32_t sync_ = 12345;
 };
@@ -269,13 +274,24 @@ class NetTest : public ::testing::Test {
     g_net_session_hooks.side_left = [](int slot, uint32_t reason) {
       g_current->left.push_back({slot, reason, net_machine().drv.store.turn});
     };
+    g_net_session_hooks.open_drop = [] {
+      DropPanel& p = g_current->panel();
+      if (p.open) return;
+      p.open = 1;
+      ++p.opens;
+    };
+    g_net_session_hooks.close_drop = [] {
+      DropPanel& p = g_current->panel();
+      if (!p.open) return;
+      p.open = 0;
+      ++p.closes;
+    };
     g_net_session_hooks.vote_mask = [] {
       return g_current->vote_for_lagging ? net_lagging_mask() : g_current->votes;
     };
   }
   void TearDown() override {
     g_net_session_hooks = {};
-    g_standin_drop_panel = {};
     net_use(nullptr);
     net_set_clock(nullptr);
   }
