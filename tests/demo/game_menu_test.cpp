@@ -410,7 +410,9 @@ TEST_F(GameMenu, TheDropPanelTakesTheMenusPlaceAndKeepsItsDeadline) {
   EXPECT_EQ(g_player_drop.deadline, deadline);
   windows_update(0);
   EXPECT_EQ(panel->clock.value, int32_t(59000 * 25 / 1000));
-  if (net_active_mask() & 1) EXPECT_NE(panel_find_control(panel, pdrop_name_id(0)), nullptr);
+  if (net_active_mask() & 1) {
+    EXPECT_NE(panel_find_control(panel, pdrop_name_id(0)), nullptr);
+  }
   close_player_drop();
   EXPECT_EQ(window_find_by_id(make_tag("PDRP")), nullptr);
   EXPECT_EQ(g_player_drop.open, 0);
