@@ -46,3 +46,8 @@ void unit_take_next_order(UNIT* unit);
 // One tick of the unit's action, from its tick_alive: a standing unit first takes the next
 // order; the handler of the action runs, and when it has finished the next order is taken.
 void unit_run_action(UNIT* unit);
+
+// What a busy unit adds to an order's cost: 1000 while it acts, 500 per waiting order.
+inline int64_t unit_busy_cost(uint8_t action, const ORDER_RING* ring) {
+  return (action != ACTION_STAND ? 1000 : 0) + 500 * int64_t(unit_orders_waiting(ring));
+}

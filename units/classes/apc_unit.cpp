@@ -96,7 +96,7 @@ int APC_UNIT::can_take_passenger(int, int) { return !immobile && busy_with_soldi
 int32_t APC_UNIT::tow_cost(UNIT* other, int busy) {
   if (!other || places_in_use(this) >= receiver_capacity(this)) return FULL_COST;
   int64_t cost = 0;
-  if (busy) cost += (action != ACTION_STAND ? 1000 : 0) + 500 * int64_t(unit_orders_waiting(&orders));
+  if (busy) cost += unit_busy_cost(action, &orders);
   const int64_t d = math_octagonal(int64_t(other->pixel_x()) - pixel_x(), int64_t(other->pixel_y()) - pixel_y());
   const int32_t speed = move_speed();
   cost += d * 256 / (speed < 1 ? 1 : speed);

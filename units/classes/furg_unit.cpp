@@ -70,7 +70,7 @@ bool furg_order_waits(const FURG_UNIT* van, uint8_t code) {
 
 int64_t furg_travel_cost(FURG_UNIT* van, int32_t x, int32_t y, int busy) {
   int64_t cost = 0;
-  if (busy) cost = (van->action != ACTION_STAND ? 1000 : 0) + 500 * int64_t(unit_orders_waiting(&van->orders));
+  if (busy) cost = unit_busy_cost(van->action, &van->orders);
   const int64_t speed = std::max<int64_t>(van->move_speed(), 1);
   return cost + math_octagonal(int64_t(x) - van->pixel_x(), int64_t(y) - van->pixel_y()) * 256 / speed;
 }

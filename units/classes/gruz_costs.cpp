@@ -14,7 +14,7 @@ GRUZ_UNIT* as_truck(UNIT* unit) { return unit && (unit->class_bits() & GRUZ_DESC
 
 int64_t busy_part(const GRUZ_UNIT* truck, int busy) {
   if (!busy) return 0;
-  return (truck->action != ACTION_STAND ? 1000 : 0) + 500 * int64_t(unit_orders_waiting(&truck->orders));
+  return unit_busy_cost(truck->action, &truck->orders);
 }
 
 int64_t travel_part(GRUZ_UNIT* truck, int32_t x, int32_t y) {

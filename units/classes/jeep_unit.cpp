@@ -353,7 +353,7 @@ int JEEP_UNIT::can_take_passenger(int x, int y) {
 int32_t JEEP_UNIT::tow_cost(UNIT* other, int busy) {
   if (!other || in_use(this) >= receiver_capacity(this)) return FULL_COST;
   int64_t cost = 0;
-  if (busy) cost += (action != ACTION_STAND ? 1000 : 0) + 500 * int64_t(unit_orders_waiting(&orders));
+  if (busy) cost += unit_busy_cost(action, &orders);
   const int64_t d = math_octagonal(int64_t(other->pixel_x()) - pixel_x(), int64_t(other->pixel_y()) - pixel_y());
   cost += d * 256 / divisor_of(move_speed());
   return int32_t(cost > FULL_COST ? FULL_COST : cost);
