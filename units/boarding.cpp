@@ -6,7 +6,7 @@
 
 #include "engine/maths/math.h"
 #include "engine/maths/random.h"
-#include "units/classes/guner_unit.h"
+#include "units/classes/soldiers/guner_unit.h"
 #include "units/movement/move_geometry.h"
 #include "units/unit_movement.h"
 #include "units/unit_orders.h"

@@ -16,7 +16,7 @@
 #include "game/game_state.h"
 #include "game/world_hash.h"
 #include "session_fixture.h"
-#include "units/classes/gun_units.h"
+#include "units/classes/guns/gun_units.h"
 #include "units/classes/unit_classes.h"
 #include "units/unit_services.h"
 #include "world/descriptions/unit_desc.h"

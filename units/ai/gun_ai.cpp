@@ -4,7 +4,7 @@
 #include "game/mission/mission_groups.h"
 #include "units/ai/ai_common.h"
 #include "units/ai/crew_ai.h"
-#include "units/classes/gun_units.h"
+#include "units/classes/guns/gun_units.h"
 #include "units/unit.h"
 #include "units/unit_orders.h"
 #include "units/unit_services.h"

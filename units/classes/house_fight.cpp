@@ -7,7 +7,7 @@
 #include "engine/maths/random.h"
 #include "game/game_mode.h"
 #include "game/game_state.h"
-#include "units/classes/guner_unit.h"
+#include "units/classes/soldiers/guner_unit.h"
 #include "units/classes/house_unit.h"
 #include "units/combat/combat.h"
 #include "units/unit_table.h"

@@ -11,7 +11,7 @@
 #include "game/game_state.h"
 #include "interface/windows/window.h"
 #include "units/boarding.h"
-#include "units/classes/guner_unit.h"
+#include "units/classes/soldiers/guner_unit.h"
 #include "units/combat/combat.h"
 #include "units/unit_occupancy.h"
 #include "units/unit_orders.h"

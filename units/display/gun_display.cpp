@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "units/classes/gun_units.h"
+#include "units/classes/guns/gun_units.h"
 #include "units/display/crew_marks.h"
 #include "units/display/soldier_pictures.h"
 #include "units/display/unit_display.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "units/classes/armour_units.h"
+#include "units/classes/armour/armour_units.h"
 #include "units/combat/combat_fixture.h"
 #include "units/movement/move_curves_writer.h"
 #include "units/movement/movement_desc.h"

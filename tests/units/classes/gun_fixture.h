@@ -9,7 +9,7 @@
 
 #include "engine/maths/math.h"
 #include "game/game_mode.h"
-#include "units/classes/gun_units.h"
+#include "units/classes/guns/gun_units.h"
 #include "units/movement/move_geometry.h"
 #include "units/classes/soldier_fixture.h"
 #include "world/descriptions/units/gun_desc.h"

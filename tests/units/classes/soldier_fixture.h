@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game_state.h"
-#include "units/classes/guner_unit.h"
+#include "units/classes/soldiers/guner_unit.h"
 #include "units/combat/combat_fixture.h"
 #include "units/pathfind/path_search.h"
 #include "units/unit_movement.h"

@@ -9,9 +9,9 @@
 #include "game/game_state.h"
 #include "tests/units/classes/armour_fixture.h"
 #include "tests/units/classes/soldier_fixture.h"
-#include "units/classes/furg_unit.h"
+#include "units/classes/trucks/furg_unit.h"
 #include "units/unit_occupancy.h"
-#include "units/classes/gruz_unit.h"
+#include "units/classes/trucks/gruz_unit.h"
 #include "units/unit_table.h"
 #include "world/map/map_state.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/game_mode.h"
-#include "units/classes/armour_units.h"
+#include "units/classes/armour/armour_units.h"
 #include "units/classes/soldier_fixture.h"
 #include "units/movement/move_curves_writer.h"
 #include "units/movement/movement_desc.h"

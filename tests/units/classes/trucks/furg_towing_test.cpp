@@ -1,0 +1,118 @@
+// The supply van with real guns: making room for the crew, hooking, towing, unhooking on
+// the unload cell with the passengers kept, and a van killed while it tows.
+#include "tests/units/classes/gun_fixture.h"
+#include "tests/units/classes/truck_fixture.h"
+#include "units/classes/guns/gun_units.h"
+#include "units/unit_orders.h"
+
+namespace truck_test {
+namespace {
+
+class VanTowTest : public TruckTest {
+ protected:
+  void SetUp() override {
+    TruckTest::SetUp();
+    atg_desc_.crew = &rifle_;
+    WEAPON_RECORD& w = atg_desc_.weapon;
+    w.shot = &shot_;
+    w.range = {200, 0};
+    w.ammo_per_shot = 1;
+    w.reload_time = {8, 0};
+    w.speed = {16, 0};
+  }
+  ATG_UNIT* gun(int player, int x, int y, int crew, int facing = 0) {
+    UNIT* u = create_unit(&atg_desc_, player);
+    if (!u) return nullptr;
+    const PLACEMENT_RECORD r{0, 0, 100, 0, {10, 10}, x * 32 + 15, y * 32 + 15, facing};
+    u->place(&r);
+    for (int i = 0; i < crew; ++i) {
+      const PERCENT_RECORD p{uint8_t(7 + i), 100, 100, 0, 0};
+      u->add_contained(&p, &rifle_);
+    }
+    u->put_on_map();
+    u->team_sight = 0x0F;
+    return static_cast<ATG_UNIT*>(u);
+  }
+  int soldiers_on_map() {
+    int n = 0;
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit) n += u->description == &rifle_ && !(u->flags & UF_DEAD);
+    return n;
+  }
+  // A van loaded with n riders and hooked to a two-crew gun east of it.
+  void hooked(int riders, FURG_UNIT** out_van, ATG_UNIT** out_gun) {
+    FURG_UNIT* v = van(0, 10, 10);
+    for (int i = 0; i < riders; ++i) v->passengers[i] = rider(20);
+    v->passenger_count = uint8_t(riders);
+    ATG_UNIT* g = gun(0, 14, 10, 2);
+    ASSERT_EQ(order_unit(v, ORDER_SERVE, g), 1);
+    ASSERT_LE(ticks_until([&] { return v->towed_gun == g; }, 800), 800) << "never hooked";
+    *out_van = v, *out_gun = g;
+  }
+
+  gun_test::ATG_TEST_DESC atg_desc_{"atg"};
+};
+
+TEST_F(VanTowTest, AVanWithNineOfTenPlacesLetsOnePassengerOutThenHooksTheTwoCrewGun) {
+  FURG_UNIT* v = nullptr;
+  ATG_UNIT* g = nullptr;
+  hooked(9, &v, &g);
+  EXPECT_EQ(soldiers_on_map(), 1) << "one passenger made room";
+  EXPECT_EQ(v->passenger_count, 10) << "eight riders and the two crew";
+  EXPECT_EQ(g->tractor, v);
+  EXPECT_EQ(v->facing, vector_facing(v->cell_x - g->cell_x, v->cell_y - g->cell_y)) << "the exact facing";
+  EXPECT_EQ(v->command_set() & 0x500u, 0x400u) << "towing offers the tow bit, not the unload bit";
+  EXPECT_EQ(v->can_hook_gun(nullptr), 0) << "one gun at a time";
+  EXPECT_EQ(v->accepts_unit(nullptr), 0);
+}
+
+TEST_F(VanTowTest, TheGunTrailsTheHitchAndIsSetDownAtTheUnloadCellWithThePassengersKept) {
+  FURG_UNIT* v = nullptr;
+  ATG_UNIT* g = nullptr;
+  hooked(3, &v, &g);
+  ASSERT_EQ(order(v, ORDER_MOVE, 20, 16), 1);
+  ticks_until([&] { return v->cell_x == 20 && v->cell_y == 16 && !(v->flags & UF_MOVING); }, 600);
+  int hx = 0, hy = 0;
+  v->hitch_offset(&hx, &hy);
+  EXPECT_LE(math_octagonal(g->pixel_x() - (v->pixel_x() + hx), g->pixel_y() - (v->pixel_y() + hy)), 24)
+      << "the gun trails the hitch";
+  ASSERT_EQ(order(v, ORDER_UNLOAD, 23, 16), 1);
+  ticks_until([&] { return v->towed_gun == nullptr; }, 600);
+  EXPECT_EQ(v->towed_gun, nullptr);
+  EXPECT_EQ(g->tractor, nullptr);
+  EXPECT_EQ(v->passenger_count, 3) << "the crew's copies left, the riders stay";
+  EXPECT_EQ(gun_crew_count(g), 2);
+  const int before = soldiers_on_map();
+  ASSERT_EQ(order(v, ORDER_UNLOAD, v->cell_x - 2, v->cell_y), 1);
+  ticks_until([&] { return v->passenger_count == 0; }, 600);
+  EXPECT_EQ(soldiers_on_map(), before + 3) << "a second unload releases the riders";
+}
+
+TEST_F(VanTowTest, CopiesHealedOnTheWayLeaveAtTheUnhook) {
+  FURG_UNIT* v = van(0, 10, 10);
+  ATG_UNIT* g = gun(0, 14, 10, 2);
+  int count = 0;
+  CREW_RECORD* crew = g->crew_places(&count);
+  for (int i = 0; i < count; ++i) crew[i].snapshot.health = 17;
+  ASSERT_EQ(order_unit(v, ORDER_SERVE, g), 1);
+  ASSERT_LE(ticks_until([&] { return v->towed_gun == g; }, 800), 800);
+  world_ticks(20);
+  int healed = 0;
+  for (const UNIT_SNAPSHOT& p : v->passengers) healed += p.description && p.health > 17;
+  ASSERT_EQ(healed, 2) << "the van heals the copies";
+  furg_unhook(v);
+  EXPECT_EQ(v->passenger_count, 0);
+  for (const UNIT_SNAPSHOT& p : v->passengers) EXPECT_EQ(p.description, nullptr);
+}
+
+TEST_F(VanTowTest, AVanKilledWhileTowingUnhitchesTheGunAndReportsOnlyItsOwnPassengers) {
+  FURG_UNIT* v = nullptr;
+  ATG_UNIT* g = nullptr;
+  hooked(2, &v, &g);
+  kill_unit(v, DEATH_NO_EXPLOSION | DEATH_NO_CREW, 2);
+  EXPECT_EQ(g->tractor, nullptr);
+  EXPECT_EQ(mode_.lost.size(), 2u) << "the riders, not the crew manning the gun";
+  EXPECT_EQ(gun_crew_count(g), 2);
+}
+
+}  // namespace
+}  // namespace truck_test
