@@ -1,9 +1,8 @@
-// Stand-in for the unit and air-wing save sections: section 13 saves the unit list and
+// Stand-in for the unit save section: section 13 saves the unit list and
 // table and, per unit, the common block with the family heads (the large head with the
 // moving vehicles' immobility and step history; the soldier's small head, destination
 // and path; the other small units' small head), so that footprints, spots and paths come
-// back; the other class fields keep what creation and placement give them. Section 15 is
-// written empty and a body with wings is refused.
+// back; the other class fields keep what creation and placement give them.
 #include <cstring>
 #include <vector>
 
@@ -298,19 +297,3 @@ int relocate_units() {
     if (auto* house = dynamic_cast<HOUSE_UNIT*>(house_site_record(site)->unit)) house->site_index = uint8_t(site);
   return 1;
 }
-
-void save_wings(SAVE_STREAM* s) {
-  save_u32(s, 0);
-  save_u32(s, 0);
-  save_u32(s, 0);
-}
-
-int load_wings(SAVE_READER* r) {
-  save_reader_section(r, "wings");
-  const uint32_t head = load_u32(r), wings = load_u32(r), planes = load_u32(r);
-  if (r->failed) return 0;
-  if (head || wings || planes) return save_reader_fail(r, "%u wings with %u planes cannot be loaded", wings, planes);
-  return 1;
-}
-
-int relocate_wings() { return 1; }
