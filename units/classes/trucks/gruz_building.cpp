@@ -51,6 +51,16 @@ void head_for(GRUZ_UNIT* truck, int x, int y) {
   }
 }
 
+// Away from the point with a cell destination the truck drives on; one it has reached
+// there (left from its way back to the post, or the point's own cell) is dropped, so that
+// it heads for the point again instead of waiting on it for ever.
+bool still_heading(GRUZ_UNIT* truck) {
+  if (truck->destination_kind != DESTINATION_CELL) return false;
+  if (g_move_result != MOVE_ARRIVED) return true;
+  unit_clear_destination(truck);
+  return false;
+}
+
 // Turns a side of the truck to direction a; 1 when it faces so, 0 while it turns, -1 when
 // an immobile truck cannot face so.
 int face_side(GRUZ_UNIT* truck, int a) {
@@ -84,11 +94,8 @@ int act_build_obstacle(GRUZ_UNIT* truck) {
     pay(truck, kind);
     return 1;
   }
-  if (truck->destination_kind == DESTINATION_CELL) {
-    if (g_move_result == MOVE_FAILED) return 1;
-  } else {
-    head_for(truck, cx, cy);
-  }
+  if (g_move_result == MOVE_FAILED && truck->destination_kind == DESTINATION_CELL) return 1;
+  if (!still_heading(truck)) head_for(truck, cx, cy);
   restart_build_time(truck);
   return 0;
 }
@@ -108,11 +115,8 @@ int act_build_pontoon(GRUZ_UNIT* truck) {
   }
   const int32_t d = cell_octagonal(truck->cell_x, truck->cell_y, cx, cy);
   if (d != 1) {
-    if (truck->destination_kind == DESTINATION_CELL) {
-      if (g_move_result == MOVE_FAILED) return 1;
-    } else {
-      head_for(truck, cx, cy);
-    }
+    if (g_move_result == MOVE_FAILED && truck->destination_kind == DESTINATION_CELL) return 1;
+    if (!still_heading(truck)) head_for(truck, cx, cy);
     restart_build_time(truck);
     return 0;
   }

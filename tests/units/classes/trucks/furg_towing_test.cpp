@@ -3,6 +3,8 @@
 #include "tests/units/classes/gun_fixture.h"
 #include "tests/units/classes/truck_fixture.h"
 #include "units/classes/guns/gun_units.h"
+#include "units/movement/move_geometry.h"
+#include "units/unit_movement.h"
 #include "units/unit_orders.h"
 
 namespace truck_test {
@@ -63,6 +65,77 @@ TEST_F(VanTowTest, AVanWithNineOfTenPlacesLetsOnePassengerOutThenHooksTheTwoCrew
   EXPECT_EQ(v->command_set() & 0x500u, 0x400u) << "towing offers the tow bit, not the unload bit";
   EXPECT_EQ(v->can_hook_gun(nullptr), 0) << "one gun at a time";
   EXPECT_EQ(v->accepts_unit(nullptr), 0);
+}
+
+TEST_F(VanTowTest, WithNoExitSpotAFullVanDrivesOffToLookForRoomAndReleasesNobody) {
+  FURG_UNIT* v = van(0, 10, 10);
+  for (int i = 0; i < 9; ++i) v->passengers[i] = rider(20);
+  v->passenger_count = 9;
+  ATG_UNIT* g = gun(0, 12, 10, 2);
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (dx || dy) cell_flags(10 + dx, 10 + dy) |= CELL_BLOCKED_QUARTERS;
+  EXPECT_EQ(v->hook_place(g), 0);
+  EXPECT_EQ(v->hook_gun(g), 1);
+  EXPECT_EQ(v->destination_kind, DESTINATION_CELL) << "a search move";
+  EXPECT_LE(cell_chebyshev(v->destination.x(), v->destination.y(), 10, 10), 3);
+  EXPECT_EQ(v->passenger_count, 9) << "nobody can get out";
+  EXPECT_EQ(soldiers_on_map(), 0);
+
+  // With room behind it, the same van lets its last passenger out instead.
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) cell_flags(10 + dx, 10 + dy) &= ~CELL_BLOCKED_QUARTERS;
+  unit_clear_destination(v);
+  v->turn_delay = 0;
+  int steps = 0;
+  while (v->passenger_count == 9 && steps++ < 40) {
+    ASSERT_EQ(v->hook_place(g), 0);
+    v->hook_gun(g);
+    world_ticks(1);
+  }
+  EXPECT_EQ(v->passenger_count, 8);
+  EXPECT_EQ(soldiers_on_map(), 1);
+}
+
+TEST_F(VanTowTest, TheHookWaitsForTheExactFacingFromTheGun) {
+  ATG_UNIT* g = gun(0, 11, 10, 2);
+  const int exact = vector_facing(-1, 0);   // from the gun to the van, the rear toward the gun
+  struct Case {
+    int van_x, facing;
+    int hooks;
+  } cases[] = {{10, exact, 1}, {10, exact - 1, 0}, {10, exact + 1, 0}, {9, exact, 0}};
+  for (const Case& c : cases) {
+    FURG_UNIT* v = van(0, c.van_x, 10, c.facing);
+    EXPECT_EQ(v->hook_place(g), c.hooks) << "at " << c.van_x << " facing " << c.facing;
+    if (!c.hooks) {
+      v->hook_gun(g);
+      if (c.van_x == 10) {
+        EXPECT_EQ(v->wanted_facing, exact) << "it turns its rear to the gun";
+        EXPECT_EQ(v->destination_kind, DESTINATION_NONE);
+      } else {
+        EXPECT_EQ(v->destination_kind, 4) << "two cells away it heads for the gun";
+        EXPECT_EQ(v->destination.unit(), g);
+      }
+    }
+    v->leave_map();
+    delete_unit(v);
+  }
+}
+
+TEST_F(VanTowTest, GoingToTheGunTellsItToEnterAndWaitsForItAheadOfItsOtherOrders) {
+  FURG_UNIT* v = van(0, 10, 10);
+  ATG_UNIT* g = gun(0, 11, 10, 2);
+  ASSERT_EQ(order_unit(v, ORDER_SERVE, g), 1);
+  unit_push_order_xy(&v->orders, ORDER_MOVE, 20, 20);
+  unit_push_order_xy(&g->orders, ORDER_MOVE, 5, 5);
+  EXPECT_EQ(v->act_serve(), 1);
+  ASSERT_EQ(unit_orders_waiting(&g->orders), 1) << "the gun's orders cleared";
+  EXPECT_EQ(g->orders.entries[g->orders.head & 7].code, ORDER_ENTER);
+  EXPECT_EQ(g->orders.entries[g->orders.head & 7].arg.unit(), v);
+  ASSERT_EQ(unit_orders_waiting(&v->orders), 2);
+  EXPECT_EQ(v->orders.entries[v->orders.head & 7].code, ORDER_PICK_UP) << "in front of the van's ring";
+  EXPECT_EQ(v->orders.entries[v->orders.head & 7].arg.unit(), g);
+  EXPECT_EQ(v->orders.entries[(v->orders.head + 1) & 7].code, ORDER_MOVE);
 }
 
 TEST_F(VanTowTest, TheGunTrailsTheHitchAndIsSetDownAtTheUnloadCellWithThePassengersKept) {

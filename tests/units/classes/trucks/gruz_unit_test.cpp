@@ -7,7 +7,10 @@
 #include "controls/commands/order_costs.h"
 #include "game/world_hash.h"
 #include "tests/units/classes/truck_fixture.h"
+#include "units/unit_movement.h"
 #include "units/unit_orders.h"
+#include "world/land/buildings/building_queries.h"
+#include "world/land/buildings/building_sites.h"
 #include "world/land/kinds/obstacles.h"
 
 namespace truck_test {
@@ -93,6 +96,28 @@ TEST_F(TruckTest, TheBuildTimeRunsOnlyOnceTheTruckStandsReadyBesideThePoint) {
   EXPECT_GE(built, 10) << "the whole build time after arriving";
 }
 
+TEST_F(TruckTest, ATruckOnItsWayBackToItsPostBuildsWhereItIsToldAfterReachingThePost) {
+  for (int y = 16; y <= 18; ++y) cell_flags(20, y) |= 4u << CELL_CROSSING_SHIFT;
+  struct Case {
+    uint8_t code;
+    int x, y;   // pixel point
+    bool pontoon;
+  } cases[] = {{ORDER_BUILD, pixel(16, 8), pixel(16, 8), false}, {ORDER_BUILD + 2, pixel(20, 16), pixel(16, 16), true}};
+  for (const Case& c : cases) {
+    GRUZ_UNIT* t = truck(0, 10, 10, 50, 40);
+    // A destination left from its way back to its post, which the order does not clear.
+    unit_set_destination_point(t, DESTINATION_CELL, 12, 12);
+    ASSERT_EQ(order(t, c.code, int16_t(c.x), int16_t(c.y)), 1);
+    EXPECT_EQ(t->destination_kind, DESTINATION_CELL);
+    const auto done = [&] {
+      return c.pontoon ? (cell_flags(20, 16) & CELL_PONTOON) != 0 : (cell_flags(16, 16) & CELL_BLOCKED_QUARTERS) != 0;
+    };
+    EXPECT_LE(ticks_until(done, 800), 800) << (c.pontoon ? "pontoon" : "obstacle") << " never built";
+    t->leave_map();
+    delete_unit(t);
+  }
+}
+
 TEST_F(TruckTest, PontoonsGoOnAlongTheCrossingUntilItIsBridgedOrTheCounterIsSpent) {
   const int rx = 12;
   for (int y = 8; y <= 11; ++y) cell_flags(rx, y) |= 4u << CELL_CROSSING_SHIFT;
@@ -118,6 +143,69 @@ TEST_F(TruckTest, PontoonsGoOnAlongTheCrossingUntilItIsBridgedOrTheCounterIsSpen
   for (int y = 20; y <= 24; ++y) laid += (cell_flags(rx, y) & CELL_PONTOON) != 0;
   EXPECT_EQ(laid, 2) << "the counter pays for two";
   EXPECT_EQ(u->ammunition[1], 5);
+}
+
+// A destroyed bridge on one cell; without its description every state holds 1 hit point,
+// so the repair runs 3 -> 2 -> 1 -> full in five steps.
+class BridgeRepairTest : public TruckTest {
+ protected:
+  void SetUp() override {
+    TruckTest::SetUp();
+    BRIDGE_SITE* s = bridge_site_record(0);
+    ASSERT_NE(s, nullptr);
+    *s = BRIDGE_SITE{int16_t(kX * 32), int16_t(kY * 32), 0, 3, 3, 0, 0xFFFFFFFFu};
+    g_map.buildings[map_cell_index(kX, kY)] = 1;
+  }
+  void TearDown() override {
+    *bridge_site_record(0) = BRIDGE_SITE{0, 0, 0, 0, 0, -1, 0};
+    g_map.buildings[map_cell_index(kX, kY)] = 0;
+    TruckTest::TearDown();
+  }
+  static constexpr int kX = 14, kY = 12;
+};
+
+TEST_F(BridgeRepairTest, TheTruckOnTheBridgeRepairsItToFullAStepATickWithItsWorkersForFree) {
+  GRUZ_UNIT* t = truck(0, kX, kY, 50, 40);
+  world_ticks(1);   // regeneration at its post fills the counters' first round
+  const uint16_t counters[2] = {t->ammunition[0], t->ammunition[1]};
+  EXPECT_EQ(t->can_repair_bridge(0, 0), 2);
+  EXPECT_NE(t->command_set() & 0x2000u, 0u);
+  ASSERT_EQ(order(t, ORDER_REPAIR_BRIDGE, int16_t(kX), int16_t(kY)), 1);
+  EXPECT_EQ(t->action, ACTION_REPAIR_BRIDGE);
+  int steps = 0, shown = 0;
+  int32_t hp = 0, state = 0;
+  const int ticks = ticks_until([&] {
+    if (t->action != ACTION_REPAIR_BRIDGE) return true;
+    ++steps;
+    shown += t->worker_anim[0][0] != GRUZ_WORKER_HIDDEN && t->worker_anim[1][0] != GRUZ_WORKER_HIDDEN;
+    return false;
+  }, 50);
+  ASSERT_LE(ticks, 50) << "never finished";
+  EXPECT_EQ(steps, 4) << "the fifth step brings it to full and ends the action";
+  EXPECT_EQ(shown, steps) << "both workers beside the truck on every step";
+  ASSERT_EQ(bridge_site_state(0, &hp, &state), 1);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(hp, 1);
+  EXPECT_EQ(needs_repair_at_cell(kX, kY), 0);
+  EXPECT_EQ(t->can_repair_bridge(0, 0), 0);
+  EXPECT_EQ(t->command_set() & 0x2000u, 0u);
+  EXPECT_EQ(t->ammunition[0], counters[0]) << "bridge repair costs nothing";
+  EXPECT_EQ(t->ammunition[1], counters[1]);
+}
+
+TEST_F(BridgeRepairTest, NoStepWhileTheTruckMoves) {
+  GRUZ_UNIT* t = truck(0, kX, kY, 50, 40);
+  ASSERT_EQ(order(t, ORDER_REPAIR_BRIDGE, int16_t(kX), int16_t(kY)), 1);
+  t->flags |= UF_MOVING;
+  EXPECT_EQ(t->act_repair_bridge(), 0);
+  int32_t hp = 0, state = 0;
+  bridge_site_state(0, &hp, &state);
+  EXPECT_EQ(state, 3);
+  EXPECT_EQ(hp, 0);
+  t->flags &= uint16_t(~UF_MOVING);
+  EXPECT_EQ(t->act_repair_bridge(), 0);
+  bridge_site_state(0, &hp, &state);
+  EXPECT_EQ(hp, 1);
 }
 
 TEST_F(TruckTest, AMovingTankMakesTheTruckWaitThenItIsResupplied) {
