@@ -1,6 +1,6 @@
 // Computer-player thinks on the test map: zones drawn as rectangles, mission groups set by
-// hand, tanks of the armour fixture, and small truck-family test classes (with the class
-// bits of the van, engineer truck, command car and rocket truck) that run a think.
+// hand, tanks of the armour fixture, and a small truck-family test class (with the class
+// bits of the command car or the rocket truck) that runs a think.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -22,40 +22,11 @@ namespace ai_test {
 
 // A truck-family unit whose class answers are set by the test.
 struct TEST_TRUCK : TRUCK_UNIT {
-  int hook_answer = 1;          // can_hook_gun
   int attack_move_answer = 1;   // can_attack_move_to
-  int repair_answer = 0;        // can_repair_bridge
-  int repair_asks = 0;
   std::function<int(int, int)> salvo_answer;   // can_salvo_point; null accepts
-  bool has_places = false;
-  uint8_t passenger_count = 0;
-  UNIT_SNAPSHOT places[4] = {};
-  std::function<void(TEST_TRUCK*, int)> think;
 
-  int can_hook_gun(UNIT*) override { return hook_answer; }
   int can_attack_move_to(int, int) override { return attack_move_answer; }
-  int can_repair_bridge(int, int) override { return ++repair_asks, repair_answer; }
   int can_salvo_point(int x, int y) override { return salvo_answer ? salvo_answer(x, y) : 2; }
-  UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override {
-    if (!has_places) return nullptr;
-    *capacity = 4;
-    *count = &passenger_count;
-    return places;
-  }
-  void ai_think(int phase) override {
-    if (think) think(this, phase);
-  }
-};
-
-// A gun that waits for a tractor: it answers can_enter as the test sets.
-struct TEST_GUN : UNIT {
-  int enter_answer = 1;
-  int clears = 0;
-  int can_enter(UNIT*) override { return enter_answer; }
-  void clear_orders() override {
-    ++clears;
-    UNIT::clear_orders();
-  }
 };
 
 // Makes units of class T, with the description class BASE and extra class bits.
