@@ -10,6 +10,7 @@
 #include "units/ai/crew_ai.h"
 #include "units/classes/gun_fixture.h"
 #include "units/classes/small_classes_fixture.h"
+#include "units/classes/truck_fixture.h"
 #include "units/unit_orders.h"
 #include "world/map/map_state.h"
 #include "world/map/zones.h"
@@ -476,6 +477,197 @@ TEST_F(HouseAiTest, WithoutAGroupTheHouseOnlyDecays) {
     for (int phase = 0; phase < 16; ++phase) h->ai_think(phase);
     EXPECT_EQ(h->ai_pressure, 3) << what;
     EXPECT_EQ(queued(h), 0) << what;
+  }
+}
+
+}  // namespace
+}  // namespace crew_ai_test
+
+namespace crew_ai_test {
+namespace {
+
+// The seed whose next draw has bits 16 to 23 all 0: the 1-in-256 stop.
+uint32_t seed_of_rare_draw() {
+  for (uint32_t seed = 1;; ++seed) {
+    random_set_states(seed, 1);
+    if ((random_sync_step() >> 16 & 0xFF) == 0) return seed;
+  }
+}
+
+TEST_F(CrewAiTest, APushInTheZonesStopsForARecentAttackerTheRareDrawOrAClaim) {
+  group(kGroup, 2, 0);
+  const uint32_t rare = seed_of_rare_draw();
+  random_set_states(4711, 1);
+  ASSERT_NE(random_sync_step() >> 16 & 0xFF, 0u);
+  GUNER_UNIT* foe = soldier(0, 20, 6);
+  struct Case {
+    const char* what;
+    uint32_t seed;
+    uint8_t action;
+    int attack_age;   // -1 none
+    bool claimed;
+    int phase;
+    bool stops;
+    int draws;
+  } cases[] = {
+      {"pushed, nothing in the way", 4711, ACTION_MOVE, -1, false, 7, false, 1},
+      {"pushed, the rare draw", rare, ACTION_MOVE, -1, false, 7, true, 1},
+      {"pushed, a soldier comes to man it", 4711, ACTION_MOVE, -1, true, 7, true, 1},
+      {"pushed, attacked 10 ticks ago: no draw", 4711, ACTION_MOVE, 10, false, 7, true, 0},
+      {"pushed, attacked 64 ticks ago is not recent", 4711, ACTION_MOVE, 64, false, 7, false, 1},
+      {"standing: nothing to stop", rare, ACTION_STAND, 10, true, 7, false, 0},
+      {"pushed, another phase", rare, ACTION_MOVE, 10, true, 5, false, 0},
+  };
+  for (const Case& c : cases) {
+    ATG_UNIT* g = crewed(atg(kPlayer, 6, 6, 2), kGroup, kGroup);
+    g->action = c.action;
+    unit_push_order_xy(&g->orders, ORDER_MOVE, 8, 8);
+    if (c.attack_age >= 0) g->retaliation_target = foe, g->retaliation_age = uint8_t(c.attack_age);
+    if (c.claimed) g->ai_flags |= AIF_CLAIMED;
+    random_set_states(c.seed, 1);
+    uint32_t expected = random_sync_state();
+    for (int i = 0; i < c.draws; ++i) expected = (random_sync_step(), random_sync_state());
+    random_set_states(c.seed, 1);
+    g->ai_think(c.phase);
+    EXPECT_EQ(queued(g) == 0, c.stops) << c.what;
+    EXPECT_EQ(random_sync_state(), expected) << c.what;
+    EXPECT_FALSE(g->ai_flags & AIF_WAIT_TRACTOR) << c.what;
+    delete_unit(g);
+  }
+  delete_unit(foe);
+}
+
+TEST_F(CrewAiTest, TheHowitzerStopsForAnAttackerOnlyWithItsGunLoaded) {
+  group(kGroup, 2, 0);
+  const uint32_t rare = seed_of_rare_draw();
+  GUNER_UNIT* foe = soldier(0, 20, 6);
+  struct Case {
+    uint8_t action;
+    int16_t reload;
+    bool stops;
+  } cases[] = {{ACTION_STAND, 0, true}, {ACTION_STAND, 5, false}, {ACTION_MOVE, 5, true}};
+  for (const Case& c : cases) {
+    GAUB_UNIT* h = crewed(gaub(kPlayer, 6, 6, 2), kGroup, kGroup);
+    h->action = c.action;
+    h->work_timer = c.reload;
+    unit_push_order_xy(&h->orders, ORDER_MOVE, 8, 8);
+    h->retaliation_target = foe, h->retaliation_age = 10;
+    random_set_states(rare, 1);   // with the gun reloading, a push stops only by the draw
+    h->ai_think(7);
+    EXPECT_EQ(queued(h) == 0, c.stops) << int(c.action) << " reload " << c.reload;
+    delete_unit(h);
+  }
+  delete_unit(foe);
+}
+
+// Guns towed by a real van.
+class TowedGunAiTest : public CrewAiTest {
+ protected:
+  FURG_UNIT* towing(UNIT* g, int x, int y) {
+    UNIT* u = create_unit(&van_desc_, kPlayer);
+    const PLACEMENT_RECORD r{kGroup, 0, 120, 0, {0, 0}, x * 32 + 15, y * 32 + 15, 0};
+    u->place(&r);
+    u->put_on_map();
+    auto* v = static_cast<FURG_UNIT*>(u);
+    v->towed_gun = g;
+    static_cast<GUN_UNIT*>(g)->tractor = v;
+    unit_push_order_xy(&v->orders, ORDER_MOVE, 30, 30);
+    v->action = ACTION_MOVE;
+    return v;
+  }
+  static void unhitch(FURG_UNIT* v) {
+    static_cast<GUN_UNIT*>(v->towed_gun)->tractor = nullptr;
+    v->towed_gun = nullptr;
+  }
+  truck_test::FURG_TEST_DESC van_desc_{"van"};
+};
+
+TEST_F(TowedGunAiTest, ATowedGunHasItsTractorStopOrSetItDownInTheZones) {
+  enum Setup { NO_FRIENDS, PLAIN, UNLOADING_IN, UNLOADING_OUT, NO_CELL, HOWITZER };
+  struct Case {
+    const char* what;
+    Setup setup;
+  } cases[] = {{"no friends in the zones: the tractor stops", NO_FRIENDS},
+               {"driven to a zone cell", PLAIN},
+               {"already setting it down in the zones", UNLOADING_IN},
+               {"setting it down outside: sent again", UNLOADING_OUT},
+               {"no walkable zone cell: set down where it is", NO_CELL},
+               {"a howitzer alike", HOWITZER}};
+  for (const Case& c : cases) {
+    group(kOther, 2, c.setup == NO_FRIENDS ? 1u << 8 : 0u, c.setup == NO_CELL ? 3 : 1, c.setup == NO_CELL ? 3 : 1);
+    if (c.setup == NO_CELL) zone_rect(3, 28, 28, 28, 28), g_map.flags[map_cell_index(28, 28)] |= CELL_IMPASSABLE;
+    UNIT* g = c.setup == HOWITZER ? static_cast<UNIT*>(crewed(gaub(kPlayer, 16, 16, 2), kGroup, kOther))
+                                  : static_cast<UNIT*>(crewed(atg(kPlayer, 16, 16, 2), kGroup, kOther));
+    g->ai_flags = AIF_WAIT_TRACTOR;
+    static_cast<GUN_UNIT*>(g)->ai_tractor_wait = 9;
+    FURG_UNIT* v = towing(g, 17, 16);
+    if (c.setup == UNLOADING_IN || c.setup == UNLOADING_OUT) {
+      v->clear_orders();
+      v->action = ACTION_UNLOAD;
+      v->action_arg.set_xy(c.setup == UNLOADING_IN ? 8 : 18, c.setup == UNLOADING_IN ? 8 : 18);
+    }
+    g->ai_think(9);
+    const ORDER_ENTRY e = last_order(v);
+    switch (c.setup) {
+      case NO_FRIENDS:
+        EXPECT_EQ(queued(v), 0) << c.what;
+        EXPECT_EQ(v->action, ACTION_STAND) << c.what;
+        break;
+      case UNLOADING_IN:
+        EXPECT_EQ(queued(v), 0) << c.what;
+        EXPECT_EQ(v->action, ACTION_UNLOAD) << c.what;
+        break;
+      case NO_CELL:
+        ASSERT_EQ(queued(v), 1) << c.what;
+        EXPECT_EQ(e.code, ORDER_UNLOAD) << c.what;
+        EXPECT_EQ(e.arg.x(), 16) << c.what;
+        EXPECT_EQ(e.arg.y(), 16) << c.what;
+        break;
+      default:
+        ASSERT_EQ(queued(v), 1) << c.what << ": the earlier orders cleared";
+        EXPECT_EQ(e.code, ORDER_UNLOAD) << c.what;
+        EXPECT_TRUE(ai_cell_in_zones(e.arg.x(), e.arg.y(), ZONE_PAIR{1, 1})) << c.what;
+        EXPECT_EQ(unit_accept_order(v, &e), 1) << c.what << ": the van takes it";
+        break;
+    }
+    const bool waiting_again = c.setup == UNLOADING_IN;
+    if (!waiting_again) {
+      EXPECT_EQ(g->ai_flags & (AIF_WAIT_TRACTOR | AIF_TRACTOR_BUSY), uint32_t(AIF_TRACTOR_BUSY)) << c.what;
+      EXPECT_EQ(static_cast<GUN_UNIT*>(g)->ai_tractor_wait, 0) << c.what;
+    }
+    unhitch(v);
+    delete_unit(v);
+    delete_unit(g);
+    g_map.flags[map_cell_index(28, 28)] &= ~(CELL_IMPASSABLE | CELL_ZONE_MASK);
+  }
+}
+
+TEST_F(TowedGunAiTest, AHuntingGunHasItsTractorSetItDownWhereTheTractorStands) {
+  group(kGroup, 3, 0);
+  for (const bool unloading : {false, true}) {
+    ATG_UNIT* g = crewed(atg(kPlayer, 16, 16, 2), kGroup, kGroup);
+    FURG_UNIT* v = towing(g, 17, 16);
+    if (unloading) {
+      v->clear_orders();
+      v->action = ACTION_UNLOAD;
+      v->action_arg.set_xy(20, 20);
+    }
+    const uint32_t before = random_sync_state();
+    g->ai_think(3);
+    EXPECT_EQ(random_sync_state(), before) << "nothing else happens";
+    if (unloading) {
+      EXPECT_EQ(queued(v), 0);
+      EXPECT_EQ(v->action_arg.x(), 20);
+    } else {
+      ASSERT_EQ(queued(v), 1);
+      EXPECT_EQ(last_order(v).code, ORDER_UNLOAD);
+      EXPECT_EQ(last_order(v).arg.x(), 17);
+      EXPECT_EQ(last_order(v).arg.y(), 16);
+    }
+    EXPECT_EQ(queued(g), 0) << "the crew stays";
+    unhitch(v);
+    delete_unit(v);
+    delete_unit(g);
   }
 }
 
