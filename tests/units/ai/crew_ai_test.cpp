@@ -1,6 +1,7 @@
 // The soldiers' host search and the thinks of guns and emplacements on the test map: zone
 // 1 in the north-west (cells 4 .. 13), zone 2 in the south-east, real soldiers, guns and
 // emplacements of player 2.
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/maths/random.h"
@@ -13,6 +14,7 @@
 #include "units/classes/truck_fixture.h"
 #include "units/unit_orders.h"
 #include "world/map/map_state.h"
+#include "world/map/unit_collections.h"
 #include "world/map/zones.h"
 
 namespace crew_ai_test {
@@ -669,6 +671,126 @@ TEST_F(TowedGunAiTest, AHuntingGunHasItsTractorSetItDownWhereTheTractorStands) {
     delete_unit(v);
     delete_unit(g);
   }
+}
+
+}  // namespace
+}  // namespace crew_ai_test
+
+namespace crew_ai_test {
+namespace {
+
+TEST_F(CrewAiTest, TheFirstEligibleHostOfTheSquareWinsAndOnlyABusySoldierClearsItsOrders) {
+  group(kGroup, 2, 0);
+  for (const bool busy : {false, true}) {
+    GUNER_UNIT* s = ours(8, 8);
+    ATG_UNIT* a = crewed(atg(kPlayer, 10, 8, 0), kGroup, kGroup);
+    ATG_UNIT* b = crewed(atg(kPlayer, 8, 9, 0), kGroup, kGroup);
+    UNIT* first = nullptr;
+    for (UNIT* h = units_near_cell(s->cell_x, s->cell_y, 6); h && !first; h = h->collection_link)
+      if (h == a || h == b) first = h;
+    ASSERT_NE(first, nullptr);
+    unit_push_order_xy(&s->orders, ORDER_MOVE, 9, 9);
+    if (busy) s->action = ACTION_MOVE;
+    s->ai_think(5);
+    EXPECT_TRUE(entering(s, first)) << "the first in the square's order";
+    EXPECT_TRUE(first->ai_flags & AIF_CLAIMED);
+    EXPECT_FALSE((first == a ? b : a)->ai_flags & AIF_CLAIMED);
+    EXPECT_EQ(queued(s), busy ? 1 : 2) << (busy ? "a busy soldier drops its orders" : "a standing one keeps them");
+    for (UNIT* u : {static_cast<UNIT*>(s), static_cast<UNIT*>(a), static_cast<UNIT*>(b)}) delete_unit(u);
+  }
+}
+
+TEST_F(CrewAiTest, AHuntingSoldierNearItsTargetEntersOnlyHostsWithinNineCellsOfIt) {
+  group(kGroup, 3, 0);
+  struct Case {
+    int gun_y;
+    bool entered;
+  } cases[] = {{8, true}, {4, false}};   // 6 and 10 cells from the target
+  for (const Case& c : cases) {
+    GUNER_UNIT* s = ours(6, 6);
+    GUNER_UNIT* foe = soldier(0, 6, 14);
+    foe->mis_group = kEnemyGroup;
+    s->ai_target = foe;
+    ATG_UNIT* g = crewed(atg(kPlayer, 6, c.gun_y, 0), kGroup, kGroup);
+    s->ai_think(5);
+    EXPECT_EQ(entering(s, g), c.entered) << "gun at y " << c.gun_y;
+    for (UNIT* u : {static_cast<UNIT*>(s), static_cast<UNIT*>(foe), static_cast<UNIT*>(g)}) delete_unit(u);
+  }
+}
+
+TEST_F(CrewAiTest, AHuntingSoldierOnItsWayInStillPicksATargetInPhaseThree) {
+  group(kGroup, 3, 0);
+  GUNER_UNIT* foe = soldier(0, 20, 20);
+  foe->mis_group = kEnemyGroup;
+  for (const uint8_t start_delay : {1, 2}) {
+    GUNER_UNIT* s = ours(6, 6);
+    ATG_UNIT* g = crewed(atg(kPlayer, 9, 6, 0), kGroup, kGroup);
+    s->action = ACTION_ENTER;
+    s->target = g;
+    s->ai_start_delay = start_delay;
+    s->ai_think(3);
+    EXPECT_EQ(s->action, ACTION_ENTER);
+    EXPECT_TRUE(g->ai_flags & AIF_CLAIMED);
+    EXPECT_EQ(s->ai_target, start_delay == 1 ? foe : nullptr) << "start delay " << int(start_delay);
+    delete_unit(s);
+    delete_unit(g);
+  }
+  delete_unit(foe);
+}
+
+TEST_F(CrewAiTest, AGunOutsideItsZonesWaitsWithoutCallingWhileTheReturnConditionFails) {
+  group(kOther, 2, 1u << 8);   // return only with friends in the zones: there are none
+  ATG_UNIT* g = crewed(atg(kPlayer, 16, 6, 2), kGroup, kOther);
+  for (int cycle = 0; cycle < 30; ++cycle) g->ai_think(6);
+  EXPECT_EQ(queued(g), 0) << "neither pushed nor given up";
+  EXPECT_FALSE(g->ai_flags & AIF_WAIT_TRACTOR) << "no van is called";
+  EXPECT_EQ(g->ai_tractor_wait, 0);
+  // Being pushed back, it stops once the condition fails.
+  g->action = ACTION_MOVE;
+  g->action_arg.set_xy(8, 8);
+  unit_push_order_xy(&g->orders, ORDER_MOVE, 8, 8);
+  g->ai_think(6);
+  EXPECT_EQ(queued(g), 0);
+  EXPECT_EQ(g->action, ACTION_STAND);
+  // With friends there it pushes on.
+  g_census_zone_counts[kPlayer][1] = 1;
+  g->action = ACTION_MOVE;
+  g->action_arg.set_xy(8, 8);
+  unit_push_order_xy(&g->orders, ORDER_MOVE, 8, 8);
+  g->ai_think(6);
+  EXPECT_EQ(queued(g), 1);
+}
+
+}  // namespace
+}  // namespace crew_ai_test
+
+namespace crew_ai_test {
+namespace {
+
+TEST_F(PostAiTest, ALeavingEmplacementCrewDropsItsOrdersAndGetsOutBesideIt) {
+  MIS_GROUP& g = g_mis_groups[kGroup];
+  g.mode = 7;   // no emplacement mode: the crew leaves
+  MACHINE_UNIT* m = nest(kPlayer, 8, 8, 50);
+  m->crew[0].snapshot.state[0] = kGroup;
+  unit_push_order_xy(&m->orders, ORDER_ATTACK_POINT, 300, 300);
+  m->ai_think(0);
+  ASSERT_EQ(unit_orders_waiting(&m->orders), 1);
+  const ORDER_ENTRY& e = m->orders.entries[m->orders.head];
+  EXPECT_EQ(e.code, ORDER_UNLOAD);
+  EXPECT_LE(std::abs(e.arg.x() - 8), 1);
+  EXPECT_LE(std::abs(e.arg.y() - 8), 1);
+}
+
+TEST_F(HouseAiTest, LeavingOccupantsKeepTheHousesOrdersAndGetOutWithinThree) {
+  group(kGroup, 2, 1u << 19);
+  HOUSE_UNIT* h = garrisoned(10, 10, 1, kGroup);
+  unit_push_order_xy(&h->orders, ORDER_ATTACK_POINT, 300, 300);
+  h->ai_think(9);
+  ASSERT_EQ(queued(h), 2) << "no clear_orders";
+  const ORDER_ENTRY out = last_order(h);
+  EXPECT_EQ(out.code, ORDER_UNLOAD);
+  EXPECT_LE(std::abs(out.arg.x() - 10), 3);
+  EXPECT_LE(std::abs(out.arg.y() - 10), 3);
 }
 
 }  // namespace
