@@ -160,6 +160,42 @@ TEST_F(VanTowTest, TheGunTrailsTheHitchAndIsSetDownAtTheUnloadCellWithThePasseng
   EXPECT_EQ(soldiers_on_map(), before + 3) << "a second unload releases the riders";
 }
 
+TEST_F(VanTowTest, AGunOnTheUnloadCellIsSetDownAtOnceElseTheVanDrivesOntoTheCellAndOneOn) {
+  FURG_UNIT* v = nullptr;
+  ATG_UNIT* g = nullptr;
+  hooked(0, &v, &g);
+  world_ticks(10);
+  const int vx = v->cell_x, vy = v->cell_y;
+  ASSERT_EQ(cell_octagonal(vx, vy, g->cell_x, g->cell_y), 1) << "the gun trails in the cell behind";
+  ASSERT_EQ(order(v, ORDER_UNLOAD, g->cell_x, g->cell_y), 1);
+  EXPECT_EQ(v->destination_kind, DESTINATION_NONE) << "the gun stands on the cell already";
+  world_ticks(1);
+  EXPECT_EQ(v->towed_gun, nullptr) << "set down at once";
+  EXPECT_EQ(g->tractor, nullptr);
+  EXPECT_EQ(v->cell_x, vx);
+  EXPECT_EQ(v->cell_y, vy);
+
+  // Hooked again, told to unload on the cell ahead: onto it, then one cell on.
+  FURG_UNIT* w = van(0, 10, 20);
+  ATG_UNIT* h = gun(0, 14, 20, 2);
+  ASSERT_EQ(order_unit(w, ORDER_SERVE, h), 1);
+  ASSERT_LE(ticks_until([&] { return w->towed_gun == h; }, 800), 800);
+  world_ticks(10);
+  const int ahead = (w->facing >> 2) & 7;
+  const int cx = w->cell_x + MOVE_DX[ahead], cy = w->cell_y + MOVE_DY[ahead];
+  ASSERT_EQ(order(w, ORDER_UNLOAD, int16_t(cx), int16_t(cy)), 1);
+  EXPECT_EQ(w->destination_kind, DESTINATION_CELL);
+  bool on_cell = false;
+  ticks_until([&] {
+    if (!w->towed_gun) return true;
+    on_cell |= w->cell_x == cx && w->cell_y == cy;
+    return false;
+  }, 400);
+  EXPECT_EQ(w->towed_gun, nullptr);
+  EXPECT_TRUE(on_cell) << "it drove onto the cell";
+  EXPECT_EQ(cell_octagonal(w->cell_x, w->cell_y, cx, cy), 1) << "and one cell on before the gun came off";
+}
+
 TEST_F(VanTowTest, CopiesHealedOnTheWayLeaveAtTheUnhook) {
   FURG_UNIT* v = van(0, 10, 10);
   ATG_UNIT* g = gun(0, 14, 10, 2);

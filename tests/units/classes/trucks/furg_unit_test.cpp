@@ -96,6 +96,46 @@ TEST_F(TruckTest, AnImmobileVanUnloadsTwoCellsBehindForEveryFacing) {
   EXPECT_EQ(v->orders.entries[v->orders.head & 7].arg.x(), 4);
 }
 
+TEST_F(TruckTest, TheVanOffersTowingWhileItTowsGoesToAGunOrWaitsForOne) {
+  FURG_UNIT* v = van(0, 10, 10);
+  TANK_UNIT* k = tank(0, 14, 14);
+  EXPECT_EQ(v->can_take_in_tow(0, 0), 0);
+  unit_push_order_unit(&v->orders, ORDER_SERVE, k);
+  EXPECT_EQ(v->can_take_in_tow(0, 0), 2) << "a tow order waits";
+  v->clear_orders();
+  v->action = ACTION_SERVE;
+  EXPECT_EQ(v->can_take_in_tow(0, 0), 2) << "going to a gun";
+  v->action = ACTION_PICK_UP;
+  v->target = k;
+  EXPECT_EQ(v->can_take_in_tow(0, 0), 0) << "waiting for what is no gun";
+  v->action = ACTION_STAND, v->target = nullptr;
+  v->towed_gun = k;
+  EXPECT_EQ(v->can_take_in_tow(0, 0), 2) << "towing";
+  EXPECT_EQ(v->select_type(), furg_desc_.selection_type + 1000);
+  v->immobile = 1;
+  EXPECT_EQ(v->can_take_in_tow(0, 0), 0);
+  v->immobile = 0;
+  furg_desc_.trailer = 0;
+  EXPECT_EQ(v->can_take_in_tow(0, 0), 0) << "a van that cannot tow";
+  furg_desc_.trailer = 1;
+  v->towed_gun = nullptr;
+}
+
+TEST_F(TruckTest, OnItsSlowPhaseAWreckedVanLosesAPointAndAWornOneRepairsOne) {
+  struct Case {
+    int16_t health;
+    int change;
+  } cases[] = {{20, -1}, {29, -1}, {30, 1}, {89, 1}, {90, 0}, {120, 0}};   // quarters of 120
+  for (const Case& c : cases) {
+    FURG_UNIT* v = van(0, 10, 10);
+    v->health = c.health;
+    world_ticks(64);
+    EXPECT_EQ(v->health, c.health + c.change) << c.health;
+    v->leave_map();
+    delete_unit(v);
+  }
+}
+
 TEST_F(TruckTest, AVanKilledReportsEachPassengerLost) {
   FURG_UNIT* v = van(0, 10, 10);
   v->passengers[0] = rider(20), v->passengers[3] = rider(5), v->passenger_count = 2;
