@@ -11,7 +11,6 @@
 #include "units/ai/crew_ai.h"
 #include "units/classes/gun_fixture.h"
 #include "units/classes/small_classes_fixture.h"
-#include "units/classes/truck_fixture.h"
 #include "units/unit_orders.h"
 #include "world/map/map_state.h"
 #include "world/map/unit_collections.h"
@@ -566,11 +565,8 @@ TEST_F(CrewAiTest, TheHowitzerStopsForAnAttackerOnlyWithItsGunLoaded) {
 class TowedGunAiTest : public CrewAiTest {
  protected:
   FURG_UNIT* towing(UNIT* g, int x, int y) {
-    UNIT* u = create_unit(&van_desc_, kPlayer);
-    const PLACEMENT_RECORD r{kGroup, 0, 120, 0, {0, 0}, x * 32 + 15, y * 32 + 15, 0};
-    u->place(&r);
-    u->put_on_map();
-    auto* v = static_cast<FURG_UNIT*>(u);
+    FURG_UNIT* v = tractor(kPlayer, x, y);
+    v->mis_group = kGroup;
     v->towed_gun = g;
     static_cast<GUN_UNIT*>(g)->tractor = v;
     unit_push_order_xy(&v->orders, ORDER_MOVE, 30, 30);
@@ -581,7 +577,6 @@ class TowedGunAiTest : public CrewAiTest {
     static_cast<GUN_UNIT*>(v->towed_gun)->tractor = nullptr;
     v->towed_gun = nullptr;
   }
-  truck_test::FURG_TEST_DESC van_desc_{"van"};
 };
 
 TEST_F(TowedGunAiTest, ATowedGunHasItsTractorStopOrSetItDownInTheZones) {

@@ -1,7 +1,7 @@
 // Crewed guns on the small test map: anti-tank gun, howitzer and anti-aircraft gun
 // descriptions with a rifle crew, guns placed on cell centres with 0, 1 or 2 crew from
-// their records, a game mode that counts the lost crew records, and a small test tractor
-// that answers the towing questions and drags its gun by its hitch.
+// their records, a game mode that counts the lost crew records, and supply vans to tow
+// them.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "units/classes/guns/gun_units.h"
 #include "units/movement/move_geometry.h"
 #include "units/classes/soldier_fixture.h"
+#include "units/classes/truck_fixture.h"
 #include "world/descriptions/units/gun_desc.h"
 #include "world/players/support_groups.h"
 
@@ -44,50 +45,6 @@ using SZENIT_TEST_DESC = GUN_TEST_DESC<SZENIT_DESC>;
 struct LOST_COUNTER : cgame {
   std::vector<const UNIT_DESC*> lost;
   void unit_lost(const UNIT*, const UNIT_SNAPSHOT* record) override { lost.push_back(record->description); }
-};
-
-// A van that tows: it answers the towing questions as the test sets them, takes its gun
-// in tow and drags it by a hitch 12 pixels behind its centre, after its own move.
-struct TEST_TRACTOR : MOVING_UNIT {
-  int placed = 1;          // hook_place's answer
-  int hook_steps = 0;      // hook_gun calls: its steps toward the hook
-  GUN_UNIT* towed = nullptr;
-  int can_hook_gun(UNIT* gun) override { return !towed && (!gun || gun->owner == owner); }
-  int hook_place(UNIT*) override { return placed; }
-  int hook_gun(UNIT*) override { return ++hook_steps, 0; }
-  int is_towing(UNIT* gun) override {
-    towed = dynamic_cast<GUN_UNIT*>(gun);
-    return 1;
-  }
-  int unhook_gun(UNIT*) override {
-    towed = nullptr;
-    return 1;
-  }
-  int can_take_in_tow(int, int) override { return 2; }
-  int32_t tow_cost(UNIT*, int busy) override { return 100 + busy; }
-  void hitch_offset(int* x, int* y) override {
-    const double a = facing * MATH_PI / 16;
-    *x = int(-12 * math_cos(a));
-    *y = int(-12 * math_sin(a));
-  }
-  void tick_alive() override {
-    tick_common();
-    if (towed) gun_tow_update(towed);
-  }
-};
-
-class TRACTOR_DESC : public ENGINE_DESC {
- public:
-  explicit TRACTOR_DESC(const char* name) : ENGINE_DESC(name) {
-    flags |= VEHICLE_DESC_CLASS_BIT | FURG_DESC_CLASS_BIT;
-    health = 100;
-    std::snprintf(display_name, sizeof display_name, "%s", name);
-  }
-  UNIT* make_unit() override {
-    void* block = mem_alloc(sizeof(TEST_TRACTOR), "unit.%s", display_name);
-    return block ? new (block) TEST_TRACTOR() : nullptr;
-  }
-  int load_graphics() override { return 1; }
 };
 
 class GunTest : public soldier_test::SoldierTest {
@@ -150,14 +107,15 @@ class GunTest : public soldier_test::SoldierTest {
   SZENIT_UNIT* szenit(int player, int x, int y, int n, int facing = 0) {
     return gun<SZENIT_UNIT>(&szenit_desc_, player, x, y, n, facing);
   }
-  TEST_TRACTOR* tractor(int player, int x, int y, int facing = 0) {
-    UNIT* u = create_unit(&tractor_desc_, player);
+  // A supply van, the guns' tractor.
+  FURG_UNIT* tractor(int player, int x, int y, int facing = 0) {
+    UNIT* u = create_unit(&van_desc_, player);
     if (!u) return nullptr;
     const PLACEMENT_RECORD r{0, 0, 100, 0, {0, 0}, x * 32 + 15, y * 32 + 15, facing};
     u->place(&r);
     u->put_on_map();
     u->team_sight = 0x0F;
-    return static_cast<TEST_TRACTOR*>(u);
+    return static_cast<FURG_UNIT*>(u);
   }
   // One tick of a unit as the update walk gives it, the game tick counted.
   static void tick_one(UNIT* u) {
@@ -183,7 +141,7 @@ class GunTest : public soldier_test::SoldierTest {
   ATG_TEST_DESC atg_desc_{"atg"};
   GAUB_TEST_DESC gaub_desc_{"howitzer"};
   SZENIT_TEST_DESC szenit_desc_{"flak"};
-  TRACTOR_DESC tractor_desc_{"tractor"};
+  truck_test::FURG_TEST_DESC van_desc_{"van"};
   SHOT_DESC air_shot_{"airshot"};
   LOST_COUNTER lost_;
   cgame* previous_mode_ = nullptr;

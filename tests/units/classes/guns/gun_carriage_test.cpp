@@ -1,9 +1,10 @@
 // The barrel and carriage of a gun, pushing and settling, and the gun's side of towing
-// with the test tractor.
+// with a supply van.
 #include "units/classes/gun_fixture.h"
 
 #include <cmath>
 
+#include "units/classes/trucks/furg_unit.h"
 #include "units/unit_occupancy.h"
 
 namespace gun_test {
@@ -124,7 +125,7 @@ TEST_F(GunTest, SettlingStaysNearTheCentreElseANeighbourMayWin) {
 }
 
 TEST_F(GunTest, EntryNeedsFacingBarrelAndLimber) {
-  TEST_TRACTOR* t = tractor(0, 10, 10);
+  FURG_UNIT* t = tractor(0, 10, 10, 16);
   struct CASE {
     int x, facing, barrel, limber;
     bool at;
@@ -143,9 +144,10 @@ TEST_F(GunTest, EntryNeedsFacingBarrelAndLimber) {
 
 class TowTest : public GunTest {
  protected:
-  // A manned gun east of the tractor, facing it, hooked through its enter order.
+  // A manned gun east of the van, which turns its rear to it, hooked through its enter
+  // order.
   void hook() {
-    t_ = tractor(0, 10, 10, 0);
+    t_ = tractor(0, 10, 10, 16);
     g_ = atg(0, 11, 10, 2, 16);
     t_->target = g_;
     ASSERT_TRUE(unit_push_order_unit(&g_->orders, ORDER_ENTER, t_));
@@ -158,13 +160,14 @@ class TowTest : public GunTest {
     const double dx = g_->tow_x - (t_->pixel_x() + hx), dy = g_->tow_y - (t_->pixel_y() + hy);
     return float(std::sqrt(dx * dx + dy * dy));
   }
-  TEST_TRACTOR* t_ = nullptr;
+  FURG_UNIT* t_ = nullptr;
   ATG_UNIT* g_ = nullptr;
 };
 
 TEST_F(TowTest, HookedGunPointsAwayLimberedAndRidesOnTheHitch) {
   hook();
-  EXPECT_EQ(t_->towed, g_);
+  EXPECT_EQ(t_->towed_gun, g_);
+  EXPECT_EQ(t_->passenger_count, 2) << "the crew rides in the van";
   EXPECT_EQ(g_->facing, 0) << "trail toward the tractor";
   EXPECT_EQ(g_->barrel_facing, 0);
   EXPECT_GT(g_->limber, 2);
@@ -177,7 +180,7 @@ TEST_F(TowTest, HookedGunPointsAwayLimberedAndRidesOnTheHitch) {
 TEST_F(TowTest, TowedGunStaysTheTowLengthFromTheHitchWhileTheTractorTurns) {
   hook();
   for (int i = 0; i < 40; ++i) {
-    t_->facing = uint8_t((t_->facing + 1) & 31);
+    t_->facing = t_->wanted_facing = uint8_t((t_->facing + 1) & 31);
     tick_one(t_);
     tick_one(g_);
     SCOPED_TRACE(i);
@@ -224,8 +227,7 @@ TEST_F(TowTest, TowLengthBelowOneCountsAsOne) {
 TEST_F(TowTest, UnhitchedGunSettlesWithItsCrew) {
   hook();
   for (int i = 0; i < 5; ++i) tick_one(t_);
-  t_->towed = nullptr;
-  gun_unhitch(g_);
+  furg_unhook(t_);
   EXPECT_EQ(g_->tractor, nullptr);
   EXPECT_EQ(g_->footprint.direction, MOVE_NO_STEP);
   EXPECT_EQ(g_->footprint.mode, 0) << "two crew: mobile";
@@ -235,9 +237,10 @@ TEST_F(TowTest, UnhitchedGunSettlesWithItsCrew) {
 TEST_F(TowTest, DeathWhileTowedUnhooksAndEmptiesThePlaces) {
   hook();
   kill_unit(g_, 0, 2);
-  EXPECT_EQ(t_->towed, nullptr);
+  EXPECT_EQ(t_->towed_gun, nullptr);
   EXPECT_EQ(g_->tractor, nullptr);
   EXPECT_EQ(gun_crew_count(g_), 0);
+  EXPECT_EQ(t_->passenger_count, 2) << "the crew lives on in the van";
   EXPECT_TRUE(lost_.lost.empty()) << "the crew rides in the van";
 }
 

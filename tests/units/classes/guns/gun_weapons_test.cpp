@@ -36,7 +36,7 @@ TEST_F(GunTest, CommandSetByClassCrewAmmunitionAndTowing) {
       {"gaub two crew", 1, 2, true, false, 0x124C}, {"gaub spent", 1, 1, false, false, 0x1204},
       {"gaub towed", 1, 2, true, true, 0},          {"szenit one crew", 2, 1, true, false, 0x1216},
   };
-  TEST_TRACTOR* t = tractor(0, 20, 20);
+  FURG_UNIT* t = tractor(0, 20, 20);
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
     TOWGUN_DESC* d = c.kind == 0 ? static_cast<TOWGUN_DESC*>(&atg_desc_)
@@ -112,7 +112,7 @@ TEST_F(GunTest, ShellCheckCountsTheShellsPromised) {
 }
 
 TEST_F(GunTest, FireCostPrefersTheReadyHowitzer) {
-  TEST_TRACTOR* t = tractor(0, 20, 20);
+  FURG_UNIT* t = tractor(0, 20, 20);
   struct CASE {
     const char* name;
     int target_facing;   // direction of the point from the gun
