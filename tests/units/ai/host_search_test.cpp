@@ -1,6 +1,6 @@
-// The computer player's soldiers looking for a house to enter, over houses placed from the
-// map: which houses pass the house test, and which modes and group bits look for houses
-// at all.
+// The computer player's soldiers looking for a host to enter, over houses placed from the
+// map and emplacements: which houses pass the house test, which modes and group bits look
+// for houses at all, and which emplacements are entered.
 #include <cstring>
 
 #include "game/census.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr uint8_t kGroup = 1, kOther = 2;
 constexpr int kPlayer = 2;
 
-class HouseSearchTest : public House {
+class HostSearchTest : public House {
  protected:
   void SetUp() override {
     House::SetUp();
@@ -55,7 +55,7 @@ class HouseSearchTest : public House {
   }
 };
 
-TEST_F(HouseSearchTest, TheHouseTest) {
+TEST_F(HostSearchTest, TheHouseTest) {
   enum Setup { EMPTY, PRESSURE, DEAD, DAMAGED, HELD_OTHER_GROUP, HELD_OWN_GROUP, HELD_EMPTY, UNKNOWN_OTHER_GROUP, NO_PLACES };
   struct Case {
     const char* what;
@@ -112,7 +112,7 @@ TEST_F(HouseSearchTest, TheHouseTest) {
   }
 }
 
-TEST_F(HouseSearchTest, ModesFiveAndSixAndBitNineteenNeverEnterHouses) {
+TEST_F(HostSearchTest, ModesFiveAndSixAndBitNineteenNeverEnterHouses) {
   struct Case {
     uint8_t mode;
     uint32_t flags;
@@ -130,6 +130,35 @@ TEST_F(HouseSearchTest, ModesFiveAndSixAndBitNineteenNeverEnterHouses) {
     EXPECT_EQ(entering(s, h), c.entered) << "mode " << int(c.mode) << " flags " << c.flags;
     h->ai_flags = 0;
     delete_unit(s);
+  }
+}
+
+TEST_F(HostSearchTest, AnEmplacementIsEnteredEmptyAndLoadedByTheGroupRule) {
+  struct Case {
+    const char* what;
+    uint8_t group;
+    bool manned, loaded;
+    uint32_t mask;
+    bool entered;
+  } cases[] = {
+      {"own group, empty, loaded", kGroup, false, true, HOST_GUN_OWN, true},
+      {"own group, manned", kGroup, true, true, HOST_GUN_OWN | HOST_GUN_ANY, false},
+      {"own group, no ammunition", kGroup, false, false, HOST_GUN_OWN | HOST_GUN_ANY, false},
+      {"another group, own-group mask", kOther, false, true, HOST_GUN_OWN, false},
+      {"another group, any-group mask", kOther, false, true, HOST_GUN_ANY, true},
+      {"a house mask only", kGroup, false, true, HOST_HOUSE, false},
+  };
+  for (const Case& c : cases) {
+    GUNER_UNIT* s = soldier(kPlayer, 8, 14);
+    s->mis_group = kGroup;
+    MACHINE_UNIT* m = nest(kPlayer, 9, 14, c.manned ? 50 : 0);
+    m->mis_group = c.group;
+    if (!c.loaded) m->ammunition[0] = m->ammunition[1] = 0;
+    const int found = soldier_enter_host_now(s, 0, HOST_FILTER{HOST_FILTER_NONE, ZONE_PAIR{}, 0}, 3, c.mask);
+    EXPECT_EQ(found, c.entered ? 1 : 0) << c.what;
+    EXPECT_EQ(entering(s, m), c.entered) << c.what;
+    delete_unit(s);
+    delete_unit(m);
   }
 }
 
