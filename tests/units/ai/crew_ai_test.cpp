@@ -790,3 +790,35 @@ TEST_F(HouseAiTest, LeavingOccupantsKeepTheHousesOrdersAndGetOutWithinThree) {
 
 }  // namespace
 }  // namespace crew_ai_test
+
+namespace crew_ai_test {
+namespace {
+
+TEST_F(HouseAiTest, UnderPressureTheOccupantsHeadForTheGroupElseTheAttackerElseStayBeside) {
+  GUNER_UNIT* foe = soldier(0, 24, 8);
+  struct Case {
+    const char* what;
+    bool members, attacker;
+    int near_x, near_y, within;
+  } cases[] = {{"the group's point", true, true, 20, 20, 7},
+               {"the attacker", false, true, 24, 8, 7},
+               {"beside the house", false, false, 6, 6, 3}};
+  for (const Case& c : cases) {
+    MIS_GROUP& g = group(kGroup, 2, 0);
+    g.member_count = c.members ? 3 : 0;
+    g.point_x = 20, g.point_y = 20;
+    HOUSE_UNIT* h = garrisoned(6, 6, 1, kGroup);
+    if (c.attacker) shot_at(h, foe);
+    h->ai_pressure = 31;   // above 3 x 10
+    h->ai_think(3);
+    ASSERT_EQ(queued(h), 1) << c.what;
+    const ORDER_ENTRY out = last_order(h);
+    EXPECT_EQ(out.code, ORDER_UNLOAD) << c.what;
+    EXPECT_LE(std::abs(out.arg.x() - c.near_x), c.within) << c.what;
+    EXPECT_LE(std::abs(out.arg.y() - c.near_y), c.within) << c.what;
+  }
+  delete_unit(foe);
+}
+
+}  // namespace
+}  // namespace crew_ai_test
