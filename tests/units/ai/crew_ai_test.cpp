@@ -11,6 +11,7 @@
 #include "units/ai/crew_ai.h"
 #include "units/classes/gun_fixture.h"
 #include "units/classes/small_classes_fixture.h"
+#include "units/classes/vehicle_fixture.h"
 #include "units/unit_orders.h"
 #include "world/map/map_state.h"
 #include "world/map/unit_collections.h"
@@ -818,6 +819,32 @@ TEST_F(HouseAiTest, UnderPressureTheOccupantsHeadForTheGroupElseTheAttackerElseS
     EXPECT_LE(std::abs(out.arg.y() - c.near_y), c.within) << c.what;
   }
   delete_unit(foe);
+}
+
+}  // namespace
+}  // namespace crew_ai_test
+
+namespace crew_ai_test {
+namespace {
+
+TEST_F(CrewAiTest, AStoppedCommandCarIsEnteredAMovingOneNever) {
+  vehicle_test::VEHICLE_DESC_OF<JEEP_DESC> jeep_desc{"jeep", "jeep"};
+  jeep_desc.stock = 4;
+  group(kGroup, 2, 0);
+  for (const bool moving : {false, true}) {
+    GUNER_UNIT* s = ours(16, 16);   // outside the zones: only cars are looked for
+    UNIT* car = create_unit(&jeep_desc, kPlayer);
+    const PLACEMENT_RECORD r{kGroup, 0, 100, 0, {10, 50}, 17 * 32 + 15, 16 * 32 + 15, 0};
+    car->place(&r);
+    car->put_on_map();
+    car->team_sight = 0x0F;
+    if (moving) car->flags |= UF_MOVING;
+    s->ai_think(5);
+    EXPECT_EQ(entering(s, car), !moving) << (moving ? "moving" : "stopped");
+    EXPECT_EQ((car->ai_flags & AIF_CLAIMED) != 0, !moving);
+    delete_unit(s);
+    delete_unit(car);
+  }
 }
 
 }  // namespace
