@@ -4,6 +4,7 @@
 #include "controls/commands/command_dispatch.h"
 #include "controls/commands/order_costs.h"
 #include "engine/maths/math.h"
+#include "tests/units/classes/small_classes_fixture.h"
 #include "tests/units/classes/truck_fixture.h"
 #include "units/movement/move_geometry.h"
 #include "units/unit_orders.h"
@@ -54,6 +55,24 @@ TEST_F(TruckTest, AVanFetchesASoldierFromTwoCellsAndTakesItAboard) {
   EXPECT_EQ(unit_by_id(id), nullptr) << "the soldier lives on as a record";
   world_ticks(2);
   EXPECT_EQ(v->action, ACTION_STAND) << "the pick-up ends with the soldier aboard";
+}
+
+TEST_F(TruckTest, AVanFetchesAnEmplacementOnlyFromTheNextCell) {
+  soldier_test::TEST_MACHINE_DESC nest_desc;
+  FURG_UNIT* v = van(0, 10, 10);
+  UNIT* u = create_unit(&nest_desc, 0);
+  ASSERT_NE(u, nullptr);
+  const PLACEMENT_RECORD r{0, 0, 100, 0, {50, 0}, 15 * 32 + 8, 10 * 32 + 8, 0};
+  u->place(&r);
+  auto* m = static_cast<MACHINE_UNIT*>(u);
+  m->crew[0].snapshot = rider(20);   // manned before it goes on the map
+  m->put_on_map();
+  m->team_sight = 0x0F;
+  ASSERT_EQ(order_unit(v, ORDER_TOW, m), 1);
+  const int told = ticks_until([&] { return v->action == ACTION_PICK_UP; });
+  ASSERT_LE(told, 400) << "never reached it";
+  EXPECT_EQ(furg_cell_reach(v, m), 1) << "not from two cells, as a soldier";
+  EXPECT_EQ(m->orders.entries[m->orders.head & 7].code, ORDER_ENTER);
 }
 
 TEST_F(TruckTest, HealingRoundsRaiseToTheMaximumAndTheSlowPhaseToThreeQuarters) {
