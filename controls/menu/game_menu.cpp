@@ -161,7 +161,9 @@ int game_menu_open(int32_t page) {
     return 0;
   }
   g_menu = menu;
-  menu->opened_on_page = page != PAGE_NONE;
+  // The main page given by name is no direct opening: its back would close the menu
+  // before it ever showed.
+  menu->opened_on_page = page != PAGE_NONE && page != PAGE_MAIN;
   if (!g_game.network_play) g_game.pause_flags |= PAUSE_BY_MENU;
   for (int i = 0; i < 4; ++i) {
     overlay_set_picture(&menu->frames[i], menu->left, menu->top,
