@@ -8,6 +8,8 @@
 #include <string>
 
 #include "controls/commands/command_queue.h"
+#include "engine/files/rs2_writer.h"
+#include "engine/pictures/palette.h"
 #include "controls/game_menu.h"
 #include "controls/input_pump.h"
 #include "controls/menu/game_menu_panel.h"
@@ -278,6 +280,65 @@ TEST_F(GameMenuModes, TheFrameQuitLeavesThroughTheNextTurn) {
     KorModule_Play();
   }
   EXPECT_EQ(read_text(log), text) << "turns ran after the leave";
+}
+
+// The records of an rs2 file: count, count + 1 offsets, the records.
+std::vector<std::vector<uint8_t>> rs2_records(const std::vector<uint8_t>& file) {
+  std::vector<std::vector<uint8_t>> out;
+  if (file.size() < 4) return out;
+  const uint32_t count = u32_at(file, 0);
+  for (uint32_t i = 0; i < count && 8 + 4 * size_t(i) < file.size(); ++i) {
+    const uint32_t from = u32_at(file, 4 + 4 * size_t(i)), to = u32_at(file, 8 + 4 * size_t(i));
+    out.emplace_back(file.begin() + from, file.begin() + to);
+  }
+  return out;
+}
+
+// A menu.dat with one record spoilt opens nothing, reports under I_GRAPH and leaves no
+// palette registered: reloading every palette afterwards writes into no freed menu.
+TEST_F(GameMenuModes, AMenuPackWithOneBadRecordOpensNothingAndLeavesNoPalette) {
+  const fs::path pack = demo_.path() / "data" / "menu.dat";
+  const std::vector<std::vector<uint8_t>> good = rs2_records(read_bytes(pack));
+  ASSERT_EQ(good.size(), 48u);
+  ASSERT_EQ(good[GM_LAYOUT].size(), 67u * 16) << "the game page's table, places 0 to 66";
+  start();
+  const struct {
+    const char* what;
+    uint32_t record;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"the game page's table one place short", GM_LAYOUT,
+       std::vector<uint8_t>(good[GM_LAYOUT].begin(), good[GM_LAYOUT].end() - 16)},
+      {"the background missing", GM_BACKGROUND, {}},
+      {"a font where a picture belongs (a picture of no rows)", GM_BACKGROUND, good[GM_BUTTON_FONT]},
+      {"the button palette cut short", GM_BUTTON_ACTIVE, std::vector<uint8_t>(good[GM_BUTTON_ACTIVE].begin(),
+                                                                              good[GM_BUTTON_ACTIVE].begin() + 6)},
+  };
+  const uint32_t pause = g_game.pause_flags;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<uint8_t>> records = good;
+    records[c.record] = c.bytes;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(rs2_encode(records, bytes, error, 4)) << error;
+    write_bytes(pack, bytes);
+    const uint32_t seen = reports();
+    EXPECT_EQ(game_menu_open(0), 0);
+    EXPECT_FALSE(game_menu_is_open());
+    EXPECT_EQ(window_find_by_id(MENU), nullptr);
+    EXPECT_EQ(g_game.pause_flags, pause);
+    EXPECT_GT(reports(), seen);
+    EXPECT_EQ(std::string(error_report_trace().last_tag), "I_GRAPH");
+    pal_reload_all(PAL_RELOAD_ALL);
+  }
+  // The whole pack again: the menu opens.
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(rs2_encode(good, bytes, error, 4)) << error;
+  write_bytes(pack, bytes);
+  EXPECT_EQ(game_menu_open(0), 1);
+  game_menu_close();
 }
 
 // Each way out of the menu, played to the session's end: the result code the front end
