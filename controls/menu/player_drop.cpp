@@ -115,6 +115,7 @@ PLAYER_DROP_PANEL* build_panel() {
   int32_t rect[4];
   place(box, rect);
   if (!panel->create(PANEL_TAG, rect, PANEL_Z, 0, 1)) {
+    report_error("I_GRAPH", "%s: no panel of %d x %d pixels can open\n", PACK_NAME, box[2] + 1, box[3] + 1);
     free_panel(panel);
     return nullptr;
   }

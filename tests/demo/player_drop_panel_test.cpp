@@ -34,15 +34,16 @@ class PlayerDropPanel : public SessionTest {
     ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
     ASSERT_TRUE(play_until_running());
     saved_ = net_machine();
+    for (int p = 1; p <= 2; ++p) saved_states_[p] = g_players[p].state;
+    fake_players();
+  }
+  static void fake_players() {
     NET_MACHINE& m = net_machine();
     m.drv.active = 0b111;
     m.drv.local = 0;
     m.session.net_to_slot[ALLY_SLOT] = 2;
     m.session.net_to_slot[ENEMY_SLOT] = 1;
-    for (int p = 1; p <= 2; ++p) {
-      saved_states_[p] = g_players[p].state;
-      g_players[p].state = PLAYER_PRESENT;
-    }
+    for (int p = 1; p <= 2; ++p) g_players[p].state = PLAYER_PRESENT;
   }
   void TearDown() override {
     close_player_drop();
@@ -180,6 +181,41 @@ TEST_F(PlayerDropPanel, ClicksFlipOnlyTheLocalVoteAndTheDeadlineVotesForEverySil
   EXPECT_EQ(panel(), nullptr);
   EXPECT_EQ(g_player_drop.vote_mask, 0u);
   EXPECT_EQ(reports(), 0u) << last_report();
+}
+
+// A panel picture of no rows: one report, no window, but the countdown and the votes run
+// as without the pack.
+TEST_F(PlayerDropPanel, APanelPictureNoWindowCanTakeIsReportedOnceAndTheCountdownRuns) {
+  KorModule_Done();
+  const fs::path pack = demo_.path() / "data" / "pdrop.dat";
+  std::vector<uint8_t> file = read_bytes(pack);
+  ASSERT_GE(file.size(), 4u + 5 * 4);
+  // Record 3's header: offsets, then a height of 0.
+  const uint32_t at = u32_at(file, 4 + 4 * 3);
+  ASSERT_LT(at + 9, file.size());
+  file[at + 6] = file[at + 7] = 0;
+  write_bytes(pack, file);
+  copy_mission();
+  ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
+  ASSERT_TRUE(play_until_running());
+  fake_players();
+  silent(1u << ENEMY_SLOT);
+  const uint32_t seen = reports();
+  open_player_drop();
+  EXPECT_EQ(reports(), seen + 1);
+  EXPECT_EQ(std::string(error_report_trace().last_tag), "I_GRAPH");
+  EXPECT_EQ(panel(), nullptr);
+  EXPECT_EQ(g_player_drop.open, 1);
+  for (int i = 0; i < 5; ++i) {
+    interface_frame();
+    open_player_drop();   // as the lag check does every frame
+  }
+  EXPECT_EQ(reports(), seen + 1);
+  player_drop_toggle(pdrop_toggle_id(ENEMY_SLOT, 0));
+  EXPECT_EQ(player_drop_vote_mask(), 1u << ENEMY_SLOT);
+  g_now = g_player_drop.deadline;
+  player_drop_toggle(pdrop_toggle_id(ENEMY_SLOT, 0));
+  EXPECT_EQ(player_drop_vote_mask(), 1u << ENEMY_SLOT);
 }
 
 }  // namespace
