@@ -22,6 +22,7 @@
 #include "game/game_mode.h"
 #include "game/game_state.h"
 #include "game/savegame.h"
+#include "interface/text/message_log.h"
 #include "interface/widgets/list_box.h"
 #include "interface/widgets/menu_widgets.h"
 #include "interface/widgets/scroller.h"
@@ -71,6 +72,11 @@ class GameMenuModes : public SessionTest {
     return false;
   }
   static void press(int32_t id) { input_event_push(INPUT_ID_CONTROL, MENU, uint32_t(id), 0); }
+  std::string setting_text(const char* key) {
+    char value[256] = {};
+    plat_profile_get_string("Settings", key, "", value, sizeof value, ini().c_str());
+    return value;
+  }
   // A key as the keyboard gives it: down, its character when it has one, up.
   static void key_stroke(int vk, uint32_t character = 0) {
     input_event_push(INPUT_ID_KEYBOARD, INPUT_KEY_DOWN + uint32_t(vk), 0, 0);
@@ -280,6 +286,38 @@ TEST_F(GameMenuModes, TheFrameQuitLeavesThroughTheNextTurn) {
     KorModule_Play();
   }
   EXPECT_EQ(read_text(log), text) << "turns ran after the leave";
+}
+
+// The message-time slider dragged with the mouse: its reports while and after dragging
+// store nothing; the report with the flag, which the slider sends when its page goes,
+// stores and applies the time even though the menu is sliding to the next page by then.
+TEST_F(GameMenuModes, TheMessageTimeIsStoredWhenItsPageIsLeft) {
+  start();
+  ASSERT_EQ(game_menu_open(0), 1);
+  ASSERT_TRUE(settle());
+  press(105);
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(menu()->page, PAGE_DISPLAY);
+  auto* slider = dynamic_cast<MN_SLIDER*>(panel_find_control(menu(), OPTION_MESSAGE_TIME));
+  ASSERT_NE(slider, nullptr);
+  ASSERT_GT(slider->inner_width(), 1);
+  const int32_t before = g_message_log.display_time;
+  const int32_t x = slider->track[0] + slider->inner_width() / 2, y = (slider->hit_area[1] + slider->hit_area[3]) / 2;
+  input_event_push(MENU, REGION_LEFT_DOWN, x, y);
+  interface_frame();
+  const int32_t v = slider->value;
+  ASSERT_GT(v, 0);
+  input_event_push(MENU, REGION_LEFT_UP, x, y);
+  interface_frame();
+  interface_frame();
+  EXPECT_EQ(g_message_log.display_time, before);
+  EXPECT_EQ(setting_text("MessageTime"), "");
+  press(100);
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(menu()->page, PAGE_MAIN);
+  EXPECT_EQ(g_message_log.display_time, v + 2000);
+  EXPECT_EQ(setting_text("MessageTime"), std::to_string(v + 2000));
+  game_menu_close();
 }
 
 // The records of an rs2 file: count, count + 1 offsets, the records.
