@@ -10,6 +10,7 @@
 #include "controls/commands/command_queue.h"
 #include "engine/files/rs2_writer.h"
 #include "engine/pictures/palette.h"
+#include "engine/sound/sound_bank.h"
 #include "controls/game_menu.h"
 #include "controls/input_pump.h"
 #include "controls/menu/game_menu_panel.h"
@@ -318,6 +319,75 @@ TEST_F(GameMenuModes, TheMessageTimeIsStoredWhenItsPageIsLeft) {
   EXPECT_EQ(g_message_log.display_time, v + 2000);
   EXPECT_EQ(setting_text("MessageTime"), std::to_string(v + 2000));
   game_menu_close();
+}
+
+// The sound page's track list: one line per track offered, marked from the track mask;
+// a click on the selected line flips its mark, and the back button makes the marks the mask.
+TEST_F(GameMenuModes, TheTrackListShowsAndSetsTheTrackMask) {
+  start();
+  music_track_mask_set(0b101u | 1u << 20);
+  ASSERT_EQ(game_menu_open(PAGE_SOUND), 1);
+  ASSERT_TRUE(settle());
+  auto* list = dynamic_cast<MN_LISTBOX*>(panel_find_control(menu(), 10));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->strings.count, cd_track_count());
+  ASSERT_EQ(cd_track_count(), 10);
+  EXPECT_STREQ(list->strings.strings[0], "\2 Track 1");
+  EXPECT_STREQ(list->strings.strings[1], "\1 Track 2");
+  EXPECT_STREQ(list->strings.strings[2], "\2 Track 3");
+  EXPECT_STREQ(list->strings.strings[9], "\1 Track 10");
+  // Two clicks on the second row: the first selects it, the second flips it.
+  const int32_t* row = panel_rect_at(menu(), 12);
+  ASSERT_NE(row, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    input_event_push(MENU, REGION_LEFT_DOWN, row[0] + 2, row[1] + 2);
+    input_event_push(MENU, REGION_LEFT_UP, row[0] + 2, row[1] + 2);
+    interface_frame();
+  }
+  EXPECT_EQ(list->selected_index, 1);
+  EXPECT_STREQ(list->strings.strings[1], "\2 Track 2");
+  EXPECT_EQ(music_track_mask_get(), 0b101u | 1u << 20) << "the mask waits for the back button";
+  press(100);
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(game_menu_is_open());
+  EXPECT_EQ(music_track_mask_get(), 0b111u);
+}
+
+// What the options store, the next session starts with.
+TEST_F(GameMenuModes, StoredOptionsHoldInTheNextSession) {
+  start();
+  menu_write_option(OPTION_TICK, 2, 0);
+  menu_write_option(OPTION_EDGE_SCROLL, 10, 0);
+  menu_write_option(OPTION_KEY_SCROLL, 40, 0);
+  menu_write_option(OPTION_MUSIC_VOLUME, 1, 0);
+  menu_write_option(OPTION_EFFECTS_VOLUME, 0, 1);
+  menu_write_option(OPTION_INTERFACE_VOLUME, 75, 1);
+  menu_write_option(OPTION_MAP_BRIGHTNESS, 120, 0);
+  menu_write_option(OPTION_INTERFACE_BRIGHTNESS, 10, 0);
+  menu_write_option(OPTION_MESSAGE_TIME, 3000, 1);
+  menu_write_check(OPTION_REVERSE_STEREO, 1);
+  KorModule_Done();
+  copy_mission();
+  g_game.tick_ms = 0;
+  start();
+  EXPECT_EQ(g_game.tick_ms, 52u);
+  EXPECT_EQ(g_window_manager.edge_scroll_speed, 18);
+  EXPECT_EQ(g_window_manager.key_scroll_speed, 48);
+  EXPECT_FLOAT_EQ(g_sound.music_volume, 0.26f);
+  EXPECT_FLOAT_EQ(g_sound.world_volume, 0.0f);
+  EXPECT_FLOAT_EQ(g_sound.interface_volume, 1.0f);
+  EXPECT_EQ(g_message_log.display_time, 5000);
+  const struct {
+    int32_t id, shown;
+  } sliders[] = {{OPTION_TICK, 2},          {OPTION_EDGE_SCROLL, 10},    {OPTION_KEY_SCROLL, 40},
+                 {OPTION_MUSIC_VOLUME, 1},  {OPTION_EFFECTS_VOLUME, 0},  {OPTION_INTERFACE_VOLUME, 75},
+                 {OPTION_MAP_BRIGHTNESS, 120}, {OPTION_INTERFACE_BRIGHTNESS, 10}, {OPTION_MESSAGE_TIME, 3000}};
+  for (const auto& c : sliders) {
+    MN_SLIDER_SETTINGS shown{};
+    menu_read_options(c.id, &shown);
+    EXPECT_EQ(shown.value, c.shown) << c.id;
+  }
+  EXPECT_EQ(menu_read_check(OPTION_REVERSE_STEREO), 1);
 }
 
 // The records of an rs2 file: count, count + 1 offsets, the records.
