@@ -153,15 +153,20 @@ int game_menu_open(int32_t page) {
     return 0;
   }
   const RLE_SPRITE* background = pack_picture(&menu->pack.pack, GM_BACKGROUND);
+  const int32_t width = int32_t(background->width_m1) + 1, height = int32_t(background->height);
   int32_t rect[4];
-  place(int32_t(background->width_m1) + 1, int32_t(background->height), rect);
+  place(width, height, rect);
   const int32_t z = free_z(MENU_Z);
   if (!menu->create(MENU_TAG, rect, z, 0, 1)) {
+    // A background of no rows, or one no window can take, is the pack's fault too.
+    report_error("I_GRAPH", "%s: no panel of %d x %d pixels can open\n", PACK_NAME, width, height);
     free_menu(menu);
     return 0;
   }
   g_menu = menu;
-  menu->opened_on_page = page != PAGE_NONE;
+  // The main page given by name is no direct opening: its back would close the menu
+  // before it ever showed.
+  menu->opened_on_page = page != PAGE_NONE && page != PAGE_MAIN;
   if (!g_game.network_play) g_game.pause_flags |= PAUSE_BY_MENU;
   for (int i = 0; i < 4; ++i) {
     overlay_set_picture(&menu->frames[i], menu->left, menu->top,

@@ -354,12 +354,15 @@ int GAME_MENU::control_event(uint32_t panel_tag, int32_t control_id, int32_t not
   if (panel_tag == EXIT_BOX || panel_tag == OVERWRITE_BOX || panel_tag == REMOVE_BOX)
     return box_answer(this, panel_tag, control_id) ? 1 : 0;
   if (panel_tag != MENU_TAG) return 0;
-  if (slide_state != SLIDE_OPEN) return 1;
-  if (PANEL::control_event(panel_tag, control_id, notification, value)) return 1;
+  // A slider sends its last value with the flag set as its page goes, so that report
+  // arrives while the menu slides on: it counts all the same (the message time is stored
+  // by it alone).
   if (control_id >= OPTION_TICK && control_id <= OPTION_MESSAGE_TIME) {
     menu_write_option(control_id, notification, value);
     return 1;
   }
+  if (slide_state != SLIDE_OPEN) return 1;
+  if (PANEL::control_event(panel_tag, control_id, notification, value)) return 1;
   if (control_id == OPTION_MUSIC_ORDER || control_id == OPTION_REVERSE_STEREO) {
     auto* c = dynamic_cast<MN_CBUTTON*>(panel_find_control(this, control_id));
     if (c) menu_write_check(control_id, c->is_on() ? 1 : 0);

@@ -44,10 +44,19 @@ int32_t ticks_left(uint32_t now) {
   return ms > 0 ? int32_t(int64_t(ms) * 25 / 1000) : 0;
 }
 
+// The player of a network slot, or -1: the transport numbers only the occupied slots of
+// the session, so slot and player differ once a seat stays empty.
+int32_t player_of(int32_t slot) {
+  const int32_t p = net_machine().session.net_to_slot[slot];
+  return p >= 0 && p < PDROP_SLOTS ? p : -1;
+}
+
 // A slot takes part when it is in the game and its player (0..11) is in state 1 or 3.
 bool slot_plays(int32_t slot, uint32_t active) {
   if (!(active & (1u << slot))) return false;
-  const int state = player_record_state(slot);
+  const int32_t p = player_of(slot);
+  if (p < 0) return false;
+  const int state = player_record_state(p);
   return state == PLAYER_HUMAN || state == PLAYER_PRESENT;
 }
 
@@ -106,6 +115,7 @@ PLAYER_DROP_PANEL* build_panel() {
   int32_t rect[4];
   place(box, rect);
   if (!panel->create(PANEL_TAG, rect, PANEL_Z, 0, 1)) {
+    report_error("I_GRAPH", "%s: no panel of %d x %d pixels can open\n", PACK_NAME, box[2] + 1, box[3] + 1);
     free_panel(panel);
     return nullptr;
   }
@@ -125,11 +135,12 @@ void update_row(PLAYER_DROP_PANEL* panel, int32_t slot, uint32_t active, uint32_
     return;
   }
   if (!panel_find_control(panel, pdrop_name_id(slot))) {
+    const int32_t p = player_of(slot);
     uint16_t* colours = panel->name_colours[slot];
-    colours[1] = g_user_palette[USER_PALETTE_PLAYER_FIRST + slot];
+    colours[1] = g_user_palette[USER_PALETTE_PLAYER_FIRST + p];
     if (MN_TEXT* name = control_new<MN_TEXT>("mn_text", pdrop_name_id(slot), uint32_t(pdrop_name_id(slot)),
                                              pack_font(&panel->pack, PDROP_NAME_FONT), colours)) {
-      mn_text_set_text(name, g_players[slot].name);
+      mn_text_set_text(name, g_players[p].name);
       panel_add_control(panel, name, 0, 1, 0);
     }
   }
