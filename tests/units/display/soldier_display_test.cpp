@@ -15,30 +15,6 @@
 namespace display_fixture {
 namespace {
 
-// A soldier kind whose 80 sets hold 4 frames each (set 79 none), the frames 16 x 8
-// pictures at a size of their own so that each is told apart by its pointer.
-struct SOLDIER_PICTURES {
-  PICTURE pictures[SOLDIER_GROUPS][4];
-  RLE_SPRITE* frames[SOLDIER_GROUPS][4];
-  void fill(SOLDIER_DESC* d) {
-    for (int g = 0; g < SOLDIER_GROUPS; ++g) {
-      for (int f = 0; f < 4; ++f) {
-        pictures[g][f].set(-8, -16, 16, 16);
-        frames[g][f] = pictures[g][f].sprite();
-      }
-      d->graphics.counts[g] = g == 79 ? 0 : 4;
-      d->graphics.groups[g] = g == 79 ? nullptr : frames[g];
-    }
-  }
-};
-
-class DISPLAYED_RIFLE : public GUNER_DESC {
- public:
-  DISPLAYED_RIFLE() : GUNER_DESC("rifle") { std::snprintf(display_name, sizeof display_name, "rifle"); }
-  UNIT* make_unit() override { return unit_object_create("guner", display_name); }
-  int load_graphics() override { return 1; }
-};
-
 class SoldierDisplay : public DisplayTest {
  protected:
   void SetUp() override {
