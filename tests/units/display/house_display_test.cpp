@@ -63,20 +63,22 @@ class HouseDisplay : public DisplayTest {
     g_units.first = house;
     std::string error;
     std::vector<uint8_t> file;
-    ASSERT_TRUE(rs2_encode({house_record_encode(kind(4)), house_record_encode(kind(1))}, file, error)) << error;
+    ASSERT_TRUE(rs2_encode({house_record_encode(kind(4)), house_record_encode(kind(1)), house_record_encode(kind(1))}, file,
+                           error)) << error;
     std::ofstream("data/houses.rs2", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     ASSERT_EQ(vfs_mount_dir((folder_.path() / "data").string().c_str()), 1);
     place_site(20, 10, 0);   // site 0: destroyed state 4
     place_site(24, 14, 1);   // site 1: destroyed state 1, its bar where site 0's is
+    place_site(14, 4, 2);    // site 2: destroyed state 1 over hit points 0: T = 0
     ASSERT_EQ(dom()->load_graphics(), 1);
-    for (int k = 0; k < 2; ++k) {
-      line("hp", "40 30 20 10", k);
+    for (int k = 0; k < 3; ++k) {
+      line("hp", k == 2 ? "0 30 20 10" : "40 30 20 10", k);
       line("unloadhp", "25", k);
       line("name", "Barn", k);
     }
     place_houses();
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s < 3; ++s) {
       UNIT* u = house_site_unit(s);
       ASSERT_NE(u, nullptr);
       u->put_on_map();
@@ -229,6 +231,9 @@ TEST_F(HouseDisplay, HealthBarForDestroyedStates4And1AndTheColourAtUnloadhp) {
       {1, 85, 25, USER_HEALTH_BAD},
       {1, 61, 1, USER_HEALTH_BAD},
       {1, 40, 1, USER_HEALTH_BAD},   // below the states it shows: still one pixel
+      // T = 0 counts as 1: the bar is full above the states it leaves out, one pixel at them.
+      {2, 100, 40, USER_HEALTH_GOOD},
+      {2, 60, 1, USER_HEALTH_BAD},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(testing::Message() << "site " << c.site << " health " << c.health);
@@ -236,6 +241,9 @@ TEST_F(HouseDisplay, HealthBarForDestroyedStates4And1AndTheColourAtUnloadhp) {
     h->owner = 0;
     h->health = c.health;
     h->flags |= UF_SELECTED;
+    // A kind with T = 0 stands destroyed from the start; drawn anyway, its bar must not
+    // divide by 0.
+    if (c.site == 2) h->flags &= uint16_t(~UF_DEAD);
     h->spotted_by = 1;
     const DRAW_RECORD* node = queued(h);
     ASSERT_NE(node, nullptr);
