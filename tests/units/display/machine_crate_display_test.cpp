@@ -279,5 +279,25 @@ TEST_F(MachineCrateDisplay, SeeThroughAloneDoesNotRepaintACrate) {
   c->unlink_cell();
 }
 
+TEST_F(MachineCrateDisplay, ASecondFrameWithNoTickMarksNoCell) {
+  MACHINE_UNIT* m = nest(true);
+  m->flags |= UF_SELECTED;
+  CRATE_UNIT* c = armour<CRATE_UNIT>(&box_, 12, 20, 10);
+  ASSERT_NE(c, nullptr);
+  c->link_cell();
+  c->flags |= UF_SELECTED;
+  for (UNIT* u : {static_cast<UNIT*>(m), static_cast<UNIT*>(c)}) {
+    SCOPED_TRACE(u->description->name);
+    u->queue_draw();
+    clear_grid();
+    u->refresh_screen_area();
+    fresh_list();
+    u->queue_draw();
+    EXPECT_EQ(count_cells(0xFF), 0);
+  }
+  m->unlink_cell();
+  c->unlink_cell();
+}
+
 }  // namespace
 }  // namespace display_fixture

@@ -327,5 +327,25 @@ TEST_F(SamoDisplay, AWeaponWithOffsetXZeroNeverFlashes) {
   }
 }
 
+TEST_F(SamoDisplay, ASecondFrameWithNoTickMarksNoCell) {
+  auto* u = armour<SAMO_UNIT>(&samo_, 0, CX, CY);
+  ASSERT_NE(u, nullptr);
+  u->link_cell();
+  u->facing = HULL;
+  selection_set_unit(u, true);
+  u->queue_draw();
+  clear_grid();
+  u->refresh_screen_area();
+  free_draw_list();
+  ASSERT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);
+  u->queue_draw();
+  EXPECT_EQ(count_cells(0xFF), 0);
+  u->ammunition[0] = 5;   // the next shot changes its bar: the overlay is repainted
+  u->refresh_screen_area();
+  EXPECT_EQ(cell(SX - 16, SY + 12) & MARK_CHANGED, MARK_CHANGED);
+  EXPECT_EQ(cell(SX, SY), 0) << "not its body";
+  u->unlink_cell();
+}
+
 }  // namespace
 }  // namespace display_fixture
