@@ -91,6 +91,14 @@ struct MZENIT_UNIT : TURRET_UNIT {
   void on_plane_removed(void* plane) override;
   int weapon_for_target(SHOT_RECORD* shot) override;
   int fire_weapon(int weapon) override;
+  // The display (units/display/mzenit_display.cpp): the turret and barrel flashes of its
+  // mode (air while it has a plane); layers 0 and 4 are the tank's.
+  void refresh_screen_area() override;
+  void queue_draw() override;
+  void draw_layer_1(const DRAW_RECORD* node) override;
+  void draw_layer_2(const DRAW_RECORD* node) override;
+  void draw_layer_3(const DRAW_RECORD* node) override;
+  void leave_map() override;
 };
 
 // The self-propelled gun: both weapons laid by turning the hull, no turret.

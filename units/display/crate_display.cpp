@@ -16,7 +16,7 @@ constexpr uint16_t PASS_BODY = 1u << 2, PASS_OVERLAY = 1u << 4;
 enum : uint16_t { CRATE_FRAME = 0x7F, CRATE_SEE_THROUGH = 0x80 };
 enum : int { CRATE_PART_OVERLAY = 1, CRATE_PART_PICTURE = 2, CRATE_PARTS = 3 };
 
-const CRATE_DESC* crate_desc(const CRATE_UNIT* c) { return dynamic_cast<const CRATE_DESC*>(c->description); }
+const CRATE_DESC* crate_desc(const CRATE_UNIT* c) { return desc_as<CRATE_DESC>(c->description, CRATE_DESC_CLASS_BIT); }
 const UNIT_DESC* art_of(const CRATE_UNIT* c) { return crate_desc(c) ? crate_desc(c)->crew : nullptr; }
 // The set the crate shows; -1 for an ani outside the ten kinds.
 int set_of(const CRATE_UNIT* c) {

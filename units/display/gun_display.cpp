@@ -38,7 +38,7 @@ enum : int {
   GUN_PARTS = 127,
 };
 
-const SZENIT_DESC* szenit_desc(const GUN_UNIT* gun) { return dynamic_cast<const SZENIT_DESC*>(gun->description); }
+const SZENIT_DESC* szenit_desc(const GUN_UNIT* gun) { return desc_as<SZENIT_DESC>(gun->description, SZENIT_DESC_CLASS_BIT); }
 
 int facing_of(const SCREEN_RECORD& r) { return r.sprite_bits & GUN_FACING; }
 int barrel_of(const SCREEN_RECORD& r) { return (r.sprite_bits >> GUN_BARREL_SHIFT) & 31; }

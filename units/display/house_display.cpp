@@ -44,7 +44,7 @@ HOUSE_LAYOUT layout_of(const HOUSE_KIND_INFO& info) {
   return l;
 }
 
-const GUNER_DESC* occupant_soldier(const UNIT_SNAPSHOT& s) { return dynamic_cast<const GUNER_DESC*>(s.description); }
+const GUNER_DESC* occupant_soldier(const UNIT_SNAPSHOT& s) { return desc_as<GUNER_DESC>(s.description, GUNER_DESC_CLASS_BIT); }
 
 // The ammunition maximum of the kind the occupant's first weapon uses; 0 none.
 int32_t occupant_ammo_most(const UNIT_SNAPSHOT& s, int* kind) {

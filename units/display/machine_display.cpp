@@ -25,7 +25,7 @@ enum : int {
 enum : int { PICTURE_BASE = 0, PICTURE_WEAPON = 1, PICTURE_BASE_SHADOW = 33, PICTURE_WEAPON_SHADOW = 34 };
 
 // Null for a unit made from another kind of description: nothing of it is drawn.
-const MACHINE_DESC* machine_desc(const MACHINE_UNIT* m) { return dynamic_cast<const MACHINE_DESC*>(m->description); }
+const MACHINE_DESC* machine_desc(const MACHINE_UNIT* m) { return desc_as<MACHINE_DESC>(m->description, MACHINE_DESC_CLASS_BIT); }
 const UNIT_DESC* crew_kind(const MACHINE_UNIT* m) { return machine_desc(m) ? machine_desc(m)->crew : nullptr; }
 const RLE_SPRITE* picture(const MACHINE_UNIT* m, int index) {
   return machine_desc(m) ? machine_desc(m)->sprites[index] : nullptr;

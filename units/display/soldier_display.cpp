@@ -143,7 +143,7 @@ void GUNER_UNIT::draw_minimap_dot(int x, int y, int) { unit_draw_minimap_dot(thi
 
 namespace {
 
-const PARA_DESC* para_desc(const PARA_UNIT* p) { return dynamic_cast<const PARA_DESC*>(p->description); }
+const PARA_DESC* para_desc(const PARA_UNIT* p) { return desc_as<PARA_DESC>(p->description, PARA_DESC_CLASS_BIT); }
 
 // The canopy picture (shadow false) or its shadow of the current frame; null for a frame
 // at or above the pack's count.

@@ -1,10 +1,11 @@
 // The soldier kinds' animation frames and the shared soldier palettes.
 #include "units/display/soldier_pictures.h"
 
+#include "units/display/unit_display.h"
 #include "world/descriptions/units/soldier_desc.h"
 
 namespace {
-const SOLDIER_DESC* soldier_kind(const UNIT_DESC* kind) { return dynamic_cast<const SOLDIER_DESC*>(kind); }
+const SOLDIER_DESC* soldier_kind(const UNIT_DESC* kind) { return desc_as<SOLDIER_DESC>(kind, SOLDIER_DESC_CLASS_BIT); }
 }  // namespace
 
 int soldier_set_frames(const UNIT_DESC* kind, int set) {

@@ -1,5 +1,5 @@
-// The turreted armour's display (tank, tank2, apc; the anti-aircraft vehicle draws as a
-// tank for now): its screen record, the parts it marks, its six layers and its muzzle
+// The turreted armour's display (tank, tank2, apc; the anti-aircraft vehicle takes its
+// record, marks and layers 0 and 4): its screen record, the parts it marks, its six layers and its muzzle
 // points from the description's hot tables.
 #include "units/display/tank_display.h"
 
@@ -49,8 +49,6 @@ const ANI_FILE* weapon_animation(const UNIT* unit, int weapon) {
   return firing_animation(&tank_desc(unit)->weapons[weapon]);
 }
 
-// What the unit would show now, from the stored record: position or hidden, sprite bits,
-// bars (an unselected unit keeps its stored bar values but health).
 SCREEN_RECORD fresh_record(TURRET_UNIT* unit) {
   SCREEN_RECORD r = unit->screen;
   if (unit_seen_locally(unit))
@@ -80,7 +78,6 @@ bool overlay_equal(const SCREEN_RECORD& a, const SCREEN_RECORD& b) {
          a.ammo_bars[1] == b.ammo_bars[1] && a.group_mark == b.group_mark && a.pips == b.pips;
 }
 
-// The parts of a record that differ from the fresh one; all of them for a moved unit.
 int changed_parts(const SCREEN_RECORD& was, const SCREEN_RECORD& now) {
   int mask = PARTS_ALL;
   if (was.x != now.x || was.y != now.y) return mask;
@@ -97,6 +94,14 @@ uint16_t passes_of(UNIT* unit, const SCREEN_RECORD& r) {
 }
 
 }  // namespace
+
+SCREEN_RECORD tank_fresh_record(TURRET_UNIT* unit) { return fresh_record(unit); }
+int tank_changed_parts(const SCREEN_RECORD& was, const SCREEN_RECORD& now) { return changed_parts(was, now); }
+void tank_mount(const UNIT* unit, int hull_facing, int* x, int* y) {
+  const HOT_POINT mount = hot(unit, HOT_MOUNT, hull_facing);
+  *x = mount.x;
+  *y = mount.y;
+}
 
 // ---- marks ----
 

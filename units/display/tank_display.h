@@ -12,3 +12,10 @@ struct UNIT;
 void tank_mark_dirty(const SCREEN_RECORD& record, int parts, uint8_t flag, UNIT* unit, int pip_count);
 // Marks 88 the running flashes of the unit's stored record.
 void tank_mark_flashes(TURRET_UNIT* unit);
+// What the unit would show now, from its stored record: position or hidden, sprite bits
+// (class flag 0), bars (an unselected unit keeps its stored bar values but health).
+SCREEN_RECORD tank_fresh_record(TURRET_UNIT* unit);
+// The parts of a record that differ from the fresh one; all of them for a moved unit.
+int tank_changed_parts(const SCREEN_RECORD& was, const SCREEN_RECORD& now);
+// The turret mount offset of a hull facing, kept to +-1024 pixels.
+void tank_mount(const UNIT* unit, int hull_facing, int* x, int* y);

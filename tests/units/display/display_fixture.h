@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@
 #include "units/display/unit_display.h"
 #include "units/unit_draw_seam.h"
 #include "world/descriptions/animat_desc.h"
+#include "world/descriptions/units/soldier_desc.h"
 #include "world/descriptions/units/vehicle_desc.h"
+#include "units/unit_services.h"
 #include "world/view/row_draw_list.h"
 
 namespace display_fixture {
@@ -147,6 +150,37 @@ struct TANK_PICTURES {
     d->ammo2 = 400;
     std::snprintf(d->display_name, sizeof d->display_name, "%s", d->name);
   }
+};
+
+// A soldier kind whose 80 sets hold 4 frames each (set 79 none), the frames 16 x 8
+// pictures at a size of their own so that each is told apart by its pointer.
+struct SOLDIER_PICTURES {
+  PICTURE pictures[SOLDIER_GROUPS][4];
+  RLE_SPRITE* frames[SOLDIER_GROUPS][4];
+  void fill(SOLDIER_DESC* d) {
+    for (int g = 0; g < SOLDIER_GROUPS; ++g) {
+      for (int f = 0; f < 4; ++f) {
+        pictures[g][f].set(-8, -16, 16, 16);
+        frames[g][f] = pictures[g][f].sprite();
+      }
+      d->graphics.counts[g] = g == 79 ? 0 : 4;
+      d->graphics.groups[g] = g == 79 ? nullptr : frames[g];
+    }
+  }
+  // "s<set>/<frame>" for one of its frames, else "".
+  std::string name_of(const void* picture) const {
+    for (int g = 0; g < SOLDIER_GROUPS; ++g)
+      for (int f = 0; f < 4; ++f)
+        if (frames[g][f] == picture) return "s" + std::to_string(g) + "/" + std::to_string(f);
+    return "";
+  }
+};
+
+class DISPLAYED_RIFLE : public GUNER_DESC {
+ public:
+  DISPLAYED_RIFLE() : GUNER_DESC("rifle") { std::snprintf(display_name, sizeof display_name, "rifle"); }
+  UNIT* make_unit() override { return unit_object_create("guner", display_name); }
+  int load_graphics() override { return 1; }
 };
 
 class DisplayTest : public units_test::UnitsTest {

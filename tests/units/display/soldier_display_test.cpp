@@ -11,33 +11,10 @@
 #include "units/unit_services.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace display_fixture {
 namespace {
-
-// A soldier kind whose 80 sets hold 4 frames each (set 79 none), the frames 16 x 8
-// pictures at a size of their own so that each is told apart by its pointer.
-struct SOLDIER_PICTURES {
-  PICTURE pictures[SOLDIER_GROUPS][4];
-  RLE_SPRITE* frames[SOLDIER_GROUPS][4];
-  void fill(SOLDIER_DESC* d) {
-    for (int g = 0; g < SOLDIER_GROUPS; ++g) {
-      for (int f = 0; f < 4; ++f) {
-        pictures[g][f].set(-8, -16, 16, 16);
-        frames[g][f] = pictures[g][f].sprite();
-      }
-      d->graphics.counts[g] = g == 79 ? 0 : 4;
-      d->graphics.groups[g] = g == 79 ? nullptr : frames[g];
-    }
-  }
-};
-
-class DISPLAYED_RIFLE : public GUNER_DESC {
- public:
-  DISPLAYED_RIFLE() : GUNER_DESC("rifle") { std::snprintf(display_name, sizeof display_name, "rifle"); }
-  UNIT* make_unit() override { return unit_object_create("guner", display_name); }
-  int load_graphics() override { return 1; }
-};
 
 class SoldierDisplay : public DisplayTest {
  protected:
@@ -310,6 +287,146 @@ TEST_F(SoldierDisplay, GunCrewInTheirOwnRowsWithBarsAndBadSetsDrawNothing) {
   g->tractor = nullptr;
   rifle_.health = 100;
   g->unlink_cell();
+}
+
+// Values from data or from the remains ring that index nothing: what they would draw is
+// neither drawn nor marked; divisors from data below 1 count as 1.
+TEST_F(SoldierDisplay, BadValuesDrawAndMarkNothingAndZeroMaximaCountAsOne) {
+  class WRECKED_ATG : public ATG_DESC {
+   public:
+    WRECKED_ATG() : ATG_DESC("atg") {
+      std::snprintf(display_name, sizeof display_name, "atg");
+      for (uint32_t i = 0; i < TOWGUN_SPRITES; ++i) {
+        pictures[i].set(0, 0, 16, 8);
+        sprites[i] = pictures[i].sprite();
+      }
+      health = 80;
+      selector = 8;
+    }
+    UNIT* make_unit() override { return unit_object_create("atg", display_name); }
+    int load_graphics() override { return 1; }
+    PICTURE pictures[TOWGUN_SPRITES];
+  } atg;
+  atg.crew = &rifle_;
+  DISPLAYED_PARA para;
+  para.crew = &rifle_;
+  rifle_.para_animation = 8;
+  const auto view_sprites = [] {
+    int n = 0;
+    for (int layer = 0; layer < VIEW_LAYERS; ++layer)
+      for (int32_t i = g_view_sprites.heads[layer]; i >= 0 && i < VIEW_SPRITE_COUNT; i = g_view_sprites.records[i].next)
+        ++n;
+    return n;
+  };
+  struct RESULT {
+    int drawn;   // pictures drawn (or view sprites added)
+    int marked;  // grid cells marked
+  };
+  struct CASE {
+    const char* what;
+    std::function<RESULT()> run;
+    RESULT want;
+  };
+  const CASE cases[] = {
+      {"soldier animation 7: set beyond the 80",
+       [&] {
+         GUNER_UNIT* s = soldier(10, 10, 0);
+         s->anim = 7;
+         s->queue_draw();
+         calls().clear();
+         s->draw_layer_2(records_of(s)[0]);
+         return RESULT{int(calls().size()), count_cells(0xFF)};
+       },
+       {0, 0}},
+      {"crew animation 200: the crew soldier neither drawn nor marked",
+       [&] {
+         // The cells a first shown gun marks, with a crew soldier of set crew_anim or none.
+         const auto first_frame = [&](int crew_anim, int* crew_calls) {
+           auto* g = armour<GUN_UNIT>(&atg, 0, 14, 10);
+           g->link_cell();
+           if (crew_anim >= 0) {
+             g->crew[0].snapshot.description = &rifle_;
+             g->crew[0].snapshot.health = 50;
+             g->crew[0].extra[0] = uint8_t(crew_anim);
+           }
+           clear_grid();
+           fresh_list();
+           g->queue_draw();
+           const int cells = count_cells(0xFF);
+           calls().clear();
+           for (const DRAW_RECORD* n : records_of(g))
+             if (n->extra < 8) g->draw_layer_2(n);
+           *crew_calls = int(calls().size());
+           g->unlink_cell();
+           delete_unit(g);
+           return cells;
+         };
+         int shown = 0, bad = 0, none = 0;
+         const int with_crew = first_frame(0, &shown), bad_set = first_frame(200, &bad), alone = first_frame(-1, &none);
+         EXPECT_GT(with_crew, alone) << "a crew soldier of a real set marks its picture";
+         EXPECT_EQ(shown, 1);
+         return RESULT{bad, bad_set - alone};
+       },
+       {0, 0}},
+      {"canopy frame n: no canopy and no canopy shadow",
+       [&] {
+         auto* p = armour<PARA_UNIT>(&para, 0, 14, 10);
+         p->landing.description = &rifle_;
+         p->fall_height = 5000;
+         p->canopy_frame = 2;   // the pack holds n = 2
+         p->link_cell();
+         calls().clear();
+         p->queue_draw();
+         const DRAW_RECORD* n = records_of(p)[0];
+         p->draw_layer_1(n);
+         p->draw_layer_5(n);
+         const int drawn = int(calls().size());
+         p->unlink_cell();
+         return RESULT{drawn, 0};
+       },
+       {1, 0}},   // the soldier alone
+      {"gun wreck value 40 from the remains ring",
+       [&] {
+         reset_view_sprites();
+         for (int32_t& v : g_map_fill_area) v = 0;
+         g_map_fill_area[0] = g_map_fill_area[1] = -4096;
+         g_map_fill_area[2] = g_map_fill_area[3] = 4096;
+         VIEW_SPRITE request{};
+         request.x = 100;
+         request.y = 50;
+         atg.draw_remains(&request, 40, 3);
+         const int added = view_sprites();
+         atg.draw_remains(&request, 31, 3);
+         const int with_last = view_sprites();
+         reset_view_sprites();
+         EXPECT_GT(with_last, added) << "31, the last wreck, is drawn";
+         return RESULT{added, 0};
+       },
+       {0, 0}},
+      {"crew maximum health 0: the bar full, as of a maximum of 1",
+       [&] {
+         rifle_.health = 0;
+         auto* g = armour<GUN_UNIT>(&atg, 0, 14, 10);
+         g->link_cell();
+         g->crew[0].snapshot.description = &rifle_;
+         g->crew[0].snapshot.health = 1;
+         g->flags |= UF_SELECTED;
+         g->queue_draw();
+         const int bar = g->screen.crew[0].bar;
+         rifle_.health = 100;
+         g->unlink_cell();
+         return RESULT{bar, 0};
+       },
+       {15, 0}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_grid();
+    fresh_list();
+    const RESULT r = c.run();
+    EXPECT_EQ(r.drawn, c.want.drawn);
+    EXPECT_EQ(r.marked, c.want.marked);
+  }
 }
 
 }  // namespace
