@@ -27,6 +27,7 @@
 #include "platform/system/texts.h"
 #include "renderer/draw_interface.h"
 #include "tools/mkdemo/demo_set.h"
+#include "units/air/air.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/descriptions/animat_desc.h"
@@ -36,6 +37,7 @@
 #include "world/effects/effects.h"
 #include "world/map/map_state.h"
 #include "world/players/phrases.h"
+#include "world/players/players.h"
 
 MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile);
 MODULE_EXPORT int KorModule_Done();
@@ -234,6 +236,93 @@ void BM_SaveAndLoadTheLargeMission(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_SaveAndLoadTheLargeMission)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The wing section of 12 wings of every kind (three planes each) some way into their
+// flight: wings_save into memory against zlib's level-1 packing of the same bytes in the
+// same run, and wings_load with its relocation pass, each also as a share of the tick.
+void launch_twelve_wings() {
+  const SUPPORT_POINT points[3] = {
+      {1, 120 * 32, 120 * 32}, {0, 140 * 32, 100 * 32}, {1, 100 * 32, 140 * 32}};
+  for (int i = 0; i < 12; ++i) {
+    PLANE_SLOT& slot = g_players[i % 2].planes[(i / 2) % 4];
+    if (!slot.plane) continue;
+    add_planes(&slot, 3);
+    slot.limit += 3;
+    air_wing_launch(i % 2, (i / 2) % 4, 3, 3, points);
+  }
+  for (int t = 0; t < 200; ++t) air_wings_tick();
+}
+
+void BM_WingSection(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const fs::path folder = write_demo();
+  if (folder.empty()) return state.SkipWithError("no demo set");
+  const fs::path saved_dir = fs::current_path();
+  fs::current_path(folder);
+  LAUNCH_APP app{};
+  app.active = 1;
+  MODULE_CONTEXT context{};
+  context.texts = plat_load_text_library("texts/english.txt");
+  context.draw = quiet_draw();
+  LAUNCH_PROFILE profile{};
+  std::snprintf(profile.ini_path, sizeof profile.ini_path, "%s", (folder / "PolTest.ini").string().c_str());
+  profile.app = &app;
+  profile.context = &context;
+  net_set_clock(fixed_clock);
+  for (auto _ : state) {
+    if (!KorModule_Init(&profile)) return state.SkipWithError("the start failed");
+    launch_twelve_wings();
+    int wings = 0, planes = 0;
+    for (const WING* w = g_wings; w; w = w->next, ++wings)
+      for (const PLANE* p = w->planes; p; p = p->next) ++planes;
+    std::vector<uint8_t> body, section, packed;
+    std::vector<uint32_t> ends;
+    save_body_to_memory(&body, 0, &ends);
+    constexpr int kRepeat = 1000;   // one section is a few microseconds: timed a thousand at a time
+    const TIMES save = median_of([&] {
+      for (int i = 0; i < kRepeat; ++i) {
+        section.clear();
+        SAVE_STREAM s;
+        save_stream_open_memory(&s, &section);
+        save_number_objects();
+        wings_save(&s);
+        save_stream_close(&s);
+      }
+    });
+    const TIMES zlib = median_of([&] {
+      for (int i = 0; i < kRepeat; ++i) gzip_level1(section, packed);
+    });
+    // The plane types' relocator, as the catalogue section leaves it.
+    relocation_reset();
+    SAVE_READER catalogues;
+    save_reader_init(&catalogues, body.data() + ends[4], ends[5] - ends[4]);
+    catalogues.write_files = 0;
+    int loaded = load_catalogues(&catalogues);
+    const TIMES load = median_of([&] {
+      for (int i = 0; i < kRepeat; ++i) {
+        SAVE_READER r;
+        save_reader_init(&r, section.data(), section.size());
+        loaded &= wings_load(&r) && wings_relocate();
+      }
+    });
+    KorModule_Done();
+    const double save_ms = save.thread / kRepeat, zlib_ms = zlib.thread / kRepeat, load_ms = load.thread / kRepeat;
+    std::printf("wing section: %d wings, %d planes, %zu bytes\n", wings, planes, section.size());
+    std::printf("zlib level 1 over the section (baseline): %.4f ms thread\n", zlib_ms);
+    std::printf("wings_save: %.4f ms thread = %.2f x the baseline (goal <= 2, with the unit section), %.5f of the "
+                "%.0f ms tick\n", save_ms, save_ms / zlib_ms, save_ms / TICK_MS, TICK_MS);
+    std::printf("wings_load and relocation%s: %.4f ms thread = %.2f x the baseline, %.5f of the tick\n",
+                loaded ? "" : " (FAILED)", load_ms, load_ms / zlib_ms, load_ms / TICK_MS);
+    state.counters["wings_save_per_zlib"] = save_ms / zlib_ms;
+    state.counters["wings_load_per_zlib"] = load_ms / zlib_ms;
+  }
+  net_set_clock(nullptr);
+  fs::current_path(saved_dir);
+  plat_free_text_library(context.texts);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_WingSection)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

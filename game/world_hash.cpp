@@ -4,10 +4,13 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "game/mission/rule_state_hash.h"
+#include "game/save/save_sections.h"
+#include "game/save/save_stream.h"
 #include "units/ai/car_rocket_links.h"
 #include "units/ai/van_engineer_links.h"
 #include "units/classes/unit_classes.h"
@@ -295,22 +298,17 @@ void hash_shots(HASH& h) {
   }
 }
 
-// The wings in list order with every plane (its type by name, its wing by the nesting),
-// then the countdowns of every player's planes at base.
-void hash_air(HASH& h) {
+// The wings and their planes as the save writes them (identities as a save numbers them,
+// so a game and its reload agree), then the countdowns of every player's planes at base.
+void hash_wing_blocks(HASH& h) {
+  save_number_objects();
+  std::vector<uint8_t> bytes;
+  SAVE_STREAM stream;
+  save_stream_open_memory(&stream, &bytes);
+  wings_save(&stream);
+  save_stream_close(&stream);
   h.u16(0xFFFF);
-  for (const WING* w = g_wings; w; w = w->next) {
-    h.u8(1), h.i32(w->owner), h.u8(w->kind), h.u8(w->route_count);
-    for (const ROUTE_POINT& r : w->route) h.u8(r.type), h.i16(r.x), h.i16(r.y);
-    for (const PLANE* p = w->planes; p; p = p->next) {
-      h.u8(2), h.text(p->desc ? p->desc->name : "");
-      h.u8(p->slot), h.u8(p->leg), h.u8(p->state), h.u16(p->spare[0]), h.u16(p->spare[1]);
-      h.f32(p->x), h.f32(p->y), h.f32(p->height), h.f32(p->heading), h.f32(p->speed), h.u16(p->hold);
-      h.f32(p->aim_x), h.f32(p->aim_y), h.i16(p->health), h.u32(p->last_hit_tick), h.u32(p->counter);
-      h.u8(p->reload), h.bytes(p->cargo, 4), h.u16(p->fuel), h.u16(p->point_fuel), h.u8(p->flying);
-    }
-  }
-  h.u8(0);
+  h.bytes(bytes.data(), bytes.size());
   for (const PLAYER_RECORD& player : g_players)
     for (const PLANE_SLOT& slot : player.planes) {
       h.i32(slot.limit);
@@ -331,7 +329,7 @@ uint64_t world_state_hash() {
   h.bytes(g_map.planning, MAP_CELLS);
   h.dwords(g_map.flags, MAP_CELLS);
   hash_shots(h);
-  hash_air(h);
+  hash_wing_blocks(h);
   hash_land(h);
   return rule_state_hash(h.h);
 }

@@ -76,13 +76,20 @@ void save_support(SAVE_STREAM* s);
 int load_support_section(SAVE_READER* r);
 int relocate_support();
 
+// Numbers every object the sections name by identity, as a save does (g_save_ids).
+void save_number_objects();
+
 // Section 13 (the units) and 15 (the wings).
 void save_units(SAVE_STREAM* s);
 int load_units(SAVE_READER* r);
 int relocate_units();
-void save_wings(SAVE_STREAM* s);
-int load_wings(SAVE_READER* r);
-int relocate_wings();
+// Wings are numbered in list order, their planes wing by wing (with the plane types as the
+// catalogue numbers them); the units' anti-aircraft targets name planes, so the numbering
+// comes before any section.
+void wings_number();
+void wings_save(SAVE_STREAM* s);
+int wings_load(SAVE_READER* r);
+int wings_relocate();
 
 // Sections 16 to 18: shot and effect pools, emitters, view.
 void save_pools(SAVE_STREAM* s);

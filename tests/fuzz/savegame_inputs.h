@@ -26,6 +26,8 @@
 #include "renderer/draw_interface.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_set.h"
+#include "units/air/air.h"
+#include "world/players/players.h"
 
 MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile);
 MODULE_EXPORT int KorModule_Done();
@@ -76,6 +78,16 @@ inline WORLD& world() {
   return w;
 }
 
+// A wing of every kind for player 0 (newest first in the list: transports of kind 3 and
+// 2, the spotter, the bombers), some ticks into their flight, so that the body's wing
+// section holds planes.
+constexpr int kWingTicks = 40;
+inline void launch_wings() {
+  const SUPPORT_POINT points[2] = {{ROUTE_TARGET, 30 * 32, 30 * 32}, {ROUTE_WAYPOINT, 36 * 32, 24 * 32}};
+  for (int kind = 0; kind < PLANE_KIND_COUNT; ++kind) air_wing_launch(0, kind, 8, 2, points);
+  for (int i = 0; i < kWingTicks; ++i) air_wings_tick();
+}
+
 inline bool start_world(const char* source) {
   WORLD& w = world();
   if (w.ready) return true;
@@ -99,6 +111,7 @@ inline bool start_world(const char* source) {
   w.profile.context = &w.context;
   net_set_clock(fixed_clock);
   if (!w.context.texts || KorModule_Init(&w.profile) != 1) return false;
+  launch_wings();
   save_body_to_memory(&w.body, 0, &w.ends);
   w.ready = w.ends.size() == size_t(kParts);
   return w.ready;
