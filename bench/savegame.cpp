@@ -168,7 +168,7 @@ double read_units_ms(const std::vector<uint8_t>& body, const std::vector<uint32_
     r.write_files = 0;
     load_catalogues(&r);
     save_reader_init(&r, body.data() + ends[10], ends[11] - ends[10]);
-    if (!load_units(&r) || !relocate_units()) std::fprintf(stderr, "the unit section did not load\n");
+    if (!units_load(&r) || !units_relocate()) std::fprintf(stderr, "the unit section did not load\n");
   });
   return t.thread;
 }

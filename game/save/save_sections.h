@@ -77,9 +77,9 @@ int load_support_section(SAVE_READER* r);
 int relocate_support();
 
 // Section 13 (the units) and 15 (the wings).
-void save_units(SAVE_STREAM* s);
-int load_units(SAVE_READER* r);
-int relocate_units();
+void units_save(SAVE_STREAM* s);
+int units_load(SAVE_READER* r);
+int units_relocate();
 void save_wings(SAVE_STREAM* s);
 int load_wings(SAVE_READER* r);
 int relocate_wings();
