@@ -170,7 +170,7 @@ double read_units_ms(const std::vector<uint8_t>& body, const std::vector<uint32_
     r.write_files = 0;
     load_catalogues(&r);
     save_reader_init(&r, body.data() + ends[10], ends[11] - ends[10]);
-    if (!load_units(&r) || !relocate_units()) std::fprintf(stderr, "the unit section did not load\n");
+    if (!units_load(&r) || !units_relocate()) std::fprintf(stderr, "the unit section did not load\n");
   });
   return t.thread;
 }
@@ -285,7 +285,7 @@ void BM_WingSection(benchmark::State& state) {
         section.clear();
         SAVE_STREAM s;
         save_stream_open_memory(&s, &section);
-        save_number_objects();
+        g_save_ids.clear();
         wings_save(&s);
         save_stream_close(&s);
       }

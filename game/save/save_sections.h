@@ -76,13 +76,10 @@ void save_support(SAVE_STREAM* s);
 int load_support_section(SAVE_READER* r);
 int relocate_support();
 
-// Numbers every object the sections name by identity, as a save does (g_save_ids).
-void save_number_objects();
-
 // Section 13 (the units) and 15 (the wings).
-void save_units(SAVE_STREAM* s);
-int load_units(SAVE_READER* r);
-int relocate_units();
+void units_save(SAVE_STREAM* s);
+int units_load(SAVE_READER* r);
+int units_relocate();
 // Wings are numbered in list order, their planes wing by wing (with the plane types as the
 // catalogue numbers them); the units' anti-aircraft targets name planes, so the numbering
 // comes before any section.

@@ -86,7 +86,7 @@ void write_body(SAVE_STREAM* s, int network, std::vector<uint32_t>* ends) {
                                           save_briefing};
   for (auto* section : single) section(s), end();
   save_players(s, network), end();
-  void (*const world[])(SAVE_STREAM*) = {save_map_section, save_buildings, save_mission, save_units, save_support,
+  void (*const world[])(SAVE_STREAM*) = {save_map_section, save_buildings, save_mission, units_save, save_support,
                                          wings_save, save_pools, save_emitters, save_view};
   for (auto* section : world) section(s), end();
 }
@@ -207,7 +207,7 @@ int sec_mode(SAVE_READER* r, int) { return load_generators(r) && load_game_mode(
 int sec_catalogues(SAVE_READER* r, int) { return load_catalogues(r) && load_briefing(r); }
 int sec_players_map(SAVE_READER* r, int network) { return load_players_section(r, network) && load_map_section(r); }
 int sec_houses(SAVE_READER* r, int) { return load_buildings(r); }
-int sec_world(SAVE_READER* r, int) { return load_mission(r) && load_units(r) && load_support_section(r); }
+int sec_world(SAVE_READER* r, int) { return load_mission(r) && units_load(r) && load_support_section(r); }
 int sec_wings(SAVE_READER* r, int) { return wings_load(r); }
 int sec_pools(SAVE_READER* r, int) { return load_pools(r); }
 int sec_emitters(SAVE_READER* r, int) { return load_emitters(r); }
@@ -215,7 +215,7 @@ int sec_relocate(SAVE_READER* r, int) {
   save_reader_section(r, "relocation");
   g_game.start_time += g_save_clock.load_time - g_save_clock.save_time;
   if (g_game.game_mode) g_game.game_mode->relocate();
-  return relocate_entry_points() && relocate_units() && relocate_support() && wings_relocate() && relocate_buildings();
+  return relocate_entry_points() && units_relocate() && relocate_support() && wings_relocate() && relocate_buildings();
 }
 int sec_view(SAVE_READER* r, int) { return load_view(r); }
 
@@ -306,8 +306,6 @@ int load_game(int network) {
   return 1;
 }
 }  // namespace
-
-void save_number_objects() { number_objects(); }
 
 int save_name_valid(const char* name, int network) {
   const size_t length = name ? strnlen(name, kNameMax + 5) : 0;
