@@ -71,9 +71,11 @@ int relocate_arg(UNIT_ARG& a) {
 }
 }  // namespace
 
-void unit_refs_reset() {
+void unit_refs_reset(size_t n) {
   g_pending.clear();
   g_pending.rehash(0);
+  // A unit in the field names a few others (list, cell, targets, orders).
+  g_pending.reserve(n * 4);
 }
 
 uint32_t unit_ref_take(const void* slot) {

@@ -76,5 +76,5 @@ int relocate_dest(uint8_t kind, UNIT_ARG& destination);
 int relocate_large_head(LARGE_UNIT* l);
 // The identity read into a slot and not yet relocated (0 none); the slot forgets it.
 uint32_t unit_ref_take(const void* slot);
-// Forgets every identity kept (at the start of a load).
-void unit_refs_reset();
+// Forgets every identity kept (at the start of a load); room for about n units' references.
+void unit_refs_reset(size_t n = 0);

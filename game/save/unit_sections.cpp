@@ -94,6 +94,7 @@ int units_load(SAVE_READER* r) {
   load_u32s(r, g_saved_table.data(), kTableEntries);
   const uint32_t n = load_u32(r);
   if (!save_reader_count(r, n, UNIT_TABLE_SIZE, kMinUnitBytes)) return 0;
+  unit_refs_reset(n);
   relocator_create(SAVE_UNITS, n);
   free_world_units();
   g_loaded_units.reserve(n);

@@ -3,9 +3,10 @@
 // demo world. The corpus replay runs the same function.
 //
 // The input is a list of edits of the demo body: a byte whose bit 0 picks the edit (0
-// overwrite, 1 cut) and whose other bits pick the part (head, then sections 3 to 18, mod
-// 17); a u32 offset into that part (mod its length); an overwrite then gives a length
-// byte (at most 16) and those bytes. A cut ends the body there and the edits.
+// overwrite, 1 cut) and whose other bits pick the part (head, then sections 3 to 18, then
+// the units' blocks after the unit table, mod 18); a u32 offset into that part (mod its
+// length); an overwrite then gives a length byte (at most 16) and those bytes. A cut ends
+// the body there and the edits.
 #pragma once
 #include <unistd.h>
 
@@ -36,6 +37,12 @@ namespace savegame_inputs {
 
 namespace fs = std::filesystem;
 constexpr int kParts = 17;
+// An edit part of its own: the unit section from its first unit on, where the class
+// blocks are (the table alone would take most offsets of the section).
+constexpr int kUnitSection = 11;
+constexpr size_t kUnitBlocksOffset = 4 + 4 * (13 * 1024 + 1) + 4;
+constexpr int kUnitBlocks = kParts;
+constexpr int kEditParts = kParts + 1;
 
 inline uint32_t fixed_clock() { return 90000; }
 
@@ -140,8 +147,15 @@ inline std::vector<uint8_t> edited_body(const uint8_t* data, size_t size) {
   size_t at = 0;
   while (size - at >= 5) {
     const uint8_t op = data[at];
-    const int part = (op >> 1) % kParts;
-    const size_t begin = part == 0 ? 0 : w.ends[part - 1], length = w.ends[part] - begin;
+    const int part = (op >> 1) % kEditParts;
+    size_t begin = 0, length = 0;
+    if (part == kUnitBlocks) {
+      begin = w.ends[kUnitSection - 1] + kUnitBlocksOffset;
+      length = w.ends[kUnitSection] - begin;
+    } else {
+      begin = part == 0 ? 0 : w.ends[part - 1];
+      length = w.ends[part] - begin;
+    }
     const size_t offset = begin + (length ? read_u32(data + at + 1) % length : 0);
     at += 5;
     if (op & 1) {

@@ -71,7 +71,7 @@ class UnitSaveTest : public vehicle_test::VehicleTest {
 
   std::vector<UNIT_DESC*> descriptions() {
     return {&tank_,      &tank2_,     &samo_,  &mzenit_, &apc_,  &furg_,  &gruz_, &jeep_, &katya_,
-            &gaub_desc_, &atg_desc_,  &szenit_desc_, &rifle_, &para_, &nest_, &crate_, &house_};
+            &gaub_desc_, &atg_desc_,  &szenit_desc_, &rifle_, &para_, &nest_, &crate_, &house_, &foe_desc_};
   }
 
   // A unit of the description on the centre of cell (x, y), seen by every side.
@@ -91,6 +91,8 @@ class UnitSaveTest : public vehicle_test::VehicleTest {
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) g_save_ids.number(SAVE_UNITS, u);
     for (UNIT_DESC* d : descriptions()) g_save_ids.number(SAVE_UNIT_DESCS, d);
     g_save_ids.number(SAVE_PLANES, &plane_);
+    // A load maps the plane to its copy, which saves as the same plane again.
+    g_save_ids.set(SAVE_PLANES, &plane_copy_, g_save_ids.of(SAVE_PLANES, &plane_));
   }
   // Relocators as a load gives them: descriptions to themselves, the plane to its copy,
   // and (units) each saved unit to itself.
@@ -101,7 +103,6 @@ class UnitSaveTest : public vehicle_test::VehicleTest {
     for (UNIT_DESC* d : descs) relocator_add(SAVE_UNIT_DESCS, g_save_ids.of(SAVE_UNIT_DESCS, d), d);
     relocator_create(SAVE_PLANES, 1);
     relocator_add(SAVE_PLANES, g_save_ids.of(SAVE_PLANES, &plane_), &plane_copy_);
-    g_save_ids.set(SAVE_PLANES, &plane_copy_, g_save_ids.of(SAVE_PLANES, &plane_));
     if (!units) return;
     uint32_t n = 0;
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) ++n;
