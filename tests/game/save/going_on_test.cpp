@@ -48,6 +48,16 @@ class GoingOn : public SaveSession {
     unsetenv("TOLVAR_TURN_LOG");
     SaveSession::TearDown();
   }
+  // Seventeen soldiers of player 0 placed at one point: more than a quarter's nibble counts.
+  static void crowd_one_quarter() {
+    for (int i = 0; i < 17; ++i) {
+      UNIT* u = create_unit_by_name("rifle", 0);
+      ASSERT_NE(u, nullptr);
+      const PLACEMENT_RECORD r{0, 0, 100, 0, {10, 10}, 12 * 32 + 8, 44 * 32 + 8, 0};
+      place(u, &r);
+      put_on_map(u);
+    }
+  }
   // A wing of every kind for both players, in the air when the game is saved.
   static void call_every_wing() {
     const SUPPORT_POINT points[2] = {{ROUTE_TARGET, 30 * 32, 30 * 32}, {ROUTE_WAYPOINT, 36 * 32, 24 * 32}};
@@ -82,6 +92,7 @@ TEST_F(GoingOn, ALoadedGameRepeatsTheTurnsAfterTheSave) {
   const fs::path a = demo_.path() / "a.log", b = demo_.path() / "b.log";
   setenv("TOLVAR_TURN_LOG", a.string().c_str(), 1);
   start_mission();
+  crowd_one_quarter();
   call_every_wing();
   play_to_turn(25);
   // A reinforcement that arrives after the save.
