@@ -4,7 +4,11 @@
 // memory in the same run (goal: at most 1.5 times, and under half the 40 ms tick); a load
 // of the body's sections and passes without the session's graphics (goal: under the
 // tick); and the unit section of 10 000 units read against one of 1000 (goal: at most 12
-// times, no quadratic step). Wall and thread CPU time, the median of several runs.
+// times, no quadratic step). Then the unit section on the demo with 1000 more units of
+// every class in it: units_save into memory against zlib level 1 over the same bytes (goal:
+// at most twice), units_load with its relocation and the occupancy recount, and the world
+// hash over the written blocks (goal: a tenth of the tick). Wall and thread CPU time, the
+// median of several runs.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -24,18 +28,23 @@
 #include "game/save/relocator.h"
 #include "game/save/save_sections.h"
 #include "game/savegame.h"
+#include "game/world_hash.h"
 #include "platform/system/texts.h"
 #include "renderer/draw_interface.h"
 #include "tools/mkdemo/demo_set.h"
+#include "units/air/air.h"
+#include "units/unit_occupancy.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/descriptions/animat_desc.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/shot_desc.h"
+#include "world/descriptions/unit_desc.h"
 #include "world/effects/effect_pools.h"
 #include "world/effects/effects.h"
 #include "world/map/map_state.h"
 #include "world/players/phrases.h"
+#include "world/players/players.h"
 
 MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile);
 MODULE_EXPORT int KorModule_Done();
@@ -168,7 +177,7 @@ double read_units_ms(const std::vector<uint8_t>& body, const std::vector<uint32_
     r.write_files = 0;
     load_catalogues(&r);
     save_reader_init(&r, body.data() + ends[10], ends[11] - ends[10]);
-    if (!load_units(&r) || !relocate_units()) std::fprintf(stderr, "the unit section did not load\n");
+    if (!units_load(&r) || !units_relocate()) std::fprintf(stderr, "the unit section did not load\n");
   });
   return t.thread;
 }
@@ -234,6 +243,191 @@ void BM_SaveAndLoadTheLargeMission(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_SaveAndLoadTheLargeMission)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The demo's unit types, one of each class.
+constexpr const char* kEveryClass[] = {"t34",  "t34cmd",   "su85", "flakv", "carrier", "van",   "engineer", "jeep",   "katya",
+                                       "atg",  "howitzer", "flak", "rifle", "jumper",  "mg",    "crate",    "house"};
+
+// Units of every class on a grid, round the players, until n more are in the list; the
+// carriers with passengers and the guns and emplacements crewed.
+void add_every_class(int n) {
+  UNIT_DESC* rifle = nullptr;
+  for (DESC* d = g_units.first; d; d = d->next)
+    if (std::strcmp(d->name, "rifle") == 0) rifle = static_cast<UNIT_DESC*>(d);
+  const int goal = unit_count() + n;
+  for (int i = 0; unit_count() < goal && i < 200000; ++i) {
+    const int k = i % 17;
+    UNIT* u = create_unit_by_name(kEveryClass[k], k == 15 ? 12 : i % 12);
+    if (!u) continue;
+    const int x = 8 + (i * 5) % 240, y = 8 + (i * 5 / 240 * 3) % 240;
+    const PLACEMENT_RECORD r{0, 0, 100, 0, {10, 10}, x * 32 + 16, y * 32 + 16, i % 32};
+    place(u, &r);
+    put_on_map(u);
+    int capacity = 0;
+    uint8_t* count = nullptr;
+    if (UNIT_SNAPSHOT* places = u->passenger_places(&capacity, &count); places && count && rifle && capacity >= 2) {
+      for (int p = 0; p < 2; ++p) places[p] = UNIT_SNAPSHOT{rifle, 50, {5, 5}, 100, {0, 0}};
+      *count = 2;
+    }
+    int crew = 0;
+    if (CREW_RECORD* places = u->crew_places(&crew); places && rifle)
+      for (int p = 0; p < crew; ++p) places[p].snapshot = UNIT_SNAPSHOT{rifle, 60, {5, 5}, 100, {0, 0}};
+  }
+}
+
+void BM_UnitSectionOfEveryClass(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const fs::path folder = write_demo();
+  if (folder.empty()) return state.SkipWithError("no demo set");
+  const fs::path saved_dir = fs::current_path();
+  fs::current_path(folder);
+  LAUNCH_APP app{};
+  app.active = 1;
+  MODULE_CONTEXT context{};
+  context.texts = plat_load_text_library("texts/english.txt");
+  context.draw = quiet_draw();
+  LAUNCH_PROFILE profile{};
+  std::snprintf(profile.ini_path, sizeof profile.ini_path, "%s", (folder / "PolTest.ini").string().c_str());
+  profile.app = &app;
+  profile.context = &context;
+  net_set_clock(fixed_clock);
+  for (auto _ : state) {
+    if (!KorModule_Init(&profile)) return state.SkipWithError("the start failed");
+    const int start_units = unit_count();
+    const TIMES demo_hash = median_of([] { benchmark::DoNotOptimize(world_state_hash()); });
+    add_every_class(1000);
+    std::vector<uint8_t> body, section, packed;
+    std::vector<uint32_t> ends;
+    save_body_to_memory(&body, 0, &ends);
+    const TIMES save = median_of([&] {
+      section.clear();
+      SAVE_STREAM s;
+      save_stream_open_memory(&s, &section);
+      units_save(&s);
+      save_stream_close(&s);
+    });
+    size_t packed_size = 0;
+    const TIMES zlib = median_of([&] { packed_size = gzip_level1(section, packed); });
+    int loaded = 0;
+    const TIMES load = median_of([&] {
+      relocation_reset();
+      SAVE_READER r;
+      save_reader_init(&r, body.data() + ends[4], ends[5] - ends[4]);
+      r.write_files = 0;
+      load_catalogues(&r);
+      save_reader_init(&r, section.data(), section.size());
+      loaded = units_load(&r) && units_relocate() && occupancy_recount();
+    });
+    const TIMES hash = median_of([] { benchmark::DoNotOptimize(world_state_hash()); });
+    const int units = unit_count();
+    KorModule_Done();
+    std::printf("unit section: %d units (%d at the start, of all 17 classes), %zu bytes, packed %zu\n", units,
+                start_units, section.size(), packed_size);
+    std::printf("  zlib level 1 over the section (baseline): %.2f ms thread\n", zlib.thread);
+    std::printf("  units_save into memory: %.2f ms thread = %.2f x the baseline (goal <= 2), %.3f of the tick\n",
+                save.thread, save.thread / zlib.thread, save.thread / TICK_MS);
+    std::printf("  units_load, relocation and recount%s: %.2f ms thread = %.2f x the baseline, %.3f of the tick\n",
+                loaded ? "" : " (FAILED)", load.thread, load.thread / zlib.thread, load.thread / TICK_MS);
+    std::printf("  world_state_hash: demo %.3f ms, with the units %.3f ms thread = %.3f of the tick (goal <= 0.1)\n",
+                demo_hash.thread, hash.thread, hash.thread / TICK_MS);
+    state.counters["units_save_per_zlib"] = save.thread / zlib.thread;
+    state.counters["units_load_ms"] = load.thread;
+    state.counters["hash_tick_share"] = hash.thread / TICK_MS;
+  }
+  net_set_clock(nullptr);
+  fs::current_path(saved_dir);
+  plat_free_text_library(context.texts);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_UnitSectionOfEveryClass)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The wing section of 12 wings of every kind (three planes each) some way into their
+// flight: wings_save into memory against zlib's level-1 packing of the same bytes in the
+// same run, and wings_load with its relocation pass, each also as a share of the tick.
+void launch_twelve_wings() {
+  const SUPPORT_POINT points[3] = {
+      {1, 120 * 32, 120 * 32}, {0, 140 * 32, 100 * 32}, {1, 100 * 32, 140 * 32}};
+  for (int i = 0; i < 12; ++i) {
+    PLANE_SLOT& slot = g_players[i % 2].planes[(i / 2) % 4];
+    if (!slot.plane) continue;
+    add_planes(&slot, 3);
+    slot.limit += 3;
+    air_wing_launch(i % 2, (i / 2) % 4, 3, 3, points);
+  }
+  for (int t = 0; t < 200; ++t) air_wings_tick();
+}
+
+void BM_WingSection(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const fs::path folder = write_demo();
+  if (folder.empty()) return state.SkipWithError("no demo set");
+  const fs::path saved_dir = fs::current_path();
+  fs::current_path(folder);
+  LAUNCH_APP app{};
+  app.active = 1;
+  MODULE_CONTEXT context{};
+  context.texts = plat_load_text_library("texts/english.txt");
+  context.draw = quiet_draw();
+  LAUNCH_PROFILE profile{};
+  std::snprintf(profile.ini_path, sizeof profile.ini_path, "%s", (folder / "PolTest.ini").string().c_str());
+  profile.app = &app;
+  profile.context = &context;
+  net_set_clock(fixed_clock);
+  for (auto _ : state) {
+    if (!KorModule_Init(&profile)) return state.SkipWithError("the start failed");
+    launch_twelve_wings();
+    int wings = 0, planes = 0;
+    for (const WING* w = g_wings; w; w = w->next, ++wings)
+      for (const PLANE* p = w->planes; p; p = p->next) ++planes;
+    std::vector<uint8_t> body, section, packed;
+    std::vector<uint32_t> ends;
+    save_body_to_memory(&body, 0, &ends);
+    constexpr int kRepeat = 1000;   // one section is a few microseconds: timed a thousand at a time
+    const TIMES save = median_of([&] {
+      for (int i = 0; i < kRepeat; ++i) {
+        section.clear();
+        SAVE_STREAM s;
+        save_stream_open_memory(&s, &section);
+        g_save_ids.clear();
+        wings_save(&s);
+        save_stream_close(&s);
+      }
+    });
+    const TIMES zlib = median_of([&] {
+      for (int i = 0; i < kRepeat; ++i) gzip_level1(section, packed);
+    });
+    // The plane types' relocator, as the catalogue section leaves it.
+    relocation_reset();
+    SAVE_READER catalogues;
+    save_reader_init(&catalogues, body.data() + ends[4], ends[5] - ends[4]);
+    catalogues.write_files = 0;
+    int loaded = load_catalogues(&catalogues);
+    const TIMES load = median_of([&] {
+      for (int i = 0; i < kRepeat; ++i) {
+        SAVE_READER r;
+        save_reader_init(&r, section.data(), section.size());
+        loaded &= wings_load(&r) && wings_relocate();
+      }
+    });
+    KorModule_Done();
+    const double save_ms = save.thread / kRepeat, zlib_ms = zlib.thread / kRepeat, load_ms = load.thread / kRepeat;
+    std::printf("wing section: %d wings, %d planes, %zu bytes\n", wings, planes, section.size());
+    std::printf("zlib level 1 over the section (baseline): %.4f ms thread\n", zlib_ms);
+    std::printf("wings_save: %.4f ms thread = %.2f x the baseline (goal <= 2, with the unit section), %.5f of the "
+                "%.0f ms tick\n", save_ms, save_ms / zlib_ms, save_ms / TICK_MS, TICK_MS);
+    std::printf("wings_load and relocation%s: %.4f ms thread = %.2f x the baseline, %.5f of the tick\n",
+                loaded ? "" : " (FAILED)", load_ms, load_ms / zlib_ms, load_ms / TICK_MS);
+    state.counters["wings_save_per_zlib"] = save_ms / zlib_ms;
+    state.counters["wings_load_per_zlib"] = load_ms / zlib_ms;
+  }
+  net_set_clock(nullptr);
+  fs::current_path(saved_dir);
+  plat_free_text_library(context.texts);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_WingSection)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -262,7 +262,6 @@ void UNIT::draw_layer_4(const DRAW_RECORD*) {}
 void UNIT::draw_layer_5(const DRAW_RECORD*) {}
 void UNIT::draw_minimap_dot(int, int, int) {}
 
-int UNIT::read_state(void*) { return 0; }
 // The mission start units fill these in; until then a class takes nothing.
 int UNIT::place_from_record(const uint8_t*) { return 0; }
 int UNIT::init_from_record(const PERCENT_RECORD*, int32_t, int32_t, int32_t) { return 0; }
@@ -281,8 +280,6 @@ int UNIT::destination_point(int32_t* x, int32_t* y) {
 }
 int UNIT::plan_path(int32_t, int32_t) { return 0; }
 PATH_STATE* UNIT::path_record() { return nullptr; }
-int UNIT::write_state(void*) { return 0; }
-int UNIT::relocate_pointers(void*) { return 0; }
 
 CREW_RECORD* UNIT::crew_places(int* count) {
   *count = 0;

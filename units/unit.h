@@ -12,6 +12,8 @@ struct DRAW_RECORD;
 struct HINT_RECORD;
 struct PERCENT_RECORD;
 struct PLACEMENT_RECORD;
+struct SAVE_READER;
+struct SAVE_STREAM;
 struct SHOT_RECORD;
 struct SOUND_REF;
 struct EVENT_SOUND;
@@ -326,8 +328,11 @@ struct UNIT {
   virtual void draw_layer_4(const DRAW_RECORD* node);
   virtual void draw_layer_5(const DRAW_RECORD* node);
   virtual void draw_minimap_dot(int x, int y, int shift);   // minimap pixel; shift unused
-  // 132 .. 147: save, mission start units, behaviour, planning and path.
-  virtual int read_state(void* reader);
+  // 132 .. 147: save, mission start units, behaviour, planning and path. The save slots
+  // (units/unit_save.h and each class family's *_save.cpp): write_state writes the block
+  // of the class, read_state reads it back (0, reported, for a value outside its range)
+  // and relocate_pointers maps the identities it read, once every section is read.
+  virtual int read_state(SAVE_READER* reader);
   // 133 .. 136 take a start unit from its mission records (13-byte unit record, 6-byte
   // contained-unit record); the mission start units give their bodies.
   virtual int place_from_record(const uint8_t* unit_record);
@@ -343,8 +348,8 @@ struct UNIT {
   virtual int destination_point(int32_t* x, int32_t* y);
   virtual int plan_path(int32_t x, int32_t y);   // a path to cell (x, y); 0 failed
   virtual PATH_STATE* path_record();
-  virtual int write_state(void* writer);
-  virtual int relocate_pointers(void* relocator);
+  virtual int write_state(SAVE_STREAM* writer);
+  virtual int relocate_pointers();
 
   // Crew and passenger places of the classes that hold them; none in the base.
   virtual CREW_RECORD* crew_places(int* count);
@@ -463,6 +468,10 @@ constexpr uint8_t GUN_LIMBERED = 4;                // limber: ready to be pushed
 
 // The crewed guns (atg, gaub, szenit); the class bodies are in units/classes/gun_*.cpp.
 struct GUN_UNIT : LARGE_UNIT {
+  // The save slots (units/classes/guns/gun_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   CREW_RECORD crew[GUN_CREW_PLACES];   // a place is filled when its description is set
   UNIT* tractor;              // the van towing the gun; null none
   uint8_t fire_anim;          // firing animation ticks left; FLASH_TICKS after a shot
@@ -575,6 +584,10 @@ struct SOLDIER_STEP {
 };
 
 struct GUNER_UNIT : SMALL_UNIT {
+  // The save slots (units/classes/soldiers/soldier_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   uint8_t destination_kind;
   UNIT_ARG destination;
   PATH_STATE path;

@@ -77,12 +77,16 @@ int load_support_section(SAVE_READER* r);
 int relocate_support();
 
 // Section 13 (the units) and 15 (the wings).
-void save_units(SAVE_STREAM* s);
-int load_units(SAVE_READER* r);
-int relocate_units();
-void save_wings(SAVE_STREAM* s);
-int load_wings(SAVE_READER* r);
-int relocate_wings();
+void units_save(SAVE_STREAM* s);
+int units_load(SAVE_READER* r);
+int units_relocate();
+// Wings are numbered in list order, their planes wing by wing (with the plane types as the
+// catalogue numbers them); the units' anti-aircraft targets name planes, so the numbering
+// comes before any section.
+void wings_number();
+void wings_save(SAVE_STREAM* s);
+int wings_load(SAVE_READER* r);
+int wings_relocate();
 
 // Sections 16 to 18: shot and effect pools, emitters, view.
 void save_pools(SAVE_STREAM* s);

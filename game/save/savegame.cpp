@@ -56,8 +56,9 @@ bool name_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' || c == '-' || c == '!';
 }
 
-// Units, support groups and reinforcements are numbered in list order before any section
-// names them (houses name units, the game mode names support groups).
+// Units, support groups, reinforcements, wings and planes are numbered in list order before
+// any section names them (houses name units, the game mode names support groups, the
+// anti-aircraft units name planes).
 void number_objects() {
   constexpr uint32_t kListBound = 1u << 20;   // a list longer than this is not walked further
   g_save_ids.clear();
@@ -69,6 +70,7 @@ void number_objects() {
   n = 0;
   for (REINFORCEMENT* r = g_reinforcements; r && n < kListBound; r = r->next, ++n)
     g_save_ids.number(SAVE_REINFORCEMENTS, r);
+  wings_number();
 }
 
 void write_body(SAVE_STREAM* s, int network, std::vector<uint32_t>* ends) {
@@ -84,8 +86,8 @@ void write_body(SAVE_STREAM* s, int network, std::vector<uint32_t>* ends) {
                                           save_briefing};
   for (auto* section : single) section(s), end();
   save_players(s, network), end();
-  void (*const world[])(SAVE_STREAM*) = {save_map_section, save_buildings, save_mission, save_units, save_support,
-                                         save_wings, save_pools, save_emitters, save_view};
+  void (*const world[])(SAVE_STREAM*) = {save_map_section, save_buildings, save_mission, units_save, save_support,
+                                         wings_save, save_pools, save_emitters, save_view};
   for (auto* section : world) section(s), end();
 }
 
@@ -205,15 +207,15 @@ int sec_mode(SAVE_READER* r, int) { return load_generators(r) && load_game_mode(
 int sec_catalogues(SAVE_READER* r, int) { return load_catalogues(r) && load_briefing(r); }
 int sec_players_map(SAVE_READER* r, int network) { return load_players_section(r, network) && load_map_section(r); }
 int sec_houses(SAVE_READER* r, int) { return load_buildings(r); }
-int sec_world(SAVE_READER* r, int) { return load_mission(r) && load_units(r) && load_support_section(r); }
-int sec_wings(SAVE_READER* r, int) { return load_wings(r); }
+int sec_world(SAVE_READER* r, int) { return load_mission(r) && units_load(r) && load_support_section(r); }
+int sec_wings(SAVE_READER* r, int) { return wings_load(r); }
 int sec_pools(SAVE_READER* r, int) { return load_pools(r); }
 int sec_emitters(SAVE_READER* r, int) { return load_emitters(r); }
 int sec_relocate(SAVE_READER* r, int) {
   save_reader_section(r, "relocation");
   g_game.start_time += g_save_clock.load_time - g_save_clock.save_time;
   if (g_game.game_mode) g_game.game_mode->relocate();
-  return relocate_entry_points() && relocate_units() && relocate_support() && relocate_wings() && relocate_buildings();
+  return relocate_entry_points() && units_relocate() && relocate_support() && wings_relocate() && relocate_buildings();
 }
 int sec_view(SAVE_READER* r, int) { return load_view(r); }
 

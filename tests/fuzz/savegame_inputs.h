@@ -3,9 +3,10 @@
 // demo world. The corpus replay runs the same function.
 //
 // The input is a list of edits of the demo body: a byte whose bit 0 picks the edit (0
-// overwrite, 1 cut) and whose other bits pick the part (head, then sections 3 to 18, mod
-// 17); a u32 offset into that part (mod its length); an overwrite then gives a length
-// byte (at most 16) and those bytes. A cut ends the body there and the edits.
+// overwrite, 1 cut) and whose other bits pick the part (head, then sections 3 to 18, then
+// the units' blocks after the unit table, mod 18); a u32 offset into that part (mod its
+// length); an overwrite then gives a length byte (at most 16) and those bytes. A cut ends
+// the body there and the edits.
 #pragma once
 #include <unistd.h>
 
@@ -26,6 +27,8 @@
 #include "renderer/draw_interface.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_set.h"
+#include "units/air/air.h"
+#include "world/players/players.h"
 
 MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile);
 MODULE_EXPORT int KorModule_Done();
@@ -34,6 +37,12 @@ namespace savegame_inputs {
 
 namespace fs = std::filesystem;
 constexpr int kParts = 17;
+// An edit part of its own: the unit section from its first unit on, where the class
+// blocks are (the table alone would take most offsets of the section).
+constexpr int kUnitSection = 11;
+constexpr size_t kUnitBlocksOffset = 4 + 4 * (13 * 1024 + 1) + 4;
+constexpr int kUnitBlocks = kParts;
+constexpr int kEditParts = kParts + 1;
 
 inline uint32_t fixed_clock() { return 90000; }
 
@@ -76,6 +85,16 @@ inline WORLD& world() {
   return w;
 }
 
+// A wing of every kind for player 0 (newest first in the list: transports of kind 3 and
+// 2, the spotter, the bombers), some ticks into their flight, so that the body's wing
+// section holds planes.
+constexpr int kWingTicks = 40;
+inline void launch_wings() {
+  const SUPPORT_POINT points[2] = {{ROUTE_TARGET, 30 * 32, 30 * 32}, {ROUTE_WAYPOINT, 36 * 32, 24 * 32}};
+  for (int kind = 0; kind < PLANE_KIND_COUNT; ++kind) air_wing_launch(0, kind, 8, 2, points);
+  for (int i = 0; i < kWingTicks; ++i) air_wings_tick();
+}
+
 inline bool start_world(const char* source) {
   WORLD& w = world();
   if (w.ready) return true;
@@ -99,6 +118,7 @@ inline bool start_world(const char* source) {
   w.profile.context = &w.context;
   net_set_clock(fixed_clock);
   if (!w.context.texts || KorModule_Init(&w.profile) != 1) return false;
+  launch_wings();
   save_body_to_memory(&w.body, 0, &w.ends);
   w.ready = w.ends.size() == size_t(kParts);
   return w.ready;
@@ -127,8 +147,15 @@ inline std::vector<uint8_t> edited_body(const uint8_t* data, size_t size) {
   size_t at = 0;
   while (size - at >= 5) {
     const uint8_t op = data[at];
-    const int part = (op >> 1) % kParts;
-    const size_t begin = part == 0 ? 0 : w.ends[part - 1], length = w.ends[part] - begin;
+    const int part = (op >> 1) % kEditParts;
+    size_t begin = 0, length = 0;
+    if (part == kUnitBlocks) {
+      begin = w.ends[kUnitSection - 1] + kUnitBlocksOffset;
+      length = w.ends[kUnitSection] - begin;
+    } else {
+      begin = part == 0 ? 0 : w.ends[part - 1];
+      length = w.ends[part] - begin;
+    }
     const size_t offset = begin + (length ? read_u32(data + at + 1) % length : 0);
     at += 5;
     if (op & 1) {

@@ -149,6 +149,15 @@ void wing_remove_plane(WING* wing, PLANE* plane);
 PLANE* plane_init(PLANE* plane, PLANE_DESC* description, WING* wing, uint8_t slot);
 // Every unit hears that the plane is gone; no sound follows it any more.
 void notify_plane_removed(PLANE* plane);
+// The plane's save block (units/air/plane_save.cpp): the 60 bytes after its description,
+// its wing and next plane as the identities of a save, f32 fields as their bit patterns,
+// and the kind block its wing's kind lays out (spotters: fuel, point fuel and a zero byte).
+void plane_write_state(const PLANE* plane, SAVE_STREAM* stream);
+// Reads a block into a plane load_plane made unlinked. Its wing must be one read already
+// (the wing relocator's), which it gets at once; its next plane stays an identity for the
+// relocation. 0, reported under SAVER, for no such wing, a leg outside the wing's route,
+// or a position, height, heading or speed that is no finite value of the sky's range.
+int plane_read_state(PLANE* plane, SAVE_READER* reader, uint32_t* wing_identity, uint32_t* next_identity);
 // The start point of the player's wings: one map size beyond the centre towards its
 // approach direction (0 .. 7; anything else gives the centre).
 void wing_start_point(int approach, int32_t* x, int32_t* y);

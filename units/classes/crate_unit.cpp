@@ -4,6 +4,7 @@
 
 #include "interface/windows/window.h"
 #include "units/classes/unit_classes.h"
+#include "units/unit_save.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
 #include "world/descriptions/units/light_desc.h"
@@ -114,3 +115,12 @@ void CRATE_UNIT::status_info(HINT_RECORD* record) {
     }
   }
 }
+
+// The save slots: the crate's block is the small head; its animation is shown only.
+int CRATE_UNIT::write_state(SAVE_STREAM* s) {
+  save_unit_common(s, this);
+  save_small_head(s, this);
+  return 1;
+}
+int CRATE_UNIT::read_state(SAVE_READER* r) { return load_unit_common(r, this) && load_small_head(r, this); }
+int CRATE_UNIT::relocate_pointers() { return relocate_unit_common(this); }

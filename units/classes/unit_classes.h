@@ -15,6 +15,10 @@ constexpr int JEEP_PASSENGERS = 4;
 // The turreted armour (tank, tank2, apc, mzenit): their weapons, turret, targeting,
 // actions and pursuit (the self-propelled gun shares the bodies through armour_units.h).
 struct TURRET_UNIT : ARMOUR_UNIT {
+  // The save slots (armour/armour_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   uint32_t command_set() override;
   uint32_t target_actions(const void* query) override;
   int target_reach(const void* query, uint32_t action) override;
@@ -73,6 +77,10 @@ struct TANK2_UNIT : TURRET_UNIT {
 // The mobile anti-aircraft vehicle: a tank with a third weapon on the turret, four
 // barrels, that shoots at planes with a lead while the ground actions give way.
 struct MZENIT_UNIT : TURRET_UNIT {
+  // The save slots (armour/armour_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   uint16_t air_rescan_timer;   // ticks until the next plane scan
   PLANE* air_target;           // null none
   uint8_t air_engaged;         // 1 while it has a plane to shoot at
@@ -103,6 +111,10 @@ struct MZENIT_UNIT : TURRET_UNIT {
 
 // The self-propelled gun: both weapons laid by turning the hull, no turret.
 struct SAMO_UNIT : ARMOUR_UNIT {
+  // The save slots (armour/armour_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   SCREEN_RECORD screen;   // what the last drawn frame showed (never saved or hashed)
 
   void weapon_origin(int weapon, int* screen_x, int* screen_y) override;   // units/display/
@@ -154,6 +166,10 @@ struct SAMO_UNIT : ARMOUR_UNIT {
 
 // The armoured carrier: fetches soldiers, carries them and unloads them beside itself.
 struct APC_UNIT : TURRET_UNIT {
+  // The save slots (armour/armour_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   uint8_t passenger_count;   // kept packed in places 0 .. count - 1
   UNIT_SNAPSHOT passengers[APC_PASSENGERS];
   UNIT_SNAPSHOT* passenger_places(int* capacity, uint8_t** count) override;
@@ -183,6 +199,10 @@ struct APC_UNIT : TURRET_UNIT {
 };
 // The supply van: passengers it fetches, heals and unloads, and the gun it tows.
 struct FURG_UNIT : TRUCK_UNIT {
+  // The save slots (trucks/truck_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   UNIT* towed_gun;             // null none
   UNIT_SNAPSHOT passengers[FURG_PASSENGERS];
   uint8_t passenger_count;     // the load: a soldier 1, an emplacement 2
@@ -236,6 +256,10 @@ constexpr uint8_t GRUZ_WORKER_HIDDEN = 255;
 // The engineer truck: serving and repairing from its two counters, crates emptied into
 // them, bridges repaired, obstacles and pontoons built, with two worker figures shown.
 struct GRUZ_UNIT : TRUCK_UNIT {
+  // The save slots (trucks/truck_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   UNIT* serve_target;          // null none
   uint16_t scan_delay;         // ticks until the next search for units to serve
   int32_t work_timer;          // lowered by 256 every tick
@@ -281,6 +305,10 @@ struct GRUZ_UNIT : TRUCK_UNIT {
 };
 // The command car: up to four soldiers who fire from it with the car's bonuses.
 struct JEEP_UNIT : TRUCK_UNIT {
+  // The save slots (trucks/truck_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   uint8_t passenger_count;                     // kept packed from place 0
   UNIT_SNAPSHOT passengers[JEEP_PASSENGERS];
   uint8_t window_timers[JEEP_PASSENGERS];      // 32 after a shot in a shown direction (display)
@@ -340,6 +368,10 @@ struct JEEP_UNIT : TRUCK_UNIT {
 // The rocket-launcher truck: deploys, then fires salvoes at ground points. immobile is
 // its deployed state (and a disabled truck's).
 struct KATYA_UNIT : TRUCK_UNIT {
+  // The save slots (trucks/truck_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   WEAPON_BURST weapon_burst;   // the burst is the salvo
   uint8_t deploy_level;        // 0 stowed .. 255 fully deployed
   uint8_t deploy_wish;         // 0 stow, 255 deploy
@@ -375,6 +407,10 @@ struct KATYA_UNIT : TRUCK_UNIT {
 // The anti-tank gun fights ground targets in its arc on its own; the anti-aircraft gun
 // shares its bodies and fights planes too.
 struct ATG_UNIT : GUN_UNIT {
+  // The save slots (guns/gun_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   UNIT* fire_target;       // null none
   uint16_t rescan_delay;   // ticks before the next target search
 
@@ -408,6 +444,10 @@ struct GAUB_UNIT : GUN_UNIT {
   void ai_think(int phase) override;
 };
 struct SZENIT_UNIT : ATG_UNIT {
+  // The save slots (guns/gun_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   uint16_t air_rescan_delay;
   PLANE* air_target;       // looked up again every tick; null none
   uint8_t elevation;       // 0 barrel down (ground fire) .. 4 up (air fire)
@@ -423,6 +463,10 @@ struct SZENIT_UNIT : ATG_UNIT {
 };
 // The ammunition crate: nobody's store of the two ammunition counters, emptied by trucks.
 struct CRATE_UNIT : SMALL_UNIT {
+  // The save slots (crate_unit.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   SCREEN_RECORD screen;   // what the last drawn frame showed (never saved or hashed)
   uint8_t facing;         // 0 .. 7, the direction of its animation
   uint8_t anim_phase;
@@ -449,6 +493,10 @@ constexpr uint8_t GUN_FACING_NONE = 255;   // wanted_gun_facing: keep the curren
 
 // The emplacement: a turning gun that fights while its one crew soldier mans it.
 struct MACHINE_UNIT : SMALL_UNIT {
+  // The save slots (guns/gun_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   CREW_RECORD crew[1];        // extra[0] the crew's animation count, extra[1] its firing counter
   uint8_t flash_timer;
   uint8_t gun_facing;         // 0 .. 31
@@ -517,6 +565,10 @@ struct MACHINE_UNIT : SMALL_UNIT {
 
 // The paratrooper under its canopy: falls, then lands as the unit of its snapshot.
 struct PARA_UNIT : SMALL_UNIT {
+  // The save slots (soldiers/soldier_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   UNIT_SNAPSHOT landing;      // filled by the dropping wing
   uint32_t fall_height;       // pixels until put_on_map, then 1/256 pixel
   uint8_t canopy_frame;
@@ -551,6 +603,10 @@ constexpr int HOUSE_PLACES = 16;
 // The unit of a map house: its garrison fires from the kind's places, is hit through the
 // windows and dies with the house.
 struct HOUSE_UNIT : UNIT {
+  // The save slots (house_save.cpp).
+  int read_state(SAVE_READER* reader) override;
+  int write_state(SAVE_STREAM* writer) override;
+  int relocate_pointers() override;
   UNIT_SNAPSHOT places[HOUSE_PLACES];   // description null: empty
   uint8_t window_countdowns[HOUSE_PLACES];
   WEAPON_BURST fire_timers[HOUSE_PLACES];

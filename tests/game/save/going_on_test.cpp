@@ -11,8 +11,10 @@
 #include "controls/commands/command_queue.h"
 #include "save_fixture.h"
 #include "units/classes/unit_classes.h"
+#include "units/air/air.h"
 #include "units/unit_services.h"
 #include "units/unit_table.h"
+#include "world/players/players.h"
 #include "world/players/support_groups.h"
 
 namespace {
@@ -20,11 +22,6 @@ namespace {
 using namespace save_fixture;
 
 constexpr uint8_t kMoveCommand = 73;
-
-// The classes whose every field the unit section keeps.
-bool kept_whole(UNIT* u) {
-  return dynamic_cast<CRATE_UNIT*>(u) || dynamic_cast<HOUSE_UNIT*>(u);
-}
 
 std::map<uint32_t, std::string> turn_lines(const fs::path& path) {
   std::map<uint32_t, std::string> lines;
@@ -51,26 +48,21 @@ class GoingOn : public SaveSession {
     unsetenv("TOLVAR_TURN_LOG");
     SaveSession::TearDown();
   }
-  // Only whole-kept classes stay (every vehicle class now has fields of its own the unit
-  // section does not keep yet): a crate of nobody and one of the enemy's, who so stays in
-  // the game.
-  void keep_whole_classes() {
-    for (UNIT* u = g_unit_table.first; u;) {
-      UNIT* next = u->next_unit;
-      if (!kept_whole(u)) delete_unit(u);
-      u = next;
-    }
-    const struct {
-      const char* type;
-      int player, x, y;
-    } units[] = {{"crate", 12, 28, 36}, {"crate", 1, 34, 30}};
-    for (const auto& d : units) {
-      UNIT* u = create_unit_by_name(d.type, d.player);
-      ASSERT_NE(u, nullptr) << d.type;
-      const PLACEMENT_RECORD r{0, 0, 100, 0, {10, 10}, d.x * 32 + 16, d.y * 32 + 16, 0};
+  // Seventeen soldiers of player 0 placed at one point: more than a quarter's nibble counts.
+  static void crowd_one_quarter() {
+    for (int i = 0; i < 17; ++i) {
+      UNIT* u = create_unit_by_name("rifle", 0);
+      ASSERT_NE(u, nullptr);
+      const PLACEMENT_RECORD r{0, 0, 100, 0, {10, 10}, 12 * 32 + 8, 44 * 32 + 8, 0};
       place(u, &r);
       put_on_map(u);
     }
+  }
+  // A wing of every kind for both players, in the air when the game is saved.
+  static void call_every_wing() {
+    const SUPPORT_POINT points[2] = {{ROUTE_TARGET, 30 * 32, 30 * 32}, {ROUTE_WAYPOINT, 36 * 32, 24 * 32}};
+    for (int player = 0; player < 2; ++player)
+      for (int kind = 0; kind < PLANE_KIND_COUNT; ++kind) air_wing_launch(player, kind, 8, 2, points);
   }
   // The commands both sessions get: at given turns player 0's units move.
   void command_at_turns() {
@@ -97,14 +89,11 @@ class GoingOn : public SaveSession {
 };
 
 TEST_F(GoingOn, ALoadedGameRepeatsTheTurnsAfterTheSave) {
-  // Every unit class now keeps fields of its own that the unit section does not save yet
-  // (crates and houses too, and they belong to nobody), so no side keeps a unit this game
-  // can carry whole across a save: the scripts decide the game before the save turn.
-  GTEST_SKIP() << "waits for the unit classes' own save blocks";
   const fs::path a = demo_.path() / "a.log", b = demo_.path() / "b.log";
   setenv("TOLVAR_TURN_LOG", a.string().c_str(), 1);
   start_mission();
-  keep_whole_classes();
+  crowd_one_quarter();
+  call_every_wing();
   play_to_turn(25);
   // A reinforcement that arrives after the save.
   SUPPORT_GROUP* group = nullptr;
@@ -112,10 +101,10 @@ TEST_F(GoingOn, ALoadedGameRepeatsTheTurnsAfterTheSave) {
     if (g && g->unit_count && !group) group = g;
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(add_reinforcement(0, group, 0, 1, 60), 1) << last_report();
-  // The enemy's own reinforcement, due long after the test, keeps it in the game: crates
-  // are nobody's.
-  ASSERT_EQ(add_reinforcement(1, group, 0, 1, 1000000), 1) << last_report();
   play_to_turn(29);
+  int flying = 0;
+  for (const WING* w = g_wings; w; w = w->next) flying |= w->planes ? 1 << w->kind : 0;
+  EXPECT_EQ(flying, 15) << "a wing of every kind in the air at the save";
   menu_request_save("G");
   const uint32_t queued_at = store_turn();
   play_to_turn(queued_at);

@@ -44,8 +44,11 @@ TEST(SavegameProcess, AHeadlessSaveResumesWhereItWasSaved) {
   EXPECT_EQ(lines_b.begin()->first, 32u);
   EXPECT_EQ(lines_b.rbegin()->first, lines_a.rbegin()->first);
   EXPECT_EQ(lines_b.size(), size_t(lines_a.rbegin()->first - 31));
-  // The lines themselves agree once every class saves all its fields (the unit sections);
-  // the session-level part is checked in process on the classes saved whole.
+  // Every line after the save, the world hash included, is the uninterrupted game's.
+  for (const auto& [turn, line] : lines_b) {
+    ASSERT_TRUE(lines_a.count(turn)) << "turn " << turn;
+    EXPECT_EQ(line, lines_a.at(turn)) << "turn " << turn;
+  }
 }
 
 }  // namespace

@@ -98,7 +98,8 @@ TEST(SavegameNetwork, ThreeLaunchersSaveTheSameTurnAlikeAndResumeAlike) {
   LaunchResult results[kPlayers];
   auto play = [&](int i) {
     results[i] = run_tolvar(folders[i], "TOLVAR_AUTOQUIT_FRAMES=0 TOLVAR_SAVE_TURNS=" + std::to_string(kSaveTurn) +
-                                            " TOLVAR_AUTOQUIT_TURNS=" + std::to_string(kQuitTurn));
+                                            " TOLVAR_AUTOQUIT_TURNS=" + std::to_string(kQuitTurn) +
+                                            " TOLVAR_TURN_LOG='" + (folders[i] / "played.log").string() + "'");
   };
   std::thread others[] = {std::thread(play, 1), std::thread(play, 2)};
   play(0);
@@ -150,6 +151,11 @@ TEST(SavegameNetwork, ThreeLaunchersSaveTheSameTurnAlikeAndResumeAlike) {
   const std::string trace = read_text(folders[0] / "resumed.log");
   for (int i = 1; i < kPlayers; ++i) EXPECT_EQ(read_text(folders[i] / "resumed.log"), trace);
   EXPECT_EQ(trace.rfind("turn " + std::to_string(kSaveTurn + 2) + " players 0,1,2 ", 0), 0u) << trace;
+  // And as the uninterrupted game went on from the save, world hashes included.
+  const std::string played = read_text(folders[0] / "played.log");
+  const size_t from = played.find("turn " + std::to_string(kSaveTurn + 2) + " ");
+  ASSERT_NE(from, std::string::npos) << played;
+  EXPECT_EQ(trace, played.substr(from));
 }
 
 }  // namespace

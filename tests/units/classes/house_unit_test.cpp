@@ -10,10 +10,13 @@
 #include "engine/files/tokenizer.h"
 #include "engine/files/vfs.h"
 #include "game/game_mode.h"
+#include "game/save/relocator.h"
+#include "game/save/save_stream.h"
 #include "tests/support/temp_dir.h"
 #include "units/classes/house_unit.h"
 #include "units/classes/house_fixture.h"
 #include "units/classes/small_classes_fixture.h"
+#include "units/unit_save.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/name_tables.h"
 #include "world/land/buildings/building_sites.h"
@@ -282,6 +285,66 @@ TEST_F(House, ABadSiteIndexReadsNoSite) {
   stray->cell_position(&x, &y);
   EXPECT_EQ(x, 5);
   EXPECT_EQ(house(0)->site(), 0) << "the site's own house still reads it";
+}
+
+// A garrisoned house's save block: read into a fresh house and relocated, it writes the
+// same bytes; at a site whose kind has fewer places its occupants are refused.
+TEST_F(House, AGarrisonedHouseSavesItsPlacesAndRefusesOccupantsPastItsKind) {
+  HOUSE_UNIT* h = house(0);
+  ASSERT_TRUE(garrison(h, 0));
+  ASSERT_TRUE(garrison(h, 0, 500));
+  GUNER_UNIT* foe = soldier(2, 14, 14, 0);
+  h->place_targets[1] = foe;
+  h->fire_timers[1] = WEAPON_BURST{-3, 2};
+  g_save_ids.clear();
+  uint32_t n = 0;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit, ++n) g_save_ids.number(SAVE_UNITS, u);
+  g_save_ids.number(SAVE_UNIT_DESCS, &rifle_);
+  g_save_ids.number(SAVE_UNIT_DESCS, house_desc_);
+  const auto block = [](UNIT* u) {
+    Bytes out;
+    SAVE_STREAM s;
+    save_stream_open_memory(&s, &out);
+    u->write_state(&s);
+    save_stream_close(&s);
+    return out;
+  };
+  const Bytes first = block(h);
+  ASSERT_EQ(first.size(), UNIT_COMMON_BYTES + 360);
+  relocation_reset();
+  relocator_create(SAVE_UNIT_DESCS, 2);
+  relocator_add(SAVE_UNIT_DESCS, 1, &rifle_);
+  relocator_add(SAVE_UNIT_DESCS, 2, house_desc_);
+  relocator_create(SAVE_UNITS, n);
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) relocator_add(SAVE_UNITS, g_save_ids.of(SAVE_UNITS, u), u);
+  const auto read = [&](const Bytes& bytes, HOUSE_UNIT** out) {
+    auto* fresh = static_cast<HOUSE_UNIT*>(house_desc_->make_unit());
+    fresh->description = house_desc_;
+    SAVE_READER r;
+    save_reader_init(&r, bytes.data(), bytes.size());
+    *out = fresh;
+    return fresh->read_state(&r);
+  };
+  HOUSE_UNIT* fresh = nullptr;
+  ASSERT_EQ(read(first, &fresh), 1) << error_report_trace().last_text;
+  ASSERT_EQ(fresh->relocate_pointers(), 1);
+  unit_ref_take(&fresh->next_unit);
+  fresh->next_unit = h->next_unit;
+  EXPECT_EQ(block(fresh), first);
+  EXPECT_EQ(house_occupants(fresh), 2);
+  EXPECT_EQ(fresh->place_targets[1], foe);
+  fresh->~HOUSE_UNIT();
+  mem_free(fresh);
+  // Site 3's kind has one place.
+  Bytes moved = first;
+  moved[UNIT_COMMON_BYTES + 354] = 3;
+  error_report_trace_reset();
+  EXPECT_EQ(read(moved, &fresh), 0);
+  EXPECT_STREQ(error_report_trace().last_tag, "SAVER");
+  fresh->~HOUSE_UNIT();
+  mem_free(fresh);
+  unit_refs_reset();
+  relocation_reset();
 }
 
 }  // namespace
