@@ -49,7 +49,12 @@ bool in_ring(const ORDER_RING& ring, int i) {
   return ((i - ring.head) & (ORDER_RING_SIZE - 1)) < ((ring.tail - ring.head) & (ORDER_RING_SIZE - 1));
 }
 
-void save_xy(SAVE_STREAM* s, const UNIT_ARG& a) { save_i16(s, a.x()), save_i16(s, a.y()); }
+// A cell or point; an argument still holding a unit where a cell is saved (a cleared
+// destination, an action's argument) writes 0, 0, for its x and y would be address bits.
+void save_xy(SAVE_STREAM* s, const UNIT_ARG& a) {
+  const bool unit = a.unit() != nullptr;
+  save_i16(s, unit ? 0 : a.x()), save_i16(s, unit ? 0 : a.y());
+}
 void load_xy(SAVE_READER* r, UNIT_ARG& a) {
   const int16_t x = load_i16(r), y = load_i16(r);
   a.set_xy(x, y);
