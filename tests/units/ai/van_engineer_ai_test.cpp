@@ -195,6 +195,38 @@ TEST_F(VanEngineerAiTest, AVanInModeEightGoesBackToItsZonesWithAMove) {
   EXPECT_TRUE(ai_cell_in_zones(last_order(v).arg.x(), last_order(v).arg.y(), ZONE_PAIR{1, 2}));
 }
 
+TEST_F(VanEngineerAiTest, AVanInModeEightDropsItsPassengersAndWandersInItsZones) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    bool passenger;
+    int phase;
+    uint8_t order;   // 0 none
+  } cases[] = {{"passengers out in phase 5", 0, true, 5, ORDER_UNLOAD},
+               {"nobody aboard", 0, false, 5, 0},
+               {"a wander in phase 7 with bit 0", AIG_WANDER, false, 7, ORDER_MOVE},
+               {"no wander without bit 0", 0, false, 7, 0},
+               {"in the zones phase 6 does nothing", AIG_WANDER, true, 6, 0}};
+  for (const Case& c : cases) {
+    group(kGroup, 8, c.flags, 1, 2);
+    FURG_UNIT* v = van(8, 8);
+    if (c.passenger) v->passengers[0] = UNIT_SNAPSHOT{&rifle_, 20, {20, 30}, 0, {kGroup, 0}}, v->passenger_count = 1;
+    v->ai_think(c.phase);
+    ASSERT_EQ(queued(v), c.order ? 1 : 0) << c.what;
+    if (c.order) {
+      const ORDER_ENTRY e = last_order(v);
+      EXPECT_EQ(e.code, c.order) << c.what;
+      if (c.order == ORDER_UNLOAD) {
+        EXPECT_LE(std::abs(e.arg.x() - 8), 3) << c.what;
+        EXPECT_LE(std::abs(e.arg.y() - 8), 3) << c.what;
+      } else {
+        EXPECT_TRUE(ai_cell_in_zones(e.arg.x(), e.arg.y(), ZONE_PAIR{1, 2})) << c.what;
+      }
+    }
+    delete_units();
+  }
+}
+
 TEST_F(VanEngineerAiTest, AnEscortingVanPicksATowedGunOfTheTargetGroupsFirst) {
   group(kGroup, 7, AIG_ESCORT, 1, 2, kEnemyGroup, kEnemyGroup);
   FURG_UNIT* v = van(8, 8);
