@@ -390,6 +390,22 @@ TEST_F(VanEngineerAiTest, AtHomeTheEngineerDrawsOnlyAtCrossingsAndOrdersAPontoon
   EXPECT_LT(orders, 6) << "some seeds pass both coins by";
 }
 
+TEST_F(VanEngineerAiTest, AtHomeTheEngineerWandersWithBitZeroOnly) {
+  for (const uint32_t flags : {uint32_t(AIG_WANDER), 0u}) {
+    group(kGroup, 9, flags, 1, 2);
+    GRUZ_UNIT* t = engineer(8, 8);
+    t->ai_think(7);
+    ASSERT_EQ(queued(t), flags ? 1 : 0) << flags;
+    if (flags) {
+      EXPECT_EQ(last_order(t).code, ORDER_MOVE);
+      EXPECT_EQ(cell_zone(last_order(t).arg.x(), last_order(t).arg.y()), 1) << "within its home";
+      EXPECT_GE(t->ai.ai_wander_delay, 180) << "the wait refilled";
+      EXPECT_LT(t->ai.ai_wander_delay, 180 + 250) << "minimum 180, spread 250";
+    }
+    delete_units();
+  }
+}
+
 TEST_F(VanEngineerAiTest, TheEngineerServesTheNeediestUnitAndOnlyInTheZonesWithBitSix) {
   group(kGroup, 9, 0, 1, 2);
   GRUZ_UNIT* t = engineer(8, 8);
@@ -413,6 +429,20 @@ TEST_F(VanEngineerAiTest, TheEngineerServesTheNeediestUnitAndOnlyInTheZonesWithB
   t->ai_think(3);
   ASSERT_EQ(queued(t), 1);
   EXPECT_EQ(last_order(t).arg.unit(), inside) << "bit 6: only units in its zones";
+
+  // A busy truck drops what it was doing; a standing one keeps its queue.
+  for (const bool busy : {false, true}) {
+    delete_units();
+    group(kGroup, 9, 0, 1, 2);
+    t = engineer(8, 8);
+    TANK_UNIT* k = tank(2, 10, 9);
+    k->health = 50;
+    unit_push_order_xy(&t->orders, ORDER_MOVE, 9, 9);
+    if (busy) t->action = ACTION_MOVE;
+    t->ai_think(3);
+    EXPECT_EQ(queued(t), busy ? 1 : 2) << (busy ? "busy" : "standing");
+    EXPECT_EQ(last_order(t).code, ORDER_SERVE_UNIT);
+  }
 }
 
 }  // namespace
