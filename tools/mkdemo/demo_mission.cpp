@@ -940,7 +940,7 @@ bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, 
       // from the north (a bomber's and a spotter's, the transports' beside it), the enemy's
       // from the south, each away from the units.
       {int16_t(l.n / 2 - 6), int16_t(6)},              // 5 our bomber's and spotter's
-      {int16_t(l.n / 2 + 3), int16_t(8)},              // 6 our transports' drop, by the river
+      {int16_t(l.n / 2 - 2), int16_t(7)},              // 6 our transports' drop
       {int16_t(l.n * 2 / 3), int16_t(l.n - 6)},        // 7 the enemy's spotter's and transport's
   };
   // Entry points in the middle of each border side: a border cell of 3 or n - 4 makes
