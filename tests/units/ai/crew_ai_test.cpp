@@ -849,3 +849,25 @@ TEST_F(CrewAiTest, AStoppedCommandCarIsEnteredAMovingOneNever) {
 
 }  // namespace
 }  // namespace crew_ai_test
+
+namespace crew_ai_test {
+namespace {
+
+TEST_F(CrewAiTest, TheHowitzersBestValueMustExceedTen) {
+  // A preference of -255 leaves 1/512 of each value: 25 at 160 pixels, 5 at 192.
+  const int32_t type = rifle_.target_type;
+  ASSERT_GE(type, 0);
+  gaub_desc_.attack_pref[type] = -255;
+  for (const int cells : {5, 6}) {
+    GAUB_UNIT* h = crewed(gaub(kPlayer, 4, 15, 2), kGroup, kGroup);
+    GUNER_UNIT* t = soldier(0, 4 + cells, 15);
+    EXPECT_EQ(gaub_pick_fire_target(h, -1), cells == 5 ? t : nullptr) << cells * 32 << " pixels";
+    EXPECT_EQ(queued(h), cells == 5 ? 1 : 0);
+    delete_unit(h);
+    delete_unit(t);
+  }
+  gaub_desc_.attack_pref[type] = 0;
+}
+
+}  // namespace
+}  // namespace crew_ai_test

@@ -195,6 +195,38 @@ TEST_F(VanEngineerAiTest, AVanInModeEightGoesBackToItsZonesWithAMove) {
   EXPECT_TRUE(ai_cell_in_zones(last_order(v).arg.x(), last_order(v).arg.y(), ZONE_PAIR{1, 2}));
 }
 
+TEST_F(VanEngineerAiTest, AVanInModeEightDropsItsPassengersAndWandersInItsZones) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    bool passenger;
+    int phase;
+    uint8_t order;   // 0 none
+  } cases[] = {{"passengers out in phase 5", 0, true, 5, ORDER_UNLOAD},
+               {"nobody aboard", 0, false, 5, 0},
+               {"a wander in phase 7 with bit 0", AIG_WANDER, false, 7, ORDER_MOVE},
+               {"no wander without bit 0", 0, false, 7, 0},
+               {"in the zones phase 6 does nothing", AIG_WANDER, true, 6, 0}};
+  for (const Case& c : cases) {
+    group(kGroup, 8, c.flags, 1, 2);
+    FURG_UNIT* v = van(8, 8);
+    if (c.passenger) v->passengers[0] = UNIT_SNAPSHOT{&rifle_, 20, {20, 30}, 0, {kGroup, 0}}, v->passenger_count = 1;
+    v->ai_think(c.phase);
+    ASSERT_EQ(queued(v), c.order ? 1 : 0) << c.what;
+    if (c.order) {
+      const ORDER_ENTRY e = last_order(v);
+      EXPECT_EQ(e.code, c.order) << c.what;
+      if (c.order == ORDER_UNLOAD) {
+        EXPECT_LE(std::abs(e.arg.x() - 8), 3) << c.what;
+        EXPECT_LE(std::abs(e.arg.y() - 8), 3) << c.what;
+      } else {
+        EXPECT_TRUE(ai_cell_in_zones(e.arg.x(), e.arg.y(), ZONE_PAIR{1, 2})) << c.what;
+      }
+    }
+    delete_units();
+  }
+}
+
 TEST_F(VanEngineerAiTest, AnEscortingVanPicksATowedGunOfTheTargetGroupsFirst) {
   group(kGroup, 7, AIG_ESCORT, 1, 2, kEnemyGroup, kEnemyGroup);
   FURG_UNIT* v = van(8, 8);
@@ -358,6 +390,22 @@ TEST_F(VanEngineerAiTest, AtHomeTheEngineerDrawsOnlyAtCrossingsAndOrdersAPontoon
   EXPECT_LT(orders, 6) << "some seeds pass both coins by";
 }
 
+TEST_F(VanEngineerAiTest, AtHomeTheEngineerWandersWithBitZeroOnly) {
+  for (const uint32_t flags : {uint32_t(AIG_WANDER), 0u}) {
+    group(kGroup, 9, flags, 1, 2);
+    GRUZ_UNIT* t = engineer(8, 8);
+    t->ai_think(7);
+    ASSERT_EQ(queued(t), flags ? 1 : 0) << flags;
+    if (flags) {
+      EXPECT_EQ(last_order(t).code, ORDER_MOVE);
+      EXPECT_EQ(cell_zone(last_order(t).arg.x(), last_order(t).arg.y()), 1) << "within its home";
+      EXPECT_GE(t->ai.ai_wander_delay, 180) << "the wait refilled";
+      EXPECT_LT(t->ai.ai_wander_delay, 180 + 250) << "minimum 180, spread 250";
+    }
+    delete_units();
+  }
+}
+
 TEST_F(VanEngineerAiTest, TheEngineerServesTheNeediestUnitAndOnlyInTheZonesWithBitSix) {
   group(kGroup, 9, 0, 1, 2);
   GRUZ_UNIT* t = engineer(8, 8);
@@ -381,6 +429,20 @@ TEST_F(VanEngineerAiTest, TheEngineerServesTheNeediestUnitAndOnlyInTheZonesWithB
   t->ai_think(3);
   ASSERT_EQ(queued(t), 1);
   EXPECT_EQ(last_order(t).arg.unit(), inside) << "bit 6: only units in its zones";
+
+  // A busy truck drops what it was doing; a standing one keeps its queue.
+  for (const bool busy : {false, true}) {
+    delete_units();
+    group(kGroup, 9, 0, 1, 2);
+    t = engineer(8, 8);
+    TANK_UNIT* k = tank(2, 10, 9);
+    k->health = 50;
+    unit_push_order_xy(&t->orders, ORDER_MOVE, 9, 9);
+    if (busy) t->action = ACTION_MOVE;
+    t->ai_think(3);
+    EXPECT_EQ(queued(t), busy ? 1 : 2) << (busy ? "busy" : "standing");
+    EXPECT_EQ(last_order(t).code, ORDER_SERVE_UNIT);
+  }
 }
 
 }  // namespace

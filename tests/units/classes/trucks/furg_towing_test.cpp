@@ -1,5 +1,6 @@
 // The supply van with real guns: making room for the crew, hooking, towing, unhooking on
 // the unload cell with the passengers kept, and a van killed while it tows.
+#include "controls/commands/command_dispatch.h"
 #include "tests/units/classes/gun_fixture.h"
 #include "tests/units/classes/truck_fixture.h"
 #include "units/classes/guns/gun_units.h"
@@ -53,6 +54,34 @@ class VanTowTest : public TruckTest {
 
   gun_test::ATG_TEST_DESC atg_desc_{"atg"};
 };
+
+TEST_F(VanTowTest, AtAGunTheVanOffersTowingWhenTheGunMayEnterAndItMayHookIt) {
+  FURG_UNIT* v = van(0, 10, 10);
+  struct Case {
+    const char* what;
+    int player, crew;
+    bool trailer;
+    uint32_t action;
+  } cases[] = {{"an own manned gun", 0, 2, true, TARGET_ACTION_SERVE_GUN},
+               {"one crew soldier is enough", 0, 1, true, TARGET_ACTION_SERVE_GUN},
+               {"an enemy's gun", 2, 2, true, 0},
+               {"a gun without crew may not enter: only a point to drive to", 0, 0, true, TARGET_ACTION_MOVE},
+               {"a van that cannot tow", 0, 2, false, 0}};
+  for (const Case& c : cases) {
+    furg_desc_.trailer = c.trailer ? 1 : 0;
+    ATG_UNIT* g = gun(c.player, 14, 10, c.crew);
+    TARGET_QUERY q{int16_t(g->pixel_x()), int16_t(g->pixel_y()), g, 0};
+    EXPECT_EQ(v->target_actions(&q), c.action) << c.what;
+    const bool tows = c.action == TARGET_ACTION_SERVE_GUN;
+    EXPECT_EQ(v->target_reach(&q, TARGET_ACTION_SERVE_GUN), tows ? 2 : 0) << c.what;
+    EXPECT_EQ(v->target_reach(&q, TARGET_ACTION_TOW_UNIT), 0) << c.what << ": no passenger";
+    EXPECT_EQ(order_unit(v, ORDER_SERVE, g), tows ? 1 : 0) << c.what;
+    v->clear_orders();
+    g->leave_map();
+    delete_unit(g);
+  }
+  furg_desc_.trailer = 1;
+}
 
 TEST_F(VanTowTest, AVanWithNineOfTenPlacesLetsOnePassengerOutThenHooksTheTwoCrewGun) {
   FURG_UNIT* v = nullptr;

@@ -101,7 +101,7 @@ TEST_F(TruckDeterminismTest, TwoWorldsFromOneSeedAgreeEveryTick) {
   EXPECT_TRUE(first.served) << "the tank was repaired";
   EXPECT_GT(first.obstacles, 0) << "an obstacle built";
   EXPECT_GT(first.pontoons, 0) << "pontoons laid";
-  EXPECT_NE(first.ticks[15].first, first.ticks.back().first);
+  EXPECT_NE(first.ticks[15].first, first.ticks[895].first) << "the world changed";
 
   TearDown();
   SetUp();
