@@ -253,9 +253,10 @@ TEST_F(GameMenuModes, TheMenuKeysOpenTheirPagesAndEscapeLeaves) {
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
-// The headless frame quit asks as the quit page does: the leave goes into the next
-// block this machine sends and runs with that turn, not in the quit frame; the player is
-// gone with the turn after, and the trace ends there.
+// The headless frame quit asks as the quit page does, through the stream: the side
+// result goes into the next block this machine sends and runs with that turn, not in the
+// quit frame; the leave command it queues runs in the turn after, which removes the player
+// and is the last turn the trace shows.
 TEST_F(GameMenuModes, TheFrameQuitLeavesThroughTheNextTurn) {
   const fs::path log = demo_.path() / "turns.log";
   setenv("TOLVAR_TURN_LOG", log.c_str(), 1);
@@ -263,21 +264,21 @@ TEST_F(GameMenuModes, TheFrameQuitLeavesThroughTheNextTurn) {
   start();
   auto turns_run = [] { return uint32_t(uint16_t(net_machine().drv.store.turn - 1)); };
   int quit_frame = -1;
-  uint32_t playing = 0, leave_turn = 0, removed_turn = 0;
+  uint32_t playing = 0, result_turn = 0, removed_turn = 0;
   for (int i = 1; i <= 40 && !removed_turn; ++i) {
     g_now += 40;
     ASSERT_EQ(KorModule_Play(), 1);
     if (quit_frame < 0 && g_game.game_mode->leave_kind == 3) {
       quit_frame = i;
       playing = turns_run() + 1;
-      EXPECT_EQ(g_players[0].state, PLAYER_HUMAN) << "the leave ran in the quit frame itself";
+      EXPECT_EQ(g_players[0].state, PLAYER_HUMAN) << "the result ran in the quit frame itself";
     }
-    if (!leave_turn && g_players[0].state != PLAYER_HUMAN) leave_turn = turns_run();
+    if (!result_turn && g_players[0].state != PLAYER_HUMAN) result_turn = turns_run();
     if (g_players[0].state == PLAYER_REMOVED) removed_turn = turns_run();
   }
   ASSERT_EQ(quit_frame, 6);
-  EXPECT_EQ(leave_turn, playing + 1) << "the turn after the one being played";
-  EXPECT_EQ(removed_turn, leave_turn + 1);
+  EXPECT_EQ(result_turn, playing + 1) << "the turn after the one being played";
+  EXPECT_EQ(removed_turn, result_turn + 1);
   const std::string text = read_text(log);
   EXPECT_EQ(size_t(std::count(text.begin(), text.end(), '\n')), size_t(removed_turn));
   const size_t last_line = text.rfind('\n', text.size() - 2) + 1;
