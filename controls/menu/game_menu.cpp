@@ -192,8 +192,11 @@ void game_menu_close() {
 int game_menu_is_open() { return g_menu != nullptr; }
 
 void GAME_MENU::tick(int ticked, int covered) {
+  const int32_t before = slide_state;
   if (!change_page(this)) return;
-  if (sliding(this)) control_invalidate_rect(this, 0, 0, width() - 1, height() - 1);
+  // Every frame of a slide shows the whole panel anew, and so does the frame that ends it:
+  // the open page (or the closed frame) is drawn only then.
+  if (sliding(this) || slide_state != before) control_invalidate_rect(this, 0, 0, width() - 1, height() - 1);
   PANEL::tick(ticked, covered);
 }
 
@@ -233,6 +236,8 @@ void GAME_MENU::draw() {
     PANEL::draw();
     return;
   }
+  // The frame as far as it has slid, then the part of the page it uncovers.
+  draw_background();
   uint32_t entries = 0;
   const int32_t* layout = pack_rect_table(&pack.pack, GM_LAYOUT, &entries);
   if (!layout || entries < 3 || slide_state == SLIDE_CLOSED) return;

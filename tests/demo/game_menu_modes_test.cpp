@@ -253,9 +253,10 @@ TEST_F(GameMenuModes, TheMenuKeysOpenTheirPagesAndEscapeLeaves) {
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
-// The headless frame quit asks as the quit page does: the leave goes into the next
-// block this machine sends and runs with that turn, not in the quit frame; the player is
-// gone with the turn after, and the trace ends there.
+// The headless frame quit asks as the quit page does, through the stream: the side
+// result goes into the next block this machine sends and runs with that turn, not in the
+// quit frame; the leave command it queues runs in the turn after, which removes the player
+// and is the last turn the trace shows.
 TEST_F(GameMenuModes, TheFrameQuitLeavesThroughTheNextTurn) {
   const fs::path log = demo_.path() / "turns.log";
   setenv("TOLVAR_TURN_LOG", log.c_str(), 1);
@@ -263,21 +264,21 @@ TEST_F(GameMenuModes, TheFrameQuitLeavesThroughTheNextTurn) {
   start();
   auto turns_run = [] { return uint32_t(uint16_t(net_machine().drv.store.turn - 1)); };
   int quit_frame = -1;
-  uint32_t playing = 0, leave_turn = 0, removed_turn = 0;
+  uint32_t playing = 0, result_turn = 0, removed_turn = 0;
   for (int i = 1; i <= 40 && !removed_turn; ++i) {
     g_now += 40;
     ASSERT_EQ(KorModule_Play(), 1);
     if (quit_frame < 0 && g_game.game_mode->leave_kind == 3) {
       quit_frame = i;
       playing = turns_run() + 1;
-      EXPECT_EQ(g_players[0].state, PLAYER_HUMAN) << "the leave ran in the quit frame itself";
+      EXPECT_EQ(g_players[0].state, PLAYER_HUMAN) << "the result ran in the quit frame itself";
     }
-    if (!leave_turn && g_players[0].state != PLAYER_HUMAN) leave_turn = turns_run();
+    if (!result_turn && g_players[0].state != PLAYER_HUMAN) result_turn = turns_run();
     if (g_players[0].state == PLAYER_REMOVED) removed_turn = turns_run();
   }
   ASSERT_EQ(quit_frame, 6);
-  EXPECT_EQ(leave_turn, playing + 1) << "the turn after the one being played";
-  EXPECT_EQ(removed_turn, leave_turn + 1);
+  EXPECT_EQ(result_turn, playing + 1) << "the turn after the one being played";
+  EXPECT_EQ(removed_turn, result_turn + 1);
   const std::string text = read_text(log);
   EXPECT_EQ(size_t(std::count(text.begin(), text.end(), '\n')), size_t(removed_turn));
   const size_t last_line = text.rfind('\n', text.size() - 2) + 1;
@@ -388,6 +389,60 @@ TEST_F(GameMenuModes, StoredOptionsHoldInTheNextSession) {
     EXPECT_EQ(shown.value, c.shown) << c.id;
   }
   EXPECT_EQ(menu_read_check(OPTION_REVERSE_STEREO), 1);
+}
+
+// The panel's surface as the screen frame paints it: the cells marked for redraw are drawn
+// every frame, then the marks go. Whatever a slide frame leaves must be a whole picture,
+// and once the menu stands open its surface is what a whole draw of the open page gives.
+TEST_F(GameMenuModes, EverySlideFrameIsDrawnWholeAndTheOpenMenuShowsItsPage) {
+  // Sprites into memory as a box of one colour per picture, within the target's clip.
+  context_.draw->op.blit_sprite_to = [](int x, int y, const RLE_SPRITE* sprite, const void*, const BLIT_TARGET* t) {
+    const uint16_t colour = uint16_t(reinterpret_cast<uintptr_t>(sprite) >> 4) | 1;
+    const int x1 = std::max(x + sprite->dx, t->clip_left), y1 = std::max(y + sprite->dy, t->clip_top);
+    const int x2 = std::min(x + sprite->dx + sprite->width_m1, t->clip_right);
+    const int y2 = std::min(y + sprite->dy + int(sprite->height) - 1, t->clip_bottom);
+    for (int row = y1; row <= y2; ++row)
+      for (int col = x1; col <= x2; ++col) t->base[size_t(row) * size_t(t->pitch) + size_t(col)] = colour;
+  };
+  struct Restore {
+    DRAW_INTERFACE* draw;
+    ~Restore() { draw->op.blit_sprite_to = nullptr; }
+  } restore{context_.draw};
+  start();
+  ASSERT_EQ(game_menu_open(0), 1);
+  GAME_MENU* m = menu();
+  const size_t pixels = size_t(m->width()) * size_t(m->height());
+  auto paint = [&] {
+    g_now += 40;
+    interface_input_pump();
+    windows_update(0);
+    m->redraw_dirty();
+    dirty_grid_clear(&g_window_manager.window_grid);
+  };
+  constexpr uint16_t SENTINEL = 0xF81F;
+  int slide_frames = 0;
+  for (int i = 0; i < 40 && m->slide_state != SLIDE_OPEN; ++i) {
+    std::fill(m->surface, m->surface + pixels, SENTINEL);
+    paint();
+    if (m->slide_state == SLIDE_OPENING) {
+      ++slide_frames;
+      EXPECT_EQ(std::count(m->surface, m->surface + pixels, SENTINEL), 0) << "slide frame " << i;
+    }
+  }
+  ASSERT_EQ(m->slide_state, SLIDE_OPEN);
+  EXPECT_GT(slide_frames, 0);
+  paint();
+  const std::vector<uint16_t> shown(m->surface, m->surface + pixels);
+  // The whole panel drawn afresh, with the frame overlays above it.
+  std::fill(m->surface, m->surface + pixels, SENTINEL);
+  m->redraw_all();
+  m->redraw_dirty();
+  dirty_grid_clear(&g_window_manager.window_grid);
+  const std::vector<uint16_t> whole(m->surface, m->surface + pixels);
+  size_t differ = 0;
+  for (size_t k = 0; k < pixels; ++k) differ += shown[k] != whole[k];
+  EXPECT_EQ(differ, 0u) << "of " << pixels;
+  game_menu_close();
 }
 
 // The records of an rs2 file: count, count + 1 offsets, the records.
