@@ -25,7 +25,8 @@ constexpr int BARRELS = 4;
 constexpr int32_t OFFSET_LIMIT = 1024;   // barrel offsets from a file, kept so sums never overflow
 constexpr uint16_t PASSES_INTACT = 14, PASSES_WRECK = 15, PASS_OVERLAY = 16;
 
-const MZENIT_DESC* mzenit_desc(const MZENIT_UNIT* u) { return static_cast<const MZENIT_DESC*>(u->description); }
+// Null for a unit made from a description of another class: nothing of it is drawn.
+const MZENIT_DESC* mzenit_desc(const MZENIT_UNIT* u) { return desc_as<MZENIT_DESC>(u->description, MZENIT_DESC_CLASS_BIT); }
 const RLE_SPRITE* picture(const MZENIT_UNIT* u, int index) { return mzenit_desc(u)->graphics.sprites[index]; }
 const uint16_t* palette_of(const MZENIT_UNIT* u, int index) {
   const uint16_t* colours = mzenit_desc(u)->graphics.colours;
@@ -98,6 +99,7 @@ void mzenit_mark_dirty(MZENIT_UNIT* u, const SCREEN_RECORD& r, int parts, uint8_
 
 void MZENIT_UNIT::refresh_screen_area() {
   flags &= uint16_t(~UF_DRAW_QUEUED);
+  if (!mzenit_desc(this)) return;
   const SCREEN_RECORD now = fresh_record(this);
   if (highlight_count(this)) {
     mzenit_mark_dirty(this, screen, PARTS_ALL, MARK_CHANGED);
@@ -111,6 +113,7 @@ void MZENIT_UNIT::refresh_screen_area() {
 }
 
 void MZENIT_UNIT::queue_draw() {
+  if (!mzenit_desc(this)) return;
   const bool was_hidden = record_hidden(screen);
   screen = fresh_record(this);
   if (record_hidden(screen)) return;
@@ -132,6 +135,7 @@ void MZENIT_UNIT::queue_draw() {
 }
 
 void MZENIT_UNIT::draw_layer_1(const DRAW_RECORD* node) {
+  if (!mzenit_desc(this)) return;
   const int hull = record_hull(screen);
   draw_unit_shadow(node->x, node->y, picture(this, PICTURE_HULL_SHADOW + hull));
   if (is_wreck(screen)) return;
@@ -141,6 +145,7 @@ void MZENIT_UNIT::draw_layer_1(const DRAW_RECORD* node) {
 }
 
 void MZENIT_UNIT::draw_layer_2(const DRAW_RECORD* node) {
+  if (!mzenit_desc(this)) return;
   const int hull = record_hull(screen), depth = node->row_key;
   const uint16_t* palette = palette_of(this, node->extra);
   if (is_wreck(screen)) {
@@ -154,7 +159,7 @@ void MZENIT_UNIT::draw_layer_2(const DRAW_RECORD* node) {
 }
 
 void MZENIT_UNIT::draw_layer_3(const DRAW_RECORD* node) {
-  if (is_wreck(screen)) return;
+  if (is_wreck(screen) || !mzenit_desc(this)) return;
   int mx = 0, my = 0;
   tank_mount(this, record_hull(screen), &mx, &my);
   draw_unit_picture(node->x + mx, node->y + my, node->row_key, palette_of(this, node->extra),
@@ -164,6 +169,6 @@ void MZENIT_UNIT::draw_layer_3(const DRAW_RECORD* node) {
 
 // Leaving the map, the unit is refreshed no more: what it showed is restored now.
 void MZENIT_UNIT::leave_map() {
-  mzenit_mark_dirty(this, screen, PARTS_ALL, MARK_CHANGED);
+  if (mzenit_desc(this)) mzenit_mark_dirty(this, screen, PARTS_ALL, MARK_CHANGED);
   LARGE_UNIT::leave_map();
 }

@@ -1,6 +1,6 @@
 // The turreted armour's display (tank, tank2, apc; the anti-aircraft vehicle takes its
-// record, marks and layers 0 and 4): its screen record, the parts it marks, its six layers and its muzzle
-// points from the description's hot tables.
+// record, marks and layers 0 and 4): its screen record, the parts it marks, its six
+// layers and its muzzle points from the description's hot tables.
 #include "units/display/tank_display.h"
 
 #include <cstdint>

@@ -86,11 +86,11 @@ void draw_unit_shadow(int x, int y, const RLE_SPRITE* picture);
 void mark_picture(int x, int y, const RLE_SPRITE* picture, uint8_t bits);
 void mark_rect(const SCREEN_RECT& rect, uint8_t bits);
 
-// The description as its class when it has the class bit, else null (a bit test where a
-// frame asks it a thousand times).
+// The description as its class, else null: the class bit turns the others away at the
+// cost of a test, the cast checks the one that claims it (a bit alone proves nothing).
 template <class DESC, class ANY_DESC>
 const DESC* desc_as(const ANY_DESC* d, uint32_t class_bit) {
-  return d && (d->flags & class_bit) ? static_cast<const DESC*>(d) : nullptr;
+  return d && (d->flags & class_bit) ? dynamic_cast<const DESC*>(d) : nullptr;
 }
 
 // The minimap dot in the owner's colour when the unit is shown.

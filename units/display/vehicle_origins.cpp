@@ -6,6 +6,7 @@
 #include "units/display/vehicle_origins.h"
 
 #include "units/classes/unit_classes.h"
+#include "units/display/unit_display.h"
 #include "world/descriptions/units/vehicle_desc.h"
 
 namespace {
@@ -20,7 +21,7 @@ void none(int* x, int* y) {
 
 template <class DESC>
 const DESC* desc_of(const UNIT* u, uint32_t bit) {
-  return u->description && (u->description->flags & bit) ? static_cast<const DESC*>(u->description) : nullptr;
+  return desc_as<DESC>(u->description, bit);
 }
 
 constexpr int MZENIT_BARREL_TABLES = 8;

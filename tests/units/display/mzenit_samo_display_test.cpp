@@ -200,6 +200,27 @@ TEST_F(MzenitDisplay, BarrelPointsByModeAndTurretFacing) {
   EXPECT_EQ(drawn[1], "flash " + at(MX + 1024, SY - 1024) + " air" + std::to_string(4 * 7));
 }
 
+TEST_F(MzenitDisplay, AUnitWhoseDescriptionOnlyClaimsTheClassDrawsAndMarksNothing) {
+  units_test::TEST_DESC odd{"odd", "mzenit"};
+  odd.flags |= MZENIT_DESC_CLASS_BIT | TANK_DESC_CLASS_BIT;   // the bits, not the class
+  auto* u = armour<MZENIT_UNIT>(&odd, 0, CX, CY);
+  ASSERT_NE(u, nullptr);
+  u->link_cell();
+  u->flash_timers[0] = 32;
+  u->queue_draw();
+  EXPECT_EQ(node_of(u), nullptr);
+  EXPECT_EQ(count_cells(0xFF), 0);
+  DRAW_RECORD node{};
+  node.x = SX;
+  node.y = SY;
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(layer(u, &node, k).empty()) << "layer " << k;
+  calls().clear();
+  u->refresh_screen_area();
+  u->leave_map();
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(count_cells(0xFF), 0);
+}
+
 // ---- the self-propelled gun ----
 
 class DISPLAYED_SAMO : public SAMO_DESC {
