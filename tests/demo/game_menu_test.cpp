@@ -105,6 +105,15 @@ TEST_F(GameMenu, ATakenZMovesTheMenuUpToTheFirstFreeOne) {
   EXPECT_EQ(window_find_by_id(MENU)->z, 308);
   game_menu_close();
   overlay_hide(&blocker);
+  // A window at 305 itself: the next z, whose four overlay places are free.
+  PANEL other;
+  const int32_t rect[4] = {0, 0, 63, 63};
+  ASSERT_EQ(other.create(make_tag("OTHR"), rect, 305, 0, 0), 1);
+  ASSERT_EQ(game_menu_open(0), 1);
+  EXPECT_EQ(window_find_by_id(MENU)->z, 306);
+  for (int z = 307; z <= 310; ++z) EXPECT_NE(overlay_find_by_priority(z), nullptr) << z;
+  game_menu_close();
+  other.destroy();
 }
 
 TEST_F(GameMenu, ABadMenuPackOpensNothing) {
