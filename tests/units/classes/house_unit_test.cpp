@@ -29,6 +29,8 @@
 namespace soldier_test {
 namespace {
 
+typedef std::vector<uint8_t> Bytes;
+
 TEST_F(House, PlacedNobodysAtItsSiteWithItsKindsAnswers) {
   HOUSE_UNIT* h = house(0);
   EXPECT_EQ(h->site(), 0);
