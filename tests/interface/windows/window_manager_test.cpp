@@ -468,11 +468,16 @@ TEST_F(WindowManager, CursorAndHintQuestionsGoTopDownToTheFirstAnswer) {
   g_pointer_x = 150;
   g_pointer_y = 120;
   // The hint reaches the hint line only on a tick: a callback hint then holds it 200 ms.
-  g_hint_line.expiry = net_clock();
+  // The clock runs on between reads: the kept hint's expiry lies within the update's span.
+  const auto unchanged = net_clock();
+  g_hint_line.expiry = unchanged;
   windows_update(0);
-  EXPECT_EQ(g_hint_line.expiry, net_clock()) << "no hint on a frame without a tick";
+  EXPECT_EQ(g_hint_line.expiry, unchanged) << "no hint on a frame without a tick";
+  const auto before = net_clock();
   windows_update(1);
-  EXPECT_EQ(g_hint_line.expiry, net_clock() + HINT_KEEP_MS);
+  const auto after = net_clock();
+  EXPECT_GE(g_hint_line.expiry, before + HINT_KEEP_MS);
+  EXPECT_LE(g_hint_line.expiry, after + HINT_KEEP_MS);
 
   // The first word of a kind-3 record is zeroed, whatever the caller's record held.
   HINT_RECORD record;
