@@ -25,6 +25,7 @@
 #include "interface/windows/screen_setup.h"
 #include "interface/windows/window_manager.h"
 #include "platform/system/files.h"
+#include "units/classes/house_unit.h"
 #include "units/unit_occupancy.h"
 #include "units/unit_services.h"
 #include "world/descriptions/misc_desc.h"
@@ -264,6 +265,7 @@ int run_load(SAVE_READER* r, int network, bool session) {
   }
   save_reader_section(r, "end");
   if (save_reader_left(r) != 0) return save_reader_fail(r, "%zu bytes after the body", save_reader_left(r));
+  if (!house_places_fit(r)) return 0;
   // The saved occupancy words must be what the loaded units mark.
   if (!occupancy_recount()) return save_reader_fail(r, "the occupancy layer differs from the units' marks");
   return 1;

@@ -27,6 +27,7 @@
 #include "renderer/draw_interface.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_set.h"
+#include "engine/sound/sound_channels.h"
 #include "units/air/air.h"
 #include "world/players/players.h"
 
@@ -85,11 +86,15 @@ inline WORLD& world() {
   return w;
 }
 
-// A wing of every kind for player 0 (newest first in the list: transports of kind 3 and
-// 2, the spotter, the bombers), some ticks into their flight, so that the body's wing
-// section holds planes.
+// Exactly a wing of every kind for player 0 (newest first in the list: transports of kind
+// 3 and 2, the spotter, the bombers; the ones the mission's scripts called at the start go),
+// some ticks into their flight, so that the body's wing section holds planes where the
+// seeds expect them.
 constexpr int kWingTicks = 40;
 inline void launch_wings() {
+  for (WING* w = g_wings; w; w = w->next)
+    for (PLANE* p = w->planes; p; p = p->next) sound_detach_plane(p);
+  free_air_wings();
   const SUPPORT_POINT points[2] = {{ROUTE_TARGET, 30 * 32, 30 * 32}, {ROUTE_WAYPOINT, 36 * 32, 24 * 32}};
   for (int kind = 0; kind < PLANE_KIND_COUNT; ++kind) air_wing_launch(0, kind, 8, 2, points);
   for (int i = 0; i < kWingTicks; ++i) air_wings_tick();

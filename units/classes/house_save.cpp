@@ -5,6 +5,7 @@
 #include "units/classes/house_unit.h"
 #include "units/classes/unit_classes.h"
 #include "units/unit_save.h"
+#include "units/unit_table.h"
 #include "world/land/buildings/building_sites.h"
 
 int HOUSE_UNIT::write_state(SAVE_STREAM* s) {
@@ -30,11 +31,30 @@ int HOUSE_UNIT::read_state(SAVE_READER* r) {
   site_index = load_u8(r), known_garrison = load_u8(r), spotted_by = load_u8(r), unload_countdown = load_u8(r);
   ai_pressure = load_u8(r), ai_pick_delay = load_u8(r);
   if (r->failed) return 0;
-  // Occupants only in the places of the site's kind (the sites are read before the units).
+  // Occupants only in the places of the site's kind. A session's load reads the kinds with
+  // the land's graphics, after the sections: its end checks the houses again
+  // (house_places_fit).
   HOUSE_KIND_INFO info{};
-  const int count = house_site_used(site_index) && house_kind_info(site_index, &info) ? house_place_count(info) : 0;
-  for (int p = count; p < HOUSE_PLACES; ++p)
-    if (places[p].description) return unit_save_fault(r, this, "occupant in place", unsigned(p));
+  if (!house_site_used(site_index) || !house_kind_info(site_index, &info)) return 1;
+  const int p = house_place_past_kind(this, info);
+  return p < 0 ? 1 : unit_save_fault(r, this, "occupant in place", unsigned(p));
+}
+
+int house_place_past_kind(const HOUSE_UNIT* house, const HOUSE_KIND_INFO& info) {
+  for (int p = house_place_count(info); p < HOUSE_PLACES; ++p)
+    if (house->places[p].description) return p;
+  return -1;
+}
+
+int house_places_fit(SAVE_READER* r) {
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
+    const auto* house = dynamic_cast<const HOUSE_UNIT*>(u);
+    if (!house) continue;
+    HOUSE_KIND_INFO info{};
+    if (!house_info(house, &info)) info.places = 0;
+    const int p = house_place_past_kind(house, info);
+    if (p >= 0) return unit_save_fault(r, house, "occupant in place", unsigned(p));
+  }
   return 1;
 }
 

@@ -19,6 +19,12 @@ inline int house_place_count(const HOUSE_KIND_INFO& info) {
 // The map pixel point a place fires from.
 inline int32_t house_fire_x(const HOUSE_KIND_INFO& info, int p) { return info.site_x + info.place[p].fire_x; }
 inline int32_t house_fire_y(const HOUSE_KIND_INFO& info, int p) { return info.site_y + info.place[p].fire_y; }
+// The first place at or past the kind's count that holds an occupant; -1 for none.
+int house_place_past_kind(const HOUSE_UNIT* house, const HOUSE_KIND_INFO& info);
+// After a load, with the house kinds read: every house's occupants within its kind's
+// places (a house without a site has none); 0, reported under SAVER, for one that is not.
+struct SAVE_READER;
+int house_places_fit(SAVE_READER* reader);
 // The number of occupied places.
 int house_occupants(const HOUSE_UNIT* house);
 // Empties place p: record, target, fire timer and window countdown.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 #include "controls/commands/command_queue.h"
@@ -34,10 +35,10 @@ std::map<uint32_t, std::string> turn_lines(const fs::path& path) {
   return lines;
 }
 
-int unit_count() {
-  int n = 0;
-  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) ++n;
-  return n;
+std::set<uint16_t> unit_ids() {
+  std::set<uint16_t> ids;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit) ids.insert(u->id);
+  return ids;
 }
 
 uint32_t store_turn() { return net_machine().drv.store.turn; }
@@ -120,9 +121,12 @@ TEST_F(GoingOn, ALoadedGameRepeatsTheTurnsAfterTheSave) {
   ASSERT_EQ(start_saved(), 1) << last_report();
   ASSERT_TRUE(play_until_running());
   ASSERT_NE(g_reinforcements, nullptr);
-  const int units_at_load = unit_count();
+  const std::set<uint16_t> at_load = unit_ids();
   play_to_turn(60);
-  EXPECT_GT(unit_count(), units_at_load);   // the reinforcement came after the save
+  // The reinforcement came after the save: units that were not there at the load.
+  size_t arrived = 0;
+  for (uint16_t id : unit_ids()) arrived += !at_load.count(id);
+  EXPECT_GT(arrived, 0u);
   const auto lines_a = turn_lines(a), lines_b = turn_lines(b);
   ASSERT_FALSE(lines_b.empty());
   EXPECT_EQ(lines_b.begin()->first, saved_turn + 1);

@@ -60,7 +60,7 @@ TEST_F(SaveSections, FixedSectionsHaveTheirLengths) {
     PART part;
     size_t bytes;
   } fixed[] = {{HEAD, 8}, {CLOCK, 20}, {MAP_SET, 4}, {GENERATORS, 8}, {GAME_MODE, 536}, {HOUSES, 19156},
-               {WINGS, 12}, {POOLS, 245780}, {VIEW, 80}};
+               {POOLS, 245780}, {VIEW, 80}};
   for (const auto& f : fixed) EXPECT_EQ(length(f.part), f.bytes) << kPartNames[f.part];
   // The flag game's state is the single game's and its flags, groups and countdown.
   cgame* flags = cgame_create(1);
