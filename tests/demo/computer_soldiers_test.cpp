@@ -1,7 +1,7 @@
 // The demo mission's computer player's soldiers, guns, emplacements and houses on their
 // own, 2000 ticks without a command: its soldiers man guns, an emplacement and a house,
-// a gun left outside its zone waits for a tractor and is towed or pushed back, and its
-// riflemen garrison the house at the start view's edge.
+// a gun left outside its zone waits for a tractor and is towed or pushed back, its
+// howitzer shells our units, and its riflemen garrison the house at the start view's edge.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -97,7 +97,7 @@ class DemoComputerSoldiers : public SessionTest {
   }
 };
 
-TEST_F(DemoComputerSoldiers, TheyManGunsAndHousesAndWaitForTractors) {
+TEST_F(DemoComputerSoldiers, TheyManGunsAndHousesWaitForTractorsAndShellUs) {
   ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
   ASSERT_EQ(g_players[1].state, PLAYER_COMPUTER);
   EXPECT_EQ(g_misc_desc.ai_domwaitunload, 8) << "misc\\misc's wait";
@@ -119,6 +119,8 @@ TEST_F(DemoComputerSoldiers, TheyManGunsAndHousesAndWaitForTractors) {
   EXPECT_TRUE(s.manned_kinds.count(HOUSE_DESC_CLASS_BIT)) << "the empty house";
   EXPECT_GT(s.gun_waited, 0) << "a gun outside its zone waited for a tractor";
   EXPECT_TRUE(s.gun_towed || s.gun_pushed) << "and was towed or pushed back";
+  EXPECT_GT(s.howitzer_shots, 0);
+  EXPECT_GT(s.shelled, 0) << "the howitzer's targets were ours";
   EXPECT_GT(s.garrison_most, 0) << "the enemy garrisoned the start view's house";
   KorModule_Done();
   EXPECT_EQ(reports(), 0u) << last_report();

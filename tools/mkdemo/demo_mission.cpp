@@ -400,7 +400,11 @@ void add_towing_and_engineers(ADD& add, CARRY& carry) {
 // The small map's start view holds our units of every class between the house west of
 // the landmark and the main road (guns and emplacement manned, the car and the van
 // loaded), a crate of nobody, the ally's riflemen who garrison that house and the enemy's
-// who garrison the house on the east bank; all away from the squads and the tanks.
+// who garrison the house on the east bank; all away from the squads and the tanks. The
+// flak gun before the bridge is the view's anti-aircraft gun; no anti-aircraft unit stands
+// here, under the way of the enemy's bombers to our start, where the platoon's vehicle
+// meets them. The howitzer is nobody's: manned, it would shell the computer's holding
+// armour across the river and draw it over.
 template <class ADD, class CARRY>
 void add_start_view_set(ADD& add, CARRY& carry, uint8_t ally_group, uint8_t enemy_group) {
   // Rows two cells apart, each two cells further east, so that every unit stays inside
@@ -411,20 +415,15 @@ void add_start_view_set(ADD& add, CARRY& carry, uint8_t ally_group, uint8_t enem
     const char* inside;
     int n;
   } set[] = {
-      {"rifle", 0, 0, "", 0},       {"jeep", 0, 1, "rifle", 2},   {"van", 0, 2, "rifle", 2},  {"flakv", 0, 3, "", 0},
-      {"atg", 1, 0, "crew", 2},     {"howitzer", 1, 1, "crew", 2}, {"flak", 1, 2, "crew", 2}, {"mg", 1, 3, "crew", 1},
+      {"rifle", 0, 0, "", 0},       {"jeep", 0, 1, "rifle", 2},   {"van", 0, 2, "rifle", 2},
+      {"atg", 1, 0, "crew", 2},     {"howitzer", 1, 1, "", 0},     {"mg", 1, 3, "crew", 1},
       {"katya", 2, 0, "", 0},       {"engineer", 2, 1, "", 0},    {"su85", 2, 2, "", 0},      {"crate", 2, 3, "", 0},
       {"t34", 3, 0, "", 0},         {"t34cmd", 3, 1, "", 0},      {"carrier", 3, 2, "rifle", 2},
   };
   for (const auto& u : set) {
     const int x = DEMO_VIEW_SET_X + 2 * u.row + 2 * u.column - (u.row == 3 ? 1 : 0), y = DEMO_VIEW_SET_Y + 2 * u.row;
-    const std::string type = u.type;
-    MISSION_UNIT& m = add(u.type, x, y, type == "crate" ? 12 : 0, 0);
+    MISSION_UNIT& m = add(u.type, x, y, std::string(u.type) == "crate" ? 12 : 0, 0);
     if (u.n) carry(m, u.inside, u.n);
-    // The view's anti-aircraft vehicle and flak gun start without rounds: the enemy's
-    // bombers pass them on their way to our start, where the platoon's vehicle and the
-    // flak gun before the bridge meet them.
-    if (type == "flakv" || type == "flak") m.percent.ammunition = 0;
   }
   // The garrisons: two riflemen each at their house's entry, two cells east of its site.
   for (int k = 0; k < 2; ++k) {
@@ -495,7 +494,8 @@ void set_ai_groups(std::vector<MISSION_GROUP>& groups) {
       {AI_VAN_GROUP, 8, kWander, 4, 4},        {AI_ENGINEER_GROUP, 9, kRepair | kBuild, 2, 0},
       {AI_ROCKET_GROUP, 10, 0, 2, 2},          {AI_COMPANY_HOLD_GROUP, 5, kWander, 2, 2},
       {AI_COMPANY_HUNT_GROUP, 6, kHuntWander, 2, 2},
-      {AI_ALLY_HOUSE_GROUP, 2, 0, 1, 1},       {AI_HOUSE_GROUP, 2, 0, 2, 2},
+      // The enemy's garrison holds fire until its house is hit.
+      {AI_ALLY_HOUSE_GROUP, 2, 0, 1, 1},       {AI_HOUSE_GROUP, 2, 1u << 21, 2, 2},
       // The soldiers' groups: holding with hold fire until hit (21), hunting their own
       // group's guns only (7), holding and wandering without other groups' howitzers or
       // houses (13, 19), hunting and wandering with hold fire while quiet (20), holding the
@@ -940,7 +940,7 @@ bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, 
       // from the north (a bomber's and a spotter's, the transports' beside it), the enemy's
       // from the south, each away from the units.
       {int16_t(l.n / 2 - 6), int16_t(6)},              // 5 our bomber's and spotter's
-      {int16_t(l.n / 2 - 2), int16_t(7)},              // 6 our transports' drop
+      {int16_t(l.n / 2 + 3), int16_t(8)},              // 6 our transports' drop, by the river
       {int16_t(l.n * 2 / 3), int16_t(l.n - 6)},        // 7 the enemy's spotter's and transport's
   };
   // Entry points in the middle of each border side: a border cell of 3 or n - 4 makes

@@ -33,9 +33,10 @@ inline bool demo_landmark_cell(int size, int x, int y) {
 // of the landmark, which the ally's riflemen garrison, a house on the east bank which the
 // enemy's garrison, and our units of every class in four rows from the set's first cell,
 // each row two cells south and two east of the one before (columns two cells apart; the
-// last row one cell west): a rifleman, a loaded car and van, the anti-aircraft vehicle; the
-// manned anti-tank gun, howitzer, flak gun and emplacement; the rocket truck, the engineer
-// truck, the self-propelled gun, a crate of nobody; a tank, a tank2 and a loaded carrier.
+// last row one cell west): a rifleman, a loaded car and van; the manned anti-tank gun, a
+// howitzer nobody mans, (column 3) the manned emplacement; the rocket truck, the engineer truck, the
+// self-propelled gun, a crate of nobody; a tank, a tank2 and a loaded carrier. The flak gun
+// before the bridge stands in the view too.
 constexpr int DEMO_VIEW_HOUSE_X = 22, DEMO_VIEW_HOUSE_Y = 30;
 constexpr int DEMO_ENEMY_HOUSE_X = 39, DEMO_ENEMY_HOUSE_Y = 26;
 constexpr int DEMO_VIEW_SET_X = 18, DEMO_VIEW_SET_Y = 33;
