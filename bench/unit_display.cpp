@@ -730,6 +730,7 @@ const char* const ALL_NAMES[ALL_KINDS] = {"empty", "still", "moving", "selected"
 
 void all_frame(int kind, DRAW_INTERFACE* draw) {
   ALL_SCENE& s = all_scene();
+  planes_shown(false);   // the plane frames' wings stay off these frames
   if (kind == ALL_EMPTY)
     std::memset(g_map.unit_ids, 0, s.unit_ids.size() * sizeof s.unit_ids[0]);
   else
