@@ -231,14 +231,14 @@ TEST_P(DemoMapFiles, ObjectsAndPointsLieWhereTheMissionSays) {
   EXPECT_TRUE(on_border) << "no record on the border rings";
 
   ASSERT_EQ(points.size(), 400u);
-  for (int p = 0; p < 5; ++p) {
+  for (int p = 0; p < 8; ++p) {
     const int x = int16_t(u16_at(points, 4 * p)), y = int16_t(u16_at(points, 4 * p + 2));
     EXPECT_TRUE(x >= 4 && y >= 4 && x < n - 4 && y < n - 4) << "point " << p << " on the border";
   }
   const uint32_t bridge = cell_flags(u16_at(points, 4), u16_at(points, 6));
   EXPECT_EQ((bridge >> 8) & 7, uint32_t(GROUND_WATER));
   EXPECT_NE(cell_flags(u16_at(points, 8), u16_at(points, 10)) & kCrossing, 0u);
-  EXPECT_EQ(u16_at(points, 4 * 5), 0) << "points past the fifth are unset";
+  EXPECT_EQ(u16_at(points, 4 * 8), 0) << "points past the eighth (the early wings' targets) are unset";
 }
 
 TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
@@ -247,14 +247,16 @@ TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
     size_t size;
   } sizes[] = {
       {"mis_players", 4 + 3 * 353}, {"mis_woofers", 4 + 3 * 78}, {"mis_groups", 100 * 27},
-      // ten scripts of 125 words in all
-      {"mis_scripts", 4 + 10 * 4 + 4 * 125}, {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 17 * 16},
+      // eleven scripts of 157 words in all
+      {"mis_scripts", 4 + 11 * 4 + 4 * 157}, {"mis_support", 16 * 20 + 61 * 5 + 43 + 52 + 47}, {"mis_unitnames", 17 * 16},
       // 46 start units carrying 22 (two squads of four among them), 11 of the computer's
       // own groups carrying 4, the garrison scene's 10 carrying 2; on the small map the
-      // gun park of 8 more carrying 6, the vans' and engineers' 11 carrying 4 and the two
-      // vehicle platoons of 5 carrying 5 each; on the large map the three players' companies.
-      {"mis_mapunits", size_t(4 + (46 + 11 + 10 + (GetParam() == 256 ? 3 * DEMO_COMPANY_UNITS : 8 + 11 + 10)) * 13 +
-                              (22 + 4 + 2 + (GetParam() == 256 ? 0 : 6 + 4 + 10)) * 6)},
+      // gun park of 8 more carrying 6, the vans' and engineers' 11 carrying 4, the two
+      // vehicle platoons of 5 carrying 5 each, the start view's 13 carrying 9 with the
+      // garrisons' 4 and the computer's soldiers' scene of 21 carrying 8; on the large map
+      // the van by its gun (2 carrying 3) and the three players' companies.
+      {"mis_mapunits", size_t(4 + (46 + 11 + 10 + (GetParam() == 256 ? 2 + 3 * DEMO_COMPANY_UNITS : 8 + 11 + 10 + 17 + 21)) * 13 +
+                              (22 + 4 + 2 + (GetParam() == 256 ? 3 : 6 + 4 + 10 + 9 + 8)) * 6)},
   };
   for (const auto& s : sizes) EXPECT_EQ(file(s.name).size(), s.size) << s.name;
   const std::vector<uint8_t> woofers = file("mis_woofers");

@@ -137,8 +137,10 @@ TEST_F(DemoMissionLoad, StartUnitsStandWithCrewsAndPassengersBesideTheEntryPoint
   }
   // Six manned towed guns and the emplacement; in the gun park one gun with a single
   // soldier, a howitzer and a flak gun with two each and the enemy's emplacement; the
-  // garrison scene's emplacement.
-  EXPECT_EQ(crews, 2 * 6 + 1 + 1 + 2 + 2 + 1 + 1);
+  // garrison scene's emplacement; the start view's gun and emplacement; the
+  // enemy's gun of one crew soldier by its soldiers, its two guns outside their zone (two
+  // and one) and its shelling howitzer.
+  EXPECT_EQ(crews, 2 * 6 + 1 + 1 + 2 + 2 + 1 + 1 + 2 + 1 + 1 + 2 + 1 + 2);
   EXPECT_GE(passengers, 5);
 
   // Entry points and groups as mis_support has them.

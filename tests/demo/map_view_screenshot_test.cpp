@@ -94,13 +94,23 @@ TEST(MapViewScreenshot, TheDemoShowsTheLandmarkAndTheRiverUnderTheFog) {
     }
 
   // Every pixel at a water cell's centre is a colour the water tile takes at some light,
-  // halved: nothing sees the river yet.
+  // halved where nothing sees the river yet, in full where the start view's units do, and
+  // between the two on the edge of their sight (where the fog shades it in part).
   const std::vector<uint16_t> palette = demo_terrain_palette();
   const std::vector<uint8_t> tiles = demo_terrain_tiles();
   std::set<uint16_t> water_colours;
   for (int row = 0; row < 64; ++row)
-    for (size_t i = 0; i < 1024; ++i)
-      water_colours.insert(halved(palette[size_t(row) * 256 + tiles[DEMO_TILE_WATER * 1024 + i]]));
+    for (size_t i = 0; i < 1024; ++i) water_colours.insert(palette[size_t(row) * 256 + tiles[DEMO_TILE_WATER * 1024 + i]]);
+  const auto watery = [&](uint16_t p) {
+    for (uint16_t c : water_colours) {
+      const uint16_t h = halved(c);
+      bool in = true;
+      for (const auto& [shift, mask] : {std::pair{11, 31}, {5, 63}, {0, 31}})
+        in = in && (p >> shift & mask) >= (h >> shift & mask) && (p >> shift & mask) <= (c >> shift & mask);
+      if (in) return true;
+    }
+    return false;
+  };
   const std::vector<uint8_t> flags = read_bytes(demo.path() / DEMO_MISSION_64 / "map_flags");
   ASSERT_EQ(flags.size(), size_t(4 * DEMO_SIZE * DEMO_SIZE));
   const std::vector<uint8_t> objects = read_bytes(demo.path() / DEMO_MISSION_64 / "map_objects");
@@ -113,7 +123,7 @@ TEST(MapViewScreenshot, TheDemoShowsTheLandmarkAndTheRiverUnderTheFog) {
       if (px < 0 || px >= VIEW_W || py < 0 || py >= VIEW_H) continue;
       if (px < DEMO_PANEL_W && py >= VIEW_H - DEMO_PANEL_H) continue;   // under the bottom panel
       ++checked;
-      EXPECT_TRUE(water_colours.count(pixel_565(png, px, py))) << "water cell " << x << "," << y;
+      EXPECT_TRUE(watery(pixel_565(png, px, py))) << "water cell " << x << "," << y;
     }
   EXPECT_GT(checked, 20) << "the river crosses the start view";
 

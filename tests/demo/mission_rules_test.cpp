@@ -31,7 +31,7 @@ TEST_F(MissionRules, DestroyingTheEnemyWinsThroughTheScript) {
   ASSERT_EQ(KorModule_Init(&profile_), 1);
   ASSERT_TRUE(play_until_running());
   EXPECT_EQ(g_script_memory.countdown, 1200 * 25) << "the first run set the clock";
-  EXPECT_EQ(g_mission.script_count, 10);
+  EXPECT_EQ(g_mission.script_count, 11);
   EXPECT_EQ(g_mission.scripts[0].words, nullptr) << "the set-up script finished";
   UNIT_WALK walk;
   while (UNIT* u = walk.next())

@@ -3,12 +3,15 @@
 // tank2's own turrets in another hue, and the firing flashes of 32 directions.
 #include "tools/mkdemo/demo_armour_pictures.h"
 
+#include "tools/mkdemo/demo_unit_colours.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "engine/files/rs2_writer.h"
 #include "engine/pictures/palette_writer.h"
+#include "tools/mkdemo/demo_unit_colours.h"
 #include "tools/rle/rle_codec.h"
 #include "world/descriptions/ani_file_writer.h"
 #include "world/descriptions/desc_list_writer.h"
@@ -209,7 +212,16 @@ bool demo_armour_pictures(FILES& files, std::string& error) {
   if (!pck_encode(demo_tank_pictures(), files["t34.pck"], error)) return false;
   // The anti-aircraft vehicle draws as a tank: the tank's pictures, its mount table and
   // eight barrel tables (ground 0-3, air 0-3) of the tank's muzzle points.
-  files["flakv.col"] = files["t34.col"];
+  // Its table is the tank's with hull and turret ramps of its own key colour (the hull's
+  // ending in it), so a screenshot tells it from the tanks.
+  std::vector<uint16_t> flakv = tank;
+  const uint16_t key = demo_key_colour("mzenit");
+  const int kr = (key >> 11) * 255 / 31, kg = (key >> 5 & 63) * 255 / 63, kb = (key & 31) * 255 / 31;
+  for (int i = 0; i < 16; ++i) {
+    flakv[size_t(DEMO_ARMOUR_HULL + i)] = rgb565(kr * (i + 4) / 19, kg * (i + 4) / 19, kb * (i + 4) / 19);
+    flakv[size_t(DEMO_ARMOUR_TURRET + i)] = rgb565(kr * (i + 4) / 27, kg * (i + 4) / 27, kb * (i + 4) / 27);
+  }
+  files["flakv.col"] = palette_encode(flakv);
   files["flakv.pck"] = files["t34.pck"];
   std::vector<std::pair<int32_t, int32_t>> flak = demo_tank_hot_points();
   flak.resize(32);

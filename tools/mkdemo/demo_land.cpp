@@ -130,6 +130,8 @@ bool demo_land_pictures(std::map<std::string, std::vector<uint8_t>>& files, std:
     h.open_state = 2;
     h.destroyed_state = uint8_t(k < 2 ? 3 : 4);
     h.centre_x = 2;
+    // The second value is the width of the bar drawn above the house.
+    h.values[1] = uint16_t(40 + 8 * k);
     for (int p = 0; p < place_counts[k]; ++p) {
       // Windows round the walls: firing positions on the block's edge, muzzles above them.
       const int side = p % 4, along = p / 4;

@@ -207,6 +207,12 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   records.push_back(object((l.n * 3 / 8 + 4) * 32, (l.road_y + 10) * 32, LAND_HOUSE, 2));
   // A house in the start view, west of the landmark (the map's centre).
   records.push_back(object((l.n / 2 - 10) * 32, (l.n / 2 - 2) * 32, LAND_HOUSE, 1));
+  // On the small map a house of four places on the east bank at the start view's edge,
+  // which the enemy's riflemen beside it garrison.
+  if (l.n < 256) records.push_back(object(DEMO_ENEMY_HOUSE_X * 32, DEMO_ENEMY_HOUSE_Y * 32, LAND_HOUSE, 2));
+  // On the small map an empty house of four places in the north-east, among the enemy's
+  // soldiers of every behaviour.
+  if (l.n < 256) records.push_back(object(DEMO_AI_HOUSE_X * 32, DEMO_AI_HOUSE_Y * 32, LAND_HOUSE, 2));
   // The bridge site where the main road meets the river, damaged (state 2, still open):
   // work for the computer's engineer truck.
   const int bridge_x = l.river_centre(l.road_y) - l.river_half();
@@ -271,6 +277,9 @@ std::vector<MISSION_PLAYER> players() {
   list[2].side = 2, list[2].nation = 2, list[2].colour = rgb565(60, 200, 60), list[2].home_direction = 4;
   add_air_support(list[0]);
   add_air_support(list[1]);
+  // The early calls take our spotter and second transport: one more of each stays ready.
+  list[0].planes[1].planes = 2;
+  list[0].planes[3].planes = 2;
   return list;
 }
 
@@ -388,6 +397,53 @@ void add_towing_and_engineers(ADD& add, CARRY& carry) {
   add("rifle", 45, 53, 1, 16);
 }
 
+// The small map's start view holds our units of every class between the house west of
+// the landmark and the main road (guns and emplacement manned, the car and the van
+// loaded), a crate of nobody, the ally's riflemen who garrison that house and the enemy's
+// who garrison the house on the east bank; all away from the squads and the tanks. The
+// flak gun before the bridge is the view's anti-aircraft gun; no anti-aircraft unit stands
+// here, under the way of the enemy's bombers to our start, where the platoon's vehicle
+// meets them. The howitzer is nobody's: manned, it would shell the computer's holding
+// armour across the river and draw it over.
+template <class ADD, class CARRY>
+void add_start_view_set(ADD& add, CARRY& carry, uint8_t ally_group, uint8_t enemy_group) {
+  // Rows two cells apart, each two cells further east, so that every unit stays inside
+  // the view's west edge and two cells or more from the river.
+  const struct {
+    const char* type;
+    int row, column;
+    const char* inside;
+    int n;
+  } set[] = {
+      {"rifle", 0, 0, "", 0},       {"jeep", 0, 1, "rifle", 2},   {"van", 0, 2, "rifle", 2},
+      {"atg", 1, 0, "crew", 2},     {"howitzer", 1, 1, "", 0},     {"mg", 1, 3, "crew", 1},
+      {"katya", 2, 0, "", 0},       {"engineer", 2, 1, "", 0},    {"su85", 2, 2, "", 0},      {"crate", 2, 3, "", 0},
+      {"t34", 3, 0, "", 0},         {"t34cmd", 3, 1, "", 0},      {"carrier", 3, 2, "rifle", 2},
+  };
+  for (const auto& u : set) {
+    const int x = DEMO_VIEW_SET_X + 2 * u.row + 2 * u.column - (u.row == 3 ? 1 : 0), y = DEMO_VIEW_SET_Y + 2 * u.row;
+    MISSION_UNIT& m = add(u.type, x, y, std::string(u.type) == "crate" ? 12 : 0, 0);
+    if (u.n) carry(m, u.inside, u.n);
+  }
+  // The garrisons: two riflemen each at their house's entry, two cells east of its site.
+  for (int k = 0; k < 2; ++k) {
+    add("rifle", DEMO_VIEW_HOUSE_X + 2, DEMO_VIEW_HOUSE_Y + k, 2, 0).percent.group = ally_group;
+    MISSION_UNIT& e = add("rifle", DEMO_ENEMY_HOUSE_X + 2, DEMO_ENEMY_HOUSE_Y + k, 1, 16);
+    e.percent.group = enemy_group, e.percent.returns = 0;
+  }
+}
+
+// The large map's van with a rifleman aboard beside a two-crew gun it may take in tow, on
+// our bank north of the main road (as the small map's pair).
+template <class OPEN, class ADD, class CARRY>
+void add_van_by_gun(const LAYOUT& l, OPEN& open, ADD& add, CARRY& carry) {
+  const int y = l.road_y - 20;
+  int x = l.n / 10;
+  while (!open(x, y) || !open(x + 3, y)) ++x;
+  carry(add("van", x, y, 0, 0), "rifle", 1);
+  carry(add("atg", x + 3, y, 0, 0), "crew", 2);
+}
+
 // By the house south of the main road on the west bank, away from the start view: a manned
 // and an empty emplacement with riflemen and a van beside them, crates of one kind and of
 // both with an engineer truck short of rounds, riflemen at the house's entry (two cells
@@ -418,6 +474,12 @@ constexpr uint8_t ENEMY_GROUP = 5;
 enum : uint8_t {
   AI_HOLD_GROUP = 10, AI_HUNT_GROUP, AI_CAR_GROUP, AI_FETCH_GROUP, AI_VAN_GROUP, AI_ENGINEER_GROUP, AI_ROCKET_GROUP,
   AI_COMPANY_HOLD_GROUP = 20, AI_COMPANY_HUNT_GROUP,
+  // The garrisons of the small map's start view: the ally's and the enemy's.
+  AI_ALLY_HOUSE_GROUP = 30, AI_HOUSE_GROUP,
+  // The small map's soldiers of every behaviour and what they may man (numbers as
+  // DEMO_AI_SOLDIER_GROUPS has them), the guns left outside their zones, the howitzer
+  // shelling our start.
+  AI_GUN_OWNERS_GROUP = 41, AI_OUTSIDE_GROUP = 45, AI_SHELLING_GROUP = 46,
 };
 
 void set_ai_groups(std::vector<MISSION_GROUP>& groups) {
@@ -432,6 +494,18 @@ void set_ai_groups(std::vector<MISSION_GROUP>& groups) {
       {AI_VAN_GROUP, 8, kWander, 4, 4},        {AI_ENGINEER_GROUP, 9, kRepair | kBuild, 2, 0},
       {AI_ROCKET_GROUP, 10, 0, 2, 2},          {AI_COMPANY_HOLD_GROUP, 5, kWander, 2, 2},
       {AI_COMPANY_HUNT_GROUP, 6, kHuntWander, 2, 2},
+      // The enemy's garrison holds fire until its house is hit.
+      {AI_ALLY_HOUSE_GROUP, 2, 0, 1, 1},       {AI_HOUSE_GROUP, 2, 1u << 21, 2, 2},
+      // The soldiers' groups: holding with hold fire until hit (21), hunting their own
+      // group's guns only (7), holding and wandering without other groups' howitzers or
+      // houses (13, 19), hunting and wandering with hold fire while quiet (20), holding the
+      // first zone.
+      {DEMO_AI_SOLDIER_GROUPS[0], 2, 1u << 21, 2, 2}, {DEMO_AI_SOLDIER_GROUPS[1], 3, 1u << 7, 2, 2},
+      {DEMO_AI_SOLDIER_GROUPS[2], 5, kWander | 1u << 13 | 1u << 19, 2, 2},
+      {DEMO_AI_SOLDIER_GROUPS[3], 6, kHuntWander | 1u << 20, 2, 2}, {DEMO_AI_SOLDIER_GROUPS[4], 4, 0, 2, 1},
+      // The guns' crews hold the wood from outside it; the howitzer holds the east bank
+      // and prefers to shell the west bank, our start.
+      {AI_OUTSIDE_GROUP, 2, 0, 4, 4},          {AI_SHELLING_GROUP, 4, 0, 2, 1},
   };
   for (const auto& k : settings) {
     MISSION_GROUP& g = groups[k.group];
@@ -466,6 +540,43 @@ void add_ai_units(const LAYOUT& l, const std::function<bool(int, int)>& open,
     if (type == "carrier" || type == "van" || type == "jeep")
       m.contained.push_back({MISSION_PERCENT{u.group, 100, 100, 0, 0}, start_type("rifle")});
   }
+}
+
+// The small map's north-east of the east bank: the enemy's soldiers of modes 2, 3, 5, 6
+// and 4 (two each) near what they may man or must leave alone: an anti-tank gun of the
+// first group with one crew soldier of it (room for a second), a howitzer of another group,
+// a flak gun, an empty emplacement, a stopped car and the empty house. By the wood's
+// north edge, outside the wood their crews hold, a gun with two crew and one with one, and
+// a van that fetches guns; in the north a howitzer whose crew holds the east bank and
+// prefers to shell the west, within reach of where our early paratroopers land.
+template <class ADD>
+void add_ai_soldier_scene(ADD& add) {
+  const uint8_t* g = DEMO_AI_SOLDIER_GROUPS;
+  auto unit = [&](const char* type, int x, int y, uint8_t group, const char* crew, int n) -> MISSION_UNIT& {
+    MISSION_UNIT& u = add(type, x, y, 1, 16);
+    u.percent.group = group, u.percent.returns = 0;
+    for (int k = 0; k < n; ++k) u.contained.push_back({MISSION_PERCENT{group, 100, 100, 0, 0}, start_type(crew)});
+    return u;
+  };
+  unit("atg", 55, 5, g[0], "crew", 1);
+  unit("howitzer", 58, 5, AI_GUN_OWNERS_GROUP, "", 0);
+  unit("flak", 54, 9, AI_GUN_OWNERS_GROUP, "", 0);
+  unit("mg", 56, 9, AI_GUN_OWNERS_GROUP, "", 0);
+  // The car and the van carry a rifleman of their groups, as every carrier of the demo does.
+  unit("jeep", 58, 9, ENEMY_GROUP, "rifle", 1);
+  const struct {
+    int x, y;
+  } soldiers[5][2] = {{{57, 7}, {58, 7}}, {{54, 11}, {55, 11}}, {{57, 11}, {58, 11}}, {{53, 12}, {54, 12}},
+                      {{56, 12}, {57, 12}}};
+  for (int k = 0; k < 5; ++k)
+    for (const auto& at : soldiers[k]) unit("rifle", at.x, at.y, g[k], "", 0);
+  unit("atg", 49, 41, AI_OUTSIDE_GROUP, "crew", 2);
+  unit("atg", 53, 41, AI_OUTSIDE_GROUP, "crew", 1);
+  unit("van", 56, 41, AI_FETCH_GROUP, "rifle", 1);
+  unit("howitzer", 46, 4, AI_SHELLING_GROUP, "crew", 2);
+  // Its group's two riflemen on the east shore watch the west bank where our early
+  // paratroopers land.
+  for (int k = 0; k < 2; ++k) unit("rifle", 41, 8 + k, AI_SHELLING_GROUP, "", 0);
 }
 
 // The small map's vehicle platoons, one per side (ours on the west bank north of the road,
@@ -602,6 +713,9 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   add_garrison_scene(l, add, carry);
   if (l.n < 256) add_gun_park(l, open, add, carry);
   if (l.n < 256) add_towing_and_engineers(add, carry);
+  if (l.n >= 256) add_van_by_gun(l, open, add, carry);
+  if (l.n < 256) add_start_view_set(add, carry, AI_ALLY_HOUSE_GROUP, AI_HOUSE_GROUP);
+  if (l.n < 256) add_ai_soldier_scene(add);
   if (l.n < 256) add_platoons(l, map, objects, list);
   if (l.n >= 256) {
     add_companies(l, map, objects, list);
@@ -735,7 +849,13 @@ const char* const SCRIPT_LISTING =
     "\n"
     "2 timer_due if waypoints_clear 1 waypoint 0 target_point 3 0 1 air_along done\n"
     "\n"
-    "3 timer_due if 1 2 1 0 air_at_point done\n";
+    "3 timer_due if 1 2 1 0 air_at_point done\n"
+    "\n"
+    "- early calls: a wing of every kind for us north of the copse (points 5 and 6), the\n"
+    "- enemy's spotter and second transport over the east bank's south (point 7); its\n"
+    "- bombers and first transport stay for the raids\n"
+    "1 0 0 5 air_at_point 1 1 0 5 air_at_point 1 2 0 6 air_at_point 1 3 0 6 air_at_point\n"
+    "1 1 1 7 air_at_point 1 3 1 7 air_at_point done\n";
 
 // Operation names of the listing.
 const std::pair<const char*, uint32_t> SCRIPT_OPERATIONS[] = {
@@ -794,6 +914,10 @@ std::vector<MISSION_GROUP> mission_groups() {
   return groups;
 }
 
+bool demo_assemble_scripts(const char* listing, std::vector<std::vector<uint32_t>>& scripts, std::string& error) {
+  return assemble_scripts(listing, scripts, error);
+}
+
 bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, std::string& error) {
   if (size != 64 && size != 256) {
     error = "the demo missions are 64 or 256 cells wide";
@@ -812,6 +936,12 @@ bool demo_mission(int size, std::map<std::string, std::vector<uint8_t>>& files, 
       {int16_t(l.river_centre(l.crossing_y0)), int16_t(l.crossing_y0)},   // 2 the crossing site
       {int16_t(l.village_x), int16_t(l.village_y)},    // 3 the village
       {int16_t(l.n - l.n / 8), int16_t(l.road_y)},     // 4 the enemy's start
+      // The early wings' targets, on the approaches from each player's home border: ours
+      // from the north (a bomber's and a spotter's, the transports' beside it), the enemy's
+      // from the south, each away from the units.
+      {int16_t(l.n / 2 - 6), int16_t(6)},              // 5 our bomber's and spotter's
+      {int16_t(l.n / 2 + 3), int16_t(8)},              // 6 our transports' drop, by the river
+      {int16_t(l.n * 2 / 3), int16_t(l.n - 6)},        // 7 the enemy's spotter's and transport's
   };
   // Entry points in the middle of each border side: a border cell of 3 or n - 4 makes
   // the spots run along the first interior row or column, facing into the map.

@@ -15,6 +15,7 @@
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_pictures.h"
 #include "tools/mkdemo/demo_sight.h"
+#include "tools/mkdemo/demo_skirmish.h"
 #include "tools/mkdemo/demo_texts.h"
 #include "tools/mkdemo/demo_units.h"
 
@@ -135,7 +136,8 @@ bool missions(const fs::path& out, std::string& error) {
     FILES files;
     if (!demo_mission(size, files, error) || !write_files(out / folder, files, error)) return false;
   }
-  return true;
+  FILES skirmish;
+  return demo_skirmish(skirmish, error) && write_files(out / DEMO_MISSION_SKIRMISH, skirmish, error);
 }
 }  // namespace
 

@@ -10,6 +10,7 @@ constexpr char DEMO_SOUND_FOLDER[] = "sound";
 constexpr char DEMO_MUSIC_FOLDER[] = "music";
 constexpr char DEMO_MISSION_64[] = "missions/demo64";
 constexpr char DEMO_MISSION_256[] = "missions/demo256";
+constexpr char DEMO_MISSION_SKIRMISH[] = "missions/skirmish";
 
 // Writes the data set into out_folder (created when missing); the profile
 // "PolTest.ini" and the text table are taken from source_folder's data/ folder.

@@ -40,8 +40,9 @@ HIT_TYPE hit(const char* name, int32_t range, int32_t falloff, int32_t mode, int
   return h;
 }
 
-// The soldiers' and the houses' AI keys are left out: those waits keep their defaults,
-// while the vehicles' are set (shorter than the defaults, so the demo's tanks act soon).
+// The soldiers' AI keys are left out: those waits keep their defaults, while the
+// vehicles' are set (shorter than the defaults, so the demo's tanks act soon) and the
+// houses' (a garrison under fire nobody answers leaves a little sooner).
 std::string without_default_ai_keys(const std::string& text) {
   std::string out;
   size_t at = 0;
@@ -49,7 +50,7 @@ std::string without_default_ai_keys(const std::string& text) {
     size_t end = text.find('\n', at);
     end = end == std::string::npos ? text.size() : end + 1;
     const std::string line = text.substr(at, end - at);
-    if (line.rfind("ai_sold", 0) != 0 && line.rfind("ai_domwaitunload", 0) != 0) out += line;
+    if (line.rfind("ai_sold", 0) != 0) out += line;
     at = end;
   }
   return out;
@@ -71,7 +72,7 @@ MISC_DESC demo_misc() {
   m.ai_katyawaitrndmove = {80, 70};
   m.ai_katyawaittozonemove = {8, 2};
   m.ai_katyaminfireunits = 12;
-  m.ai_domwaitunload = 10;
+  m.ai_domwaitunload = 8;
   m.winscore = 500;
   m.loosescore = 100;
   for (int n = 0; n < RANKS; ++n) m.starscore[n] = 100 * (n + 1) * (n + 1);

@@ -8,6 +8,7 @@
 
 #include "engine/files/rs2_writer.h"
 #include "tools/mkdemo/demo_armour_pictures.h"
+#include "tools/mkdemo/demo_unit_colours.h"
 #include "units/movement/move_curves_writer.h"
 #include "engine/pictures/palette_writer.h"
 #include "tools/rle/rle_codec.h"
@@ -33,9 +34,11 @@ std::vector<uint8_t> body_sprite(int w, int h, int d, int base, uint8_t tag) {
     for (int x = 0; x < side; ++x) {
       const double px = x - side / 2.0, py = (y - side / 2.0) * 2;
       const double u = px * c + py * s, v = -px * s + py * c;
-      if (std::fabs(u) > w / 2.0 || std::fabs(v) > h / 2.0) continue;
+      const bool core = std::abs(x - side / 2) <= DEMO_KEY_CORE && std::abs(y - side / 2) <= DEMO_KEY_CORE / 2;
+      if (!core && (std::fabs(u) > w / 2.0 || std::fabs(v) > h / 2.0)) continue;
       const size_t at = size_t(y) * side + x;
-      image.index[at] = uint8_t(base + (u > w / 4.0 ? 15 : 6 + (x + y) % 4));
+      // The front and the core round the anchor show the key entry (base + 15).
+      image.index[at] = uint8_t(base + (core || u > w / 4.0 ? 15 : 6 + (x + y) % 4));
       image.mask[at] = 1;
     }
   return rle_encode(image, tag);
@@ -53,6 +56,21 @@ std::vector<uint16_t> colours(int r, int g, int b) {
   std::vector<uint16_t> out(256);
   out[0] = RLE_DIRECT_KEY;
   for (int i = 1; i < 256; ++i) out[i] = rgb565(r * i / 255, g * i / 255, b * i / 255);
+  return out;
+}
+
+// The table of a body type: the ramp from 16 climbs to its class's key colour at
+// DEMO_KEY_INDEX; without a key colour, the demo's plain hue.
+std::vector<uint16_t> body_colours(const char* file) {
+  const uint16_t key = demo_key_colour(file);
+  std::vector<uint16_t> out = colours(200, 180, 120);
+  if (!key) return out;
+  const int r = (key >> 11) * 255 / 31, g = (key >> 5 & 63) * 255 / 63, b = (key & 31) * 255 / 31;
+  for (int i = 16; i < DEMO_KEY_INDEX; ++i) {
+    const int k = i - 16 + 4;
+    out[size_t(i)] = rgb565(r * k / 19, g * k / 19, b * k / 19);
+  }
+  out[DEMO_KEY_INDEX] = key;
   return out;
 }
 
@@ -84,7 +102,7 @@ bool add_pack(FILES& files, const std::string& file, int n, int w, int h, int ba
 // Graphics of one unit type: colour table, sprites and hot entries (0: no .hot).
 bool add_graphics(FILES& files, const std::string& file, int sprites, int hot_entries, int w, int h,
                   std::string& error) {
-  files[file + ".col"] = palette_encode(colours(200, 180, 120));
+  files[file + ".col"] = palette_encode(body_colours(file.c_str()));
   if (hot_entries) files[file + ".hot"] = hot_circle(hot_entries, 16);
   return add_pack(files, file, sprites, w, h, 16, error);
 }
@@ -160,7 +178,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
   add_desc(files, "units", "rifle",
            "name Rifleman\nfile rifle\n" + soldier +
                "shot1_id bullet\nshot1_range 96 160\nshot1_damage 8 12\nshot1_delay 12 30\nshot1_sound shot 0.4\n"
-               "ammo1 60\nshot1_useammo 1 1\nshot1_reloadtime 20 12\nshot1_expa 4 2\n"
+               "ammo1 60\nshot1_useammo 1 1\nshot1_reloadtime 20 12\nshot1_expa 4 2\nshot1_animation mgflash\n"
                "mineammo 3\nlayminetime 40 20\ngetminetime 30 15\n"
                // A grenade for the ground: the second weapon, from the mines' counter.
                "canattackpoint 2\nammo2 30\nshot2_id shrapnel\nshot2_range 64 96\nshot2_deadzone 32 24\n"
@@ -203,7 +221,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "shot_id katyusha\nshot_range 600 800\nshot_deadzone 128 96\nshot_useammo 1 1\nammo1 48\n"
            "shot_burstshots 8 8\nshot_reloadtime 4 3\nshot_burstreloadtime 300 200\nshot_speed 12 4\n"
            "shot_accuracy 48 32\nshot_damage 60 80\nshot_animat smoke fl_smoke\nshot_sound shot 0.5\n"
-           "sayack 1 move radio\nsayack 1 attack_ground radio\n");
+           "sayack 1 move radio\nsayack 1 attack_ground radio\nshot_animation gunflash\n");
   // The crewed guns: pushed at a walk, turning their carriage slowly and their barrel
   // within maxgund of it; the crew's sight lengthened by bonus_sight.
   const std::string gun =
@@ -214,25 +232,26 @@ bool unit_descriptions(FILES& files, std::string& error) {
   add_desc(files, "units", "atg",
            "name \"Anti-tank gun\"\nfile atg\n" + gun +
                "shot_id tracer\nshot_range 400 480\nshot_deadzone 64 48\nshot_speed 16 20\nshot_animat muzzle fl_gun\n"
-               "shot_sound shot\nammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\n"
+               "shot_sound shot\nammo1 30\nshot_useammo 1 1\nshot_damage 50 70\nshot_reloadtime 50 30\nshot_animation gunflash\n"
                "canattackpoint 1\n");
   // The howitzer shells points far beyond its crew's sight with a wide-hitting shell.
   add_desc(files, "units", "howitzer",
            "name Howitzer\nfile howitzer\n" + gun +
                "shot_id hshell\nshot_range 640 800\nshot_deadzone 128 96\nshot_speed 8 10\nshot_accuracy 24 12\n"
                "shot_animat muzzle fl_gun\nshot_sound shot\nammo1 20\nshot_useammo 1 1\nshot_damage 80 100\n"
-               "shot_reloadtime 90 60\ncanattackpoint 1\n");
+               "shot_reloadtime 90 60\ncanattackpoint 1\nshot_animation gunflash\n");
   // The flak gun: shrapnel at the ground with its barrel down, flak shells at planes.
   add_desc(files, "units", "flak",
            "name \"Flak gun\"\nfile flak\n" + gun +
                "shot_id shrapnel\nshot_range 240 300\nshot_deadzone 32 24\nshot_speed 12 16\nshot_sound shot\n"
                "ammo1 40\nshot_useammo 1 1\nshot_damage 20 30\nshot_reloadtime 30 20\n"
                "shot1_id flakshell\nshot1_range 400 480\nshot1_speed 12 16\nshot1_sound shot 0.6\nammo2 60\n"
-               "shot1_useammo 2 1\nshot1_damage 40 60\nshot1_reloadtime 20 12\n");
+               "shot1_useammo 2 1\nshot1_damage 40 60\nshot1_reloadtime 20 12\nshot_animation mgflash\n"
+               "shot1_animation gunflash\n");
   add_desc(files, "units", "mg",
            "name \"Machine gun nest\"\nfile mg\nhealth 60\nart crew\ngunturndelay 2\naninum 1\nshot_id bullet\n"
            "shot_range 160 200\nammo1 200\nshot_useammo 1 1\nshot_damage 6 8\nshot_burstshots 5 6\nshot_reloadtime 3 2\n"
-           "shot_burstreloadtime 30 20\n");
+           "shot_burstreloadtime 30 20\nshot_animation mgflash\n");
   add_desc(files, "units", "crate",
            "name \"Ammunition crate\"\nart crew\nani 9\nhealth 10\nammo1 100\nammo2 20\nparaani 2\nreload1 1 2\n"
            "reload2 1 3\n");
