@@ -1,7 +1,6 @@
 // The demo mission's computer-player vans in the session's own loop: within 1500 ticks
 // one of them is sent to a gun that waits for a tractor (or fetches a passenger), and
-// nothing is reported. A mission where no gun of the computer's ever waits for a tractor
-// gives its vans nothing to fetch; the test says so and skips.
+// nothing is reported.
 #include <gtest/gtest.h>
 
 #include "game/game_state.h"
@@ -40,8 +39,9 @@ TEST_F(ComputerVan, ItsVanFetchesWithinFifteenHundredTicks) {
   }
   KorModule_Done();
   EXPECT_EQ(reports(), 0u) << last_report();
-  // The vans fetch only guns that wait for a tractor: without one there is nothing to see.
-  if (!waiting_gun && !fetched) GTEST_SKIP() << "no gun of the computer player's waited for a tractor";
+  // The vans fetch only guns that wait for a tractor: the mission leaves some outside
+  // their zones.
+  EXPECT_TRUE(waiting_gun || fetched) << "no gun of the computer player's waited for a tractor";
   EXPECT_TRUE(fetched) << "a computer van set out to fetch";
 }
 

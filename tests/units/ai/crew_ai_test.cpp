@@ -871,3 +871,50 @@ TEST_F(CrewAiTest, TheHowitzersBestValueMustExceedTen) {
 
 }  // namespace
 }  // namespace crew_ai_test
+
+namespace crew_ai_test {
+namespace {
+
+TEST_F(PostAiTest, TheEmplacementCrewStaysOrLeavesByModeZoneAndBitSeven) {
+  for (int y = 4; y <= 9; ++y)
+    for (int x = 4; x <= 9; ++x) {
+      uint32_t& f = g_map.flags[map_cell_index(x, y)];
+      f = (f & ~CELL_ZONE_MASK) | 1u << CELL_ZONE_SHIFT;
+    }
+  for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    uint32_t flags;
+    int x;               // the emplacement's cell (x, 6): 6 in zone 1, 14 outside
+    uint8_t post_group;  // the emplacement's own group; its crew is of kGroup
+    bool leaves;
+  } cases[] = {
+      {"mode 2 in the zones", 2, 0, 6, kGroup, false},
+      {"mode 2 outside", 2, 0, 14, kGroup, true},
+      {"mode 4 stays anywhere", 4, 0, 14, kGroup, false},
+      {"mode 5 is not the emplacement's", 5, 0, 6, kGroup, true},
+      {"bit 7, a crew of another group", 2, 1u << 7, 6, kOther, true},
+      {"bit 7, the emplacement's own crew", 2, 1u << 7, 6, kGroup, false},
+  };
+  for (const Case& c : cases) {
+    MIS_GROUP& g = g_mis_groups[kGroup];
+    g = MIS_GROUP{};
+    g.mode = c.mode, g.flags = c.flags;
+    g.zone[0] = g.zone[1] = 1;
+    MACHINE_UNIT* m = nest(kPlayer, c.x, 6, 50);
+    m->crew[0].snapshot.state[0] = kGroup;
+    m->mis_group = c.post_group;
+    m->ai_think(0);
+    EXPECT_EQ(unit_orders_waiting(&m->orders), c.leaves ? 1 : 0) << c.what;
+    if (c.leaves) {
+      EXPECT_EQ(m->orders.entries[m->orders.head].code, ORDER_UNLOAD) << c.what;
+    }
+    delete_unit(m);
+  }
+  for (uint32_t& f : g_map.flags) f &= ~CELL_ZONE_MASK;
+  for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+}
+
+}  // namespace
+}  // namespace crew_ai_test
