@@ -75,13 +75,15 @@ SESSION_STATE g_session;
 // Headless runs: TOLVAR_AUTOQUIT_FRAMES=N, the local player quits as through the menu's quit
 // page after N frames of the running game; TOLVAR_AUTOQUIT_TURNS=N, it leaves through the leave command once N
 // turns have run, so that every machine of a network game given the same N ends after the
-// same turn.
+// same turn, or as soon as the game has recorded the local player's result (nobody is there
+// to press the end box's leave).
 long autoquit_after(const char* variable) {
   const char* text = std::getenv(variable);
   return text && *text ? std::atol(text) : 0;
 }
 long g_frames_played = 0;
 bool g_turns_quit = false;
+bool g_started_in_command = false;  // the local player commanded when the game began
 
 void pump() { loadscreen_pump(); }
 void step(int n) { loadscreen_set_step(n); }
@@ -293,6 +295,7 @@ int game_play_wait_loading() {
   tick_list_remove(game_play_wait_loading);
   g_frames_played = 0;
   g_turns_quit = false;
+  g_started_in_command = !local_player_not_playing();
   auto_save_reset();
   tick_list_add(PRIORITY_GAME, game_play_tick);
   return 1;
@@ -309,7 +312,9 @@ int game_play_tick() {
   auto_save_check(uint16_t(net_machine().drv.store.turn - 1));
   const long quit_turns = autoquit_after("TOLVAR_AUTOQUIT_TURNS");
   // Between two frames: the leave goes into the block of the turn after the N-th everywhere.
-  if (quit_turns > 0 && !g_turns_quit && long(uint16_t(net_machine().drv.store.turn - 1)) >= quit_turns) {
+  const bool result_recorded = g_started_in_command && local_player_not_playing();
+  if (quit_turns > 0 && !g_turns_quit &&
+      (result_recorded || long(uint16_t(net_machine().drv.store.turn - 1)) >= quit_turns)) {
     g_turns_quit = true;
     local_player_leave();
   }
