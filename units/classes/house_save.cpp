@@ -34,8 +34,9 @@ int HOUSE_UNIT::read_state(SAVE_READER* r) {
   // Occupants only in the places of the site's kind. A session's load reads the kinds with
   // the land's graphics, after the sections: its end checks the houses again
   // (house_places_fit).
+  // A house without a site has no places.
   HOUSE_KIND_INFO info{};
-  if (!house_site_used(site_index) || !house_kind_info(site_index, &info)) return 1;
+  if (house_site_used(site_index) && !house_kind_info(site_index, &info)) return 1;
   const int p = house_place_past_kind(this, info);
   return p < 0 ? 1 : unit_save_fault(r, this, "occupant in place", unsigned(p));
 }

@@ -8,6 +8,8 @@
 #include "game/modes/cgame_modes.h"
 #include "game/save/save_sections.h"
 #include "save_fixture.h"
+#include "units/classes/house_unit.h"
+#include "units/unit_table.h"
 #include "world/map/map_state.h"
 
 namespace {
@@ -204,6 +206,44 @@ TEST_F(SaveSections, ADamagedSavedGameFailsTheStart) {
     started_ = false;
     EXPECT_TRUE(fs::is_empty(demo_.path() / "XCHNG" / "FROMGAME"));
   }
+}
+
+// A session's load knows the house kinds only after its sections: an occupant past its
+// house's places is refused at the end, the start fails under SAVER.
+TEST_F(SaveSections, AGarrisonPastItsHousesPlacesFailsTheStart) {
+  // The units' blocks in list order, each after its two identities.
+  size_t at = ends_[UNITS - 1] + 4 + 53252 + 4, house_at = 0;
+  int count = -1;
+  for (UNIT* u = g_unit_table.first; u && count < 0; u = u->next_unit) {
+    Bytes block;
+    SAVE_STREAM s;
+    save_stream_open_memory(&s, &block);
+    u->write_state(&s);
+    save_stream_close(&s);
+    HOUSE_KIND_INFO info{};
+    const auto* house = dynamic_cast<HOUSE_UNIT*>(u);
+    if (house && house->places[0].description && house_info(house, &info) && info.places < HOUSE_PLACES)
+      count = info.places, house_at = at + 8;
+    at += 8 + block.size();
+  }
+  ASSERT_GE(count, 1) << "the demo mission has a garrisoned house with a free place";
+  ASSERT_EQ(save_game_single("H.sss"), 1) << last_report();
+  prepare(save_path("H.sss"));
+  Bytes body = read_bytes(demo_.path() / "XCHNG" / "game.sav");
+  ASSERT_EQ(body.size(), body_.size());
+  constexpr size_t kCommon = 131, kSnap = 14;
+  // The first place's record copied to the first place past the kind's count.
+  std::copy_n(body.begin() + ptrdiff_t(house_at + kCommon), kSnap,
+              body.begin() + ptrdiff_t(house_at + kCommon + kSnap * size_t(count)));
+  write_bytes(demo_.path() / "XCHNG" / "game.sav", body);
+  KorModule_Done();
+  started_ = false;
+  error_report_trace_reset();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(start_saved(), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(error_report_trace().last_tag, "SAVER") << last_report();
+  EXPECT_NE(said.find("occupant in place " + std::to_string(count)), std::string::npos) << said;
 }
 
 }  // namespace
