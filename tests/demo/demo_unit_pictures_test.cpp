@@ -37,9 +37,18 @@ TEST(DemoUnitPictures, EveryClassHasItsPicturesHotTableAndKeyColour) {
   const struct {
     const char* file;
     uint32_t pictures, hot_bytes;
+    uint32_t shadows[2][2];  // the [first, end) places the class's layers draw as shadows
   } kinds[] = {
-      {"flakv", 288, 2304}, {"su85", 192, 512}, {"van", 256, 256},      {"engineer", 160, 0}, {"jeep", 160, 1024},
-      {"katya", 256, 2048}, {"atg", 352, 768},  {"howitzer", 352, 768}, {"flak", 448, 1280}, {"mg", 66, 512},
+      {"flakv", 288, 2304, {}},
+      {"su85", 192, 512, {{160, 192}, {0, 0}}},
+      {"van", 256, 256, {{192, 256}, {0, 0}}},
+      {"engineer", 160, 0, {{96, 160}, {0, 0}}},
+      {"jeep", 160, 1024, {{96, 160}, {0, 0}}},
+      {"katya", 256, 2048, {{160, 256}, {0, 0}}},
+      {"atg", 352, 768, {{96, 160}, {224, 288}}},
+      {"howitzer", 352, 768, {{96, 160}, {224, 288}}},
+      {"flak", 448, 1280, {{64, 128}, {256, 384}}},
+      {"mg", 66, 512, {{33, 66}, {0, 0}}},
   };
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.file);
@@ -55,11 +64,15 @@ TEST(DemoUnitPictures, EveryClassHasItsPicturesHotTableAndKeyColour) {
       continue;
     }
     EXPECT_EQ(colour_at(col, DEMO_KEY_INDEX), key);
-    // Every body picture draws the key entry over the core round its anchor.
-    for (uint32_t i = 0; i < k.pictures; i += 37) {
+    // Every picture is in the coding its layer draws it with, shadows in the shadow coding
+    // and the rest blended; every body picture draws the key entry over the core round its anchor.
+    for (uint32_t i = 0; i < k.pictures; i += 7) {
       RleDecoded d;
       const std::vector<uint8_t> item = pack_item(pck, i);
       ASSERT_TRUE(rle_decode(item.data(), item.size(), d)) << i;
+      const bool shadow = (i >= k.shadows[0][0] && i < k.shadows[0][1]) || (i >= k.shadows[1][0] && i < k.shadows[1][1]);
+      EXPECT_EQ(d.format, shadow ? RLE_TAG_SHADOW : RLE_TAG_BLEND) << i;
+      if (shadow) continue;
       for (int dy = -DEMO_KEY_CORE / 2; dy <= DEMO_KEY_CORE / 2; ++dy)
         for (int dx = -DEMO_KEY_CORE; dx <= DEMO_KEY_CORE; ++dx) {
           const int x = -d.dx + dx, y = -d.dy + dy;

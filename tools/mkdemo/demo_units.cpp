@@ -21,7 +21,8 @@ typedef std::map<std::string, std::vector<uint8_t>> FILES;
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-// A body of w by h pixels turned to direction d of 32, shaded from colour index base.
+// A body of w by h pixels turned to direction d of 32, shaded from colour index base, in the
+// blended coding the unit layers draw with (or a shadow from its outline).
 std::vector<uint8_t> body_sprite(int w, int h, int d, int base, uint8_t tag) {
   const int side = std::max(w, h) + 2;
   RleImage image;
@@ -39,15 +40,24 @@ std::vector<uint8_t> body_sprite(int w, int h, int d, int base, uint8_t tag) {
       const size_t at = size_t(y) * side + x;
       // The front and the core round the anchor show the key entry (base + 15).
       image.index[at] = uint8_t(base + (core || u > w / 4.0 ? 15 : 6 + (x + y) % 4));
-      image.mask[at] = 1;
+      image.mask[at] = tag == RLE_TAG_SHADOW;  // the blended coding's mask marks 50 % runs
     }
   return rle_encode(image, tag);
 }
 
-// n pictures: facing i % 32, the size stepping every 32 pictures so every block differs.
-std::vector<std::vector<uint8_t>> body_pack(int n, int w, int h, int base) {
+// The pictures of a pack its layers draw with the shadow blit: [first, end) ranges.
+struct SHADOWS {
+  int first[2] = {0, 0}, end[2] = {0, 0};
+  bool has(int i) const { return (i >= first[0] && i < end[0]) || (i >= first[1] && i < end[1]); }
+};
+
+// n pictures: facing i % 32, the size stepping every 32 pictures so every block differs;
+// the shadows' places in the shadow coding, every other in the blended one.
+std::vector<std::vector<uint8_t>> body_pack(int n, int w, int h, int base, const SHADOWS& shadows) {
   std::vector<std::vector<uint8_t>> items;
-  for (int i = 0; i < n; ++i) items.push_back(body_sprite(w + (i / 32) % 3, h, i % 32, base, RLE_TAG_OPAQUE));
+  for (int i = 0; i < n; ++i)
+    items.push_back(body_sprite(w + (i / 32) % 3, h, i % 32, shadows.has(i) ? 0 : base,
+                                shadows.has(i) ? RLE_TAG_SHADOW : RLE_TAG_BLEND));
   return items;
 }
 
@@ -95,29 +105,30 @@ std::vector<uint8_t> hot_hitch(int r) {
   return hot_encode(points);
 }
 
-bool add_pack(FILES& files, const std::string& file, int n, int w, int h, int base, std::string& error) {
-  return pck_encode(body_pack(n, w, h, base), files[file + ".pck"], error);
+bool add_pack(FILES& files, const std::string& file, int n, int w, int h, int base, const SHADOWS& shadows,
+              std::string& error) {
+  return pck_encode(body_pack(n, w, h, base, shadows), files[file + ".pck"], error);
 }
 
 // Graphics of one unit type: colour table, sprites and hot entries (0: no .hot).
 bool add_graphics(FILES& files, const std::string& file, int sprites, int hot_entries, int w, int h,
-                  std::string& error) {
+                  const SHADOWS& shadows, std::string& error) {
   files[file + ".col"] = palette_encode(body_colours(file.c_str()));
   if (hot_entries) files[file + ".hot"] = hot_circle(hot_entries, 16);
-  return add_pack(files, file, sprites, w, h, 16, error);
+  return add_pack(files, file, sprites, w, h, 16, shadows, error);
 }
 
 // 80 groups of soldier pictures: 10 kinds x 8 directions, 4 frames each.
 std::vector<uint8_t> soldier_file() {
   std::vector<std::vector<std::vector<uint8_t>>> groups(80);
   for (int g = 0; g < 80; ++g)
-    for (int f = 0; f < 4; ++f) groups[g].push_back(body_sprite(4 + f % 2, 10, (g % 8) * 4, 32, RLE_TAG_OPAQUE));
+    for (int f = 0; f < 4; ++f) groups[g].push_back(body_sprite(4 + f % 2, 10, (g % 8) * 4, 32, RLE_TAG_BLEND));
   return soldier_graphics_encode(groups);
 }
 
 std::vector<uint8_t> para_file() {
   std::vector<std::vector<uint8_t>> sprites;
-  for (int f = 0; f < 4; ++f) sprites.push_back(body_sprite(14 + f, 8, 0, 48, RLE_TAG_OPAQUE));
+  for (int f = 0; f < 4; ++f) sprites.push_back(body_sprite(14 + f, 8, 0, 48, RLE_TAG_BLEND));
   for (int f = 0; f < 4; ++f) sprites.push_back(body_sprite(14 + f, 8, 0, 0, RLE_TAG_SHADOW));
   return para_pictures_encode(sprites);
 }
@@ -277,7 +288,7 @@ bool plane_graphics(FILES& files, std::string& error) {
     std::vector<std::vector<uint8_t>> pictures;
     for (int i = 0; i < 128; ++i)
       pictures.push_back(
-          body_sprite(p.length, p.width, (i % 64) / 2, i < 64 ? 16 : 0, i < 64 ? RLE_TAG_OPAQUE : RLE_TAG_SHADOW));
+          body_sprite(p.length, p.width, (i % 64) / 2, i < 64 ? 16 : 0, i < 64 ? RLE_TAG_BLEND : RLE_TAG_SHADOW));
     const std::string file = p.file;
     if (!pck_encode(pictures, files[file + ".pck"], error)) return false;
     files[file + ".col"] = palette_encode(colours(p.r, p.g, p.b));
@@ -290,14 +301,17 @@ bool unit_graphics(FILES& files, std::string& error) {
   struct KIND {
     const char* file;
     int sprites, hot_entries, w, h;
+    SHADOWS shadows;  // where the class's layers take shadows
   };
   const KIND kinds[] = {
-      {"su85", 192, 64, 20, 12},
-      {"van", 256, 32, 18, 10},  {"engineer", 160, 0, 18, 10}, {"jeep", 160, 128, 12, 8},  {"katya", 256, 256, 18, 10},
-      {"atg", 352, 96, 12, 6},   {"howitzer", 352, 96, 14, 6}, {"flak", 448, 160, 12, 8},  {"mg", 66, 64, 8, 6},
+      {"su85", 192, 64, 20, 12, {{160, 0}, {192, 0}}},     {"van", 256, 32, 18, 10, {{192, 0}, {256, 0}}},
+      {"engineer", 160, 0, 18, 10, {{96, 0}, {160, 0}}},   {"jeep", 160, 128, 12, 8, {{96, 0}, {160, 0}}},
+      {"katya", 256, 256, 18, 10, {{160, 0}, {256, 0}}},   {"atg", 352, 96, 12, 6, {{96, 224}, {160, 288}}},
+      {"howitzer", 352, 96, 14, 6, {{96, 224}, {160, 288}}}, {"flak", 448, 160, 12, 8, {{64, 256}, {128, 384}}},
+      {"mg", 66, 64, 8, 6, {{33, 0}, {66, 0}}},
   };
   for (const KIND& k : kinds)
-    if (!add_graphics(files, k.file, k.sprites, k.hot_entries, k.w, k.h, error)) return false;
+    if (!add_graphics(files, k.file, k.sprites, k.hot_entries, k.w, k.h, k.shadows, error)) return false;
   // The self-propelled gun's second table has no hull weapon while it faces round 8.
   std::vector<std::pair<int32_t, int32_t>> su85;
   for (int i = 0; i < 64; ++i) {
