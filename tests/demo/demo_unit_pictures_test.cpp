@@ -37,18 +37,18 @@ TEST(DemoUnitPictures, EveryClassHasItsPicturesHotTableAndKeyColour) {
   const struct {
     const char* file;
     uint32_t pictures, hot_bytes;
-    uint32_t shadows[2][2];  // the [first, end) places the class's layers draw as shadows
+    uint32_t shadows[3][2];  // the [first, end) places the class's layers draw as shadows
   } kinds[] = {
       {"flakv", 288, 2304, {}},
-      {"su85", 192, 512, {{160, 192}, {0, 0}}},
-      {"van", 256, 256, {{192, 256}, {0, 0}}},
-      {"engineer", 160, 0, {{96, 160}, {0, 0}}},
-      {"jeep", 160, 1024, {{96, 160}, {0, 0}}},
-      {"katya", 256, 2048, {{160, 256}, {0, 0}}},
-      {"atg", 352, 768, {{96, 160}, {224, 288}}},
-      {"howitzer", 352, 768, {{96, 160}, {224, 288}}},
-      {"flak", 448, 1280, {{64, 128}, {256, 384}}},
-      {"mg", 66, 512, {{33, 66}, {0, 0}}},
+      {"su85", 192, 512, {{160, 192}}},
+      {"van", 256, 256, {{192, 256}}},
+      {"engineer", 160, 0, {{96, 160}}},
+      {"jeep", 160, 1024, {{96, 160}}},
+      {"katya", 256, 2048, {{160, 256}}},
+      {"atg", 352, 768, {{96, 160}, {224, 288}, {320, 352}}},
+      {"howitzer", 352, 768, {{96, 160}, {224, 288}, {320, 352}}},
+      {"flak", 448, 1280, {{64, 128}, {256, 384}, {416, 448}}},
+      {"mg", 66, 512, {{33, 66}}},
   };
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.file);
@@ -70,7 +70,8 @@ TEST(DemoUnitPictures, EveryClassHasItsPicturesHotTableAndKeyColour) {
       RleDecoded d;
       const std::vector<uint8_t> item = pack_item(pck, i);
       ASSERT_TRUE(rle_decode(item.data(), item.size(), d)) << i;
-      const bool shadow = (i >= k.shadows[0][0] && i < k.shadows[0][1]) || (i >= k.shadows[1][0] && i < k.shadows[1][1]);
+      bool shadow = false;
+      for (const auto& range : k.shadows) shadow = shadow || (i >= range[0] && i < range[1]);
       EXPECT_EQ(d.format, shadow ? RLE_TAG_SHADOW : RLE_TAG_BLEND) << i;
       if (shadow) continue;
       for (int dy = -DEMO_KEY_CORE / 2; dy <= DEMO_KEY_CORE / 2; ++dy)

@@ -47,8 +47,12 @@ std::vector<uint8_t> body_sprite(int w, int h, int d, int base, uint8_t tag) {
 
 // The pictures of a pack its layers draw with the shadow blit: [first, end) ranges.
 struct SHADOWS {
-  int first[2] = {0, 0}, end[2] = {0, 0};
-  bool has(int i) const { return (i >= first[0] && i < end[0]) || (i >= first[1] && i < end[1]); }
+  int first[3] = {0, 0, 0}, end[3] = {0, 0, 0};
+  bool has(int i) const {
+    for (int r = 0; r < 3; ++r)
+      if (i >= first[r] && i < end[r]) return true;
+    return false;
+  }
 };
 
 // n pictures: facing i % 32, the size stepping every 32 pictures so every block differs;
@@ -304,11 +308,12 @@ bool unit_graphics(FILES& files, std::string& error) {
     SHADOWS shadows;  // where the class's layers take shadows
   };
   const KIND kinds[] = {
-      {"su85", 192, 64, 20, 12, {{160, 0}, {192, 0}}},     {"van", 256, 32, 18, 10, {{192, 0}, {256, 0}}},
-      {"engineer", 160, 0, 18, 10, {{96, 0}, {160, 0}}},   {"jeep", 160, 128, 12, 8, {{96, 0}, {160, 0}}},
-      {"katya", 256, 256, 18, 10, {{160, 0}, {256, 0}}},   {"atg", 352, 96, 12, 6, {{96, 224}, {160, 288}}},
-      {"howitzer", 352, 96, 14, 6, {{96, 224}, {160, 288}}}, {"flak", 448, 160, 12, 8, {{64, 256}, {128, 384}}},
-      {"mg", 66, 64, 8, 6, {{33, 0}, {66, 0}}},
+      {"su85", 192, 64, 20, 12, {{160}, {192}}},       {"van", 256, 32, 18, 10, {{192}, {256}}},
+      {"engineer", 160, 0, 18, 10, {{96}, {160}}},     {"jeep", 160, 128, 12, 8, {{96}, {160}}},
+      {"katya", 256, 256, 18, 10, {{160}, {256}}},     {"atg", 352, 96, 12, 6, {{96, 224, 320}, {160, 288, 352}}},
+      {"howitzer", 352, 96, 14, 6, {{96, 224, 320}, {160, 288, 352}}},
+      {"flak", 448, 160, 12, 8, {{64, 256, 416}, {128, 384, 448}}},
+      {"mg", 66, 64, 8, 6, {{33}, {66}}},
   };
   for (const KIND& k : kinds)
     if (!add_graphics(files, k.file, k.sprites, k.hot_entries, k.w, k.h, k.shadows, error)) return false;

@@ -2,6 +2,8 @@
 #include "world/descriptions/units/gun_desc.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "engine/files/tokenizer.h"
 #include "engine/maths/math.h"
@@ -12,6 +14,16 @@
 
 namespace {
 bool key_is(const LINE_TOKENIZER* t, const char* key) { return !strcmp(t->lower_text[0], key); }
+
+// The guns' layers draw the body's and barrel's shadows and the wreck's with the shadow
+// blit, every other picture with the blended one.
+RowCoding shadows_in(uint32_t index, std::initializer_list<std::pair<uint32_t, uint32_t>> blocks) {
+  for (const auto& [first, end] : blocks)
+    if (index >= first && index < end) return RowCoding::shadow;
+  return RowCoding::blend;
+}
+RowCoding towgun_coding(uint32_t index) { return shadows_in(index, {{96, 160}, {224, 288}, {320, 352}}); }
+RowCoding szenit_coding(uint32_t index) { return shadows_in(index, {{64, 128}, {256, 384}, {416, 448}}); }
 }  // namespace
 
 int parse_crew_key(UNIT_DESC* desc, const LINE_TOKENIZER* tokens, UNIT_DESC** crew, int allow_none) {
@@ -60,7 +72,7 @@ int TOWGUN_DESC::load_resources() {
 
 int TOWGUN_DESC::load_graphics() {
   if (graphics_loaded) return 1;
-  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, TOWGUN_SPRITES, &pack)) return 0;
+  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, TOWGUN_SPRITES, &pack, towgun_coding)) return 0;
   graphics_loaded = 1;
   return 1;
 }
@@ -97,7 +109,8 @@ int SZENIT_DESC::load_resources() {
 
 int SZENIT_DESC::load_graphics() {
   if (graphics_loaded) return 1;
-  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, own_sprites, SZENIT_SPRITES, &pack)) return 0;
+  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, own_sprites, SZENIT_SPRITES, &pack,
+                             szenit_coding)) return 0;
   // The wreck and its shadow where the towed guns' remains drawing finds them.
   memcpy(&sprites[288], &own_sprites[384], 32 * sizeof(RLE_SPRITE*));
   memcpy(&sprites[320], &own_sprites[416], 32 * sizeof(RLE_SPRITE*));

@@ -15,6 +15,8 @@
 namespace {
 constexpr const char* TAG = "ZR_UNITS_DESC";
 bool key_is(const LINE_TOKENIZER* t, const char* key) { return !strcmp(t->lower_text[0], key); }
+// The emplacement's layers draw its base's and weapon's shadows (33 .. 65) with the shadow blit.
+RowCoding machine_coding(uint32_t index) { return index >= 33 ? RowCoding::shadow : RowCoding::blend; }
 }  // namespace
 
 // ---- machine ----
@@ -42,7 +44,8 @@ int MACHINE_DESC::load_resources() {
 
 int MACHINE_DESC::load_graphics() {
   if (graphics_loaded) return 1;
-  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, MACHINE_SPRITES, &pack)) return 0;
+  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, MACHINE_SPRITES, &pack,
+                             machine_coding)) return 0;
   graphics_loaded = 1;
   return 1;
 }

@@ -18,14 +18,25 @@ constexpr const char* TAG = "ZR_UNITS_DESC";
 
 bool key_is(const LINE_TOKENIZER* t, const char* key) { return !strcmp(t->lower_text[0], key); }
 
+// The trucks' and the self-propelled gun's layers draw one block of their pack with the
+// shadow blit and every other picture with the blended one.
+RowCoding shadows_from(uint32_t index, uint32_t first, uint32_t end) {
+  return index >= first && index < end ? RowCoding::shadow : RowCoding::blend;
+}
+RowCoding samo_coding(uint32_t index) { return shadows_from(index, 160, 192); }
+RowCoding furg_coding(uint32_t index) { return shadows_from(index, 192, 256); }
+RowCoding gruz_jeep_coding(uint32_t index) { return shadows_from(index, 96, 160); }
+RowCoding katya_coding(uint32_t index) { return shadows_from(index, 160, 256); }
+
 // The van's and the jeep's graphics: their own colour table and sprite block, or those of
 // the description they take them from.
 template <class DESC>
-int load_own_graphics(DESC* d) {
+int load_own_graphics(DESC* d, PACK_CODING coding) {
   if (d->graphics_loaded) return 1;
   if (!d->file_name[0]) return d->source ? d->source->load_graphics() : 0;
   if (!load_colours_and_pack(PAL_KIND_GAME_FADED, d->file_name, d->colours, d->graphics.sprites,
-                             uint32_t(sizeof d->graphics.sprites / sizeof d->graphics.sprites[0]), &d->graphics.pack))
+                             uint32_t(sizeof d->graphics.sprites / sizeof d->graphics.sprites[0]), &d->graphics.pack,
+                             coding))
     return 0;
   d->graphics.colours = d->colours;
   d->graphics_loaded = 1;
@@ -245,7 +256,7 @@ int SAMO_DESC::load_resources() { return read_hot_tables(file_name, 0, hot, 2); 
 
 int SAMO_DESC::load_graphics() {
   if (graphics_loaded) return 1;
-  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, 192, &pack)) return 0;
+  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, 192, &pack, samo_coding)) return 0;
   graphics_loaded = 1;
   return 1;
 }
@@ -283,7 +294,7 @@ int FURG_DESC::load_resources() {
   return 1;
 }
 
-int FURG_DESC::load_graphics() { return load_own_graphics(this); }
+int FURG_DESC::load_graphics() { return load_own_graphics(this, furg_coding); }
 
 void FURG_DESC::free_resources() { free_own_graphics(this); }
 
@@ -386,7 +397,7 @@ int GRUZ_DESC::finish() {
 
 int GRUZ_DESC::load_graphics() {
   if (graphics_loaded) return 1;
-  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, 160, &pack)) return 0;
+  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, 160, &pack, gruz_jeep_coding)) return 0;
   graphics_loaded = 1;
   return 1;
 }
@@ -418,7 +429,7 @@ int JEEP_DESC::load_resources() {
   return 1;
 }
 
-int JEEP_DESC::load_graphics() { return load_own_graphics(this); }
+int JEEP_DESC::load_graphics() { return load_own_graphics(this, gruz_jeep_coding); }
 
 void JEEP_DESC::free_resources() { free_own_graphics(this); }
 
@@ -450,7 +461,7 @@ int KATYA_DESC::load_resources() { return read_hot_points(file_name, 0, hot, 256
 
 int KATYA_DESC::load_graphics() {
   if (graphics_loaded) return 1;
-  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, 256, &pack)) return 0;
+  if (!load_colours_and_pack(PAL_KIND_GAME_FADED, file_name, colours, sprites, 256, &pack, katya_coding)) return 0;
   if (!read_hot_points(file_name, 0, hot, 256)) {
     free_colours_and_pack(colours, &pack);
     memset(sprites, 0, sizeof sprites);

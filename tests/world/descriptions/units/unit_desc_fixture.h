@@ -115,10 +115,18 @@ class UnitDescTest : public world_fixture::DataTest {
   // (x, y) = (i, 2 i) when hot_entries is not 0. With tank_layout from (a tank's pack at 0,
   // a tank2's own at 192) the shadows are in the shadow coding its layers draw them with.
   void write_graphics(const std::string& file, int n, int hot_entries, int first = 0, int tank_layout = -1) {
+    write_graphics_of(file, n, hot_entries, first, [tank_layout](int i) { return tank_layout >= 0 && tank_shadow(tank_layout + i); });
+  }
+  // The places the other classes' layers draw as shadows.
+  static bool samo_shadow(int i) { return i >= 160 && i < 192; }
+  static bool towgun_shadow(int i) { return (i >= 96 && i < 160) || (i >= 224 && i < 288) || (i >= 320 && i < 352); }
+  static bool szenit_shadow(int i) { return (i >= 64 && i < 128) || (i >= 256 && i < 384) || (i >= 416 && i < 448); }
+  // As write_graphics, the pictures at the places `shadow` names in the shadow coding.
+  template <class SHADOW>
+  void write_graphics_of(const std::string& file, int n, int hot_entries, int first, SHADOW shadow) {
     write_bytes(file + ".col", palette_encode(std::vector<uint16_t>(256, 0x1234)));
     std::vector<std::vector<uint8_t>> items;
-    for (int i = 0; i < n; ++i)
-      items.push_back(tank_layout >= 0 && tank_shadow(tank_layout + i) ? shadow_sprite() : sprite(first + i));
+    for (int i = 0; i < n; ++i) items.push_back(shadow(i) ? shadow_sprite() : sprite(first + i));
     std::vector<uint8_t> pck;
     std::string error;
     ASSERT_TRUE(pck_encode(items, pck, error)) << error;

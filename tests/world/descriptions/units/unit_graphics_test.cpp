@@ -246,7 +246,7 @@ TEST_F(UnitGraphics, CrewDistanceAtDistanceSixteen) {
 }
 
 TEST_F(UnitGraphics, BrokenSpritesAndMissingFilesFailTheLoad) {
-  write_graphics("samo", 192, 64);
+  write_graphics_of("samo", 192, 64, 0, samo_shadow);
   write_graphics("short", 100, 64);
   mount();
   SAMO_DESC* samo = make<SAMO_DESC>("samo");
@@ -320,7 +320,7 @@ TEST_F(UnitGraphics, TankPicturesAreCheckedInTheCodingsTheirLayersDrawWith) {
 
 // A description freed with its graphics loaded leaves no colour table registered.
 TEST_F(UnitGraphics, FreeingALoadedDescriptionUnregistersItsTables) {
-  write_graphics("samo", 192, 64);
+  write_graphics_of("samo", 192, 64, 0, samo_shadow);
   write_graphics("dakota", 128, 128);
   mount();
   SAMO_DESC* samo = make<SAMO_DESC>("samo");
@@ -341,7 +341,7 @@ TEST_F(UnitGraphics, FreeingALoadedDescriptionUnregistersItsTables) {
 // 1023rd unit of a player is refused.
 TEST_F(UnitGraphics, MakeUnitAndCreateUnit) {
   write_bytes("crew.rs2", soldier_file());
-  write_graphics("gun", 352, 96);
+  write_graphics_of("gun", 352, 96, 0, towgun_shadow);
   mount();
   ART_DESC* crew = soldier("crew", "crew");
   ATG_DESC* gun = make<ATG_DESC>("gun");
@@ -377,7 +377,7 @@ TEST_F(UnitGraphics, MakeUnitAndCreateUnit) {
 }
 
 TEST_F(UnitGraphics, SzenitCopiesItsWreckIntoTheGunEntries) {
-  write_graphics("flak", 448, 160);
+  write_graphics_of("flak", 448, 160, 0, szenit_shadow);
   mount();
   SZENIT_DESC* flak = make<SZENIT_DESC>("flak");
   ASSERT_TRUE(line(flak, "file flak"));
@@ -386,6 +386,49 @@ TEST_F(UnitGraphics, SzenitCopiesItsWreckIntoTheGunEntries) {
   ASSERT_EQ(flak->load_graphics(), 1) << last_report();
   EXPECT_EQ(flak->sprites[288], flak->own_sprites[384]);
   EXPECT_EQ(flak->sprites[351], flak->own_sprites[447]);
+}
+
+// The trucks', guns' and emplacement's packs alike: the places their layers draw as shadows
+// must be in the shadow coding, every other picture in the blended one.
+TEST_F(UnitGraphics, OtherClassesPicturesAreCheckedInTheCodingsTheirLayersDrawWith) {
+  const auto in = [](int i, int first, int end) { return i >= first && i < end; };
+  const auto load = [&](UNIT_DESC* d, const char* file, int n, const std::function<bool(int)>& shadow, int spoilt) {
+    std::vector<std::vector<uint8_t>> items;
+    for (int i = 0; i < n; ++i) items.push_back(shadow(i) ? shadow_sprite() : sprite(i));
+    if (spoilt >= 0) items[size_t(spoilt)] = shadow(spoilt) ? sprite(spoilt) : shadow_sprite();
+    std::vector<uint8_t> pck;
+    std::string error;
+    EXPECT_TRUE(pck_encode(items, pck, error));
+    write_bytes(std::string(file) + ".col", palette_encode(std::vector<uint16_t>(256, 0x1234)));
+    write_bytes(std::string(file) + ".pck", pck);
+    write_hot(file, 256, [](int i) { return std::pair<int32_t, int32_t>{i, 2 * i}; });
+    mount();
+    EXPECT_TRUE(line(d, std::string("file ") + file));
+    error_report_trace_reset();
+    return d->load_graphics();
+  };
+  struct CASE {
+    const char* file;
+    int n;
+    std::function<UNIT_DESC*()> make;
+    std::function<bool(int)> shadow;
+    int body, shadow_place;
+  };
+  const CASE cases[] = {
+      {"van", 256, [&] { return make<FURG_DESC>("van"); }, [&](int i) { return in(i, 192, 256); }, 5, 200},
+      {"engineer", 160, [&] { return make<GRUZ_DESC>("engineer"); }, [&](int i) { return in(i, 96, 160); }, 40, 100},
+      {"jeep", 160, [&] { return make<JEEP_DESC>("jeep"); }, [&](int i) { return in(i, 96, 160); }, 95, 159},
+      {"katya", 256, [&] { return make<KATYA_DESC>("katya"); }, [&](int i) { return in(i, 160, 256); }, 159, 255},
+      {"gun", 352, [&] { return make<ATG_DESC>("gun"); }, towgun_shadow, 300, 330},
+      {"mg", 66, [&] { return make<MACHINE_DESC>("mg"); }, [&](int i) { return in(i, 33, 66); }, 32, 33},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(load(c.make(), c.file, c.n, c.shadow, -1), 1) << "every picture in its layer's coding";
+    EXPECT_EQ(load(c.make(), c.file, c.n, c.shadow, c.body), 0) << "a body in the shadow coding";
+    EXPECT_EQ(last_tag(), "ZR_UNITS_DESC");
+    EXPECT_EQ(load(c.make(), c.file, c.n, c.shadow, c.shadow_place), 0) << "a shadow with index runs";
+  }
 }
 
 }  // namespace
