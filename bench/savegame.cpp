@@ -245,8 +245,9 @@ void BM_SaveAndLoadTheLargeMission(benchmark::State& state) {
 BENCHMARK(BM_SaveAndLoadTheLargeMission)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The demo's unit types, one of each class.
-constexpr const char* kEveryClass[] = {"t34",  "t34cmd",   "su85", "flakv", "carrier", "van",   "engineer", "jeep",   "katya",
-                                       "atg",  "howitzer", "flak", "rifle", "jumper",  "mg",    "crate",    "house"};
+constexpr const char* kEveryClass[] = {"t34",   "t34cmd", "su85",     "flakv", "carrier", "van",
+                                       "engineer", "jeep", "katya",    "atg",   "howitzer", "flak",
+                                       "rifle", "jumper", "mg",       "crate", "house"};
 
 // Units of every class on a grid, round the players, until n more are in the list; the
 // carriers with passengers and the guns and emplacements crewed.

@@ -70,6 +70,19 @@ TEST_F(WorldHash, TheGameStateChangesItAndEachMachinesOwnViewDoesNot) {
       {"a soldier's path", [](WorldHash* t) { path_ring_append(&t->soldier_->path, 3); }, true},
       {"a soldier's waiting value", [](WorldHash* t) { t->soldier_->ai_wander_delay += 1; }, true},
       {"a soldier's screen record", [](WorldHash* t) { t->soldier_->screen.x += 1; }, false},
+      // Chosen again in the tick that takes it, so not saved.
+      {"a soldier's chosen step",
+       [](WorldHash* t) {
+         t->soldier_->move_state ^= SOLDIER_STEP_READY;
+         t->soldier_->step.x += 1;
+       },
+       false},
+      {"a cleared destination still holding a unit",
+       [](WorldHash* t) {
+         t->tank_->destination_kind = DESTINATION_NONE;
+         t->tank_->destination.set_unit(t->b_);
+       },
+       false},
       {"hold fire", [](WorldHash* t) { t->a_->flags ^= UF_HOLD_FIRE; }, true},
       {"a selection", [](WorldHash* t) { t->a_->flags ^= UF_SELECTED; }, false},
       {"a draw record", [](WorldHash* t) { t->b_->flags ^= UF_DRAW_QUEUED; }, false},

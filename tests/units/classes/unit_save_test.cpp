@@ -227,6 +227,34 @@ TEST_F(ClassBlocks, APlaneTargetMapsThroughThePlaneRelocator) {
   mem_free(fresh);
 }
 
+// A destination cleared to kind 0 or 1 may still hold its unit: it saves as the cell 0, 0,
+// never as the pointer's bits, and reads back as that cell.
+TEST_F(ClassBlocks, ACellSlotStillHoldingAUnitSavesTheCellZero) {
+  auto* t = static_cast<LARGE_UNIT*>(unit_of(&tank_, 0, 5, 5));
+  t->destination_kind = DESTINATION_NONE;
+  t->destination.set_unit(a_);
+  t->action_arg.set_unit(b_);
+  number_world();
+  const Bytes block = block_of(t);
+  const size_t dest = UNIT_COMMON_BYTES + 3 + 6 + UNIT_PATH_BYTES;
+  EXPECT_EQ(block[dest], DESTINATION_NONE);
+  for (size_t at : {dest + 1, size_t(29)})
+    EXPECT_EQ(block[at] | block[at + 1] | block[at + 2] | block[at + 3], 0) << at;
+  relocators(true);
+  UNIT* fresh = tank_.make_unit();
+  fresh->description = &tank_;
+  SAVE_READER r;
+  save_reader_init(&r, block.data(), block.size());
+  ASSERT_EQ(fresh->read_state(&r), 1);
+  ASSERT_EQ(fresh->relocate_pointers(), 1);
+  auto* l = static_cast<LARGE_UNIT*>(fresh);
+  EXPECT_EQ(l->destination.unit(), nullptr);
+  EXPECT_EQ(l->destination.x(), 0);
+  EXPECT_EQ(l->action_arg.unit(), nullptr);
+  fresh->~UNIT();
+  mem_free(fresh);
+}
+
 // One field of a block out of its range, or a held unit of the wrong kind: the read fails
 // with a SAVER report naming the unit.
 TEST_F(ClassBlocks, ValuesOutsideTheirRangesAreRefused) {
