@@ -110,6 +110,37 @@ fs::path write_demo() {
   return folder;
 }
 
+// The demo set written into a folder of its own, run from there headless with the fixed
+// clock, and removed at the end.
+struct DEMO_SESSION {
+  fs::path folder = write_demo(), saved_dir = fs::current_path();
+  LAUNCH_APP app{};
+  MODULE_CONTEXT context{};
+  LAUNCH_PROFILE profile{};
+  DEMO_SESSION() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (folder.empty()) return;
+    fs::current_path(folder);
+    app.active = 1;
+    context.texts = plat_load_text_library("texts/english.txt");
+    context.draw = quiet_draw();
+    std::snprintf(profile.ini_path, sizeof profile.ini_path, "%s", (folder / "PolTest.ini").string().c_str());
+    profile.app = &app;
+    profile.context = &context;
+    net_set_clock(fixed_clock);
+  }
+  ~DEMO_SESSION() {
+    if (folder.empty()) return;
+    net_set_clock(nullptr);
+    fs::current_path(saved_dir);
+    plat_free_text_library(context.texts);
+    fs::remove_all(folder);
+  }
+  bool ok() const { return !folder.empty(); }
+};
+
+
 int unit_count() {
   int n = 0;
   for (UNIT* u = g_unit_table.first; u; u = u->next_unit) ++n;
@@ -183,22 +214,9 @@ double read_units_ms(const std::vector<uint8_t>& body, const std::vector<uint32_
 }
 
 void BM_SaveAndLoadTheLargeMission(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  const fs::path folder = write_demo();
-  if (folder.empty()) return state.SkipWithError("no demo set");
-  const fs::path saved_dir = fs::current_path();
-  fs::current_path(folder);
-  LAUNCH_APP app{};
-  app.active = 1;
-  MODULE_CONTEXT context{};
-  context.texts = plat_load_text_library("texts/english.txt");
-  context.draw = quiet_draw();
-  LAUNCH_PROFILE profile{};
-  std::snprintf(profile.ini_path, sizeof profile.ini_path, "%s", (folder / "PolTest.ini").string().c_str());
-  profile.app = &app;
-  profile.context = &context;
-  net_set_clock(fixed_clock);
+  DEMO_SESSION session;
+  if (!session.ok()) return state.SkipWithError("no demo set");
+  LAUNCH_PROFILE& profile = session.profile;
   for (auto _ : state) {
     if (!KorModule_Init(&profile)) return state.SkipWithError("the start failed");
     const int start_units = unit_count();
@@ -237,10 +255,6 @@ void BM_SaveAndLoadTheLargeMission(benchmark::State& state) {
     state.counters["load_ms"] = load.wall;
     state.counters["units_10k_per_1k"] = units_10000 / units_1000;
   }
-  net_set_clock(nullptr);
-  fs::current_path(saved_dir);
-  plat_free_text_library(context.texts);
-  fs::remove_all(folder);
 }
 BENCHMARK(BM_SaveAndLoadTheLargeMission)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -277,22 +291,9 @@ void add_every_class(int n) {
 }
 
 void BM_UnitSectionOfEveryClass(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  const fs::path folder = write_demo();
-  if (folder.empty()) return state.SkipWithError("no demo set");
-  const fs::path saved_dir = fs::current_path();
-  fs::current_path(folder);
-  LAUNCH_APP app{};
-  app.active = 1;
-  MODULE_CONTEXT context{};
-  context.texts = plat_load_text_library("texts/english.txt");
-  context.draw = quiet_draw();
-  LAUNCH_PROFILE profile{};
-  std::snprintf(profile.ini_path, sizeof profile.ini_path, "%s", (folder / "PolTest.ini").string().c_str());
-  profile.app = &app;
-  profile.context = &context;
-  net_set_clock(fixed_clock);
+  DEMO_SESSION session;
+  if (!session.ok()) return state.SkipWithError("no demo set");
+  LAUNCH_PROFILE& profile = session.profile;
   for (auto _ : state) {
     if (!KorModule_Init(&profile)) return state.SkipWithError("the start failed");
     const int start_units = unit_count();
@@ -336,10 +337,6 @@ void BM_UnitSectionOfEveryClass(benchmark::State& state) {
     state.counters["units_load_ms"] = load.thread;
     state.counters["hash_tick_share"] = hash.thread / TICK_MS;
   }
-  net_set_clock(nullptr);
-  fs::current_path(saved_dir);
-  plat_free_text_library(context.texts);
-  fs::remove_all(folder);
 }
 BENCHMARK(BM_UnitSectionOfEveryClass)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -360,22 +357,9 @@ void launch_twelve_wings() {
 }
 
 void BM_WingSection(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  const fs::path folder = write_demo();
-  if (folder.empty()) return state.SkipWithError("no demo set");
-  const fs::path saved_dir = fs::current_path();
-  fs::current_path(folder);
-  LAUNCH_APP app{};
-  app.active = 1;
-  MODULE_CONTEXT context{};
-  context.texts = plat_load_text_library("texts/english.txt");
-  context.draw = quiet_draw();
-  LAUNCH_PROFILE profile{};
-  std::snprintf(profile.ini_path, sizeof profile.ini_path, "%s", (folder / "PolTest.ini").string().c_str());
-  profile.app = &app;
-  profile.context = &context;
-  net_set_clock(fixed_clock);
+  DEMO_SESSION session;
+  if (!session.ok()) return state.SkipWithError("no demo set");
+  LAUNCH_PROFILE& profile = session.profile;
   for (auto _ : state) {
     if (!KorModule_Init(&profile)) return state.SkipWithError("the start failed");
     launch_twelve_wings();
@@ -423,10 +407,6 @@ void BM_WingSection(benchmark::State& state) {
     state.counters["wings_save_per_zlib"] = save_ms / zlib_ms;
     state.counters["wings_load_per_zlib"] = load_ms / zlib_ms;
   }
-  net_set_clock(nullptr);
-  fs::current_path(saved_dir);
-  plat_free_text_library(context.texts);
-  fs::remove_all(folder);
 }
 BENCHMARK(BM_WingSection)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -45,7 +45,8 @@ void save_phrase(SAVE_STREAM* s, int i) {
   save_u8(s, p.sound.flag);
   save_u8(s, 0);
   char name[kSchemeName] = {};
-  std::strncpy(name, p.sound.scheme ? p.sound.scheme->name : "none", kSchemeName - 1);
+  const char* scheme = p.sound.scheme ? p.sound.scheme->name : "none";
+  std::memcpy(name, scheme, strnlen(scheme, kSchemeName - 1));
   save_bytes(s, name, kSchemeName);
 }
 

@@ -167,7 +167,7 @@ void save_catalogues(SAVE_STREAM* s) {
     for (DESC* d = c.collection->first; d; d = d->next) {
       save_u32(s, g_save_ids.number(c.kind, d));
       char name[DESC_NAME_SIZE] = {};
-      std::strncpy(name, d->name, DESC_NAME_MAX);
+      std::memcpy(name, d->name, strnlen(d->name, DESC_NAME_MAX));
       save_bytes(s, name, DESC_NAME_SIZE);
     }
   }
