@@ -1061,32 +1061,46 @@ void tank_waits() {
   g_misc_desc.ai_katyaminfireunits = 12;
 }
 
+// 64 mission ticks after 64 of warming up, from fixed generator states: their total, the
+// mean of each of the 16 phases, the slowest phase and the allocations made.
+struct THINK_TIMES {
+  double total = 0, phases[16] = {};
+  int slowest = 0;
+  uint64_t allocations = 0;
+};
+THINK_TIMES time_mission_ticks() {
+  random_set_states(99, 7);
+  g_game.game_tick = 0;
+  for (int t = 0; t < 64; ++t) {
+    ++g_game.game_tick;
+    mission_tick();
+  }
+  THINK_TIMES times;
+  const uint64_t before = g_allocations.load();
+  for (int t = 0; t < 64; ++t) {
+    ++g_game.game_tick;
+    const double t0 = thread_ns();
+    mission_tick();
+    const double ns = thread_ns() - t0;
+    times.total += ns;
+    times.phases[g_game.game_tick & 15] += ns / 4;
+  }
+  times.allocations = g_allocations.load() - before;
+  for (int p = 1; p < 16; ++p)
+    if (times.phases[p] > times.phases[times.slowest]) times.slowest = p;
+  return times;
+}
+
 void BM_ThousandThinkingUnits(benchmark::State& state) {
   world();
   tank_waits();
   for (auto _ : state) {
     const double moving = moving_mean_ns();
     thinking_army();
-    random_set_states(99, 7);
-    g_game.game_tick = 0;
-    for (int t = 0; t < 64; ++t) {
-      ++g_game.game_tick;
-      mission_tick();
-    }
-    const uint64_t before = g_allocations.load();
-    double total = 0, phases[16] = {};
-    for (int t = 0; t < 64; ++t) {
-      ++g_game.game_tick;
-      const double t0 = thread_ns();
-      mission_tick();
-      const double ns = thread_ns() - t0;
-      total += ns;
-      phases[g_game.game_tick & 15] += ns / 4;
-    }
-    const uint64_t allocations = g_allocations.load() - before;
-    int slowest = 0;
-    for (int p = 1; p < 16; ++p)
-      if (phases[p] > phases[slowest]) slowest = p;
+    const THINK_TIMES times = time_mission_ticks();
+    const double total = times.total, *phases = times.phases;
+    const uint64_t allocations = times.allocations;
+    const int slowest = times.slowest;
     int queued = 0;
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) queued += unit_orders_waiting(&u->orders) != 0 || u->action != 1;
     // One salvo decision of a rocket truck of the first player over the same units.
@@ -1226,26 +1240,10 @@ void BM_ThousandThinkingSoldiersAndGuns(benchmark::State& state) {
   for (auto _ : state) {
     const double moving = moving_mean_ns();
     manned_army();
-    random_set_states(99, 7);
-    g_game.game_tick = 0;
-    for (int t = 0; t < 64; ++t) {
-      ++g_game.game_tick;
-      mission_tick();
-    }
-    const uint64_t before = g_allocations.load();
-    double total = 0, phases[16] = {};
-    for (int t = 0; t < 64; ++t) {
-      ++g_game.game_tick;
-      const double t0 = thread_ns();
-      mission_tick();
-      const double ns = thread_ns() - t0;
-      total += ns;
-      phases[g_game.game_tick & 15] += ns / 4;
-    }
-    const uint64_t allocations = g_allocations.load() - before;
-    int slowest = 0;
-    for (int p = 1; p < 16; ++p)
-      if (phases[p] > phases[slowest]) slowest = p;
+    const THINK_TIMES times = time_mission_ticks();
+    const double total = times.total, *phases = times.phases;
+    const uint64_t allocations = times.allocations;
+    const int slowest = times.slowest;
     int queued = 0;
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) queued += unit_orders_waiting(&u->orders) != 0;
     const double mean = total / 64;

@@ -364,3 +364,19 @@ int receiver_order_unload(UNIT* receiver, const ORDER_ENTRY* entry) {
   receiver->action_arg.set_xy(entry->arg.x(), entry->arg.y());
   return 1;
 }
+
+int receiver_order_pick_up(UNIT* receiver, const ORDER_ENTRY* entry) {
+  UNIT* other = entry->arg.unit();
+  if (!other) return 0;
+  receiver->action = ACTION_PICK_UP;
+  receiver->target = other;
+  return 1;
+}
+
+int receiver_order_tow(UNIT* receiver, const ORDER_ENTRY* entry) {
+  UNIT* other = entry->arg.unit();
+  if (!other || other == receiver || !receiver->accepts_unit(other) || !other->can_enter(receiver)) return 0;
+  receiver->action = ACTION_TOW;
+  receiver->target = other;
+  return 1;
+}

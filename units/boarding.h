@@ -66,3 +66,7 @@ int car_unload(MOVING_UNIT* car, CAR_SEAT* seats);
 
 // Ring code 68: action 5 with the cell.
 int receiver_order_unload(UNIT* receiver, const ORDER_ENTRY* entry);
+// A carrier's pick-up order: it waits for the unit named. 0 without a unit.
+int receiver_order_pick_up(UNIT* receiver, const ORDER_ENTRY* entry);
+// A carrier's tow order: only a unit it would take and that may enter it.
+int receiver_order_tow(UNIT* receiver, const ORDER_ENTRY* entry);

@@ -70,13 +70,7 @@ int furg_approach(FURG_UNIT* van, UNIT* unit, int reach) {
   return 1;
 }
 
-int FURG_UNIT::order_tow(const ORDER_ENTRY* entry) {
-  UNIT* unit = entry->arg.unit();
-  if (!unit || !accepts_unit(unit) || !unit->can_enter(this)) return 0;
-  action = ACTION_TOW;
-  target = unit;
-  return 1;
-}
+int FURG_UNIT::order_tow(const ORDER_ENTRY* entry) { return receiver_order_tow(this, entry); }
 
 int FURG_UNIT::act_tow() {
   if (!target || !accepts_unit(target) || !target->can_enter(this)) {
@@ -86,13 +80,7 @@ int FURG_UNIT::act_tow() {
   return furg_approach(this, target, is_soldier(target->description) ? 2 : 1);
 }
 
-int FURG_UNIT::order_pick_up(const ORDER_ENTRY* entry) {
-  UNIT* unit = entry->arg.unit();
-  if (!unit) return 0;
-  action = ACTION_PICK_UP;
-  target = unit;
-  return 1;
-}
+int FURG_UNIT::order_pick_up(const ORDER_ENTRY* entry) { return receiver_order_pick_up(this, entry); }
 
 int FURG_UNIT::act_pick_up() { return !target || target->target != this; }
 

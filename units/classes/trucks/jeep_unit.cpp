@@ -510,22 +510,8 @@ int JEEP_UNIT::order_attack_unit(const ORDER_ENTRY* entry) {
 
 int JEEP_UNIT::order_unload(const ORDER_ENTRY* entry) { return receiver_order_unload(this, entry); }
 
-int JEEP_UNIT::order_pick_up(const ORDER_ENTRY* entry) {
-  UNIT* other = entry->arg.unit();
-  if (!other) return 0;
-  action = ACTION_PICK_UP;
-  target = other;
-  return 1;
-}
-
-// As the van's: only a unit it would take and that may enter it.
-int JEEP_UNIT::order_tow(const ORDER_ENTRY* entry) {
-  UNIT* other = entry->arg.unit();
-  if (!other || other == this || !accepts_unit(other) || !other->can_enter(this)) return 0;
-  action = ACTION_TOW;
-  target = other;
-  return 1;
-}
+int JEEP_UNIT::order_pick_up(const ORDER_ENTRY* entry) { return receiver_order_pick_up(this, entry); }
+int JEEP_UNIT::order_tow(const ORDER_ENTRY* entry) { return receiver_order_tow(this, entry); }
 
 int JEEP_UNIT::order_advance(const ORDER_ENTRY* entry) {
   action = ACTION_ADVANCE;
