@@ -4,24 +4,14 @@
 #include <string>
 
 #include "engine/pictures/palette_writer.h"
-#include "tests/demo/demo_fixture.h"
-#include "tests/support/png_picture.h"
+#include "tests/demo/screens/screens_fixture.h"
 #include "tools/mkdemo/demo_interface.h"
 #include "tools/mkdemo/demo_pictures.h"
 #include "tools/mkdemo/demo_set.h"
 
 namespace {
 
-using namespace demo_fixture;
-
-constexpr int VIEW_W = 1024, VIEW_H = 768, DEMO_SIZE = 64;
-
-uint16_t halved(uint16_t p) { return uint16_t((p >> 1) & 0x7BEF); }
-
-uint16_t pixel_565(const PngPicture& png, int x, int y) {
-  const uint8_t* p = png.pixel(x, y);
-  return uint16_t(((p[0] * 31 + 127) / 255) << 11 | ((p[1] * 63 + 127) / 255) << 5 | ((p[2] * 31 + 127) / 255));
-}
+using namespace screens_fixture;
 
 // The screen pixel of a map cell on the minimap (the 64-cell map is drawn at full scale,
 // centred vertically in the panel).

@@ -6,8 +6,7 @@
 #include <set>
 #include <string>
 
-#include "tests/demo/demo_fixture.h"
-#include "tests/support/png_picture.h"
+#include "tests/demo/screens/screens_fixture.h"
 #include "tools/mkdemo/demo_interface.h"
 #include "tools/mkdemo/demo_mission.h"
 #include "tools/mkdemo/demo_set.h"
@@ -15,29 +14,7 @@
 
 namespace {
 
-using namespace demo_fixture;
-
-constexpr int VIEW_W = 1024, VIEW_H = 768, DEMO_SIZE = 64;
-
-uint16_t pixel_565(const PngPicture& png, int x, int y) {
-  const uint8_t* p = png.pixel(x, y);
-  return uint16_t(((p[0] * 31 + 127) / 255) << 11 | ((p[1] * 63 + 127) / 255) << 5 | ((p[2] * 31 + 127) / 255));
-}
-
-void set_setting(const fs::path& profile, const std::string& key, const std::string& value) {
-  std::string text = read_text(profile);
-  const size_t at = text.find("[Settings]");
-  ASSERT_NE(at, std::string::npos);
-  text.insert(text.find('\n', at) + 1, key + "=" + value + "\n");
-  write_bytes(profile, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-// field_start's camera: the map's centre in the middle of the view, aligned to the cells.
-void start_camera(int n, int* x, int* y) {
-  const int mw = n * 32, mh = n * 32;
-  *x = (-mh / 2 - VIEW_W / 2 + mw / 2) & ~15;
-  *y = (((mh / 2 + mw / 2) >> 1) - VIEW_H / 2) & ~7;
-}
+using namespace screens_fixture;
 
 struct START_UNIT {
   std::string type;
