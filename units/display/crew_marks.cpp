@@ -74,6 +74,7 @@ void draw_crew_bar(const CREW_RECORD& crew, const CREW_MARK& m, int x, int y, in
   if (m.dy == CREW_MARK_NONE || m.bar == BAR_NONE || !crew.snapshot.description) return;
   const int bar = std::min<int>(m.bar, CREW_BAR_HEIGHT);
   const int bx = x + m.dx - 8, by = y + m.dy;
+  if (!unit_area_presented(bx, by - CREW_BAR_HEIGHT, bx + 1, by - 1)) return;
   if (CREW_BAR_HEIGHT - bar > 0)
     g_draw_interface->op.fill_rect(bx, by - CREW_BAR_HEIGHT, 2, CREW_BAR_HEIGHT - bar, user_palette_colour(USER_BAR_BACK));
   if (bar)

@@ -14,6 +14,7 @@ enum : uint8_t {
   DIRTY_SHADOW = 0x04,    // a shadow was drawn over it
   DIRTY_RESTORE = 0x08,   // restore the cell from the background before the layers
   DIRTY_PRESENT = 0x10,   // copy the cell to the screen through the fog
+  DIRTY_PRESENT_PLAIN = 0x20,   // the compositor's: copy it to the screen without the fog
   DIRTY_REPEAT = 0x40,    // after presenting, restore and present it again next frame
   MARK_CHANGED = DIRTY_RESTORE | DIRTY_PRESENT,                  // 24: an area that changed
   MARK_RUNNING = DIRTY_RESTORE | DIRTY_PRESENT | DIRTY_REPEAT,   // 88: flashes, highlighted units

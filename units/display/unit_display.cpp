@@ -30,6 +30,16 @@ constexpr int SHADOW_DEPTH_FLAG = 4;
 
 DIRTY_GRID* grid() { return &g_window_manager.screen_grid; }
 
+// The cells presented this frame, one bit per column, taken when the layer walks begin.
+struct PRESENTED_CELLS {
+  bool allowed = true;
+  bool active = false;
+  int columns = 0, rows = 0;
+  uint64_t bits[DIRTY_GRID_MAX_ROWS] = {};
+};
+PRESENTED_CELLS g_presented;
+static_assert(DIRTY_GRID_MAX_COLUMNS <= 64, "a row of cells fits one word");
+
 uint8_t bar_byte(int64_t value, int w) { return uint8_t(std::clamp<int64_t>(value, 0, 2 * w)); }
 
 const RLE_SPRITE* group_glyph(int group) {
@@ -94,26 +104,31 @@ int ammo_kinds(const UNIT_DESC* d) { return (d->ammo1 != 0) + (d->ammo2 != 0); }
 int unit_draw_bars(int x, int y, int w, int health, int experience, int ammo0, int ammo1, int colour, int group) {
   const int top = y + ((3 * w) >> 2), left = x - w;
   if (health == BAR_NONE) return top;
-  int row = top;
-  const auto thin_bar = [&](int value, int full) {
-    if (value >= BAR_SHOWN_BELOW) return;   // not shown: takes no row
-    hline(left + value, row, 2 * w - value, USER_BAR_BACK);
-    if (value) hline(left, row, value, full);
-    ++row;
-  };
-  thin_bar(ammo0, USER_AMMO);
-  thin_bar(ammo1, USER_AMMO);
-  thin_bar(experience, USER_EXPERIENCE);
-  for (int r = 0; r < 2; ++r, ++row) {
-    hline(left + health, row, 2 * w - health, USER_BAR_BACK);
-    if (health) hline(left, row, health, colour);
+  // A bar of 63 or more is not shown and takes no row; health takes two.
+  const int rows = (ammo0 < BAR_SHOWN_BELOW) + (ammo1 < BAR_SHOWN_BELOW) + (experience < BAR_SHOWN_BELOW) + 2;
+  if (unit_area_presented(left, top, x + w - 1, top + rows - 1)) {
+    int row = top;
+    const auto thin_bar = [&](int value, int full) {
+      if (value >= BAR_SHOWN_BELOW) return;
+      hline(left + value, row, 2 * w - value, USER_BAR_BACK);
+      if (value) hline(left, row, value, full);
+      ++row;
+    };
+    thin_bar(ammo0, USER_AMMO);
+    thin_bar(ammo1, USER_AMMO);
+    thin_bar(experience, USER_EXPERIENCE);
+    for (int r = 0; r < 2; ++r, ++row) {
+      hline(left + health, row, 2 * w - health, USER_BAR_BACK);
+      if (health) hline(left, row, health, colour);
+    }
+    dirty_grid_mark(grid(), left, top, x + w - 1, row - 1, DIRTY_DRAWN);
   }
-  dirty_grid_mark(grid(), left, top, x + w - 1, row - 1, DIRTY_DRAWN);
-  if (const RLE_SPRITE* glyph = group_glyph(group)) {
+  const RLE_SPRITE* glyph = group_glyph(group);
+  if (glyph && unit_picture_presented(x + w - 4, top - 5, glyph)) {
     g_draw_interface->op.blit_sprite(x + w - 4, top - 5, &g_user_palette[USER_DIGIT_SHIFT], glyph);
     dirty_grid_mark_sprite(grid(), x + w - 4, top - 5, glyph, DIRTY_DRAWN);
   }
-  return row;
+  return top + rows;
 }
 
 void unit_bar_rects(int x, int y, int w, int kinds, int group, SCREEN_RECT* bars, SCREEN_RECT* mark) {
@@ -134,6 +149,7 @@ void unit_pips_rect(int x, int y, int w, int n, SCREEN_RECT* rect) {
 void unit_draw_pips(int x, int y, int w, int n, uint32_t bits) {
   SCREEN_RECT r;
   unit_pips_rect(x, y, w, n, &r);
+  if (!unit_area_presented(r.left, r.top, r.right, r.bottom)) return;
   n = std::clamp(n, 0, 16);   // two bits per box in a 32-bit word
   for (int i = 0; i < n; ++i) {
     const int bx = r.left + 4 * i;
@@ -163,7 +179,7 @@ const RLE_SPRITE* flash_frame(const ANI_FILE* file, int group, int timer) {
 }
 
 void draw_ani_frame(const ANI_FILE* file, int x, int y, int depth, const RLE_SPRITE* frame) {
-  if (!file || !frame) return;
+  if (!file || !frame || !unit_picture_presented(x, y, frame)) return;
   ani_draw(file, x, y, depth, frame);
   dirty_grid_mark_sprite(grid(), x, y, frame, uint8_t(file->dirty_bits));
 }
@@ -183,7 +199,7 @@ int unit_seen_locally(const UNIT* unit) { return (unit->team_sight & g_game.loca
 
 void draw_unit_picture(int x, int y, int depth, const uint16_t* palette, const RLE_SPRITE* picture,
                        bool see_through) {
-  if (!picture || !palette) return;
+  if (!picture || !palette || !unit_picture_presented(x, y, picture)) return;
   if (see_through)
     g_draw_interface->op.blit_sprite_blend_depth_checker(x, y, depth, palette, picture);
   else
@@ -192,9 +208,51 @@ void draw_unit_picture(int x, int y, int depth, const uint16_t* palette, const R
 }
 
 void draw_unit_shadow(int x, int y, const RLE_SPRITE* picture) {
-  if (!picture) return;
+  if (!picture || !unit_picture_presented(x, y, picture)) return;
   g_draw_interface->op.blit_shadow(x, y, SHADOW_DEPTH_FLAG, picture);
   dirty_grid_mark_sprite(grid(), x, y, picture, DIRTY_SHADOW);
+}
+
+void unit_blits_begin_walks() {
+  PRESENTED_CELLS& p = g_presented;
+  p.active = p.allowed;
+  if (!p.active) {
+    p.columns = p.rows = 0;
+    return;
+  }
+  const DIRTY_GRID* g = grid();
+  p.columns = std::clamp<int32_t>(g->columns, 0, DIRTY_GRID_MAX_COLUMNS);
+  p.rows = std::clamp<int32_t>(g->rows, 0, DIRTY_GRID_MAX_ROWS);
+  for (int r = 0; r < p.rows; ++r) {
+    uint64_t bits = 0;
+    for (int c = 0; c < p.columns; ++c)
+      bits |= uint64_t((g->cells[r][c] & (DIRTY_PRESENT | DIRTY_PRESENT_PLAIN)) != 0) << c;
+    p.bits[r] = bits;
+  }
+}
+
+void unit_blits_end_walks() { g_presented.active = false; }
+
+void unit_blits_allow_skip(bool allowed) { g_presented.allowed = allowed; }
+
+uint64_t unit_blits_walk_row(int row) { return row >= 0 && row < g_presented.rows ? g_presented.bits[row] : 0; }
+
+bool unit_area_presented(int left, int top, int right, int bottom) {
+  const PRESENTED_CELLS& p = g_presented;
+  if (!p.active) return true;
+  // Clipped to the grid as the marks are: an area beside it is off the screen.
+  const int c1 = std::max(left >> 4, 0), r1 = std::max(top >> 3, 0);
+  const int c2 = std::min(right >> 4, p.columns - 1), r2 = std::min(bottom >> 3, p.rows - 1);
+  if (c1 > c2 || r1 > r2) return false;
+  const uint64_t span = (~uint64_t(0) >> (63 - c2)) & (~uint64_t(0) << c1);
+  for (int r = r1; r <= r2; ++r)
+    if (p.bits[r] & span) return true;
+  return false;
+}
+
+bool unit_picture_presented(int x, int y, const RLE_SPRITE* picture) {
+  const int left = x + picture->dx, top = y + picture->dy;
+  return unit_area_presented(left, top, left + picture->width_m1, top + picture->height - 1);
 }
 
 void mark_picture(int x, int y, const RLE_SPRITE* picture, uint8_t bits) {

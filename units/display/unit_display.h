@@ -87,11 +87,29 @@ void mark_picture(int x, int y, const RLE_SPRITE* picture, uint8_t bits);
 void mark_rect(const SCREEN_RECT& rect, uint8_t bits);
 
 // The description as its class, else null: the class bit turns the others away at the
-// cost of a test, the cast checks the one that claims it (a bit alone proves nothing).
+// cost of a test, the checked cast (done once per description) the one that claims it
+// (a bit alone proves nothing).
 template <class DESC, class ANY_DESC>
 const DESC* desc_as(const ANY_DESC* d, uint32_t class_bit) {
-  return d && (d->flags & class_bit) ? dynamic_cast<const DESC*>(d) : nullptr;
+  return d && (d->flags & class_bit) && d->template is_class<DESC>() ? static_cast<const DESC*>(d) : nullptr;
 }
+
+// The map view's layer walks draw over a frame layer that, in every cell not presented
+// this frame, still holds the last composite: a picture, shadow, flash or bar block
+// whose area touches no presented cell changes no pixel that reaches the screen, so
+// while the walks run it is neither drawn nor marked (the cell's drawn or shadow flag
+// stays set until the restore that repaints it). The cells presented are taken when
+// the walks begin: everything that presents a cell marks it before them. Outside the
+// walks, and while the skip is not allowed, every call draws.
+void unit_blits_begin_walks();
+void unit_blits_end_walks();
+void unit_blits_allow_skip(bool allowed);
+// Whether a rectangle touches a cell presented this frame (always outside the walks).
+bool unit_area_presented(int left, int top, int right, int bottom);
+bool unit_picture_presented(int x, int y, const RLE_SPRITE* picture);
+// The cells the last walks took as presented, bit c for column c of the row (0 for a
+// row outside the grid or when the skip was not allowed).
+uint64_t unit_blits_walk_row(int row);
 
 // The minimap dot in the owner's colour when the unit is shown.
 void unit_draw_minimap_dot(UNIT* unit, int x, int y);

@@ -3,6 +3,7 @@
 // key parsers the leaf classes and the houses share, boarding answers and make_unit.
 #pragma once
 #include <cstdint>
+#include <typeinfo>
 
 #include "engine/sound/sound_ref.h"
 #include "world/descriptions/animat_desc.h"
@@ -84,6 +85,18 @@ SOUND_SCHEME* const SOUND_NOT_GIVEN = reinterpret_cast<SOUND_SCHEME*>(~uintptr_t
 // Answers of a class's own keys: not its key (the base tries), refused, taken.
 enum : int { KEY_NOT_MINE = -1, KEY_REFUSED = 0, KEY_TAKEN = 1 };
 
+// What the checked casts of a description found, for a few classes: whether it is one.
+// A copy starts empty (it may be of a base class); used by the game thread only.
+struct DESC_CAST_MEMO {
+  static constexpr int SLOTS = 4;
+  const std::type_info* types[SLOTS] = {};
+  bool is[SLOTS] = {};
+  uint8_t next = 0;
+  DESC_CAST_MEMO() = default;
+  DESC_CAST_MEMO(const DESC_CAST_MEMO&) {}
+  DESC_CAST_MEMO& operator=(const DESC_CAST_MEMO&) { return *this; }
+};
+
 // The per-type data of one unit type.
 class UNIT_DESC : public DESC {
  public:
@@ -120,6 +133,20 @@ class UNIT_DESC : public DESC {
   virtual int mover_mode() const;
   // The health below which a moving vehicle stands immobile; 0 for other kinds.
   virtual int32_t immobility_threshold() const;
+
+  // Whether the description is a DESC: one checked cast per class, remembered (the
+  // dynamic type never changes once built).
+  template <class DESC_CLASS>
+  bool is_class() const {
+    const std::type_info* type = &typeid(DESC_CLASS);
+    for (int i = 0; i < DESC_CAST_MEMO::SLOTS; ++i)
+      if (cast_memo.types[i] == type) return cast_memo.is[i];
+    const bool is = dynamic_cast<const DESC_CLASS*>(this) != nullptr;
+    cast_memo.types[cast_memo.next] = type;
+    cast_memo.is[cast_memo.next] = is;
+    cast_memo.next = uint8_t((cast_memo.next + 1) % DESC_CAST_MEMO::SLOTS);
+    return is;
+  }
 
   int32_t graphics_loaded = 0;                       // 1 once the graphics are loaded or shared
   uint32_t flags = UNIT_DESC_CLASS_BIT;              // one bit per class of the chain
@@ -160,6 +187,7 @@ class UNIT_DESC : public DESC {
   RANK_SOUNDS sounds;
   SOUND_REF idle_sound;
   SOUND_REF moving_sound;
+  mutable DESC_CAST_MEMO cast_memo;
 
  protected:
   // Steps 2 to 4 of make_unit: own graphics, then the object of the class (unit_kind is

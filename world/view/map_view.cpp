@@ -11,6 +11,7 @@
 #include "interface/resources/user_palette.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
+#include "units/display/unit_display.h"
 #include "world/land/buildings/building_sites.h"
 #include "world/land/terrain_tiles.h"
 #include "world/map/cell_walks.h"
@@ -174,6 +175,8 @@ void draw_object_pass() {
   restore_where(draw, SCREEN_DRAWN | SCREEN_RESTORE, 0xF5, false);
   dirty_grid_clear_bits(grid, SCREEN_RESTORE);
   set_clip(draw, 0, 0, g_field_view.view_width - 1, g_field_view.view_height - 1);
+  // Every cell presented this frame is marked by now: the units draw only over those.
+  unit_blits_begin_walks();
   draw_list_pass1();
   if (crossing) {
     const uint32_t blue = display_colour(draw, 0, 0, 127);
@@ -183,6 +186,7 @@ void draw_object_pass() {
     });
   }
   draw_list_pass2();
+  unit_blits_end_walks();
   if (band_rect(band)) {
     draw->op.draw_rect_signed(band[0], band[1], band[2] - band[0] + 1, band[3] - band[1] + 1,
                               user_palette_colour(USER_BAND_COLOUR));

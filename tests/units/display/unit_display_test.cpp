@@ -198,6 +198,99 @@ TEST_F(UnitDisplay, TheMinimapDotHasTheOwnersColourWhileShown) {
   EXPECT_EQ(plots.size(), 1u) << "not shown to the local side";
 }
 
+// Inside the layer walks a drawing whose area touches no presented cell is left out, and
+// its cells keep their flags; one that reaches a presented cell by its last pixel column
+// or row is drawn whole. Outside the walks, or with the skip not allowed, all are drawn.
+TEST_F(UnitDisplay, InTheWalksOnlyDrawingsThatReachAPresentedCellAreDrawn) {
+  // The presented cell: column 10, row 10 (pixels 160..175, 80..87).
+  constexpr int CX = 160, CY = 80;
+  PICTURE picture;
+  picture.set(-15, -7, 16, 8);   // pixels x - 15 .. x, y - 7 .. y
+  const RLE_SPRITE* p = picture.sprite();
+  const RLE_SPRITE* flash = gun_flash_.frames[0];   // 4 x 4 from (x - 2, y - 2)
+  struct DRAWING {
+    const char* what;
+    const char* op;
+    int dx, dy;   // the area's right-bottom pixel from the drawing's point
+    void (*draw)(int x, int y, const RLE_SPRITE* p, const RLE_SPRITE* flash, const ANI_FILE* file);
+  };
+  const DRAWING drawings[] = {
+      {"picture", "picture", 0, 0,
+       [](int x, int y, const RLE_SPRITE* p, const RLE_SPRITE*, const ANI_FILE*) {
+         static const uint16_t palette[256] = {};
+         draw_unit_picture(x, y, 3, palette, p, false);
+       }},
+      {"shadow", "shadow", 0, 0,
+       [](int x, int y, const RLE_SPRITE* p, const RLE_SPRITE*, const ANI_FILE*) { draw_unit_shadow(x, y, p); }},
+      {"flash", "flash", 1, 1,
+       [](int x, int y, const RLE_SPRITE*, const RLE_SPRITE* f, const ANI_FILE* file) { draw_ani_frame(file, x, y, 3, f); }},
+      // Bars of half width 8 from (x - 8, y + 6), two rows: the right-bottom pixel at (x + 7, y + 7).
+      {"bars", "hline", 7, 7,
+       [](int x, int y, const RLE_SPRITE*, const RLE_SPRITE*, const ANI_FILE*) {
+         unit_draw_bars(x, y, 8, 10, 255, 255, 255, USER_HEALTH_GOOD, 0);
+       }},
+      // Two pips from (x - 4, y + 1) to (x + 3, y + 4).
+      {"pips", "rect", 3, 4,
+       [](int x, int y, const RLE_SPRITE*, const RLE_SPRITE*, const ANI_FILE*) { unit_draw_pips(x, y, 8, 2, 5); }},
+  };
+  struct PLACE {
+    const char* what;
+    int right, bottom;   // of the area
+    bool drawn;
+  };
+  const PLACE places[] = {
+      {"its last column on the cell's first", CX, CY + 3, true},
+      {"its last row on the cell's first", CX + 8, CY, true},
+      {"inside the cell", CX + 15, CY + 7, true},
+      {"one column short", CX - 1, CY + 3, false},
+      {"one row short", CX + 8, CY - 1, false},
+      {"off the corner", CX - 1, CY - 1, false},
+      {"off the screen", -100, -100, false},
+  };
+  for (const DRAWING& d : drawings)
+    for (const PLACE& at : places)
+      for (int presented_bits : {DIRTY_PRESENT, DIRTY_PRESENT_PLAIN}) {
+        SCOPED_TRACE(testing::Message() << d.what << ", " << at.what << ", bits " << presented_bits);
+        clear_grid();
+        g_window_manager.screen_grid.cells[CY >> 3][CX >> 4] = uint8_t(presented_bits);
+        calls().clear();
+        unit_blits_begin_walks();
+        d.draw(at.right - d.dx, at.bottom - d.dy, p, flash, &gun_flash_.file);
+        unit_blits_end_walks();
+        EXPECT_EQ(!calls_of(d.op).empty(), at.drawn);
+        const int marked = count_cells(DIRTY_DRAWN | DIRTY_SHADOW);
+        if (at.drawn)
+          EXPECT_GT(marked, 0);
+        else
+          EXPECT_EQ(marked, 0) << "a left-out drawing marks nothing";
+        // The same call outside the walks draws whatever the grid holds.
+        calls().clear();
+        d.draw(at.right - d.dx, at.bottom - d.dy, p, flash, &gun_flash_.file);
+        EXPECT_FALSE(calls_of(d.op).empty()) << "outside the walks";
+      }
+  // The skip not allowed: drawn in the walks too.
+  clear_grid();
+  calls().clear();
+  unit_blits_allow_skip(false);
+  unit_blits_begin_walks();
+  draw_unit_shadow(40, 40, p);
+  unit_blits_end_walks();
+  unit_blits_allow_skip(true);
+  EXPECT_EQ(calls_of("shadow").size(), 1u);
+  EXPECT_TRUE(cell(40, 40) & DIRTY_SHADOW);
+  // The digit of a bar block is told apart from its bars: the digit (x + 4 .. x + 7,
+  // y + 1 .. y + 5) on the presented cell, the bars (rows y + 6, y + 7) in the row below.
+  clear_grid();
+  calls().clear();
+  g_window_manager.screen_grid.cells[CY >> 3][CX >> 4] = DIRTY_PRESENT;
+  unit_blits_begin_walks();
+  const int row = unit_draw_bars(CX, CY + 2, 8, 10, 255, 255, 255, USER_HEALTH_GOOD, 3);
+  unit_blits_end_walks();
+  EXPECT_EQ(row, CY + 2 + 6 + 2) << "the first free row as if drawn";
+  EXPECT_TRUE(calls_of("hline").empty());
+  EXPECT_EQ(calls_of("glyph").size(), 1u);
+}
+
 TEST(UnitDisplayRange, SeeThroughNearThePointerOrWhenSelected) {
   g_pointer_x = 100;
   g_pointer_y = 100;
