@@ -50,6 +50,18 @@
 #include "world/view/view_sprites.h"
 #include "tools/rle/rle_codec.h"
 #include "units/air/air.h"
+#include "engine/files/rs2_writer.h"
+#include "engine/files/tokenizer.h"
+#include "engine/files/vfs.h"
+#include "units/classes/house_unit.h"
+#include "units/unit_table.h"
+#include "world/descriptions/desc_collections.h"
+#include "world/land/buildings/building_sites.h"
+#include "world/land/buildings/houses_writer.h"
+#include "world/land/land_registry.h"
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include "world/descriptions/plane_desc.h"
 #include "world/players/players.h"
 #include <cmath>
@@ -366,11 +378,11 @@ BENCHMARK(BM_PlaneFrames)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 
 // ---- every class ----
-// 1000 units of every class but the house (whose unit needs a building site of the map)
-// in one view of the same field: tanks, carriers, anti-aircraft vehicles, self-propelled
-// guns, the four trucks (the engineer trucks with their workers, the van and the command
-// car loaded), crewed anti-tank guns, howitzers and anti-aircraft guns, emplacements,
-// soldiers, falling paratroopers and crates; every class's pictures are the demo tank's
+// 1000 units of every class in one view of the same field: tanks, carriers, anti-aircraft
+// vehicles, self-propelled guns, the four trucks (the engineer trucks with their workers,
+// the van and the command car loaded), crewed anti-tank guns, howitzers and anti-aircraft
+// guns, emplacements, soldiers, falling paratroopers, crates and four houses on building
+// sites of the map (own and foreign, garrisoned); every class's pictures are the demo tank's
 // (cycled); soldiers, crews, canopies and flashes are blobs of their sizes. Frames as the game draws them: the map view's object
 // pass with no terrain repaint, then the compositor's copy of the marked cells. Kinds:
 // nothing changed, all moving a pixel, all selected (bars drawn), a hundred firing.
@@ -425,6 +437,14 @@ struct ALL_SCENE {
 
   std::vector<UNIT*> units;
   std::vector<UNIT*> firing;   // the hundred that fire
+  // The hundred as their classes, found once: the frames' own changes stay out of the timing.
+  struct FIRING {
+    MZENIT_UNIT* mzenit;
+    ARMOUR_UNIT* armour;
+    GUN_UNIT* gun;
+    MACHINE_UNIT* machine;
+  };
+  std::vector<FIRING> firing_as;
   std::vector<uint16_t> unit_ids;
 
   RLE_SPRITE* picture(int i) { return tank_pictures[size_t(i) % tank_pictures.size()]; }
@@ -547,16 +567,80 @@ struct ALL_SCENE {
     c.snapshot.health = 80;
   }
 
-  // The 1000 on the view's cells: two to a cell, soldiers four.
+  // Four houses on sites of a kind with four places (its file written to a folder of its
+  // own), two own and two foreign, each with three occupants.
+  static constexpr int HOUSES = 4;
+  std::filesystem::path house_folder;
+  bool place_houses_of_kind() {
+    house_folder = std::filesystem::temp_directory_path() / ("unit_display_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(house_folder);
+    HOUSE_RECORD_FIELDS h;
+    h.footprint.assign(196, 0);
+    for (int r = 4; r < 10; ++r)
+      for (int c = 4; c < 10; ++c) h.footprint[size_t(r) * 14 + size_t(c)] = 0x40;
+    h.open_state = 2;
+    h.destroyed_state = 4;
+    h.centre_x = 2;
+    h.values[1] = 40;   // the bar's width
+    const int fire[4][2] = {{40, 16}, {16, 40}, {-8, 16}, {16, -8}};
+    for (int p = 0; p < 4; ++p)
+      h.places.push_back({uint8_t(p), uint8_t(fire[p][0]), uint8_t(fire[p][0] >> 8), uint8_t(fire[p][1]),
+                          uint8_t(fire[p][1] >> 8), 0, 0, 0, 0});
+    std::string error;
+    std::vector<uint8_t> file;
+    if (!rs2_encode({house_record_encode(h)}, file, error)) return false;
+    std::ofstream(house_folder / "houses.rs2", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    if (!vfs_mount_dir(house_folder.string().c_str()) || !alloc_map_objects(400)) return false;
+    std::memset(g_map.buildings, 0, sizeof g_map.buildings);
+    ::DESC* house = desc_create<HOUSE_DESC>("unit %s", "house");
+    house->collection = &g_units;
+    house->next = g_units.first;
+    g_units.first = house;
+    LAND_BASE* dom = g_land_registry[LAND_KIND_DOM];
+    for (int k = 0; k < HOUSES; ++k) {
+      const int cx = MAP / 2 - 6 + 4 * k, cy = MAP / 2 + 2 - 4 * k;
+      const uint8_t r[8] = {uint8_t(cx * 32), uint8_t(cx * 32 >> 8), uint8_t(cy * 32), uint8_t(cy * 32 >> 8),
+                            LAND_KIND_DOM, 0, 0, 0};
+      if (dom->place_file_record(r, 0xF) == MAP_NO_RECORD) return false;
+    }
+    if (dom->load_graphics() != 1) return false;
+    for (const auto& [key, values] : {std::pair{"hp", "40 30 20 10"}, {"unloadhp", "25"}, {"name", "Barn"}}) {
+      LINE_TOKENIZER tokens;
+      tokenizer_init(&tokens);
+      tokenize_line(&tokens, values);
+      if (dom->parse_object_line(key, &tokens, 0) != 1) return false;
+    }
+    place_houses();
+    std::filesystem::remove_all(house_folder);   // read whole by now
+    for (int k = 0; k < HOUSES; ++k) {
+      auto* u = static_cast<HOUSE_UNIT*>(house_site_unit(k));
+      if (!u) return false;
+      u->put_on_map();
+      u->team_sight = 1;
+      u->spotted_by = u->known_garrison = 1;
+      transfer_unit(u, k < 2 ? 0 : 2);
+      for (int p = 0; p < 3; ++p) {
+        u->places[p].description = &rifle;
+        u->places[p].health = 80;
+        u->places[p].ammunition[0] = 20;
+      }
+      units.push_back(u);
+    }
+    return true;
+  }
+
+  // The 1000 on the view's cells: two to a cell, soldiers four; the houses on their sites.
   bool place() {
     std::memset(g_map.unit_ids, 0, sizeof(uint16_t) * MAP * MAP);
+    if (!place_houses_of_kind()) return false;
     struct KIND {
       UNIT_DESC* desc;
       int count;
       int per_cell;
     } kinds[] = {{&tank, 60, 2},  {&apc, 40, 2},     {&mzenit, 60, 2}, {&samo, 60, 2},  {&furg, 60, 2},
                  {&gruz, 60, 2},  {&jeep, 60, 2},    {&katya, 60, 2},  {&atg, 70, 2},   {&gaub, 40, 2},
-                 {&szenit, 60, 2}, {&machine, 60, 2}, {&rifle, 240, 4}, {&para, 20, 2}, {&crate, 50, 2}};
+                 {&szenit, 60, 2}, {&machine, 60, 2}, {&rifle, 240 - HOUSES, 4}, {&para, 20, 2}, {&crate, 50, 2}};
     // The view's cells row by row (plane rows 1 apart, columns 2 apart) round its middle.
     std::vector<std::pair<int, int>> cells;
     for (int j = -22; j <= 21; ++j)
@@ -584,6 +668,9 @@ struct ALL_SCENE {
            dynamic_cast<MACHINE_UNIT*>(u)) &&
           candidates++ % 4 == 0 && firing.size() < 100)
         firing.push_back(u);
+    for (UNIT* u : firing)
+      firing_as.push_back({dynamic_cast<MZENIT_UNIT*>(u), dynamic_cast<ARMOUR_UNIT*>(u), dynamic_cast<GUN_UNIT*>(u),
+                           dynamic_cast<MACHINE_UNIT*>(u)});
     return units.size() == 1000 && firing.size() == 100;
   }
 
@@ -645,20 +732,20 @@ struct ALL_SCENE {
   void fire() {
     static uint32_t frame = 0;
     ++frame;
-    for (size_t i = 0; i < firing.size(); ++i) {
+    for (size_t i = 0; i < firing_as.size(); ++i) {
       const uint8_t t = uint8_t(32 - (frame + i) % 4);
-      UNIT* u = firing[i];
-      if (auto* m = dynamic_cast<MZENIT_UNIT*>(u)) m->air_engaged = uint8_t(i & 1);
-      if (auto* a = dynamic_cast<ARMOUR_UNIT*>(u)) a->flash_timers[0] = a->flash_timers[1] = t;
-      if (auto* g = dynamic_cast<GUN_UNIT*>(u)) g->fire_anim = t;
-      if (auto* m = dynamic_cast<MACHINE_UNIT*>(u)) m->flash_timer = t;
+      const FIRING& f = firing_as[i];
+      if (f.mzenit) f.mzenit->air_engaged = uint8_t(i & 1);
+      if (f.armour) f.armour->flash_timers[0] = f.armour->flash_timers[1] = t;
+      if (f.gun) f.gun->fire_anim = t;
+      if (f.machine) f.machine->flash_timer = t;
     }
   }
   void hold_fire() {
-    for (UNIT* u : firing) {
-      if (auto* a = dynamic_cast<ARMOUR_UNIT*>(u)) a->flash_timers[0] = a->flash_timers[1] = 0;
-      if (auto* g = dynamic_cast<GUN_UNIT*>(u)) g->fire_anim = 0;
-      if (auto* m = dynamic_cast<MACHINE_UNIT*>(u)) m->flash_timer = 0;
+    for (const FIRING& f : firing_as) {
+      if (f.armour) f.armour->flash_timers[0] = f.armour->flash_timers[1] = 0;
+      if (f.gun) f.gun->fire_anim = 0;
+      if (f.machine) f.machine->flash_timer = 0;
     }
   }
 };

@@ -30,6 +30,14 @@ const UNIT_DESC* crew_kind(const MACHINE_UNIT* m) { return machine_desc(m) ? mac
 const RLE_SPRITE* picture(const MACHINE_UNIT* m, int index) {
   return machine_desc(m) ? machine_desc(m)->sprites[index] : nullptr;
 }
+// crew_position's answer (the crew table by gun_facing) through the cast above, which
+// the description remembers: the display asks for it twice per unit and frame.
+void crew_point(const MACHINE_UNIT* m, int* x, int* y, int* direction) {
+  const MACHINE_DESC* d = machine_desc(m);
+  *x = d ? d->hot[1][m->gun_facing & 31].x : 0;
+  *y = d ? d->hot[1][m->gun_facing & 31].y : 0;
+  *direction = (m->gun_facing & 31) / 4;
+}
 int facing_of(const SCREEN_RECORD& r) { return r.sprite_bits & MACHINE_FACING; }
 bool see_through(const MACHINE_UNIT* m) { return (m->screen.sprite_bits & MACHINE_SEE_THROUGH) != 0; }
 
@@ -46,7 +54,7 @@ SCREEN_RECORD fresh_record(MACHINE_UNIT* m) {
   r.crew[0] = CREW_MARK{};
   if (m->manned()) {
     int x = 0, y = 0, d = 0;
-    m->crew_position(&x, &y, &d);
+    crew_point(m, &x, &y, &d);
     r.crew[0] = make_crew_mark(crew_kind(m), m->crew[0], x, y, d, m->is_selected());
   }
   return r;
