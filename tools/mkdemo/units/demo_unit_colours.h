@@ -6,7 +6,8 @@
 // pictures) show the tank's hull ramp, the tank2's turrets its own turret ramp, the
 // anti-aircraft vehicle its own hull ramp. Soldiers, paratroopers and crates draw from
 // the soldier colour table (the game palette with the nation's tint) at
-// DEMO_SOLDIER_KEY_INDEX; houses show the game palette's stone and roof ramps.
+// DEMO_SOLDIER_KEY_INDEX, the paratroopers' canopies from their own table at
+// DEMO_CANOPY_KEY_INDEX; houses show the game palette's stone and roof ramps.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 constexpr int DEMO_KEY_INDEX = 31;           // the last entry of the bodies' ramp from 16
 constexpr int DEMO_KEY_CORE = 2;             // the core: |dx| <= 2 and |dy| <= 1 pixels of the anchor
 constexpr int DEMO_SOLDIER_KEY_INDEX = 47;   // the soldier figures' front and core
+constexpr int DEMO_CANOPY_KEY_INDEX = 63;    // the canopies' front and core, in the para type's table
 
 struct DEMO_CLASS_KEY {
   const char* class_keyword;   // as the units list names the class
