@@ -16,7 +16,6 @@
 #include "controls/field/field_view.h"
 #include "controls/selection.h"
 #include "game/game_state.h"
-#include "interface/resources/user_palette.h"
 #include "platform/display/display.h"
 #include "platform/display/window.h"
 #include "platform/system/library.h"
@@ -174,17 +173,6 @@ BARS bars_of(const UNIT* u, POINT at, bool second_ammo) {
 int bar_mismatches(const FRAME& f, const BARS& b, std::string* where) {
   const int top = b.at.y + ((3 * b.half_width) >> 2), left = b.at.x - b.half_width;
   int wrong = 0;
-  if (getenv("DUMP_BARS")) {
-    for (int y = top - 6; y < top + int(b.rows.size()) + 4; ++y) {
-      std::string line;
-      for (int x = left - 4; x < left + 2 * b.half_width + 4; ++x) {
-        int e = -1;
-        for (int k = 1; k <= 8; ++k) if (f.at(x, y) == user_colours()[size_t(k)]) e = k;
-        line += e < 0 ? '.' : char('0' + e);
-      }
-      printf("%4d %s\n", y, line.c_str());
-    }
-  }
   for (size_t r = 0; r < b.rows.size(); ++r)
     for (int i = 0; i < 2 * b.half_width; ++i) {
       const int entry = i < b.rows[r].first ? b.rows[r].second : 1;
@@ -265,19 +253,20 @@ class UnitOrdersScreenshot : public SessionTest {
     f.pixels.resize(size_t(VIEW_W) * VIEW_H);
     for (int y = 0; y < VIEW_H; ++y)
       for (int x = 0; x < VIEW_W; ++x) f.pixels[size_t(y) * VIEW_W + size_t(x)] = pixel_565(png, x, y);
+    check_soldiers(f);
     return f;
   }
 
   // Every living soldier of ours or the ally's standing on the field shows its key colour
-  // at its quarter's anchor; the number checked and how many stood away from their anchor.
-  void check_soldiers(const FRAME& f, int* checked, int* off_anchor) {
+  // at its quarter's anchor, whether it stands there or runs towards it; counted.
+  void check_soldiers(const FRAME& f) {
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) {
       auto* s = dynamic_cast<GUNER_UNIT*>(u);
       if (!s || !s->is_alive() || (s->owner != 0 && s->owner != 2) || !(s->team_sight & g_game.local_side_bit)) continue;
       const POINT a = anchor_of(s), t = screen_of(s);
       if (!on_field(a) || covered(s, a)) continue;
-      ++*checked;
-      *off_anchor += std::abs(t.x - a.x) + std::abs(t.y - a.y) >= 4;
+      ++soldiers_checked_;
+      soldiers_off_anchor_ += std::abs(t.x - a.x) + std::abs(t.y - a.y) >= 4;
       EXPECT_TRUE(f.near(a.x, a.y, soldier_key(s->description->camouflage)))
           << f.name << ": soldier " << s->id << " at its anchor " << a.x << "," << a.y << " (true point " << t.x << ","
           << t.y << ")";
@@ -301,6 +290,7 @@ class UnitOrdersScreenshot : public SessionTest {
   }
 
   fs::path shots_;
+  int soldiers_checked_ = 0, soldiers_off_anchor_ = 0;
 };
 
 TEST_F(UnitOrdersScreenshot, OrdersDropAndAirFireShowAtTheUnitsPoints) {
@@ -325,14 +315,7 @@ TEST_F(UnitOrdersScreenshot, OrdersDropAndAirFireShowAtTheUnitsPoints) {
   select_only({katya, gruz, rifle, atg, nest, tank});
   ASSERT_NO_FATAL_FAILURE(drawn());
   const FRAME before = capture("start");
-  if (getenv("DUMP_BARS")) {
-    printf("selected %d %d\n", tank->is_selected(), rifle->is_selected());
-    for (int k = 1; k <= 8; ++k) printf("entry %d: %d pixels (%04x)\n", k, before.count(0, 0, VIEW_W - 1, VIEW_H - 1, user_colours()[size_t(k)]), user_colours()[size_t(k)]);
-    printf("user palette 2 loaded %04x\n", user_palette_colour(2));
-  }
-  int soldiers = 0, off_anchor = 0;
-  check_soldiers(before, &soldiers, &off_anchor);
-  EXPECT_GE(soldiers, 4) << "our soldiers of the start view";
+  EXPECT_GE(soldiers_checked_, 4) << "our soldiers of the start view";
   for (UNIT* u : {static_cast<UNIT*>(katya), static_cast<UNIT*>(gruz)}) {
     const POINT p = screen_of(u);
     ASSERT_TRUE(on_field(p));
@@ -480,6 +463,69 @@ TEST_F(UnitOrdersScreenshot, OrdersDropAndAirFireShowAtTheUnitsPoints) {
         << "soldier " << h << " pixels above " << g.x << "," << g.y;
   }
   EXPECT_GE(canopies, 1);
+
+  // ---- the worn self-propelled gun south of the road, bad then middling as it is served ----
+  const int x0 = g_map.width / 10, y0 = g_map.height * 5 / 8 + 3;
+  UNIT* worn = unit_at("su85", 0, x0 + 15, y0 + 6);
+  UNIT* carrier = unit_at("carrier", 0, x0 + 15, y0 + 9);
+  ASSERT_TRUE(worn && carrier) << "the worn gun and the carrier beside it";
+  ASSERT_NO_FATAL_FAILURE(centre_on(worn->pixel_x(), worn->pixel_y()));
+  select_only({worn, carrier});
+  for (const auto& [entry, name] : {std::pair{4, "bars_bad"}, {3, "bars_middling"}}) {
+    ASSERT_TRUE(frames_until(800, [&, entry = entry] { return own_health_entry(worn) == entry; }))
+        << name << ": the gun's health " << worn->health;
+    const FRAME f = capture(name);
+    check_bars(f, bars_of(worn, screen_of(worn), true), "the worn gun");
+    ASSERT_EQ(own_health_entry(carrier), 2);
+    check_bars(f, bars_of(carrier, screen_of(carrier), true), "the carrier");
+  }
+
+  // ---- our anti-aircraft vehicles, before and while they fire at the enemy's bombers ----
+  std::vector<MZENIT_UNIT*> flak;
+  for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+    if (auto* m = dynamic_cast<MZENIT_UNIT*>(u); m && m->owner == 0 && m->is_alive()) flak.push_back(m);
+  ASSERT_FALSE(flak.empty());
+  {
+    int32_t x = 0, y = 0;
+    for (const MZENIT_UNIT* m : flak) x += m->pixel_x(), y += m->pixel_y();
+    ASSERT_NO_FATAL_FAILURE(centre_on(x / int32_t(flak.size()), y / int32_t(flak.size())));
+  }
+  select_only({});
+  const MZENIT_DESC* fd = static_cast<const MZENIT_DESC*>(flak[0]->description);
+  // The turret's point, and whether the colours of a turret set show round it: the ground
+  // set draws the turret ramp, the air set the picture the tank's wrecks show, the wreck ramp.
+  const auto turret_at = [&](const MZENIT_UNIT* m) {
+    const POINT p = screen_of(m);
+    const HOT_POINT mount = fd->graphics.hot[0][m->facing & 31];
+    return POINT{p.x + mount.x, p.y + mount.y};
+  };
+  const auto turret_shows = [&](const FRAME& f, POINT t, int first, int count) {
+    for (int i = first; i < first + count; ++i)
+      if (f.near(t.x, t.y, fd->graphics.colours[i], 2, 2)) return true;
+    return false;
+  };
+  ASSERT_TRUE(frames_until(400, [&] { return !flak[0]->air_engaged; }));
+  const FRAME ground = capture("flak_ground");
+  const POINT ground_turret = turret_at(flak[0]);
+  ASSERT_TRUE(on_field(ground_turret));
+  EXPECT_TRUE(turret_shows(ground, ground_turret, DEMO_ARMOUR_TURRET, 16)) << "the ground set's turret";
+  EXPECT_FALSE(turret_shows(ground, ground_turret, DEMO_ARMOUR_WRECK + 1, 2));
+  MZENIT_UNIT* firing = nullptr;
+  const auto air_fire = [&] {
+    for (MZENIT_UNIT* m : flak)
+      if (m->is_alive() && m->air_engaged && (m->flash_timers[0] || m->flash_timers[1] || m->barrel_flash[0] ||
+                                               m->barrel_flash[1]))
+        return (firing = m) != nullptr;
+    return false;
+  };
+  ASSERT_TRUE(frames_until(900, air_fire)) << "the bombers draw the anti-aircraft vehicles' fire";
+  const FRAME air = capture("flak_air");
+  const POINT air_turret = turret_at(firing);
+  ASSERT_TRUE(on_field(air_turret));
+  EXPECT_TRUE(turret_shows(air, air_turret, DEMO_ARMOUR_WRECK + 1, 2)) << "the air set's turret";
+  EXPECT_FALSE(turret_shows(air, air_turret, DEMO_ARMOUR_TURRET, 16));
+  // A running soldier is drawn at the anchor it runs to, its true point elsewhere.
+  EXPECT_GE(soldiers_off_anchor_, 1) << "of " << soldiers_checked_ << " soldiers checked";
 
   KorModule_Done();
 }
