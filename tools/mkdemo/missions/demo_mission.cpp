@@ -213,6 +213,8 @@ std::vector<MAP_FILE_RECORD> place_objects(const LAYOUT& l) {
   // On the small map an empty house of four places in the north-east, among the enemy's
   // soldiers of every behaviour.
   if (l.n < 256) records.push_back(object(DEMO_AI_HOUSE_X * 32, DEMO_AI_HOUSE_Y * 32, LAND_HOUSE, 2));
+  // On the small map a house of four places on the east bank's south, under our tank's fire.
+  if (l.n < 256) records.push_back(object(DEMO_FIRED_HOUSE_X * 32, DEMO_FIRED_HOUSE_Y * 32, LAND_HOUSE, 2));
   // The bridge site where the main road meets the river, damaged (state 2, still open):
   // work for the computer's engineer truck.
   const int bridge_x = l.river_centre(l.road_y) - l.river_half();
@@ -506,6 +508,8 @@ void set_ai_groups(std::vector<MISSION_GROUP>& groups) {
       // The guns' crews hold the wood from outside it; the howitzer holds the east bank
       // and prefers to shell the west bank, our start.
       {AI_OUTSIDE_GROUP, 2, 0, 4, 4},          {AI_SHELLING_GROUP, 4, 0, 2, 1},
+      // The garrison of the house under our tank's fire holds the east bank.
+      {DEMO_FIRED_HOUSE_GROUP, 2, 0, 2, 2},
   };
   for (const auto& k : settings) {
     MISSION_GROUP& g = groups[k.group];
@@ -577,6 +581,18 @@ void add_ai_soldier_scene(ADD& add) {
   // Its group's two riflemen on the east shore watch the west bank where our early
   // paratroopers land.
   for (int k = 0; k < 2; ++k) unit("rifle", 41, 8 + k, AI_SHELLING_GROUP, "", 0);
+}
+
+// The small map's house under unanswered fire: four enemy riflemen of its group at and
+// beside its entry (two cells east of its site) and, across the river, our tank within sight of the house and
+// beyond the reach of the rifles at its windows.
+template <class ADD>
+void add_fired_house_scene(ADD& add) {
+  for (int k = 0; k < 4; ++k) {
+    MISSION_UNIT& e = add("rifle", DEMO_FIRED_HOUSE_X + 2 + k / 2, DEMO_FIRED_HOUSE_Y + k % 2, 1, 16);
+    e.percent.group = DEMO_FIRED_HOUSE_GROUP, e.percent.returns = 0;
+  }
+  add("t34", DEMO_FIRED_HOUSE_TANK_X, DEMO_FIRED_HOUSE_TANK_Y, 0, 0).percent.group = DEMO_FIRED_HOUSE_TANK_GROUP;
 }
 
 // The small map's vehicle platoons, one per side (ours on the west bank north of the road,
@@ -717,6 +733,7 @@ std::vector<MISSION_UNIT> start_units(const LAYOUT& l, const MISSION_MAP& map, c
   if (l.n < 256) add_start_view_set(add, carry, AI_ALLY_HOUSE_GROUP, AI_HOUSE_GROUP);
   if (l.n < 256) add_ai_soldier_scene(add);
   if (l.n < 256) add_platoons(l, map, objects, list);
+  if (l.n < 256) add_fired_house_scene(add);
   if (l.n >= 256) {
     add_companies(l, map, objects, list);
     // The enemy's company: its armour holds or hunts; its other units hold the east bank.

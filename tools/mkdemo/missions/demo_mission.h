@@ -46,6 +46,14 @@ constexpr int DEMO_VIEW_SET_X = 18, DEMO_VIEW_SET_Y = 33;
 constexpr uint8_t DEMO_AI_SOLDIER_GROUPS[5] = {40, 42, 43, 44, 47};
 constexpr int DEMO_AI_HOUSE_X = 57, DEMO_AI_HOUSE_Y = 14;
 
+// The small map's house under fire nobody answers: on the east bank's south, across the
+// river from our lone tank, garrisoned by the enemy's riflemen of its own group, whose
+// rifles do not reach the tank that shells it from beyond their windows' range. The tank's
+// group is none the enemy's hunters hunt.
+constexpr int DEMO_FIRED_HOUSE_X = 42, DEMO_FIRED_HOUSE_Y = 57;
+constexpr int DEMO_FIRED_HOUSE_TANK_X = 34, DEMO_FIRED_HOUSE_TANK_Y = 57;
+constexpr uint8_t DEMO_FIRED_HOUSE_GROUP = 48, DEMO_FIRED_HOUSE_TANK_GROUP = 49;
+
 // The 256 x 256 mission's start units add a company of this many units for each of its
 // three players to the small mission's.
 constexpr int DEMO_COMPANY_UNITS = 100;
