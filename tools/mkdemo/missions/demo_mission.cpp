@@ -584,15 +584,16 @@ void add_ai_soldier_scene(ADD& add) {
 }
 
 // The small map's house under unanswered fire: four enemy riflemen of its group at and
-// beside its entry (two cells east of its site) and, across the river, our tank within sight of the house and
-// beyond the reach of the rifles at its windows.
+// beside its entry (two cells east of its site) and, across the river, our command tank
+// within sight of the house and beyond the reach of the rifles at its windows.
 template <class ADD>
 void add_fired_house_scene(ADD& add) {
   for (int k = 0; k < 4; ++k) {
     MISSION_UNIT& e = add("rifle", DEMO_FIRED_HOUSE_X + 2 + k / 2, DEMO_FIRED_HOUSE_Y + k % 2, 1, 16);
     e.percent.group = DEMO_FIRED_HOUSE_GROUP, e.percent.returns = 0;
   }
-  add("t34", DEMO_FIRED_HOUSE_TANK_X, DEMO_FIRED_HOUSE_TANK_Y, 0, 0).percent.group = DEMO_FIRED_HOUSE_TANK_GROUP;
+  // A command tank: the session tests take the first plain tank of the list for their view.
+  add("t34cmd", DEMO_FIRED_HOUSE_TANK_X, DEMO_FIRED_HOUSE_TANK_Y, 0, 0).percent.group = DEMO_FIRED_HOUSE_TANK_GROUP;
 }
 
 // The small map's vehicle platoons, one per side (ours on the west bank north of the road,

@@ -47,7 +47,7 @@ constexpr uint8_t DEMO_AI_SOLDIER_GROUPS[5] = {40, 42, 43, 44, 47};
 constexpr int DEMO_AI_HOUSE_X = 57, DEMO_AI_HOUSE_Y = 14;
 
 // The small map's house under fire nobody answers: on the east bank's south, across the
-// river from our lone tank, garrisoned by the enemy's riflemen of its own group, whose
+// river from our lone command tank, garrisoned by the enemy's riflemen of its own group, whose
 // rifles do not reach the tank that shells it from beyond their windows' range. The tank's
 // group is none the enemy's hunters hunt.
 constexpr int DEMO_FIRED_HOUSE_X = 42, DEMO_FIRED_HOUSE_Y = 57;
