@@ -12,9 +12,9 @@
 #include "engine/files/data_paths.h"
 #include "engine/sound/woofers.h"
 #include "game/game_state.h"
-#include "tools/mkdemo/demo_audio.h"
-#include "tools/mkdemo/demo_mission.h"
-#include "tools/mkdemo/demo_pictures.h"
+#include "tools/mkdemo/interface/demo_audio.h"
+#include "tools/mkdemo/missions/demo_mission.h"
+#include "tools/mkdemo/pictures/demo_pictures.h"
 #include "world/descriptions/animat_desc.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/expl_desc.h"
@@ -253,9 +253,10 @@ TEST_P(DemoMapFiles, MissionRecordFilesHaveTheirSizes) {
       // own groups carrying 4, the garrison scene's 10 carrying 2; on the small map the
       // gun park of 8 more carrying 6, the vans' and engineers' 11 carrying 4, the two
       // vehicle platoons of 5 carrying 5 each, the start view's 13 carrying 9 with the
-      // garrisons' 4 and the computer's soldiers' scene of 21 carrying 8; on the large map
-      // the van by its gun (2 carrying 3) and the three players' companies.
-      {"mis_mapunits", size_t(4 + (46 + 11 + 10 + (GetParam() == 256 ? 2 + 3 * DEMO_COMPANY_UNITS : 8 + 11 + 10 + 17 + 21)) * 13 +
+      // garrisons' 4, the computer's soldiers' scene of 21 carrying 8 and the house under
+      // our tank's fire (5); on the large map the van by its gun (2 carrying 3) and the
+      // three players' companies.
+      {"mis_mapunits", size_t(4 + (46 + 11 + 10 + (GetParam() == 256 ? 2 + 3 * DEMO_COMPANY_UNITS : 8 + 11 + 10 + 17 + 21 + 5)) * 13 +
                               (22 + 4 + 2 + (GetParam() == 256 ? 3 : 6 + 4 + 10 + 9 + 8)) * 6)},
   };
   for (const auto& s : sizes) EXPECT_EQ(file(s.name).size(), s.size) << s.name;
