@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "renderer/draw_interface.h"
-#include "tools/mkdemo/demo_mission.h"
-#include "tools/mkdemo/demo_pictures.h"
+#include "tools/mkdemo/missions/demo_mission.h"
+#include "tools/mkdemo/pictures/demo_pictures.h"
 #include "world/land/terrain_tiles.h"
 #include "world/map/map_state.h"
 

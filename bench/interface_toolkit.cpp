@@ -41,8 +41,8 @@
 #include "platform/system/library.h"
 #include "renderer/draw_interface.h"
 #include "engine/pictures/font_writer.h"
-#include "tools/mkdemo/demo_interface.h"
-#include "tools/mkdemo/demo_mission.h"
+#include "tools/mkdemo/interface/demo_interface.h"
+#include "tools/mkdemo/missions/demo_mission.h"
 #include "tools/rle/rle_codec.h"
 
 namespace {

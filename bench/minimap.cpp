@@ -30,7 +30,7 @@
 #include "interface/resources/interface_desc.h"
 #include "interface/windows/screen_setup.h"
 #include "interface/windows/window_manager.h"
-#include "tools/mkdemo/demo_mission.h"
+#include "tools/mkdemo/missions/demo_mission.h"
 #include "tools/rle/rle_codec.h"
 #include "units/air/air.h"
 #include "units/classes/unit_classes.h"

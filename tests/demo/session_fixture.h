@@ -21,7 +21,7 @@
 #include "platform/sound/sound.h"
 #include "platform/system/profile.h"
 #include "renderer/draw_interface.h"
-#include "tools/mkdemo/demo_mission.h"
+#include "tools/mkdemo/missions/demo_mission.h"
 #include "world/players/players.h"
 
 MODULE_EXPORT int KorModule_Init(LAUNCH_PROFILE* profile);

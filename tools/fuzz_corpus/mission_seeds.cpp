@@ -1,6 +1,6 @@
 // Seeds of the mission-file fuzzers: start units with crews and passengers, and support
 // files with groups, sound and broken. The type indices are those of the fuzzers' names
-// table (tests/fuzz/mission_inputs.h): tank, rifle, gun, crew, van, jeep, mg, crate, and
+// table (tests/fuzz/missions/mission_inputs.h): tank, rifle, gun, crew, van, jeep, mg, crate, and
 // 8 a name without a description.
 #include "tools/fuzz_corpus/mission_seeds.h"
 

@@ -1,5 +1,5 @@
 // Seeds of the savegame fuzzer, written into <root>/savegame_sections: edits of the demo
-// mission's own save body (the framing of tests/fuzz/savegame_inputs.h).
+// mission's own save body (the framing of tests/fuzz/session/savegame_inputs.h).
 #pragma once
 #include <filesystem>
 

@@ -2,7 +2,7 @@
 // small map with a record of every land name, the demo's land descriptions, its
 // animations, loading-screen pack and sound bank, waves lines and session files, each with
 // the damage its reader must refuse. The framings are those of the fuzzers' entry
-// functions (tests/fuzz/net_inputs.h, map_inputs.h, media_inputs.h).
+// functions (tests/fuzz/session/net_inputs.h, missions/map_inputs.h, media/media_inputs.h).
 #include "tools/fuzz_corpus/session_seeds.h"
 
 #include <cstdio>
@@ -13,9 +13,9 @@
 
 #include "engine/net/mplay_info_writer.h"
 #include "engine/sound/sound_bank_writer.h"
-#include "tools/mkdemo/demo_effects.h"
-#include "tools/mkdemo/demo_loadscreen.h"
-#include "tools/mkdemo/demo_mission.h"
+#include "tools/mkdemo/pictures/demo_effects.h"
+#include "tools/mkdemo/interface/demo_loadscreen.h"
+#include "tools/mkdemo/missions/demo_mission.h"
 #include "world/map/mission_files_writer.h"
 
 namespace {

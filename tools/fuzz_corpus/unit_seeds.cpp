@@ -58,7 +58,7 @@ bool write_seeds(const fs::path& folder, const std::vector<SEED>& seeds) {
   return true;
 }
 
-// A description text behind the byte that chooses its class (see tests/fuzz/unit_inputs.h).
+// A description text behind the byte that chooses its class (see tests/fuzz/units/unit_inputs.h).
 std::function<BYTES()> text(uint8_t kind, const std::string& body) {
   return [kind, body] {
     BYTES out(body.size() + 1);

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "engine/files/fzfs_format.h"
-#include "tools/mkdemo/demo_audio.h"
-#include "tools/mkdemo/demo_effects.h"
-#include "tools/mkdemo/demo_interface.h"
-#include "tools/mkdemo/demo_land.h"
-#include "tools/mkdemo/demo_mission.h"
-#include "tools/mkdemo/demo_pictures.h"
-#include "tools/mkdemo/demo_sight.h"
-#include "tools/mkdemo/demo_skirmish.h"
-#include "tools/mkdemo/demo_texts.h"
-#include "tools/mkdemo/demo_units.h"
+#include "tools/mkdemo/interface/demo_audio.h"
+#include "tools/mkdemo/pictures/demo_effects.h"
+#include "tools/mkdemo/interface/demo_interface.h"
+#include "tools/mkdemo/pictures/demo_land.h"
+#include "tools/mkdemo/missions/demo_mission.h"
+#include "tools/mkdemo/pictures/demo_pictures.h"
+#include "tools/mkdemo/units/demo_sight.h"
+#include "tools/mkdemo/missions/demo_skirmish.h"
+#include "tools/mkdemo/interface/demo_texts.h"
+#include "tools/mkdemo/units/demo_units.h"
 
 namespace fs = std::filesystem;
 

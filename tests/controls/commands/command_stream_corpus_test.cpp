@@ -2,7 +2,7 @@
 // sanitizers: good- blocks run, bad- blocks are refused whole and change nothing.
 #include <gtest/gtest.h>
 
-#include "fuzz/command_stream_inputs.h"
+#include "fuzz/session/command_stream_inputs.h"
 #include "fuzz/corpus_files.h"
 
 namespace {

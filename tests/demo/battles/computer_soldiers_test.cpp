@@ -11,7 +11,7 @@
 #include "game/game_state.h"
 #include "game/mission_scripts.h"
 #include "tests/demo/session_fixture.h"
-#include "tools/mkdemo/demo_mission.h"
+#include "tools/mkdemo/missions/demo_mission.h"
 #include "units/ai/ai_common.h"
 #include "units/classes/house_unit.h"
 #include "units/classes/unit_classes.h"

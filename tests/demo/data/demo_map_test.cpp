@@ -10,7 +10,7 @@
 #include "engine/files/data_paths.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/name_tables.h"
-#include "tools/mkdemo/demo_mission.h"
+#include "tools/mkdemo/missions/demo_mission.h"
 #include "world/land/land_kinds.h"
 #include "world/land/land_registry.h"
 #include "world/land/terrain_tiles.h"

@@ -11,7 +11,7 @@
 
 #include "tests/demo/demo_fixture.h"
 #include "tests/demo/session_fixture.h"
-#include "tools/mkdemo/demo_mission.h"
+#include "tools/mkdemo/missions/demo_mission.h"
 #include "units/unit_services.h"
 #include "world/descriptions/unit_desc.h"
 #include "world/map/map_state.h"

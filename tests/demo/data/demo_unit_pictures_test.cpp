@@ -8,10 +8,10 @@
 #include <string>
 
 #include "tests/demo/demo_fixture.h"
-#include "tools/mkdemo/demo_armour_pictures.h"
-#include "tools/mkdemo/demo_pictures.h"
+#include "tools/mkdemo/units/demo_armour_pictures.h"
+#include "tools/mkdemo/pictures/demo_pictures.h"
 #include "tools/mkdemo/demo_set.h"
-#include "tools/mkdemo/demo_unit_colours.h"
+#include "tools/mkdemo/units/demo_unit_colours.h"
 #include "tools/rle/rle_codec.h"
 
 namespace {

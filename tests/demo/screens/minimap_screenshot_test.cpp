@@ -5,8 +5,8 @@
 
 #include "engine/pictures/palette_writer.h"
 #include "tests/demo/screens/screens_fixture.h"
-#include "tools/mkdemo/demo_interface.h"
-#include "tools/mkdemo/demo_pictures.h"
+#include "tools/mkdemo/interface/demo_interface.h"
+#include "tools/mkdemo/pictures/demo_pictures.h"
 #include "tools/mkdemo/demo_set.h"
 
 namespace {

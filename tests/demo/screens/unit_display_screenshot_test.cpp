@@ -7,10 +7,10 @@
 #include <string>
 
 #include "tests/demo/screens/screens_fixture.h"
-#include "tools/mkdemo/demo_interface.h"
-#include "tools/mkdemo/demo_mission.h"
+#include "tools/mkdemo/interface/demo_interface.h"
+#include "tools/mkdemo/missions/demo_mission.h"
 #include "tools/mkdemo/demo_set.h"
-#include "tools/mkdemo/demo_unit_colours.h"
+#include "tools/mkdemo/units/demo_unit_colours.h"
 
 namespace {
 

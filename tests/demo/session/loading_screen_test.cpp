@@ -15,7 +15,7 @@
 #include "tests/demo/session_fixture.h"
 #include "engine/net/mplay_info_writer.h"
 #include "platform/net/net_session.h"
-#include "tools/mkdemo/demo_loadscreen.h"
+#include "tools/mkdemo/interface/demo_loadscreen.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "interface/resources/interface_desc.h"
 #include "interface/text/message_log.h"
 #include "interface/windows/window_manager.h"
-#include "tools/mkdemo/demo_audio.h"
-#include "tools/mkdemo/demo_texts.h"
+#include "tools/mkdemo/interface/demo_audio.h"
+#include "tools/mkdemo/interface/demo_texts.h"
 #include "platform/sound/sound_test_seam.h"
 #include "engine/sound/cd_music_test_seam.h"
 

@@ -22,7 +22,7 @@
 #include "platform/display/keyboard.h"
 #include "platform/display/virtual_keys.h"
 #include "tests/demo/session_fixture.h"
-#include "tools/mkdemo/demo_loadscreen.h"
+#include "tools/mkdemo/interface/demo_loadscreen.h"
 #include "interface/boxes/message_box.h"
 #include "interface/panels/panel.h"
 #include "interface/text/message_log.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/corpus_replay.h"
-#include "fuzz/media_inputs.h"
-#include "fuzz/net_inputs.h"
+#include "fuzz/media/media_inputs.h"
+#include "fuzz/session/net_inputs.h"
 
 namespace {
 

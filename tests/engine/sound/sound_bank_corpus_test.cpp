@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/corpus_replay.h"
-#include "fuzz/media_inputs.h"
+#include "fuzz/media/media_inputs.h"
 
 namespace {
 

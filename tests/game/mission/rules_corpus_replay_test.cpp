@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/corpus_replay.h"
-#include "fuzz/rules_inputs.h"
+#include "fuzz/missions/rules_inputs.h"
 
 namespace {
 

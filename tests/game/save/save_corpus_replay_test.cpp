@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/corpus_replay.h"
-#include "fuzz/savegame_inputs.h"
+#include "fuzz/session/savegame_inputs.h"
 
 namespace {
 

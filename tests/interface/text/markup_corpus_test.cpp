@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/corpus_files.h"
-#include "fuzz/markup_inputs.h"
+#include "fuzz/media/markup_inputs.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/corpus_files.h"
-#include "fuzz/briefing_inputs.h"
+#include "fuzz/media/briefing_inputs.h"
 
 namespace {
 

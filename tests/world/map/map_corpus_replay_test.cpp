@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/corpus_replay.h"
-#include "fuzz/map_inputs.h"
+#include "fuzz/missions/map_inputs.h"
 
 namespace {
 

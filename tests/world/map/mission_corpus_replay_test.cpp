@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/corpus_replay.h"
-#include "fuzz/mission_inputs.h"
+#include "fuzz/missions/mission_inputs.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/corpus_replay.h"
-#include "fuzz/unit_inputs.h"
+#include "fuzz/units/unit_inputs.h"
 
 namespace {
 
