@@ -45,7 +45,7 @@ using screens_fixture::VIEW_W;
 namespace fs = std::filesystem;
 
 // Where the field shows units: inside the view's edges, above the bottom panel.
-constexpr int MARGIN = 24, FIELD_BOTTOM = VIEW_H - DEMO_PANEL_H - MARGIN;
+constexpr int MARGIN = 24;
 // The anchors of a soldier's four cell quarters, from the cell's top corner.
 constexpr int QUARTER_ANCHOR[4][2] = {{0, 8}, {16, 16}, {-16, 16}, {0, 24}};
 
@@ -68,6 +68,15 @@ DRAW_INTERFACE* real_renderer() {
   return draw;
 }
 
+// Whether a pixel shows the colour through some fog: each channel between the colour's
+// half (unseen) and the colour.
+bool shade_of(uint16_t p, uint16_t colour) {
+  const uint16_t half = screens_fixture::halved(colour);
+  for (const auto& [shift, mask] : {std::pair{11, 31}, {5, 63}, {0, 31}})
+    if ((p >> shift & mask) < (half >> shift & mask) || (p >> shift & mask) > (colour >> shift & mask)) return false;
+  return true;
+}
+
 // A captured frame read back from its PNG, in 565 pixels.
 struct FRAME {
   std::string name;
@@ -82,17 +91,11 @@ struct FRAME {
         if (at(x + dx, y + dy) == colour) return true;
     return false;
   }
-  // The same round a fogged cell: each channel between the colour's half and the colour.
+  // The same round a fogged cell.
   bool near_shade(int x, int y, uint16_t colour) const {
-    const uint16_t half = screens_fixture::halved(colour);
     for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -DEMO_KEY_CORE; dx <= DEMO_KEY_CORE; ++dx) {
-        const uint16_t p = at(x + dx, y + dy);
-        bool in = true;
-        for (const auto& [shift, mask] : {std::pair{11, 31}, {5, 63}, {0, 31}})
-          in = in && (p >> shift & mask) >= (half >> shift & mask) && (p >> shift & mask) <= (colour >> shift & mask);
-        if (in) return true;
-      }
+      for (int dx = -DEMO_KEY_CORE; dx <= DEMO_KEY_CORE; ++dx)
+        if (shade_of(at(x + dx, y + dy), colour)) return true;
     return false;
   }
   int count(int x0, int y0, int x1, int y1, uint16_t colour) const {
@@ -156,13 +159,13 @@ struct BARS {
   int half_width;
   std::vector<std::pair<int, int>> rows;   // (length, entry)
 };
-BARS bars_of(const UNIT* u, POINT at, bool second_ammo) {
+BARS bars_of(const UNIT* u, POINT at) {
   const UNIT_DESC* d = u->description;
   const int w = std::clamp(d->selector, 0, 127), full = 2 * w;
   BARS b{at, w, {}};
   const auto scaled = [&](int64_t value, int64_t most) { return int(std::clamp<int64_t>(value * full / most, 0, full)); };
   if (d->ammo1) b.rows.push_back({scaled(u->ammunition[0], d->ammo1), 5});
-  if (second_ammo && d->ammo2) b.rows.push_back({scaled(u->ammunition[1], d->ammo2), 5});
+  if (d->ammo2) b.rows.push_back({scaled(u->ammunition[1], d->ammo2), 5});
   b.rows.push_back({int((int64_t(u->experience) * full) >> 15), 8});
   const int health = scaled(u->health, std::max(1, d->health));
   b.rows.push_back({health, own_health_entry(u)});
@@ -170,14 +173,15 @@ BARS bars_of(const UNIT* u, POINT at, bool second_ammo) {
   return b;
 }
 // Pixels of the block that differ from what it should show; the first one in *where.
-int bar_mismatches(const FRAME& f, const BARS& b, std::string* where) {
+int bar_mismatches(const FRAME& f, const BARS& b, bool fogged, std::string* where) {
   const int top = b.at.y + ((3 * b.half_width) >> 2), left = b.at.x - b.half_width;
   int wrong = 0;
   for (size_t r = 0; r < b.rows.size(); ++r)
     for (int i = 0; i < 2 * b.half_width; ++i) {
       const int entry = i < b.rows[r].first ? b.rows[r].second : 1;
       const uint16_t got = f.at(left + i, top + int(r));
-      if (got == user_colours()[size_t(entry)]) continue;
+      const uint16_t want = user_colours()[size_t(entry)];
+      if (got == want || (fogged && shade_of(got, want))) continue;
       if (!wrong++ && where)
         *where = "row " + std::to_string(r) + " pixel " + std::to_string(i) + " wants entry " + std::to_string(entry);
     }
@@ -283,9 +287,9 @@ class UnitOrdersScreenshot : public SessionTest {
     return false;
   }
 
-  void check_bars(const FRAME& f, const BARS& b, const char* what) {
+  void check_bars(const FRAME& f, const BARS& b, const char* what, bool fogged = false) {
     std::string where;
-    EXPECT_EQ(bar_mismatches(f, b, &where), 0) << f.name << ": " << what << "'s bars at " << b.at.x << "," << b.at.y
+    EXPECT_EQ(bar_mismatches(f, b, fogged, &where), 0) << f.name << ": " << what << "'s bars at " << b.at.x << "," << b.at.y
                                                << ", first at " << where;
   }
 
@@ -306,13 +310,13 @@ TEST_F(UnitOrdersScreenshot, OrdersDropAndAirFireShowAtTheUnitsPoints) {
   auto* rifle = dynamic_cast<GUNER_UNIT*>(unit_at("rifle", 0, sx, sy));
   auto* atg = dynamic_cast<GUN_UNIT*>(unit_at("atg", 0, sx + 2, sy + 2));
   auto* nest = dynamic_cast<MACHINE_UNIT*>(unit_at("mg", 0, sx + 8, sy + 2));
-  UNIT* tank = unit_at("su85", 0, sx + 8, sy + 4);
-  ASSERT_TRUE(katya && gruz && rifle && atg && nest && tank) << "the start view's set";
+  UNIT* samo = unit_at("su85", 0, sx + 8, sy + 4);
+  ASSERT_TRUE(katya && gruz && rifle && atg && nest && samo) << "the start view's set";
   ASSERT_EQ(gun_crew_count(atg), 2);
   ASSERT_TRUE(nest->manned());
 
   // ---- before the orders ----
-  select_only({katya, gruz, rifle, atg, nest, tank});
+  select_only({katya, gruz, rifle, atg, nest, samo});
   ASSERT_NO_FATAL_FAILURE(drawn());
   const FRAME before = capture("start");
   EXPECT_GE(soldiers_checked_, 4) << "our soldiers of the start view";
@@ -338,9 +342,9 @@ TEST_F(UnitOrdersScreenshot, OrdersDropAndAirFireShowAtTheUnitsPoints) {
         << "crew place " << place << " at " << c.x << "," << c.y;
   }
   EXPECT_GE(crews, 1) << "a crew soldier clear of the gun";
-  // Bars: the tank's full block, the rifleman's at its true point.
-  check_bars(before, bars_of(tank, screen_of(tank), true), "the tank");
-  check_bars(before, bars_of(rifle, screen_of(rifle), true), "the rifleman");
+  // Bars: the self-propelled gun's full block, the rifleman's at its true point.
+  check_bars(before, bars_of(samo, screen_of(samo)), "the self-propelled gun");
+  check_bars(before, bars_of(rifle, screen_of(rifle)), "the rifleman");
 
   // ---- the orders, as the controls queue them for the selection ----
   select_only({gruz});
@@ -364,15 +368,17 @@ TEST_F(UnitOrdersScreenshot, OrdersDropAndAirFireShowAtTheUnitsPoints) {
   ASSERT_TRUE(house && garrison[0] && garrison[1]) << "the garrison scene's house and riflemen";
   select_only({garrison[0], garrison[1]});
   ASSERT_EQ(cmd_queue_add_xy_param(196, uint16_t(house->pixel_x()), uint16_t(house->pixel_y()), house->id), 1);
-  select_only({katya, gruz, rifle, atg, nest, tank});
+  select_only({katya, gruz, rifle, atg, nest, samo});
 
   // ---- the rocket truck deployed, the engineer truck's workers out ----
   const POINT katya_at = screen_of(katya);
   const uint16_t katya_key = demo_key_colour("katya");
   const int katya_before = before.count(katya_at.x - 16, katya_at.y - 12, katya_at.x + 16, katya_at.y + 12, katya_key);
+  const int katya_facing = katya->facing;
   ASSERT_TRUE(frames_until(300, [&] { return katya->immobile != 0; })) << "the rocket truck deploys";
   EXPECT_LT(katya->deploy_level, 240) << "caught before its first rocket";
   EXPECT_EQ(screen_of(katya).x, katya_at.x) << "it deploys where it stood";
+  EXPECT_EQ(katya->facing, katya_facing) << "facing the salvo's point from the start";
   const FRAME deployed = capture("deployed");
   EXPECT_TRUE(deployed.near(katya_at.x, katya_at.y, katya_key));
   int changed = 0;
@@ -415,6 +421,7 @@ TEST_F(UnitOrdersScreenshot, OrdersDropAndAirFireShowAtTheUnitsPoints) {
       ++blocks;
       const int most = std::max(1, s.description->health);
       const int health = std::clamp(12 * s.health / most, 1, 12);
+      // The riflemen's first weapon draws on the first ammunition counter.
       const int ammo = s.description->ammo1 ? 12 * s.ammunition[0] / s.description->ammo1 : 0;
       const int experience = std::min(12, (12 * int(s.experience)) >> 15);
       const int health_entry = s.health < (most >> 2) ? 4 : s.health < (most >> 1) ? 3 : 2;
@@ -463,6 +470,19 @@ TEST_F(UnitOrdersScreenshot, OrdersDropAndAirFireShowAtTheUnitsPoints) {
         << "soldier " << h << " pixels above " << g.x << "," << g.y;
   }
   EXPECT_GE(canopies, 1);
+  // Landed, they are riflemen of the transports' seasoned kind: their experience shows.
+  GUNER_UNIT* landed = nullptr;
+  ASSERT_TRUE(frames_until(400, [&] {
+    for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
+      if (auto* s = dynamic_cast<GUNER_UNIT*>(u); s && s->owner == 0 && s->is_alive() && on_field(screen_of(s)) &&
+                                                  (int64_t(s->experience) * 2 * s->description->selector >> 15) > 0)
+        return (landed = s) != nullptr;
+    return false;
+  })) << "a dropped rifleman on the ground";
+  select_only({landed});
+  ASSERT_NO_FATAL_FAILURE(drawn());
+  // It stands on the edge of what our side sees yet: its bars show through the fog there.
+  check_bars(capture("landed"), bars_of(landed, screen_of(landed)), "a dropped rifleman", true);
 
   // ---- the worn self-propelled gun south of the road, bad then middling as it is served ----
   const int x0 = g_map.width / 10, y0 = g_map.height * 5 / 8 + 3;
@@ -475,9 +495,9 @@ TEST_F(UnitOrdersScreenshot, OrdersDropAndAirFireShowAtTheUnitsPoints) {
     ASSERT_TRUE(frames_until(800, [&, entry = entry] { return own_health_entry(worn) == entry; }))
         << name << ": the gun's health " << worn->health;
     const FRAME f = capture(name);
-    check_bars(f, bars_of(worn, screen_of(worn), true), "the worn gun");
+    check_bars(f, bars_of(worn, screen_of(worn)), "the worn gun");
     ASSERT_EQ(own_health_entry(carrier), 2);
-    check_bars(f, bars_of(carrier, screen_of(carrier), true), "the carrier");
+    check_bars(f, bars_of(carrier, screen_of(carrier)), "the carrier");
   }
 
   // ---- our anti-aircraft vehicles, before and while they fire at the enemy's bombers ----
