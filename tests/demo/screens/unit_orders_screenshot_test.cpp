@@ -485,7 +485,7 @@ class UnitOrdersScreenshot : public SessionTest {
           << "soldier " << h << " pixels above " << g.x << "," << g.y;
     }
     EXPECT_GE(canopies, 1);
-    // Landed, they are riflemen of the transports' seasoned kind: their experience shows.
+    // Landed, they are riflemen who come with experience: its bar shows.
     GUNER_UNIT* landed = nullptr;
     ASSERT_TRUE(frames_until(400, [&] {
       for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
