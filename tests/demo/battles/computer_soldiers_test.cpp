@@ -211,7 +211,7 @@ TEST_F(DemoComputerSoldiers, TheyManGunsAndHousesWaitForTractorsAndShellUs) {
   EXPECT_GT(fired.garrison_most, 0) << "the riflemen garrisoned the house";
   EXPECT_GE(fired.rises_by_3, wait + 1) << "the pressure rose by 3 a cycle";
   EXPECT_EQ(fired.other_rises, 0);
-  ASSERT_GE(fired.ordered_tick, 0) << "the garrison was sent out";
+  EXPECT_GE(fired.ordered_tick, 0) << "the garrison was sent out";
   EXPECT_TRUE(fired.attacker_is_our_tank);
   EXPECT_GT(fired.pressure_at_order, 3 * wait);
   EXPECT_GT(fired.garrison_at_order, 0) << "by the pressure, not by losses";

@@ -27,6 +27,7 @@
 #include "units/display/unit_display.h"
 #include "units/unit.h"
 #include "units/unit_services.h"
+#include "world/map/map_state.h"
 
 namespace {
 
@@ -232,6 +233,9 @@ class PresentedCellsOnly : public SessionTest {
     random_set_states(1, 12345);
     EXPECT_EQ(KorModule_Init(&profile_), 1) << last_report();
     EXPECT_TRUE(play_until_running());
+    // The alert areas' times start from the real clock, the minimap's pings compare them
+    // with the session's: taken from the session's clock here.
+    map_init_alert_times(g_now);
     random_set_states(random_sync_state(), 12345);
     watch(g_draw_interface);
     g_watch.skipping = skip;
