@@ -175,7 +175,8 @@ const char kSoldierKeys[] =
     "gun_sayselect 1 radio\nsayselect 1 click\nsayack 1 move click\nsayack 1 stop click\nsayack 1 attack_unit click\n"
     "sayack 1 attack_ground click\nsayack 1 goin click\nsayack 1 lay_mine click\nsayack 1 get_mine click\n"
     "scoretype sold\ncanbecrushed 1\nattackpref ground 8\nattackpref armour -200\nscandelay 8\n"
-    "expa_loosehp 1 0.5\narmor bullet 0 20 0 20 0 20\narmor shell 0 20 0 20 0 20\nscream 1 250 underattack click\n";
+    "expa_loosehp 1 0.5\narmor bullet 0 20 0 20 0 20\narmor shell 0 20 0 20 0 20\nscream 1 250 underattack click\n"
+    "selector 8\n";
 
 bool unit_descriptions(FILES& files, std::string& error) {
   // The crew soldier first, the tank before its tank2, the carrier sharing the tank's graphics.
@@ -212,12 +213,12 @@ bool unit_descriptions(FILES& files, std::string& error) {
                "airscandelay 8\n");
   add_desc(files, "units", "su85", "name SU-85\nfile su85\n" + armour + "movedamagehp 120\n");
   add_desc(files, "units", "van",
-           "name \"Supply van\"\nfile van\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 2 1\nmovedamagehp 20\n"
+           "name \"Supply van\"\nfile van\nhealth 120\nselector 14\nengine whell\nmovespeed 2 0.5\nturndelay 2 1\nmovedamagehp 20\n"
            "movesmoke smoke fl_smoke\nmovesmokesound engine 0.3\nstock 6\nhealdelay 20 10\n"
            "expa_heal 1 2\nhavepricep 1\nreload1 2 1.5\nrepair 5 3\nsayack 1 move radio\nsayack 1 stop radio\n"
            "sayack 1 pickup radio\nsayack 1 pricep radio\nsayack 1 unload radio\n");
   add_desc(files, "units", "engineer",
-           "name Engineer\nfile engineer\nhealth 120\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 1 2\nez2 3\n"
+           "name Engineer\nfile engineer\nhealth 120\nselector 14\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmech 1\nart crew\nez1 1 2\nez2 3\n"
            "ammo1 100\nammo2 60\nscanrange 4\nscandelay 8\nmovedamagehp 20\n"
            "ez1buildtime 100 60\nez2buildtime 80 50\npontbuildtime 60 40\nez1buildcost 5\nez2buildcost 8\n"
            "pontbuildcost 20\nanireload 1 1\nanireload 2 2\nanibuildez1 1 3 40\nanibuildez1 2 4 40\n"
@@ -227,10 +228,10 @@ bool unit_descriptions(FILES& files, std::string& error) {
            "sayack 1 reload radio\nsayack 1 fixmost radio\nsayack 1 build1 radio\nsayack 1 build2 radio\n"
            "sayack 1 build3 radio\n");
   add_desc(files, "units", "jeep",
-           "name Jeep\nfile jeep\nhealth 60\nengine whell\nmovespeed 3 1\nturndelay 1 1\nexpa_crush 100 200\nmovedamagehp 10\n"
+           "name Jeep\nfile jeep\nhealth 60\nselector 12\nengine whell\nmovespeed 3 1\nturndelay 1 1\nexpa_crush 100 200\nmovedamagehp 10\n"
            "stock 4\nbonus_sight 2\nbonus_shotrange 32\nbonus_shotdeadzone 8\n");
   add_desc(files, "units", "katya",
-           "name Katyusha\nfile katya\nhealth 100\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmovedamagehp 20\n"
+           "name Katyusha\nfile katya\nhealth 100\nselector 14\nengine whell\nmovespeed 2 0.5\nturndelay 3 1\nmovedamagehp 20\n"
            "siegespeed 4\nsiegesound engine\nunsiegesound engine\n"
            // A salvo of eight rockets, each from its own tube with a launch smoke.
            "shot_id katyusha\nshot_range 600 800\nshot_deadzone 128 96\nshot_useammo 1 1\nammo1 48\n"
@@ -240,7 +241,7 @@ bool unit_descriptions(FILES& files, std::string& error) {
   // The crewed guns: pushed at a walk, turning their carriage slowly and their barrel
   // within maxgund of it; the crew's sight lengthened by bonus_sight.
   const std::string gun =
-      "health 80\nart crew\nengine whell\nmovespeed 0.5 0.2\nturndelay 3 1\ngunturndelay 2\nmaxgund 4\n"
+      "health 80\nselector 12\nart crew\nengine whell\nmovespeed 0.5 0.2\nturndelay 3 1\ngunturndelay 2\nmaxgund 4\n"
       "bonus_sight 2\nprotection shell 100 120 80 100 60 80\nprotection bullet 60 80 40 60 30 40\n"
       "scandelay 6\nsayack 1 attack_unit radio\nsayack 1 attack_ground radio\nsayack 1 rotate radio\n"
       "sayack 1 unload radio\nsayack 1 move radio\n";
@@ -264,13 +265,13 @@ bool unit_descriptions(FILES& files, std::string& error) {
                "shot1_useammo 2 1\nshot1_damage 40 60\nshot1_reloadtime 20 12\nshot_animation mgflash\n"
                "shot1_animation gunflash\n");
   add_desc(files, "units", "mg",
-           "name \"Machine gun nest\"\nfile mg\nhealth 60\nart crew\ngunturndelay 2\naninum 1\nshot_id bullet\n"
+           "name \"Machine gun nest\"\nfile mg\nhealth 60\nselector 12\nart crew\ngunturndelay 2\naninum 1\nshot_id bullet\n"
            "shot_range 160 200\nammo1 200\nshot_useammo 1 1\nshot_damage 6 8\nshot_burstshots 5 6\nshot_reloadtime 3 2\n"
            "shot_burstreloadtime 30 20\nshot_animation mgflash\n");
   add_desc(files, "units", "crate",
-           "name \"Ammunition crate\"\nart crew\nani 9\nhealth 10\nammo1 100\nammo2 20\nparaani 2\nreload1 1 2\n"
+           "name \"Ammunition crate\"\nselector 8\nart crew\nani 9\nhealth 10\nammo1 100\nammo2 20\nparaani 2\nreload1 1 2\n"
            "reload2 1 3\n");
-  add_desc(files, "units", "shells", "name Shells\nart crew\nani 9\nhealth 10\nammo1 40\nparaani 2\nreload1 1 2\n");
+  add_desc(files, "units", "shells", "name Shells\nselector 8\nart crew\nani 9\nhealth 10\nammo1 40\nparaani 2\nreload1 1 2\n");
   add_desc(files, "units", "house", "name House\nhealth 500\nseltype none\n");
   return true;
 }
