@@ -8,6 +8,7 @@
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "controls/field/field_view.h"
+#include "interface/windows/compositor.h"
 #include "interface/windows/window_manager.h"
 #include "renderer/draw_interface.h"
 #include "units/unit_services.h"
@@ -61,8 +62,8 @@ int arc(int32_t peak, int step, int steps, bool rocket) {
   return h > INT32_MAX ? INT32_MAX : h < INT32_MIN ? INT32_MIN : int(h);
 }
 
-void mark_dot(int sx, int sy) {
-  dirty_grid_mark(&g_window_manager.screen_grid, sx - 1, sy - 1, sx + 1, sy + 1, SHOT_MARK_BITS);
+void mark_dot(int sx, int sy, uint8_t bits = SHOT_MARK_BITS) {
+  dirty_grid_mark(&g_window_manager.screen_grid, sx - 1, sy - 1, sx + 1, sy + 1, bits);
 }
 
 // Pixel shots: the dot's point on the screen, false when it is not to be drawn.
@@ -212,7 +213,10 @@ void SHOT_PIXEL_DESC::draw(SHOT_RECORD* record) {
   int sx, sy;
   if (!pixel_point(record, arc_height, &sx, &sy)) return;
   if (g_draw_interface) g_draw_interface->op.fill_rect(sx - 1, sy - 1, 3, 3, 0);
-  mark_dot(sx, sy);
+  // The dot is drawn over the frame layer: marked drawn as well, so that the restore its
+  // repeat asks for in the next frame takes it away (a cell not marked drawn is taken to
+  // hold the background and is never restored, which left every dot on the screen).
+  mark_dot(sx, sy, SHOT_MARK_BITS | SCREEN_DRAWN);
 }
 
 int SHOT_ROCKET_DESC::fly_step(SHOT_RECORD* record) {

@@ -2,6 +2,7 @@
 // pixel shot and shots aimed off the map.
 #include <cmath>
 
+#include "interface/windows/compositor.h"
 #include "tests/world/effects/effects_fixture.h"
 #include "world/descriptions/expl_desc.h"
 
@@ -210,6 +211,22 @@ TEST_F(Shots, PixelShotDrawsOnlyOnSeenCellsInsideTheView) {
   g_field_view.camera_x = 2000;
   desc.draw(r);
   EXPECT_TRUE(blits().empty()) << "left of the view";
+}
+
+// The dot is painted into the frame layer: its cells ask for a restore and a present
+// in this frame and the next (repeat), and only a cell marked drawn is restored, so a
+// dot marked without the drawn bit stayed on the ground for good once the shot moved on.
+TEST_F(Shots, PixelShotDotIsMarkedDrawnSoThatTheNextFrameRestoresIt) {
+  SHOT_PIXEL_DESC desc("tracer");
+  SHOT_RECORD* r = aimed(&desc, 600, 600, 800, 600);
+  int x, y;
+  shot_position(r, &x, &y);
+  const int sx = x - y - g_field_view.camera_x, sy = ((x + y) >> 1) - g_field_view.camera_y;
+  desc.mark_area(r);
+  EXPECT_EQ(grid_cell(sx, sy), 0x58) << "before the draw: restore, present, repeat";
+  desc.draw(r);
+  ASSERT_EQ(blits().size(), 1u);
+  EXPECT_EQ(grid_cell(sx, sy), 0x58 | SCREEN_DRAWN);
 }
 
 TEST_F(Shots, AnAimPointScatteredOffTheMapVanishesUnseen) {
