@@ -5,11 +5,16 @@
 #include "world/map/land_base.h"
 
 namespace {
-const uint32_t* g_levels[LAND_KIND_COUNT] = {};
+uint32_t* g_levels[LAND_KIND_COUNT] = {};
 }
 
-void land_register_levels(int kind, const uint32_t* levels) {
+void land_register_levels(int kind, uint32_t* levels) {
   if (kind >= 0 && kind < LAND_KIND_COUNT) g_levels[kind] = levels;
+}
+
+void land_clear_levels() {
+  for (uint32_t* levels : g_levels)
+    if (levels) levels[0] = levels[1] = levels[2] = 0;
 }
 
 uint32_t land_draw_level(int kind, int which) {

@@ -9,6 +9,7 @@
 #include "engine/module/error_report.h"
 #include "engine/module/memory.h"
 #include "world/descriptions/desc_reader.h"
+#include "world/land/land_kinds.h"
 #include "world/land/terrain_tiles.h"
 
 const char* const LAND_KIND_NAMES[LAND_KIND_COUNT] = {"unit", "fre",  "trop", "tree", "stand", "vor",
@@ -166,6 +167,7 @@ int land_desc_apply(LAND_BASE* kind) {
 void reset_land_descriptions() {
   for (LAND_BASE* kind : g_land_registry)
     if (kind) kind->reset_descriptions();
+  land_clear_levels();
 }
 
 int load_land_objects() {

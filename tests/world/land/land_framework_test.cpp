@@ -124,6 +124,17 @@ TEST_F(LandLevels, EveryKindRefusesALevelOutsideTheLayers) {
   reset_land_descriptions();
 }
 
+// The levels are read with the descriptions: a reset before the next reading forgets the
+// last ones, so that a kind whose description sets none draws at 0 again.
+TEST_F(LandLevels, AResetForgetsTheLevelsTheLastDescriptionsSet) {
+  ASSERT_EQ(apply(LAND_KIND_PONTON, "level 5\n"), 1) << last_report();
+  ASSERT_EQ(apply(LAND_KIND_CLIFF, "level1 3\nlevel2 6\n"), 1) << last_report();
+  ASSERT_EQ(land_draw_level(LAND_KIND_PONTON, 1), 5u);
+  reset_land_descriptions();
+  for (int kind = 0; kind < LAND_KIND_COUNT; ++kind)
+    for (int w = 1; w <= 2; ++w) EXPECT_EQ(land_draw_level(kind, w), 0u) << LAND_KIND_NAMES[kind] << " " << w;
+}
+
 TEST_F(LandDesc, KindNamesAreFoundExactly) {
   for (int k = 0; k < LAND_KIND_COUNT; ++k) EXPECT_EQ(land_kind_find(LAND_KIND_NAMES[k]), k);
   EXPECT_EQ(land_kind_find("Tree"), -1);
