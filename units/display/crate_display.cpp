@@ -91,15 +91,9 @@ void CRATE_UNIT::queue_draw() {
   screen = fresh_record(this);
   if (record_hidden(screen)) return;
   if (was_hidden) crate_mark_dirty(this, screen, CRATE_PARTS, MARK_CHANGED);
-  DRAW_RECORD node = {};
-  node.flags = uint16_t(PASS_BODY | (is_selected() ? PASS_OVERLAY : 0));
-  node.x = view_x(screen.x);
-  node.y = view_y(screen.y);
-  node.row_key = node.y;
-  node.id = id;
-  node.extra = uint16_t(highlight_blink(this));
-  flags |= UF_DRAW_QUEUED;
-  if (!add_draw_node(&node, DRAW_KIND_UNIT)) {
+  const int y = view_y(screen.y);
+  if (!unit_queue_node(this, view_x(screen.x), y, y, uint16_t(PASS_BODY | (is_selected() ? PASS_OVERLAY : 0)),
+                       highlight_blink(this))) {
     flags &= uint16_t(~UF_DRAW_QUEUED);
     screen.y = SCREEN_HIDDEN;
   }

@@ -40,39 +40,6 @@ enum : int {
 
 const SZENIT_DESC* szenit_desc(const GUN_UNIT* gun) { return desc_as<SZENIT_DESC>(gun->description, SZENIT_DESC_CLASS_BIT); }
 
-// gun_desc's and gun_air_weapon's answers, the description's cast remembered by it: the
-// display asks for them several times per gun and frame.
-const TOWGUN_DESC* towgun(const GUN_UNIT* gun) {
-  const UNIT_DESC* d = gun->description;
-  return d && d->is_class<TOWGUN_DESC>() ? static_cast<const TOWGUN_DESC*>(d) : gun_desc(gun);
-}
-const WEAPON_RECORD* air_weapon_of(const GUN_UNIT* gun) {
-  const UNIT_DESC* d = gun->description;
-  return d && d->is_class<SZENIT_DESC>() ? &static_cast<const SZENIT_DESC*>(d)->air_weapon : nullptr;
-}
-
-// gun_crew_offset's answers, remembered by all they depend on (towed or not, the facing
-// that mode turns the crew with, the place): each costs two trigonometric calls, and
-// every refresh and queue asks for both places.
-struct CREW_OFFSET {
-  int32_t x, y;
-  int heading;
-  bool known;
-};
-CREW_OFFSET g_crew_offsets[2][256][2];
-
-void crew_offset(const GUN_UNIT* gun, int place, int32_t* x, int32_t* y, int* heading) {
-  const int towed = gun->limber >= 2;
-  CREW_OFFSET& o = g_crew_offsets[towed][towed ? gun->facing : gun->barrel_facing][place & 1];
-  if (!o.known) {
-    gun_crew_offset(gun, place, &o.x, &o.y, &o.heading);
-    o.known = true;
-  }
-  *x = o.x;
-  *y = o.y;
-  *heading = o.heading;
-}
-
 int facing_of(const SCREEN_RECORD& r) { return r.sprite_bits & GUN_FACING; }
 int barrel_of(const SCREEN_RECORD& r) { return (r.sprite_bits >> GUN_BARREL_SHIFT) & 31; }
 int packed_of(const SCREEN_RECORD& r) { return (r.sprite_bits & GUN_PACKED) ? 1 : 0; }
@@ -101,7 +68,7 @@ GUN_PICTURES pictures_of(const GUN_UNIT* gun, const SCREEN_RECORD& r) {
     p.barrel_shadow = s->own_sprites[256 + set];
     return p;
   }
-  const TOWGUN_DESC* d = towgun(gun);
+  const TOWGUN_DESC* d = gun_desc(gun);
   p.carriage = d->sprites[32 + packed_of(r) * 32 + f];
   p.body = d->sprites[f];
   p.body_shadow = d->sprites[96 + packed_of(r) * 32 + f];
@@ -110,11 +77,11 @@ GUN_PICTURES pictures_of(const GUN_UNIT* gun, const SCREEN_RECORD& r) {
   return p;
 }
 
-const uint16_t* gun_palette(const GUN_UNIT* gun, int index) { return towgun(gun)->colours + 256 * (index & 1); }
+const uint16_t* gun_palette(const GUN_UNIT* gun, int index) { return gun_desc(gun)->colours + 256 * (index & 1); }
 
 const ANI_FILE* flash_animation(GUN_UNIT* gun, const SCREEN_RECORD& r) {
-  const WEAPON_RECORD* air = air_weapon_of(gun);
-  return firing_animation(air && air_of(r) ? air : &towgun(gun)->weapon);
+  const WEAPON_RECORD* air = gun_air_weapon(gun);
+  return firing_animation(air && air_of(r) ? air : gun_weapon(gun));
 }
 
 void flash_point(GUN_UNIT* gun, int x, int y, int* fx, int* fy) {
@@ -138,14 +105,14 @@ SCREEN_RECORD fresh_record(GUN_UNIT* gun) {
                            (see ? GUN_SEE_THROUGH : 0));
   unit_bar_values(gun, &r.health_bar, &r.experience_bar, &r.ammo_bars[0], &r.ammo_bars[1], &r.group_mark);
   pack_bar_fields(&r);
-  const UNIT_DESC* crew_kind = towgun(gun)->crew;
+  const UNIT_DESC* crew_kind = gun_desc(gun)->crew;
   for (int i = 0; i < GUN_CREW_PLACES && i < 2; ++i) {
     r.crew[i] = CREW_MARK{};
     const CREW_RECORD& c = gun->crew[i];
     if (gun_towed(gun) || !c.snapshot.description) continue;
     int32_t a = 0, b = 0;
     int d = 0;
-    crew_offset(gun, i, &a, &b, &d);
+    gun_crew_offset(gun, i, &a, &b, &d);
     r.crew[i] = make_crew_mark(crew_kind, c, a, b, d, gun->is_selected());
   }
   return r;
@@ -162,7 +129,7 @@ void gun_mark_dirty(GUN_UNIT* gun, const SCREEN_RECORD& r, int parts, uint8_t fl
     mark_rect(mark, flag);
   }
   if (record_hidden(r)) return;
-  const UNIT_DESC* crew_kind = towgun(gun)->crew;
+  const UNIT_DESC* crew_kind = gun_desc(gun)->crew;
   for (int i = 0; i < 2; ++i) {
     if (parts & (GUN_PART_CREW_BAR << i)) mark_crew_bar(x, y, r.crew[i], flag);
     if (parts & (GUN_PART_CREW_PICTURE << i)) mark_crew_picture(crew_kind, x, y, r.crew[i], flag);
@@ -198,17 +165,6 @@ int changed_parts(const SCREEN_RECORD& was, const SCREEN_RECORD& now) {
 
 bool see_through(const GUN_UNIT* gun) { return (gun->screen.sprite_bits & GUN_SEE_THROUGH) != 0; }
 
-bool queue_node(UNIT* unit, int x, int y, int depth, uint16_t passes, int palette) {
-  DRAW_RECORD node = {};
-  node.flags = passes;
-  node.x = int16_t(x);
-  node.y = int16_t(y);
-  node.row_key = int16_t(depth);
-  node.id = unit->id;
-  node.extra = uint16_t(palette);
-  unit->flags |= UF_DRAW_QUEUED;
-  return add_draw_node(&node, DRAW_KIND_UNIT);
-}
 
 void draw_flash(GUN_UNIT* gun, const DRAW_RECORD* node) {
   const ANI_FILE* file = flash_animation(gun, gun->screen);
@@ -244,12 +200,12 @@ void GUN_UNIT::queue_draw() {
     flash_point(this, x, y, &fx, &fy);
     mark_ani_frame(file, fx, fy, flash_frame(file, barrel_of(screen), fire_anim));
   }
-  bool queued = queue_node(this, x, y, y, uint16_t(PASSES_GUN | (is_selected() ? PASS_OVERLAY : 0)),
+  bool queued = unit_queue_node(this, x, y, y, uint16_t(PASSES_GUN | (is_selected() ? PASS_OVERLAY : 0)),
                            CREW_RECORD_PALETTE + blink);
   for (int i = 0; i < 2; ++i) {
     const CREW_MARK& m = screen.crew[i];
     if (m.dy == CREW_MARK_NONE) continue;
-    queued = queue_node(this, x + m.dx, y + m.dy, y + m.dy, PASS_CREW, 2 * i + blink) || queued;
+    queued = unit_queue_node(this, x + m.dx, y + m.dy, y + m.dy, PASS_CREW, 2 * i + blink) || queued;
   }
   if (!queued) {
     flags &= uint16_t(~UF_DRAW_QUEUED);
@@ -272,7 +228,7 @@ void GUN_UNIT::draw_layer_1(const DRAW_RECORD* node) {
 
 void GUN_UNIT::draw_layer_2(const DRAW_RECORD* node) {
   if (node->extra < CREW_RECORD_PALETTE) {
-    const UNIT_DESC* kind = towgun(this)->crew;
+    const UNIT_DESC* kind = gun_desc(this)->crew;
     const CREW_RECORD& c = crew[(node->extra >> 1) & 1];
     draw_crew_soldier(kind, c, screen.crew[(node->extra >> 1) & 1], node, see_through(this));
     return;

@@ -30,14 +30,6 @@ const UNIT_DESC* crew_kind(const MACHINE_UNIT* m) { return machine_desc(m) ? mac
 const RLE_SPRITE* picture(const MACHINE_UNIT* m, int index) {
   return machine_desc(m) ? machine_desc(m)->sprites[index] : nullptr;
 }
-// crew_position's answer (the crew table by gun_facing) through the cast above, which
-// the description remembers: the display asks for it twice per unit and frame.
-void crew_point(const MACHINE_UNIT* m, int* x, int* y, int* direction) {
-  const MACHINE_DESC* d = machine_desc(m);
-  *x = d ? d->hot[1][m->gun_facing & 31].x : 0;
-  *y = d ? d->hot[1][m->gun_facing & 31].y : 0;
-  *direction = (m->gun_facing & 31) / 4;
-}
 int facing_of(const SCREEN_RECORD& r) { return r.sprite_bits & MACHINE_FACING; }
 bool see_through(const MACHINE_UNIT* m) { return (m->screen.sprite_bits & MACHINE_SEE_THROUGH) != 0; }
 
@@ -54,7 +46,7 @@ SCREEN_RECORD fresh_record(MACHINE_UNIT* m) {
   r.crew[0] = CREW_MARK{};
   if (m->manned()) {
     int x = 0, y = 0, d = 0;
-    crew_point(m, &x, &y, &d);
+    m->crew_position(&x, &y, &d);
     r.crew[0] = make_crew_mark(crew_kind(m), m->crew[0], x, y, d, m->is_selected());
   }
   return r;
@@ -113,17 +105,6 @@ void flash(MACHINE_UNIT* m, int x, int y, int depth, bool draw) {
     mark_ani_frame(file, x + mx, y + my, frame);
 }
 
-bool queue_node(UNIT* unit, int x, int y, int depth, uint16_t passes, int palette) {
-  DRAW_RECORD node = {};
-  node.flags = passes;
-  node.x = int16_t(x);
-  node.y = int16_t(y);
-  node.row_key = int16_t(depth);
-  node.id = unit->id;
-  node.extra = uint16_t(palette);
-  unit->flags |= UF_DRAW_QUEUED;
-  return add_draw_node(&node, DRAW_KIND_UNIT);
-}
 
 }  // namespace
 
@@ -147,10 +128,10 @@ void MACHINE_UNIT::queue_draw() {
   if (was_hidden) machine_mark_dirty(this, screen, MACHINE_PARTS, MARK_CHANGED);
   const int x = view_x(screen.x), y = view_y(screen.y), blink = highlight_blink(this);
   flash(this, x, y, y, false);
-  bool queued = queue_node(this, x, y, y, uint16_t(PASSES_MACHINE | (is_selected() ? PASS_OVERLAY : 0)), blink);
+  bool queued = unit_queue_node(this, x, y, y, uint16_t(PASSES_MACHINE | (is_selected() ? PASS_OVERLAY : 0)), blink);
   const CREW_MARK& c = screen.crew[0];
   if (c.dy != CREW_MARK_NONE)
-    queued = queue_node(this, x + c.dx, y + c.dy, y + c.dy, PASS_CREW, CREW_RECORD_PALETTE + blink) || queued;
+    queued = unit_queue_node(this, x + c.dx, y + c.dy, y + c.dy, PASS_CREW, CREW_RECORD_PALETTE + blink) || queued;
   if (!queued) {
     flags &= uint16_t(~UF_DRAW_QUEUED);
     screen.y = SCREEN_HIDDEN;

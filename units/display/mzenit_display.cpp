@@ -118,16 +118,10 @@ void MZENIT_UNIT::queue_draw() {
   screen = fresh_record(this);
   if (record_hidden(screen)) return;
   if (was_hidden) mzenit_mark_dirty(this, screen, PARTS_ALL, MARK_CHANGED);
-  DRAW_RECORD node = {};
-  node.x = view_x(screen.x);
-  node.y = view_y(screen.y);
-  node.row_key = node.y;
-  barrel_flashes(this, node.x, node.y, node.row_key, false);
-  node.flags = uint16_t((is_wreck(screen) ? PASSES_WRECK : PASSES_INTACT) | (is_selected() ? PASS_OVERLAY : 0));
-  node.id = id;
-  node.extra = uint16_t(highlight_blink(this));
-  flags |= UF_DRAW_QUEUED;
-  if (!add_draw_node(&node, DRAW_KIND_UNIT)) {
+  const int x = view_x(screen.x), y = view_y(screen.y);
+  barrel_flashes(this, x, y, y, false);
+  const uint16_t passes = uint16_t((is_wreck(screen) ? PASSES_WRECK : PASSES_INTACT) | (is_selected() ? PASS_OVERLAY : 0));
+  if (!unit_queue_node(this, x, y, y, passes, highlight_blink(this))) {
     // Not drawn and not refreshed: shown again later, its whole area is marked then.
     flags &= uint16_t(~UF_DRAW_QUEUED);
     screen.y = SCREEN_HIDDEN;

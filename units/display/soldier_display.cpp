@@ -73,17 +73,6 @@ bool bars_equal(const SCREEN_RECORD& a, const SCREEN_RECORD& b) {
          a.bar_dy == b.bar_dy;
 }
 
-bool queue_node(UNIT* unit, int x, int y, int depth, uint16_t passes, uint16_t palette) {
-  DRAW_RECORD node = {};
-  node.flags = passes;
-  node.x = int16_t(x);
-  node.y = int16_t(y);
-  node.row_key = int16_t(depth);
-  node.id = unit->id;
-  node.extra = palette;
-  unit->flags |= UF_DRAW_QUEUED;
-  return add_draw_node(&node, DRAW_KIND_UNIT);
-}
 
 }  // namespace
 
@@ -114,9 +103,9 @@ void GUNER_UNIT::queue_draw() {
   const bool dead = (flags & UF_DEAD) != 0, crouched = (screen.sprite_bits & 1) != 0;
   const bool on_ground = crouched || (dead && anim_phase > FALLEN_PHASE);
   const int x = view_x(screen.x), y = view_y(screen.y);
-  bool queued = queue_node(this, x, y, y, on_ground ? PASS_GROUND : PASS_BODY,
+  bool queued = unit_queue_node(this, x, y, y, on_ground ? PASS_GROUND : PASS_BODY,
                            uint16_t(dead ? 0 : highlight_blink(this)));
-  if (!dead && is_selected()) queued = queue_node(this, x + screen.bar_dx, y + screen.bar_dy, y, PASS_OVERLAY, 0) || queued;
+  if (!dead && is_selected()) queued = unit_queue_node(this, x + screen.bar_dx, y + screen.bar_dy, y, PASS_OVERLAY, 0) || queued;
   if (!queued) {
     // Not drawn and not refreshed: shown again later, its whole area is marked then.
     flags &= uint16_t(~UF_DRAW_QUEUED);
@@ -187,7 +176,7 @@ void PARA_UNIT::queue_draw() {
   mark_picture(x, y - h, falling_soldier(this), MARK_RUNNING);
   mark_picture(x, y - h - CANOPY_LIFT, canopy_picture(this, false), MARK_RUNNING);
   mark_picture(x + h, y + int(fall_height >> 9), canopy_picture(this, true), MARK_RUNNING);
-  if (!queue_node(this, x, y, y, passes, uint16_t(see))) flags &= uint16_t(~UF_DRAW_QUEUED);
+  if (!unit_queue_node(this, x, y, y, passes, uint16_t(see))) flags &= uint16_t(~UF_DRAW_QUEUED);
 }
 
 void PARA_UNIT::draw_layer_1(const DRAW_RECORD* node) {

@@ -166,15 +166,8 @@ void queue(TURRET_UNIT* unit, APC_UNIT* carrier) {
   if (record_hidden(r)) return;
   if (was_hidden) tank_mark_dirty(r, PARTS_ALL, MARK_CHANGED, unit, pip_count_of(unit));
   tank_mark_flashes(unit);
-  DRAW_RECORD node = {};
-  node.flags = passes_of(unit, r);
-  node.x = view_x(r.x);
-  node.y = view_y(r.y);
-  node.row_key = node.y;
-  node.id = unit->id;
-  node.extra = uint16_t(highlight_blink(unit));
-  unit->flags |= UF_DRAW_QUEUED;
-  if (!add_draw_node(&node, DRAW_KIND_UNIT)) {
+  const int y = view_y(r.y);
+  if (!unit_queue_node(unit, view_x(r.x), y, y, passes_of(unit, r), highlight_blink(unit))) {
     // Not drawn and not refreshed: shown again later, its whole area is marked then.
     unit->flags &= uint16_t(~UF_DRAW_QUEUED);
     unit->screen.y = SCREEN_HIDDEN;

@@ -288,17 +288,6 @@ uint16_t passes_of(const TRUCK& t, const SCREEN_RECORD& r) {
   return uint16_t(p | (t.u->is_selected() ? PASS_OVERLAY : 0));
 }
 
-bool queue_node(UNIT* unit, int x, int y, int depth, uint16_t passes, int palette) {
-  DRAW_RECORD node = {};
-  node.flags = passes;
-  node.x = int16_t(x);
-  node.y = int16_t(y);
-  node.row_key = int16_t(depth);
-  node.id = unit->id;
-  node.extra = uint16_t(palette);
-  unit->flags |= UF_DRAW_QUEUED;
-  return add_draw_node(&node, DRAW_KIND_UNIT);
-}
 
 void truck_refresh(const TRUCK& t) {
   UNIT* u = t.u;
@@ -327,11 +316,11 @@ void truck_queue(const TRUCK& t) {
   const int x = view_x(r.x), y = view_y(r.y), blink = highlight_blink(u);
   flashes(t, r, x, y, y, false);
   const bool gruz = t.kind == KIND_GRUZ;
-  bool queued = queue_node(u, x, y, y, passes_of(t, r), gruz ? WORKER_PALETTE_LIMIT + blink : blink);
+  bool queued = unit_queue_node(u, x, y, y, passes_of(t, r), gruz ? WORKER_PALETTE_LIMIT + blink : blink);
   if (gruz)
     for (int i = 0; i < 2; ++i)
       if (r.crew[i].dy != CREW_MARK_NONE)
-        queued = queue_node(u, x + r.crew[i].dx, y + r.crew[i].dy, y + r.crew[i].dy, 4, 2 * i + blink) || queued;
+        queued = unit_queue_node(u, x + r.crew[i].dx, y + r.crew[i].dy, y + r.crew[i].dy, 4, 2 * i + blink) || queued;
   if (!queued) {
     u->flags &= uint16_t(~UF_DRAW_QUEUED);
     stored->y = SCREEN_HIDDEN;

@@ -22,6 +22,7 @@
 #include "world/descriptions/animat_desc.h"
 #include "world/descriptions/units/weapon_record.h"
 #include "world/players/sides.h"
+#include "world/view/row_draw_list.h"
 
 namespace {
 
@@ -52,6 +53,18 @@ void hline(int x, int y, int length, int entry) {
 }
 
 }  // namespace
+
+bool unit_queue_node(UNIT* unit, int x, int y, int depth, uint16_t passes, int palette) {
+  DRAW_RECORD node = {};
+  node.flags = passes;
+  node.x = int16_t(x);
+  node.y = int16_t(y);
+  node.row_key = int16_t(depth);
+  node.id = unit->id;
+  node.extra = uint16_t(palette);
+  unit->flags |= UF_DRAW_QUEUED;
+  return add_draw_node(&node, DRAW_KIND_UNIT);
+}
 
 int delta_distance(int dx, int dy) {
   const int a = std::abs(dx), b = std::abs(dy);

@@ -77,6 +77,10 @@ void unit_screen_point(const UNIT* unit, int16_t* x, int16_t* y);
 // 1 when the unit's sides share a bit with the local side.
 int unit_seen_locally(const UNIT* unit);
 
+// Hands the unit's draw record (camera-relative point, row depth, layer bits, palette
+// number) to the row draw list and sets UF_DRAW_QUEUED; false when the list refused it.
+bool unit_queue_node(UNIT* unit, int x, int y, int depth, uint16_t passes, int palette);
+
 // A picture at (x, y) with depth through the description palette (checker blend when
 // see_through), marked drawn; a shadow with depth flag 4, marked shadow. Nothing for a
 // null picture or palette.

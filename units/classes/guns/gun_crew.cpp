@@ -59,8 +59,8 @@ int32_t crew_walk_speed(const CREW_RECORD& c) {
 
 int gun_crew_count(const GUN_UNIT* gun) { return filled(gun->crew[0]) + filled(gun->crew[1]); }
 
-void gun_crew_offset(const GUN_UNIT* gun, int place, int32_t* x, int32_t* y, int* heading) {
-  const int i = place & 1;
+namespace {
+void crew_offset_of(const GUN_UNIT* gun, int i, int32_t* x, int32_t* y, int* heading) {
   double radius, angle;
   if (gun->limber >= 2) {
     radius = 20 + 2 * i;
@@ -73,6 +73,28 @@ void gun_crew_offset(const GUN_UNIT* gun, int place, int32_t* x, int32_t* y, int
   }
   *x = int32_t(math_cos(angle) * radius);
   *y = int32_t(math_sin(angle) * radius);
+}
+}  // namespace
+
+void gun_crew_offset(const GUN_UNIT* gun, int place, int32_t* x, int32_t* y, int* heading) {
+  // Remembered by all it depends on (towed or not, the facing that mode turns the crew
+  // with, the place): each costs two trigonometric calls, and the ticks and every drawn
+  // frame ask for both places of every gun.
+  struct OFFSET {
+    int32_t x, y;
+    int heading;
+    bool known;
+  };
+  static OFFSET known[2][256][2];
+  const int i = place & 1, towed = gun->limber >= 2;
+  OFFSET& o = known[towed][towed ? gun->facing : gun->barrel_facing][i];
+  if (!o.known) {
+    crew_offset_of(gun, i, &o.x, &o.y, &o.heading);
+    o.known = true;
+  }
+  *x = o.x;
+  *y = o.y;
+  *heading = o.heading;
 }
 
 UNIT* gun_release_crew(GUN_UNIT* gun, int place) {

@@ -18,17 +18,19 @@
 #include "world/descriptions/units/gun_desc.h"
 #include "world/descriptions/units/weapon_record.h"
 
+// The checked casts are remembered by the description: the ticks and the display ask
+// for them several times per gun.
 const TOWGUN_DESC* gun_desc(const GUN_UNIT* gun) {
   static const ATG_DESC empty("");
-  const auto* d = dynamic_cast<const TOWGUN_DESC*>(gun->description);
-  return d ? d : &empty;
+  const UNIT_DESC* d = gun->description;
+  return d && d->is_class<TOWGUN_DESC>() ? static_cast<const TOWGUN_DESC*>(d) : &empty;
 }
 
 const WEAPON_RECORD* gun_weapon(const GUN_UNIT* gun) { return &gun_desc(gun)->weapon; }
 
 const WEAPON_RECORD* gun_air_weapon(const GUN_UNIT* gun) {
-  const auto* d = dynamic_cast<const SZENIT_DESC*>(gun->description);
-  return d ? &d->air_weapon : nullptr;
+  const UNIT_DESC* d = gun->description;
+  return d && d->is_class<SZENIT_DESC>() ? &static_cast<const SZENIT_DESC*>(d)->air_weapon : nullptr;
 }
 
 bool gun_has_ammo(const GUN_UNIT* gun, const WEAPON_RECORD* weapon) {

@@ -136,9 +136,9 @@ bool crew_flees(MACHINE_UNIT* m) {
 }  // namespace
 
 const MACHINE_DESC* machine_desc(const UNIT* u) {
-  return u->description && (u->description->flags & MACHINE_DESC_CLASS_BIT)
-             ? dynamic_cast<const MACHINE_DESC*>(u->description)
-             : nullptr;
+  const UNIT_DESC* d = u->description;
+  return d && (d->flags & MACHINE_DESC_CLASS_BIT) && d->is_class<MACHINE_DESC>() ? static_cast<const MACHINE_DESC*>(d)
+                                                                                 : nullptr;
 }
 
 const WEAPON_RECORD* machine_weapon(const UNIT* u) {
