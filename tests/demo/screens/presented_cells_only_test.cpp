@@ -229,6 +229,11 @@ class PresentedCellsOnly : public SessionTest {
     context_.draw = real_renderer();
     EXPECT_NE(context_.draw, nullptr);
     if (!context_.draw) return run;
+    // No sound and no music: whether a sound or a track still plays follows the real clock
+    // (the audio thread, the drive's worker), and choosing the next one steps the local
+    // generator, which the shells' trails and the explosions take their pictures from; two
+    // runs would part on a loaded machine.
+    context_.sound_device = nullptr;
     // The local generator is seeded from the clock: the waves on the water follow it.
     random_set_states(1, 12345);
     EXPECT_EQ(KorModule_Init(&profile_), 1) << last_report();
@@ -236,6 +241,7 @@ class PresentedCellsOnly : public SessionTest {
     // The alert areas' times start from the real clock, the minimap's pings compare them
     // with the session's: taken from the session's clock here.
     map_init_alert_times(g_now);
+    music_track_mask_set(0);
     random_set_states(random_sync_state(), 12345);
     watch(g_draw_interface);
     g_watch.skipping = skip;
