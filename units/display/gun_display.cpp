@@ -165,7 +165,6 @@ int changed_parts(const SCREEN_RECORD& was, const SCREEN_RECORD& now) {
 
 bool see_through(const GUN_UNIT* gun) { return (gun->screen.sprite_bits & GUN_SEE_THROUGH) != 0; }
 
-
 void draw_flash(GUN_UNIT* gun, const DRAW_RECORD* node) {
   const ANI_FILE* file = flash_animation(gun, gun->screen);
   int fx, fy;

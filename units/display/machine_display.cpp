@@ -105,7 +105,6 @@ void flash(MACHINE_UNIT* m, int x, int y, int depth, bool draw) {
     mark_ani_frame(file, x + mx, y + my, frame);
 }
 
-
 }  // namespace
 
 void MACHINE_UNIT::refresh_screen_area() {

@@ -14,13 +14,10 @@
 namespace {
 
 enum : int {
-  PICTURE_HULL = 0,
-  PICTURE_CONDITION = 32,
   PICTURE_HULL_SHADOW = 160,
   PICTURE_TURRET = 192,          // + 32 for the air set
   PICTURE_TURRET_SHADOW = 256,
 };
-enum : int { ROW_WRECK_BODY = 2 };
 constexpr int BARRELS = 4;
 constexpr int32_t OFFSET_LIMIT = 1024;   // barrel offsets from a file, kept so sums never overflow
 constexpr uint16_t PASSES_INTACT = 14, PASSES_WRECK = 15, PASS_OVERLAY = 16;
@@ -139,17 +136,7 @@ void MZENIT_UNIT::draw_layer_1(const DRAW_RECORD* node) {
 }
 
 void MZENIT_UNIT::draw_layer_2(const DRAW_RECORD* node) {
-  if (!mzenit_desc(this)) return;
-  const int hull = record_hull(screen), depth = node->row_key;
-  const uint16_t* palette = palette_of(this, node->extra);
-  if (is_wreck(screen)) {
-    draw_unit_picture(node->x, node->y, depth, palette, picture(this, PICTURE_CONDITION + 32 * ROW_WRECK_BODY + hull),
-                      see_through(this));
-    return;
-  }
-  draw_unit_picture(node->x, node->y, depth, palette, picture(this, PICTURE_HULL + hull), see_through(this));
-  draw_unit_picture(node->x, node->y, depth, palette,
-                    picture(this, PICTURE_CONDITION + 32 * record_condition(screen) + hull), see_through(this));
+  if (mzenit_desc(this)) tank_draw_hull(this, node);
 }
 
 void MZENIT_UNIT::draw_layer_3(const DRAW_RECORD* node) {

@@ -73,7 +73,6 @@ bool bars_equal(const SCREEN_RECORD& a, const SCREEN_RECORD& b) {
          a.bar_dy == b.bar_dy;
 }
 
-
 }  // namespace
 
 // ---- soldier ----

@@ -1,6 +1,6 @@
 // The turreted armour's display (tank, tank2, apc; the anti-aircraft vehicle takes its
-// record, marks and layers 0 and 4): its screen record, the parts it marks, its six
-// layers and its muzzle points from the description's hot tables.
+// record, marks, layer 2's body and layers 0 and 4): its screen record, the parts it
+// marks, its six layers and its muzzle points from the description's hot tables.
 #include "units/display/tank_display.h"
 
 #include <cstdint>
@@ -238,17 +238,23 @@ void TURRET_UNIT::draw_layer_1(const DRAW_RECORD* node) {
   draw_unit_shadow(node->x + mount.x, node->y + mount.y, picture(this, PICTURE_TURRET_SHADOW + record_turret(screen)));
 }
 
-void TURRET_UNIT::draw_layer_2(const DRAW_RECORD* node) {
-  const int hull = record_hull(screen), depth = node->row_key;
-  const uint16_t* palette = palette_of(tank_desc(this)->graphics.colours, node->extra);
-  if (is_wreck(screen)) {
-    draw_unit_picture(node->x, node->y, depth, palette, picture(this, PICTURE_CONDITION + 32 * ROW_WRECK_BODY + hull),
-                      see_through(this));
-    return;
+bool tank_draw_hull(TURRET_UNIT* unit, const DRAW_RECORD* node) {
+  const int hull = record_hull(unit->screen), depth = node->row_key;
+  const uint16_t* palette = palette_of(tank_desc(unit)->graphics.colours, node->extra);
+  if (is_wreck(unit->screen)) {
+    draw_unit_picture(node->x, node->y, depth, palette, picture(unit, PICTURE_CONDITION + 32 * ROW_WRECK_BODY + hull),
+                      see_through(unit));
+    return false;
   }
-  draw_unit_picture(node->x, node->y, depth, palette, picture(this, PICTURE_HULL + hull), see_through(this));
+  draw_unit_picture(node->x, node->y, depth, palette, picture(unit, PICTURE_HULL + hull), see_through(unit));
   draw_unit_picture(node->x, node->y, depth, palette,
-                    picture(this, PICTURE_CONDITION + 32 * record_condition(screen) + hull), see_through(this));
+                    picture(unit, PICTURE_CONDITION + 32 * record_condition(unit->screen) + hull), see_through(unit));
+  return true;
+}
+
+void TURRET_UNIT::draw_layer_2(const DRAW_RECORD* node) {
+  if (!tank_draw_hull(this, node)) return;
+  const int hull = record_hull(screen), depth = node->row_key;
   const HOT_POINT weapon = hot(this, HOT_HULL_WEAPON, hull);
   if (weapon.x == NO_HOT_POINT) return;
   const ANI_FILE* file = weapon_animation(this, 1);

@@ -1,9 +1,10 @@
-// The turreted armour's marks, shared with the classes that draw as it does.
+// The turreted armour's marks, record and body drawing, shared with the classes that draw as it does.
 #pragma once
 #include <cstdint>
 
 #include "units/display/screen_record.h"
 
+struct DRAW_RECORD;
 struct TURRET_UNIT;
 struct UNIT;
 
@@ -19,3 +20,5 @@ SCREEN_RECORD tank_fresh_record(TURRET_UNIT* unit);
 int tank_changed_parts(const SCREEN_RECORD& was, const SCREEN_RECORD& now);
 // The turret mount offset of a hull facing, kept to +-1024 pixels.
 void tank_mount(const UNIT* unit, int hull_facing, int* x, int* y);
+// Layer 2's body: the wreck's, or the hull and its condition; true for an intact unit.
+bool tank_draw_hull(TURRET_UNIT* unit, const DRAW_RECORD* node);

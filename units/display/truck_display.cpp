@@ -288,7 +288,6 @@ uint16_t passes_of(const TRUCK& t, const SCREEN_RECORD& r) {
   return uint16_t(p | (t.u->is_selected() ? PASS_OVERLAY : 0));
 }
 
-
 void truck_refresh(const TRUCK& t) {
   UNIT* u = t.u;
   u->flags &= uint16_t(~UF_DRAW_QUEUED);
