@@ -79,10 +79,7 @@ class HouseDisplay : public DisplayTest {
     free_draw_list();
     EXPECT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);
     h->queue_draw();
-    for (int b = 0; b < DRAW_BUCKETS; ++b)
-      for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-        if (n->id == h->id) return n;
-    return nullptr;
+    return record_of(h);
   }
   // The fills of the bar row: {x, width, colour}.
   std::vector<std::vector<int>> bar_fills() {
