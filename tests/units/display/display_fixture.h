@@ -2,13 +2,16 @@
 // grid at camera (0, 0) over a 1024 x 768 view, a draw list, a user palette whose entry n
 // is the colour 1000 + n, an interface pack whose record 13 has the digit glyphs 0 to 8,
 // and tank, tank2 and carrier descriptions whose pictures, hot tables and firing
-// animations are made here (no rows: the recording renderer never reads them).
+// animations are made here (no rows: the recording renderer never reads them); a unit's
+// queued records and the calls of one layer read back, and the bench again with a rifleman
+// whose frames are test pictures in soldier colours of its own.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/input.h"
@@ -176,6 +179,53 @@ struct SOLDIER_PICTURES {
   }
 };
 
+// The unit's queued records, in bucket order.
+inline std::vector<const DRAW_RECORD*> records_of(const UNIT* u) {
+  std::vector<const DRAW_RECORD*> out;
+  for (int b = 0; b < DRAW_BUCKETS; ++b)
+    for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
+      if (n->id == u->id) out.push_back(n);
+  return out;
+}
+
+// The unit's first queued record, or null.
+inline const DRAW_RECORD* record_of(const UNIT* u) {
+  for (int b = 0; b < DRAW_BUCKETS; ++b)
+    for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
+      if (n->id == u->id) return n;
+  return nullptr;
+}
+
+// Layer k (0 to 4) of a record drawn alone: the calls it makes are all that calls() holds.
+inline void draw_layer(UNIT* u, const DRAW_RECORD* node, int k) {
+  calls().clear();
+  switch (k) {
+    case 0: u->draw_layer_0(node); break;
+    case 1: u->draw_layer_1(node); break;
+    case 2: u->draw_layer_2(node); break;
+    case 3: u->draw_layer_3(node); break;
+    default: u->draw_layer_4(node); break;
+  }
+}
+
+// The calls of layer k as "op x y index", the index among the count sprites; a frame of one
+// of the flashes as "<name>N".
+inline std::vector<std::string> layer_calls(UNIT* u, const DRAW_RECORD* node, int k, RLE_SPRITE* const* sprites,
+                                            int count,
+                                            const std::vector<std::pair<const FLASH*, std::string>>& flashes) {
+  draw_layer(u, node, k);
+  std::vector<std::string> out;
+  for (const CALL& c : calls()) {
+    std::string what = c.op + " " + std::to_string(c.args[0]) + " " + std::to_string(c.args[1]);
+    for (int i = 0; i < count; ++i)
+      if (sprites[i] == c.picture) what += " " + std::to_string(i);
+    for (const auto& f : flashes)
+      if (f.first->index_of(c.picture) >= 0) what += " " + f.second + std::to_string(f.first->index_of(c.picture));
+    out.push_back(what);
+  }
+  return out;
+}
+
 class DISPLAYED_RIFLE : public GUNER_DESC {
  public:
   DISPLAYED_RIFLE() : GUNER_DESC("rifle") { std::snprintf(display_name, sizeof display_name, "rifle"); }
@@ -249,6 +299,12 @@ class DisplayTest : public units_test::UnitsTest {
     return static_cast<U*>(u);
   }
 
+  // An empty draw list of its full size.
+  void fresh_list() {
+    free_draw_list();
+    ASSERT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);
+  }
+
   static int screen_x(int cx, int cy) { return (cx - cy) * 32; }
   static int screen_y(int cx, int cy) { return (cx + cy) * 16; }
   static uint8_t cell(int x, int y) { return g_window_manager.screen_grid.cells[y >> 3][x >> 4]; }
@@ -271,6 +327,26 @@ class DisplayTest : public units_test::UnitsTest {
   FLASH gun_flash_, hull_flash_;
   std::vector<uint8_t> font_bytes_;
   PACK_ENTRY pack_entries_[INTR_GROUP_FONT + 1] = {};
+};
+
+// The bench with a rifleman kind whose frames are the soldier pictures above, drawn in
+// soldier colours of its own.
+class SoldierFramesTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    soldier_pictures_.fill(&rifle_);
+    g_soldier_colours = soldier_colours_;
+  }
+  void TearDown() override {
+    rifle_.graphics = SOLDIER_GRAPHICS{};
+    g_soldier_colours = nullptr;
+    DisplayTest::TearDown();
+  }
+
+  DISPLAYED_RIFLE rifle_;
+  SOLDIER_PICTURES soldier_pictures_;
+  uint16_t soldier_colours_[SOLDIER_COLOUR_BYTES / 2] = {};
 };
 
 }  // namespace display_fixture

@@ -59,11 +59,9 @@ class GunDisplay : public DisplayTest {
  protected:
   int drawn_index(GUN_UNIT* g) {
     g->queue_draw();
-    const DRAW_RECORD* node = nullptr;
-    for (int b = 0; b < DRAW_BUCKETS; ++b)
-      for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-        if (n->id == g->id) node = n;
-    if (!node) return -1;
+    const std::vector<const DRAW_RECORD*> queued = records_of(g);
+    if (queued.empty()) return -1;
+    const DRAW_RECORD* node = queued.back();
     EXPECT_EQ(node->flags & 0x3F, 7) << "layers 0, 1 and 2";
     calls().clear();
     g->draw_layer_0(node);
@@ -165,10 +163,7 @@ TEST_F(GunDisplay, AntiTankAndAntiAircraftGunsLayerByLayer) {
     }
     g->tractor = c.towed ? tractor : nullptr;
     g->queue_draw();
-    std::vector<const DRAW_RECORD*> queued;
-    for (int b = 0; b < DRAW_BUCKETS; ++b)
-      for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-        if (n->id == g->id) queued.push_back(n);
+    const std::vector<const DRAW_RECORD*> queued = records_of(g);
     const DRAW_RECORD* body = nullptr;
     for (const DRAW_RECORD* n : queued)
       if (n->extra >= 8) body = n;
@@ -176,10 +171,7 @@ TEST_F(GunDisplay, AntiTankAndAntiAircraftGunsLayerByLayer) {
     EXPECT_EQ(queued.size(), c.towed ? 1u : 3u) << "the gun and its crew";
     EXPECT_EQ(body->flags, DRAW_KIND_UNIT | 7);
     for (int k = 0; k < 3; ++k) {
-      calls().clear();
-      if (k == 0) g->draw_layer_0(body);
-      if (k == 1) g->draw_layer_1(body);
-      if (k == 2) g->draw_layer_2(body);
+      draw_layer(g, body, k);
       V drawn;
       for (const CALL& call : calls()) {
         std::string what = call.op == "flash" && hull_flash_.index_of(call.picture) >= 0 ? "air" : call.op;
@@ -222,9 +214,7 @@ TEST_F(GunDisplay, CrewInFrontOfTheGunIsDrawnOverItAndBehindUnderIt) {
   g->barrel_facing = 28;
   g->queue_draw();
   std::vector<int> rows;
-  for (int b = 0; b < DRAW_BUCKETS; ++b)
-    for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-      if (n->id == g->id) rows.push_back(n->extra >= 8 ? 0 : n->row_key - g->screen.y);
+  for (const DRAW_RECORD* n : records_of(g)) rows.push_back(n->extra >= 8 ? 0 : n->row_key - g->screen.y);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_LT(rows[0], 0) << "a crew soldier behind the gun is walked first";
   EXPECT_EQ(rows[1], 0) << "then the gun";

@@ -4,19 +4,12 @@
 #include "tests/units/display/display_fixture.h"
 
 #include <filesystem>
-#include <fstream>
 
-#include "engine/files/rs2_writer.h"
-#include "engine/files/tokenizer.h"
-#include "engine/files/vfs.h"
 #include "tests/support/temp_dir.h"
+#include "tests/units/classes/house_sites.h"
 #include "units/classes/house_unit.h"
-#include "world/descriptions/desc_collections.h"
 #include "world/descriptions/units/light_desc.h"
 #include "world/land/buildings/building_sites.h"
-#include "world/land/buildings/houses_writer.h"
-#include "world/land/land_registry.h"
-#include "world/map/map_state.h"
 
 namespace display_fixture {
 namespace {
@@ -28,22 +21,19 @@ constexpr int BAR_WIDTH = 40;
 // top 4 rows above (no pictures), the column at its right end 10 pixels in.
 constexpr int BAR_LEFT = 300, BAR_TOP = 476, COLUMN_X = BAR_LEFT + BAR_WIDTH - 10, R0 = BAR_TOP - 4;
 
-std::array<uint8_t, 9> place_bytes(int window, int fx, int fy) {
-  return {uint8_t(window), uint8_t(fx), uint8_t(fx >> 8), uint8_t(fy), uint8_t(fy >> 8), 0, 0, 0, 0};
-}
+using house_sites::dom;
+using house_sites::house;
+using house_sites::line;
+using house_sites::place_site;
 
-// Four places round a 3 by 3 block, the bar width, the destroyed state.
+// Four places round the block with no muzzle offsets, the bar width, the destroyed state.
 HOUSE_RECORD_FIELDS kind(uint8_t destroyed_state) {
-  HOUSE_RECORD_FIELDS h;
-  h.footprint.assign(196, 0);
-  for (int r = 4; r < 10; ++r)
-    for (int c = 4; c < 10; ++c) h.footprint[size_t(r) * 14 + size_t(c)] = 0x40;
-  h.open_state = 2;
-  h.destroyed_state = destroyed_state;
-  h.centre_x = 2;
+  HOUSE_RECORD_FIELDS h = house_sites::block_kind(destroyed_state);
   h.values[1] = BAR_WIDTH;
-  const int positions[4][2] = {{40, 16}, {16, 40}, {-8, 16}, {16, -8}};
-  for (int p = 0; p < 4; ++p) h.places.push_back(place_bytes(p, positions[p][0], positions[p][1]));
+  for (int p = 0; p < 4; ++p) {
+    const int* at = house_sites::WINDOW_POSITIONS[p];
+    h.places.push_back(house_sites::place_bytes(p, at[0], at[1]));
+  }
   return h;
 }
 
@@ -51,23 +41,9 @@ class HouseDisplay : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    previous_ = fs::current_path();
-    fs::current_path(folder_.path());
-    fs::create_directories("data");
-    vfs_reset();
-    ASSERT_EQ(alloc_map_objects(400), 1);
-    std::memset(g_map.buildings, 0, sizeof g_map.buildings);
-    DESC* house = desc_create<HOUSE_DESC>("unit %s", "house");
-    house->collection = &g_units;
-    house->next = g_units.first;
-    g_units.first = house;
-    std::string error;
-    std::vector<uint8_t> file;
-    ASSERT_TRUE(rs2_encode({house_record_encode(kind(4)), house_record_encode(kind(1)), house_record_encode(kind(1))}, file,
-                           error)) << error;
-    std::ofstream("data/houses.rs2", std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    ASSERT_EQ(vfs_mount_dir((folder_.path() / "data").string().c_str()), 1);
+    ASSERT_NO_FATAL_FAILURE(house_sites::enter_folder(folder_.path(), &previous_));
+    house_sites::add_house_desc();
+    ASSERT_NO_FATAL_FAILURE(house_sites::write_houses(folder_.path(), {kind(4), kind(1), kind(1)}));
     place_site(20, 10, 0);   // site 0: destroyed state 4
     place_site(24, 14, 1);   // site 1: destroyed state 1, its bar where site 0's is
     place_site(14, 4, 2);    // site 2: destroyed state 1 over hit points 0: T = 0
@@ -90,28 +66,9 @@ class HouseDisplay : public DisplayTest {
     unarmed_.health = 0;   // a maximum below 1 counts as 1
   }
   void TearDown() override {
-    dom()->unload();
-    free_units();
-    free_desc_collection(&g_units);
-    std::memset(g_map.buildings, 0, sizeof g_map.buildings);
-    free_map_objects();
-    vfs_shutdown();
-    fs::current_path(previous_);
+    house_sites::free_houses(previous_);
     DisplayTest::TearDown();
   }
-  void place_site(int cx, int cy, uint8_t k) {
-    const uint8_t r[8] = {uint8_t(cx * 32), uint8_t(cx * 32 >> 8), uint8_t(cy * 32), uint8_t(cy * 32 >> 8),
-                          LAND_KIND_DOM, k, 0, 0};
-    ASSERT_NE(dom()->place_file_record(r, 0xF), MAP_NO_RECORD);
-  }
-  void line(const char* key, const char* values, int k) {
-    LINE_TOKENIZER tokens;
-    tokenizer_init(&tokens);
-    tokenize_line(&tokens, values);
-    ASSERT_EQ(dom()->parse_object_line(key, &tokens, k), 1) << key;
-  }
-  LAND_BASE* dom() { return g_land_registry[LAND_KIND_DOM]; }
-  HOUSE_UNIT* house(int site) { return static_cast<HOUSE_UNIT*>(house_site_unit(site)); }
   // A garrison soldier in place p.
   void occupy(HOUSE_UNIT* h, int p, UNIT_DESC* d, int health, int ammo = 0) {
     h->places[p].description = d;
@@ -122,10 +79,7 @@ class HouseDisplay : public DisplayTest {
     free_draw_list();
     EXPECT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);
     h->queue_draw();
-    for (int b = 0; b < DRAW_BUCKETS; ++b)
-      for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-        if (n->id == h->id) return n;
-    return nullptr;
+    return record_of(h);
   }
   // The fills of the bar row: {x, width, colour}.
   std::vector<std::vector<int>> bar_fills() {

@@ -56,39 +56,19 @@ class DISPLAYED_CRATE : public CRATE_DESC {
   int load_graphics() override { return 1; }
 };
 
-class MachineCrateDisplay : public DisplayTest {
+class MachineCrateDisplay : public SoldierFramesTest {
  protected:
   void SetUp() override {
-    DisplayTest::SetUp();
-    soldier_pictures_.fill(&rifle_);
+    SoldierFramesTest::SetUp();
     rifle_.camouflage = 5;
     rifle_.health = 100;
-    g_soldier_colours = soldier_colours_;
     nest_.crew = &rifle_;
     nest_.weapon.animation = &gun_flash_.desc;
     box_.crew = &rifle_;
   }
-  void TearDown() override {
-    rifle_.graphics = SOLDIER_GRAPHICS{};
-    g_soldier_colours = nullptr;
-    DisplayTest::TearDown();
-  }
-  void fresh_list() {
-    free_draw_list();
-    ASSERT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);
-  }
-  std::vector<const DRAW_RECORD*> records(const UNIT* u) {
-    std::vector<const DRAW_RECORD*> out;
-    for (int b = 0; b < DRAW_BUCKETS; ++b)
-      for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-        if (n->id == u->id) out.push_back(n);
-    return out;
-  }
   // The calls of one layer as "op x y name".
   std::vector<std::string> layer(UNIT* u, const DRAW_RECORD* node, int k) {
-    calls().clear();
-    if (k == 1) u->draw_layer_1(node);
-    if (k == 2) u->draw_layer_2(node);
+    draw_layer(u, node, k);
     std::vector<std::string> out;
     for (const CALL& c : calls()) {
       std::string what = c.op + " " + std::to_string(c.args[0]) + " " + std::to_string(c.args[1]);
@@ -128,9 +108,6 @@ class MachineCrateDisplay : public DisplayTest {
 
   DISPLAYED_NEST nest_;
   DISPLAYED_CRATE box_;
-  DISPLAYED_RIFLE rifle_;
-  SOLDIER_PICTURES soldier_pictures_;
-  uint16_t soldier_colours_[SOLDIER_COLOUR_BYTES / 2] = {};
 };
 
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
@@ -167,7 +144,7 @@ TEST_F(MachineCrateDisplay, EmplacementRecordsAndLayers) {
     if (c.firing) m->flash_timer = 32;
     m->flags |= uint16_t(c.highlight << UF_HIGHLIGHT_SHIFT);
     m->queue_draw();
-    const auto queued = records(m);
+    const auto queued = records_of(m);
     ASSERT_EQ(queued.size(), c.records);
     const DRAW_RECORD* body = queued[0];
     EXPECT_EQ(body->flags, DRAW_KIND_UNIT | c.passes);
@@ -212,7 +189,7 @@ TEST_F(MachineCrateDisplay, CrateRecordLayerAndPalette) {
   CRATE_UNIT* c = crate(0);
   c->flags |= 3 << UF_HIGHLIGHT_SHIFT;
   c->queue_draw();
-  const auto queued = records(c);
+  const auto queued = records_of(c);
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0]->flags, DRAW_KIND_UNIT | 4);
   EXPECT_EQ(queued[0]->extra, 1);
@@ -225,7 +202,7 @@ TEST_F(MachineCrateDisplay, CrateRecordLayerAndPalette) {
   fresh_list();
   c->flags |= UF_DEAD;
   c->queue_draw();
-  EXPECT_TRUE(records(c).empty());
+  EXPECT_TRUE(records_of(c).empty());
   c->unlink_cell();
 }
 
@@ -236,7 +213,7 @@ TEST_F(MachineCrateDisplay, AForeignCrateShowsItsAmmunitionInTheOwnColourScale) 
     ASSERT_NE(c, nullptr);
     c->flags |= UF_SELECTED;
     c->queue_draw();
-    const auto queued = records(c);
+    const auto queued = records_of(c);
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0]->flags, DRAW_KIND_UNIT | 4 | 16);
     EXPECT_EQ(c->screen.ammo_bars[0], 8);
@@ -271,7 +248,7 @@ TEST_F(MachineCrateDisplay, SeeThroughAloneDoesNotRepaintACrate) {
   EXPECT_TRUE(c->screen.sprite_bits & 0x80);
   EXPECT_EQ(count_cells(0xFF), 0) << "not repainted";
   calls().clear();
-  c->draw_layer_2(records(c)[0]);
+  c->draw_layer_2(records_of(c)[0]);
   EXPECT_EQ(calls_of("checker").size(), 1u) << "but drawn see-through";
   c->anim_phase = 128;   // the next frame change repaints it
   c->refresh_screen_area();

@@ -24,36 +24,6 @@ constexpr int GROUND_Y = SY + 4, AIR_Y = SY - 36;
 using V = std::vector<std::string>;
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
-// The calls of one layer as "op x y index" (flash frames as "<name>N").
-V layer_calls(UNIT* u, const DRAW_RECORD* node, int k, RLE_SPRITE* const* sprites, int count,
-              const std::vector<std::pair<const FLASH*, std::string>>& flashes) {
-  calls().clear();
-  switch (k) {
-    case 0: u->draw_layer_0(node); break;
-    case 1: u->draw_layer_1(node); break;
-    case 2: u->draw_layer_2(node); break;
-    case 3: u->draw_layer_3(node); break;
-    default: u->draw_layer_4(node); break;
-  }
-  V out;
-  for (const CALL& c : calls()) {
-    std::string what = c.op + " " + at(c.args[0], c.args[1]);
-    for (int i = 0; i < count; ++i)
-      if (sprites[i] == c.picture) what += " " + std::to_string(i);
-    for (const auto& f : flashes)
-      if (f.first->index_of(c.picture) >= 0) what += " " + f.second + std::to_string(f.first->index_of(c.picture));
-    out.push_back(what);
-  }
-  return out;
-}
-
-const DRAW_RECORD* node_of(const UNIT* u) {
-  for (int b = 0; b < DRAW_BUCKETS; ++b)
-    for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-      if (n->id == u->id) return n;
-  return nullptr;
-}
-
 class MzenitDisplay : public DisplayTest {
  protected:
   void SetUp() override {
@@ -71,10 +41,6 @@ class MzenitDisplay : public DisplayTest {
     u->turret_facing = TURRET;
     u->link_cell();
     return u;
-  }
-  void fresh_list() {
-    free_draw_list();
-    ASSERT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);
   }
   V layer(MZENIT_UNIT* u, const DRAW_RECORD* node, int k) {
     return layer_calls(u, node, k, mzenit_.graphics.sprites, TANK_SPRITES, {{&gun_flash_, "ground"}, {&air_flash_, "air"}});
@@ -128,7 +94,7 @@ TEST_F(MzenitDisplay, GroundAirAndWreckLayerByLayer) {
     u->barrel_flash[1] = 31;
     clear_grid();
     u->queue_draw();
-    const DRAW_RECORD* node = node_of(u);
+    const DRAW_RECORD* node = record_of(u);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->flags, DRAW_KIND_UNIT | c.passes);
     EXPECT_EQ(node->extra, 0);
@@ -193,7 +159,7 @@ TEST_F(MzenitDisplay, BarrelPointsByModeAndTurretFacing) {
   u->air_engaged = 1;
   u->barrel_flash[0] = 32;
   u->queue_draw();
-  const DRAW_RECORD* node = node_of(u);
+  const DRAW_RECORD* node = record_of(u);
   ASSERT_NE(node, nullptr);
   const V drawn = layer(u, node, 3);
   ASSERT_EQ(drawn.size(), 2u);
@@ -208,7 +174,7 @@ TEST_F(MzenitDisplay, AUnitWhoseDescriptionOnlyClaimsTheClassDrawsAndMarksNothin
   u->link_cell();
   u->flash_timers[0] = 32;
   u->queue_draw();
-  EXPECT_EQ(node_of(u), nullptr);
+  EXPECT_EQ(record_of(u), nullptr);
   EXPECT_EQ(count_cells(0xFF), 0);
   DRAW_RECORD node{};
   node.x = SX;
@@ -304,7 +270,7 @@ TEST_F(SamoDisplay, IntactWreckAndSelectedNeverInLayer3) {
     if (c.dead) u->flags |= UF_DEAD;
     if (c.selected) selection_set_unit(u, true);
     u->queue_draw();
-    const DRAW_RECORD* node = node_of(u);
+    const DRAW_RECORD* node = record_of(u);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->flags, DRAW_KIND_UNIT | c.passes);
     EXPECT_FALSE(node->flags & 8) << "no layer 3";
@@ -333,7 +299,7 @@ TEST_F(SamoDisplay, AWeaponWithOffsetXZeroNeverFlashes) {
       ASSERT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);
       u->queue_draw();
       EXPECT_EQ(count_cells(DIRTY_REPEAT), 0) << "nothing marked 88";
-      const DRAW_RECORD* node = node_of(u);
+      const DRAW_RECORD* node = record_of(u);
       ASSERT_NE(node, nullptr);
       for (const std::string& call : layer(u, node, 2)) EXPECT_EQ(call.find("flash"), std::string::npos) << call;
     }

@@ -16,20 +16,30 @@
 namespace display_fixture {
 namespace {
 
-class SoldierDisplay : public DisplayTest {
+// An anti-tank gun kind with 16 x 8 pictures, its crew drawn from the rifleman's frames.
+class DISPLAYED_ATG : public ATG_DESC {
+ public:
+  DISPLAYED_ATG() : ATG_DESC("atg") {
+    std::snprintf(display_name, sizeof display_name, "atg");
+    for (uint32_t i = 0; i < TOWGUN_SPRITES; ++i) {
+      pictures[i].set(0, 0, 16, 8);
+      sprites[i] = pictures[i].sprite();
+    }
+    health = 80;
+    selector = 8;
+  }
+  UNIT* make_unit() override { return unit_object_create("atg", display_name); }
+  int load_graphics() override { return 1; }
+  PICTURE pictures[TOWGUN_SPRITES];
+};
+
+class SoldierDisplay : public SoldierFramesTest {
  protected:
   void SetUp() override {
-    DisplayTest::SetUp();
-    rifle_pictures_.fill(&rifle_);
+    SoldierFramesTest::SetUp();
     rifle_.camouflage = 2;
     rifle_.selector = 8;
     rifle_.health = 100;
-    g_soldier_colours = soldier_colours_;
-  }
-  void TearDown() override {
-    rifle_.graphics = SOLDIER_GRAPHICS{};
-    g_soldier_colours = nullptr;
-    DisplayTest::TearDown();
   }
   GUNER_UNIT* soldier(int x, int y, int quarter) {
     auto* s = armour<GUNER_UNIT>(&rifle_, 0, x, y);
@@ -41,23 +51,19 @@ class SoldierDisplay : public DisplayTest {
     s->link_cell();
     return s;
   }
-  // The soldier's queued records, in bucket order.
-  std::vector<const DRAW_RECORD*> records_of(const UNIT* u) {
-    std::vector<const DRAW_RECORD*> out;
-    for (int b = 0; b < DRAW_BUCKETS; ++b)
-      for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-        if (n->id == u->id) out.push_back(n);
-    return out;
-  }
-  void fresh_list() {
-    free_draw_list();
-    ASSERT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);
-  }
   const uint16_t* palette(int k) { return soldier_colours_ + 256 * k; }
-
-  DISPLAYED_RIFLE rifle_;
-  SOLDIER_PICTURES rifle_pictures_;
-  uint16_t soldier_colours_[SOLDIER_COLOUR_BYTES / 2] = {};
+  // A remains request at (100, 50), the view sprites emptied and the fill area from -4096
+  // to 4096 on both axes.
+  static VIEW_SPRITE remains_request() {
+    reset_view_sprites();
+    for (int32_t& v : g_map_fill_area) v = 0;
+    g_map_fill_area[0] = g_map_fill_area[1] = -4096;
+    g_map_fill_area[2] = g_map_fill_area[3] = 4096;
+    VIEW_SPRITE request{};
+    request.x = 100;
+    request.y = 50;
+    return request;
+  }
 };
 
 TEST_F(SoldierDisplay, LayerPaletteAndPictureByPostureAndDeath) {
@@ -105,7 +111,7 @@ TEST_F(SoldierDisplay, LayerPaletteAndPictureByPostureAndDeath) {
       } else {
         ASSERT_EQ(drawn.size(), 1u);
         const int frame = (4 * c.phase) >> 8;
-        EXPECT_EQ(drawn[0].picture, rifle_pictures_.frames[c.set][frame]);
+        EXPECT_EQ(drawn[0].picture, soldier_pictures_.frames[c.set][frame]);
         EXPECT_EQ(drawn[0].palette, palette(c.palette));
       }
     }
@@ -153,20 +159,14 @@ TEST_F(SoldierDisplay, SecondFrameWithoutATickMarksNothing) {
 }
 
 TEST_F(SoldierDisplay, RemainsShowTheLastDieFrameInTheCamouflagesPalette) {
-  reset_view_sprites();
-  for (int32_t& v : g_map_fill_area) v = 0;
-  g_map_fill_area[0] = g_map_fill_area[1] = -4096;
-  g_map_fill_area[2] = g_map_fill_area[3] = 4096;
-  VIEW_SPRITE request{};
-  request.x = 100;
-  request.y = 50;
+  VIEW_SPRITE request = remains_request();
   request.depth = 50;
   request.owner = 7;
   // camouflage 5, heading 6, crouched: the last frame of set 6 + 8 x 9
   rifle_.draw_remains(&request, 5 * 256 + 6 * 2 + 1, 3);
   ASSERT_GE(g_view_sprites.heads[3], 0);
   const VIEW_SPRITE& added = g_view_sprites.records[g_view_sprites.heads[3]];
-  EXPECT_EQ(added.picture, rifle_pictures_.frames[6 + 8 * 9][3]);
+  EXPECT_EQ(added.picture, soldier_pictures_.frames[6 + 8 * 9][3]);
   EXPECT_EQ(added.palette, palette(2 * 5));
   EXPECT_EQ(added.x, 100);
   EXPECT_EQ(added.owner, 7u);
@@ -229,21 +229,7 @@ TEST_F(SoldierDisplay, ParatrooperAboveEveryUnitUntilTwentyAndRepaintedEveryFram
 }
 
 TEST_F(SoldierDisplay, GunCrewInTheirOwnRowsWithBarsAndBadSetsDrawNothing) {
-  class CREWED_ATG : public ATG_DESC {
-   public:
-    CREWED_ATG() : ATG_DESC("atg") {
-      std::snprintf(display_name, sizeof display_name, "atg");
-      for (uint32_t i = 0; i < TOWGUN_SPRITES; ++i) {
-        pictures[i].set(0, 0, 16, 8);
-        sprites[i] = pictures[i].sprite();
-      }
-      health = 80;
-      selector = 8;
-    }
-    UNIT* make_unit() override { return unit_object_create("atg", display_name); }
-    int load_graphics() override { return 1; }
-    PICTURE pictures[TOWGUN_SPRITES];
-  } atg;
+  DISPLAYED_ATG atg;
   atg.crew = &rifle_;
   auto* g = armour<GUN_UNIT>(&atg, 0, 14, 10);
   ASSERT_NE(g, nullptr);
@@ -292,21 +278,7 @@ TEST_F(SoldierDisplay, GunCrewInTheirOwnRowsWithBarsAndBadSetsDrawNothing) {
 // Values from data or from the remains ring that index nothing: what they would draw is
 // neither drawn nor marked; divisors from data below 1 count as 1.
 TEST_F(SoldierDisplay, BadValuesDrawAndMarkNothingAndZeroMaximaCountAsOne) {
-  class WRECKED_ATG : public ATG_DESC {
-   public:
-    WRECKED_ATG() : ATG_DESC("atg") {
-      std::snprintf(display_name, sizeof display_name, "atg");
-      for (uint32_t i = 0; i < TOWGUN_SPRITES; ++i) {
-        pictures[i].set(0, 0, 16, 8);
-        sprites[i] = pictures[i].sprite();
-      }
-      health = 80;
-      selector = 8;
-    }
-    UNIT* make_unit() override { return unit_object_create("atg", display_name); }
-    int load_graphics() override { return 1; }
-    PICTURE pictures[TOWGUN_SPRITES];
-  } atg;
+  DISPLAYED_ATG atg;
   atg.crew = &rifle_;
   DISPLAYED_PARA para;
   para.crew = &rifle_;
@@ -387,13 +359,7 @@ TEST_F(SoldierDisplay, BadValuesDrawAndMarkNothingAndZeroMaximaCountAsOne) {
        {1, 0}},   // the soldier alone
       {"gun wreck value 40 from the remains ring",
        [&] {
-         reset_view_sprites();
-         for (int32_t& v : g_map_fill_area) v = 0;
-         g_map_fill_area[0] = g_map_fill_area[1] = -4096;
-         g_map_fill_area[2] = g_map_fill_area[3] = 4096;
-         VIEW_SPRITE request{};
-         request.x = 100;
-         request.y = 50;
+         VIEW_SPRITE request = remains_request();
          atg.draw_remains(&request, 40, 3);
          const int added = view_sprites();
          atg.draw_remains(&request, 31, 3);

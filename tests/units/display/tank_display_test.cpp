@@ -36,37 +36,14 @@ class TankDisplay : public DisplayTest {
   // Queues the unit and hands back its node (null when none was queued).
   const DRAW_RECORD* queued(TURRET_UNIT* u) {
     u->queue_draw();
-    for (int b = 0; b < DRAW_BUCKETS; ++b)
-      for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-        if (n->id == u->id) return n;
-    return nullptr;
+    return record_of(u);
   }
 
-  // The calls one layer makes, as "op x y picture-index" strings (flash frames as "fN").
+  // The calls one layer makes, as "op x y picture-index" strings (flash frames as "gunN"
+  // and "hullN").
   std::vector<std::string> layer(TURRET_UNIT* u, const DRAW_RECORD* node, int k) {
-    calls().clear();
-    switch (k) {
-      case 0: u->draw_layer_0(node); break;
-      case 1: u->draw_layer_1(node); break;
-      case 2: u->draw_layer_2(node); break;
-      case 3: u->draw_layer_3(node); break;
-      default: u->draw_layer_4(node); break;
-    }
-    std::vector<std::string> out;
     const TANK_DESC* d = static_cast<const TANK_DESC*>(u->description);
-    for (const CALL& c : calls()) {
-      std::string what = c.op + " " + std::to_string(c.args[0]) + " " + std::to_string(c.args[1]);
-      int index = -1;
-      for (uint32_t i = 0; i < TANK_SPRITES; ++i)
-        if (d->graphics.sprites[i] == c.picture) index = int(i);
-      if (index >= 0) what += " " + std::to_string(index);
-      if (c.op == "flash") {
-        const int g = gun_flash_.index_of(c.picture), h = hull_flash_.index_of(c.picture);
-        what += g >= 0 ? " gun" + std::to_string(g) : " hull" + std::to_string(h);
-      }
-      out.push_back(what);
-    }
-    return out;
+    return layer_calls(u, node, k, d->graphics.sprites, TANK_SPRITES, {{&gun_flash_, "gun"}, {&hull_flash_, "hull"}});
   }
 };
 

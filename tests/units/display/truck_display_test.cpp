@@ -64,14 +64,12 @@ class DISPLAYED_TRUCK : public DESC {
   const char* keyword_;
 };
 
-class TruckDisplay : public DisplayTest {
+class TruckDisplay : public SoldierFramesTest {
  protected:
   void SetUp() override {
-    DisplayTest::SetUp();
-    soldier_pictures_.fill(&rifle_);
+    SoldierFramesTest::SetUp();
     rifle_.camouflage = 3;
     rifle_.weapons[0].animation = &gun_flash_.desc;
-    g_soldier_colours = soldier_colours_;
     gruz_.crew = &rifle_;
     gruz_.camouflage = 1;
     jeep_.graphics.colours = colours_;
@@ -79,15 +77,6 @@ class TruckDisplay : public DisplayTest {
     for (int w = 0; w < JEEP_PASSENGERS; ++w)
       for (int f = 0; f < 32; ++f)
         jeep_.graphics.hot[32 * w + f] = w == 1 ? HOT_POINT{NO_HOT, 0} : HOT_POINT{10 + 20 * w, -6};
-  }
-  void TearDown() override {
-    rifle_.graphics = SOLDIER_GRAPHICS{};
-    g_soldier_colours = nullptr;
-    DisplayTest::TearDown();
-  }
-  void fresh_list() {
-    free_draw_list();
-    ASSERT_EQ(alloc_draw_list(DRAW_LIST_NODES), 1);
   }
   // "op x y name": the index in the truck's own pictures, a soldier frame or a flash frame.
   std::string name_call(const CALL& c, RLE_SPRITE* const* sprites, int count) {
@@ -100,38 +89,16 @@ class TruckDisplay : public DisplayTest {
     return what;
   }
   std::vector<std::string> layer(UNIT* u, const DRAW_RECORD* node, int k, RLE_SPRITE* const* sprites, int count) {
-    calls().clear();
-    switch (k) {
-      case 1: u->draw_layer_1(node); break;
-      case 2: u->draw_layer_2(node); break;
-      case 3: u->draw_layer_3(node); break;
-      default: u->draw_layer_4(node); break;
-    }
+    draw_layer(u, node, k);
     std::vector<std::string> out;
     for (const CALL& c : calls()) out.push_back(name_call(c, sprites, count));
     return out;
-  }
-  std::vector<const DRAW_RECORD*> records(const UNIT* u) {
-    std::vector<const DRAW_RECORD*> out;
-    for (int b = 0; b < DRAW_BUCKETS; ++b)
-      for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-        if (n->id == u->id) out.push_back(n);
-    return out;
-  }
-  const DRAW_RECORD* record_of(const UNIT* u) {
-    for (int b = 0; b < DRAW_BUCKETS; ++b)
-      for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-        if (n->id == u->id) return n;
-    return nullptr;
   }
   DISPLAYED_VAN van_;
   units_test::TEST_DESC soldier_{"rifle"}, other_{"cart"};
   DISPLAYED_TRUCK<GRUZ_DESC, 160> gruz_{"truck", "gruz"};
   DISPLAYED_TRUCK<JEEP_DESC, 160> jeep_{"car", "jeep"};
   DISPLAYED_TRUCK<KATYA_DESC, 256> katya_{"rockets", "katya"};
-  DISPLAYED_RIFLE rifle_;
-  SOLDIER_PICTURES soldier_pictures_;
-  uint16_t soldier_colours_[SOLDIER_COLOUR_BYTES / 2] = {};
 };
 
 TEST_F(TruckDisplay, VanPipsByLoadAndItsThreeLayers) {
@@ -279,7 +246,7 @@ TEST_F(TruckDisplay, RecordsAndLayersByClassAndState) {
     static_cast<MOVING_UNIT*>(u)->facing = FACING;
     u->link_cell();
     u->queue_draw();
-    const auto queued = records(u);
+    const auto queued = records_of(u);
     ASSERT_EQ(queued.size(), c.records.size());
     for (size_t i = 0; i < queued.size(); ++i) {
       SCOPED_TRACE(i);
@@ -362,7 +329,7 @@ TEST_F(TruckDisplay, CommandCarPipsAndAPassengerWithoutAFiringPositionShowsNoFla
   j->queue_draw();
   EXPECT_EQ(j->screen.pips, 1u | 1u << 2) << "any passenger is 1";
   EXPECT_EQ(count_cells(DIRTY_REPEAT), 0) << "passenger 1's position is 0x7fffffff: nothing marked";
-  const auto queued = records(j);
+  const auto queued = records_of(j);
   ASSERT_EQ(queued.size(), 1u);
   calls().clear();
   j->draw_layer_2(queued[0]);
