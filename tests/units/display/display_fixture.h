@@ -190,10 +190,8 @@ inline std::vector<const DRAW_RECORD*> records_of(const UNIT* u) {
 
 // The unit's first queued record, or null.
 inline const DRAW_RECORD* record_of(const UNIT* u) {
-  for (int b = 0; b < DRAW_BUCKETS; ++b)
-    for (const DRAW_RECORD* n = draw_list_bucket(b); n; n = n->next)
-      if (n->id == u->id) return n;
-  return nullptr;
+  const std::vector<const DRAW_RECORD*> records = records_of(u);
+  return records.empty() ? nullptr : records.front();
 }
 
 // Layer k (0 to 4) of a record drawn alone: the calls it makes are all that calls() holds.
