@@ -1,6 +1,7 @@
 // The demo data set written once per test program into a temporary folder, the
 // module environment that reads it (its profile, text table and current
-// directory), and runs of the built launcher in a folder of its own.
+// directory), runs of the built launcher in a folder of its own, and the turn trace
+// of turns run in-process.
 #pragma once
 #include <gtest/gtest.h>
 

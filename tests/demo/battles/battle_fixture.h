@@ -1,8 +1,12 @@
 // What the battle tests of the demo mission share: blocks of the command stream as a
-// player's machine encodes them, the world part of a frame's tick, and phases of ticks
-// traced turn by turn.
+// player's machine encodes them, the world part of a frame's tick, phases of ticks traced
+// turn by turn, and the comparison of a traced run with its runs on other machines.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "controls/commands/command_stream.h"
@@ -11,6 +15,7 @@
 #include "game/game_mode.h"
 #include "game/game_state.h"
 #include "game/mission_scripts.h"
+#include "tests/demo/demo_fixture.h"
 #include "units/air/air.h"
 #include "units/unit.h"
 #include "units/unit_services.h"
@@ -79,6 +84,30 @@ inline void run_logged_phase(NET_TURN_LOG& log, uint32_t& turn, const Bytes& blo
     update_units();
     ++g_game.game_tick;
     if (t % 4 == 3 || t + 1 == ticks) net_turn_log_end(&log, ++turn);
+  }
+}
+
+// A traced run again on a fresh load, then on the machine of another side's player with
+// another local seed: the same hash after each phase and the same trace, line by line.
+// run_fresh(local, seed, trace) loads the mission, runs the phases into the trace file and
+// ends the module; the traces are named by the stem and the machine.
+template <class Result, class RunFresh>
+void expect_alike_on_every_machine(const std::vector<Result>& first, const std::vector<std::string>& first_lines,
+                                   const std::string& trace_stem, RunFresh run_fresh) {
+  const struct {
+    uint32_t local, seed;
+  } machines[] = {{0, 1}, {2, 987654}};
+  for (const auto& m : machines) {
+    SCOPED_TRACE(m.local);
+    const std::filesystem::path trace =
+        std::filesystem::current_path() / (trace_stem + std::to_string(m.local + 1) + ".log");
+    std::filesystem::remove(trace);
+    const std::vector<Result> again = run_fresh(m.local, m.seed, trace);
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].hash, first[i].hash) << "phase " << i;
+    const std::vector<std::string> lines = demo_fixture::text_lines(demo_fixture::read_text(trace));
+    ASSERT_EQ(lines.size(), first_lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], first_lines[i]) << "line " << i;
   }
 }
 

@@ -143,23 +143,14 @@ TEST_F(GunPark, ManPushFireShellAndUnloadAlikeOnEveryMachine) {
   EXPECT_EQ(first[5].owner, UNIT_OWNER_NOBODY);
   const std::vector<std::string> first_lines = text_lines(read_text(first_trace));
   for (const std::string& line : first_lines) EXPECT_NE(line.find(" world "), std::string::npos) << line;
-  const struct {
-    uint32_t local, seed;
-  } machines[] = {{0, 1}, {2, 987654}};
-  for (const auto& m : machines) {
-    SCOPED_TRACE(m.local);
+  const auto fresh_run = [this](uint32_t local, uint32_t seed, const fs::path& trace) {
     copy_mission();
     load();
-    const fs::path trace = fs::current_path() / ("guns_turns" + std::to_string(m.local + 1) + ".log");
-    fs::remove(trace);
-    const std::vector<PHASE_RESULT> again = run(m.local, m.seed, trace);
+    const std::vector<PHASE_RESULT> again = run(local, seed, trace);
     KorModule_Done();
-    ASSERT_EQ(again.size(), first.size());
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].hash, first[i].hash) << "phase " << i;
-    const std::vector<std::string> lines = text_lines(read_text(trace));
-    ASSERT_EQ(lines.size(), first_lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], first_lines[i]) << "line " << i;
-  }
+    return again;
+  };
+  ASSERT_NO_FATAL_FAILURE(expect_alike_on_every_machine(first, first_lines, "guns_turns", fresh_run));
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 

@@ -120,23 +120,14 @@ TEST_F(SoldierSquad, FightsMinesTakesCoverAndScattersAlikeOnEveryMachine) {
   EXPECT_LT(first[3].known_mines, first[2].known_mines) << "mines were collected";
   EXPECT_GT(first[4].on_cover, 0) << "the squad is on cover";
   EXPECT_GT(first[5].alive, 0);
-  const struct {
-    uint32_t local, seed;
-  } machines[] = {{0, 1}, {2, 987654}};
-  for (const auto& m : machines) {
-    SCOPED_TRACE(m.local);
+  const auto fresh_run = [this](uint32_t local, uint32_t seed, const fs::path& trace) {
     copy_mission();
     load();
-    const fs::path trace = fs::current_path() / ("squad_turns" + std::to_string(m.local + 1) + ".log");
-    fs::remove(trace);
-    const std::vector<PHASE_RESULT> again = run(m.local, m.seed, trace);
+    const std::vector<PHASE_RESULT> again = run(local, seed, trace);
     KorModule_Done();
-    ASSERT_EQ(again.size(), first.size());
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].hash, first[i].hash) << "phase " << i;
-    const std::vector<std::string> lines = text_lines(read_text(trace));
-    ASSERT_EQ(lines.size(), first_lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], first_lines[i]) << "line " << i;
-  }
+    return again;
+  };
+  ASSERT_NO_FATAL_FAILURE(expect_alike_on_every_machine(first, first_lines, "squad_turns", fresh_run));
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 
