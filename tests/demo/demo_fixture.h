@@ -1,6 +1,7 @@
 // The demo data set written once per test program into a temporary folder, the
 // module environment that reads it (its profile, text table and current
-// directory), and runs of the built launcher in a folder of its own.
+// directory), runs of the built launcher in a folder of its own, and the turn trace
+// of turns run in-process.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "engine/module/error_report.h"
 #include "engine/module/module_globals.h"
 #include "engine/files/vfs.h"
+#include "engine/net/net_turn_log.h"
 #include "platform/system/texts.h"
 #include "tests/common/test_files.h"
 #include "tools/mkdemo/demo_set.h"
@@ -52,6 +54,14 @@ inline uint32_t u32_at(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 inline uint16_t u16_at(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+// A text's lines, without their line ends.
+inline std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 // Every file below a folder by relative path, with its bytes.
 inline std::map<std::string, std::vector<uint8_t>> folder_files(const fs::path& root) {
@@ -131,6 +141,17 @@ struct LaunchResult {
   std::string out, err;
 };
 
+// Runs a shell command that starts the launcher in folder with its output and exit
+// status sent to out.txt, err.txt and status.txt there; what they hold.
+inline LaunchResult run_launch_command(const std::string& command, const fs::path& folder) {
+  LaunchResult result;
+  if (std::system(command.c_str()) != 0) return result;
+  result.status = std::atoi(read_text(folder / "status.txt").c_str());
+  result.out = read_text(folder / "out.txt");
+  result.err = read_text(folder / "err.txt");
+  return result;
+}
+
 // Runs the built launcher in folder with the given environment assignments; the
 // local player of the game module's session leaves by itself after a few frames.
 inline LaunchResult run_tolvar(const fs::path& folder, const std::string& environment = "") {
@@ -138,12 +159,17 @@ inline LaunchResult run_tolvar(const fs::path& folder, const std::string& enviro
   const std::string command = "cd " + q + " && env TOLVAR_AUTOQUIT_FRAMES=5 TOLVAR_REGISTRY=" + q +
                               "/registry.ini " + environment + " timeout 120 '" + bin_dir() +
                               "/tolvar' >out.txt 2>err.txt; echo $? >status.txt";
-  LaunchResult result;
-  if (std::system(command.c_str()) != 0) return result;
-  result.status = std::atoi(read_text(folder / "status.txt").c_str());
-  result.out = read_text(folder / "out.txt");
-  result.err = read_text(folder / "err.txt");
-  return result;
+  return run_launch_command(command, folder);
+}
+
+// Opens the turn trace of in-process turns into the file. The variable is read as the log
+// opens and taken away again: no log opened later writes there.
+inline void open_turn_log(NET_TURN_LOG* log, const fs::path& file) {
+  setenv("TOLVAR_TURN_LOG", file.string().c_str(), 1);
+  *log = NET_TURN_LOG{};
+  net_turn_log_open(log);
+  unsetenv("TOLVAR_TURN_LOG");
+  EXPECT_NE(log->file, nullptr) << file;
 }
 
 // Replaces (or adds) one key of the [FrontEnd] section of a profile text.

@@ -4,18 +4,15 @@
 // loads agree whatever the local player or the local generator.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/maths/random.h"
 #include "engine/net/net_turn_log.h"
-#include "game/game_mode.h"
 #include "game/game_state.h"
 #include "game/mission/mission_groups.h"
-#include "game/mission_scripts.h"
+#include "tests/demo/battles/battle_fixture.h"
 #include "tests/demo/session_fixture.h"
 #include "units/ai/ai_common.h"
 #include "units/ai/vehicle_ai.h"
@@ -24,12 +21,11 @@
 #include "units/unit_orders.h"
 #include "units/unit_services.h"
 #include "world/descriptions/unit_desc.h"
-#include "world/effects/effect_pools.h"
-#include "world/players/fog.h"
 #include "world/players/players.h"
 
 namespace {
 
+using namespace battle_fixture;
 using namespace session_fixture;
 
 constexpr uint8_t kHoldGroup = 10, kHuntGroup = 11;
@@ -42,17 +38,6 @@ struct HOLDERS {
 
 class DemoComputerPlayer : public SessionTest {
  protected:
-  // The world part of a frame's tick.
-  static void world_tick() {
-    age_fog();
-    tick_effects();
-    if (g_game.game_mode) g_game.game_mode->tick();
-    mission_tick();
-    update_units();
-    air_wings_tick();
-    ++g_game.game_tick;
-  }
-
   HOLDERS holders() const {
     HOLDERS h;
     const MIS_GROUP* g = mission_group(kHoldGroup);
@@ -82,11 +67,8 @@ class DemoComputerPlayer : public SessionTest {
       if (u->mis_group == kHoldGroup || u->mis_group == kHuntGroup) start_.push_back({u->id, {u->cell_x, u->cell_y}});
     const fs::path trace = fs::current_path() / ("ai_turns" + std::to_string(local) + ".log");
     fs::remove(trace);
-    setenv("TOLVAR_TURN_LOG", trace.string().c_str(), 1);
-    NET_TURN_LOG log{};
-    net_turn_log_open(&log);
-    unsetenv("TOLVAR_TURN_LOG");
-    EXPECT_NE(log.file, nullptr);
+    NET_TURN_LOG log;
+    open_turn_log(&log, trace);
     for (int t = 0; t < ticks; ++t) {
       if (t % 4 == 0) net_turn_log_begin(&log);
       world_tick();
@@ -95,10 +77,7 @@ class DemoComputerPlayer : public SessionTest {
     }
     net_turn_log_close(&log);
     KorModule_Done();
-    std::istringstream in(read_text(trace));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return text_lines(read_text(trace));
   }
 
   std::vector<std::pair<UNIT_ID, std::pair<int, int>>> start_;

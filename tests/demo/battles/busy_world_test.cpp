@@ -9,20 +9,18 @@
 #include <set>
 #include <string>
 
-#include "game/game_mode.h"
 #include "game/game_state.h"
-#include "game/mission_scripts.h"
+#include "tests/demo/battles/battle_fixture.h"
 #include "tests/demo/session_fixture.h"
 #include "units/air/air.h"
 #include "units/classes/unit_classes.h"
 #include "units/unit_services.h"
 #include "world/descriptions/unit_desc.h"
-#include "world/effects/effect_pools.h"
 #include "world/map/map_state.h"
-#include "world/players/fog.h"
 
 namespace {
 
+using namespace battle_fixture;
 using namespace session_fixture;
 
 // What the air holds on one tick.
@@ -91,15 +89,6 @@ class DemoBusyWorld : public SessionTest, public ::testing::WithParamInterface<i
     }
     ASSERT_EQ(KorModule_Init(&profile_), 1) << last_report();
     ASSERT_EQ(g_map.width, GetParam());
-  }
-  static void world_tick() {
-    age_fog();
-    tick_effects();
-    if (g_game.game_mode) g_game.game_mode->tick();
-    mission_tick();
-    update_units();
-    air_wings_tick();
-    ++g_game.game_tick;
   }
 };
 

@@ -12,6 +12,7 @@
 #include "engine/net/net_session_calls.h"
 #include "game/game_state.h"
 #include "game/world_hash.h"
+#include "tests/demo/battles/battle_fixture.h"
 #include "tests/demo/session_fixture.h"
 #include "units/classes/unit_classes.h"
 #include "units/air/air.h"
@@ -21,13 +22,8 @@
 
 namespace {
 
+using namespace battle_fixture;
 using namespace session_fixture;
-using Bytes = std::vector<uint8_t>;
-
-void put_u16(Bytes& b, int32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
 
 // What each phase leaves.
 struct SCENE {
@@ -72,22 +68,9 @@ class GarrisonScene : public SessionTest {
     return nullptr;
   }
 
-  static Bytes select(std::initializer_list<UNIT_ID> ids) {
-    uint8_t set[COMMAND_SELECTION_BYTES] = {};
-    for (UNIT_ID id : ids) set[(id & 1023) >> 3] |= uint8_t(1u << (id & 7));
-    Bytes b = {0x34, 0x12, 0x20, 0, 128};
-    b.insert(b.end(), set, set + sizeof set);
-    return b;
-  }
   // The smart order of the selection at a unit.
-  static Bytes smart(std::initializer_list<UNIT_ID> ids, const UNIT* target) {
-    Bytes b = select(ids);
-    b.push_back(0xC4);
-    put_u16(b, target->pixel_x());
-    put_u16(b, target->pixel_y());
-    put_u16(b, target->id);
-    b.push_back(0);
-    return b;
+  static Bytes smart(const std::vector<UNIT_ID>& ids, const UNIT* target) {
+    return unit_command(selection_block(ids), 0xC4, target);
   }
 
   SCENE measure() const {
@@ -121,16 +104,11 @@ class GarrisonScene : public SessionTest {
       case 3: return {smart({engineer_->id}, crates_[0]), 300};
       case 4: {
         // The garrison leaves toward the riflemen's first cells.
-        Bytes leave = select({house_->id});
-        leave.push_back(0x48);
-        put_u16(leave, (bx_ + 6) * 32 + 16);
-        put_u16(leave, (by_ + 8) * 32 + 16);
-        leave.push_back(0);
-        return {leave, 200};
+        return {point_command(selection_block({house_->id}), 0x48, (bx_ + 6) * 32 + 16, (by_ + 8) * 32 + 16), 200};
       }
       default: {
         // A transport over the open ground west of the house: its target point.
-        Bytes call = select({});
+        Bytes call = selection_block({});
         const Bytes support = {'!', 0x80, 2, '!', 0x81, 1, '!', 0xC2, 1};
         call.insert(call.end(), support.begin(), support.end());
         put_u16(call, (bx_ + 2) * 32);

@@ -6,10 +6,8 @@
 // player's machine with another local seed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "engine/net/net_turn_log.h"
 #include "game/game_state.h"
 #include "game/world_hash.h"
+#include "tests/demo/battles/battle_fixture.h"
 #include "tests/demo/session_fixture.h"
 #include "units/classes/guns/gun_units.h"
 #include "units/movement/move_geometry.h"
@@ -28,15 +27,8 @@
 
 namespace {
 
+using namespace battle_fixture;
 using namespace session_fixture;
-using Bytes = std::vector<uint8_t>;
-
-void put_point(Bytes& b, int32_t x, int32_t y) {
-  for (int32_t v : {x, y}) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-  }
-}
 
 bool named(const UNIT* u, const char* name) { return !std::strcmp(u->description->name, name); }
 
@@ -78,37 +70,20 @@ class GunPark : public SessionTest {
     start_x_ = gun_->cell_x;
   }
 
-  static Bytes select(std::initializer_list<const UNIT*> units) {
-    uint8_t set[COMMAND_SELECTION_BYTES] = {};
-    for (const UNIT* u : units) set[(u->id & 1023) >> 3] |= uint8_t(1u << (u->id & 7));
-    Bytes b = {0x34, 0x12, 0x20, 0, 128};
-    b.insert(b.end(), set, set + sizeof set);
-    return b;
-  }
-  static Bytes on_unit(Bytes b, uint8_t code, const UNIT* target) {
-    b.push_back(code);
-    put_point(b, target->pixel_x(), target->pixel_y());
-    b.push_back(uint8_t(target->id));
-    b.push_back(uint8_t(target->id >> 8));
-    b.push_back(0);
-    return b;
-  }
-  static Bytes at_point(Bytes b, uint8_t code, int32_t x, int32_t y) {
-    b.push_back(code);
-    put_point(b, x, y);
-    b.push_back(0);
-    return b;
-  }
-
   // Each phase's block is made when the phase starts: the gun changes its number when its
   // owner changes.
   std::vector<std::pair<std::function<Bytes()>, int>> phases() {
     return {
-        {[this] { return on_unit(select({unit_by_id(riflemen_[0])}), 0xC4, gun_); }, 200},
-        {[this] { return on_unit(select({unit_by_id(riflemen_[1])}), 0xC4, gun_); }, 200},
-        {[this] { return at_point(select({gun_}), 0x49, (start_x_ + 3) * 32 + 16, (park_y_ - 1) * 32 + 16); }, 600},
-        {[this] { return at_point(select({howitzer_}), 0x4D, nest_->pixel_x(), nest_->pixel_y()); }, 200},
-        {[this] { return at_point(select({gun_}), 0x47, gun_->pixel_x(), gun_->pixel_y() + 64); }, 100},
+        {[this] { return unit_command(selection_block({riflemen_[0]}), 0xC4, gun_); }, 200},
+        {[this] { return unit_command(selection_block({riflemen_[1]}), 0xC4, gun_); }, 200},
+        {[this] {
+           return point_command(selection_block({gun_->id}), 0x49, (start_x_ + 3) * 32 + 16, (park_y_ - 1) * 32 + 16);
+         },
+         600},
+        {[this] { return point_command(selection_block({howitzer_->id}), 0x4D, nest_->pixel_x(), nest_->pixel_y()); },
+         200},
+        {[this] { return point_command(selection_block({gun_->id}), 0x47, gun_->pixel_x(), gun_->pixel_y() + 64); },
+         100},
     };
   }
 
@@ -121,40 +96,21 @@ class GunPark : public SessionTest {
   std::vector<PHASE_RESULT> run(uint32_t local, uint32_t local_seed, const fs::path& trace) {
     g_game.local_player = local;
     random_set_states(random_sync_state(), local_seed);
-    setenv("TOLVAR_TURN_LOG", trace.string().c_str(), 1);
-    NET_TURN_LOG log{};
-    net_turn_log_open(&log);
-    unsetenv("TOLVAR_TURN_LOG");
-    EXPECT_NE(log.file, nullptr) << trace;
+    NET_TURN_LOG log;
+    open_turn_log(&log, trace);
     std::vector<PHASE_RESULT> results{measure()};
     uint32_t turn = 0;
     for (const auto& [make, ticks] : phases()) {
       const Bytes block = make();
-      for (int t = 0; t < ticks; ++t) {
-        if (t % 4 == 0) net_turn_log_begin(&log);
-        if (t == 0) {
-          // Every turn's encoding arms the filter again; a gun that changed hands takes
-          // a number freed by the soldier who boarded it, turns before.
-          std::memset(g_selection_filter, 0xFF, sizeof g_selection_filter);
-          net_turn_log_block(&log, 0, block.data(), uint32_t(block.size()));
-          cmd_stream_execute(0, block.data(), uint32_t(block.size()));
-        }
-        update_units();
-        ++g_game.game_tick;
-        if (t % 4 == 3 || t + 1 == ticks) net_turn_log_end(&log, ++turn);
-      }
+      // Every turn's encoding arms the filter again; a gun that changed hands takes a
+      // number freed by the soldier who boarded it, turns before.
+      std::memset(g_selection_filter, 0xFF, sizeof g_selection_filter);
+      run_logged_phase(log, turn, block, ticks);
       results.push_back(measure());
     }
     net_turn_log_close(&log);
     EXPECT_EQ(g_refused_command_streams, 0u);
     return results;
-  }
-
-  static std::vector<std::string> lines_of(const fs::path& trace) {
-    std::istringstream in(read_text(trace));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
   }
 
   int park_y_ = 0, start_x_ = 0;
@@ -185,25 +141,16 @@ TEST_F(GunPark, ManPushFireShellAndUnloadAlikeOnEveryMachine) {
   EXPECT_LT(first[4].howitzer_ammo, first[3].howitzer_ammo) << "the howitzer fires its shell";
   EXPECT_EQ(first[5].crew, 0) << "the unload releases the crew";
   EXPECT_EQ(first[5].owner, UNIT_OWNER_NOBODY);
-  const std::vector<std::string> first_lines = lines_of(first_trace);
+  const std::vector<std::string> first_lines = text_lines(read_text(first_trace));
   for (const std::string& line : first_lines) EXPECT_NE(line.find(" world "), std::string::npos) << line;
-  const struct {
-    uint32_t local, seed;
-  } machines[] = {{0, 1}, {2, 987654}};
-  for (const auto& m : machines) {
-    SCOPED_TRACE(m.local);
+  const auto fresh_run = [this](uint32_t local, uint32_t seed, const fs::path& trace) {
     copy_mission();
     load();
-    const fs::path trace = fs::current_path() / ("guns_turns" + std::to_string(m.local + 1) + ".log");
-    fs::remove(trace);
-    const std::vector<PHASE_RESULT> again = run(m.local, m.seed, trace);
+    const std::vector<PHASE_RESULT> again = run(local, seed, trace);
     KorModule_Done();
-    ASSERT_EQ(again.size(), first.size());
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].hash, first[i].hash) << "phase " << i;
-    const std::vector<std::string> lines = lines_of(trace);
-    ASSERT_EQ(lines.size(), first_lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], first_lines[i]) << "line " << i;
-  }
+    return again;
+  };
+  ASSERT_NO_FATAL_FAILURE(expect_alike_on_every_machine(first, first_lines, "guns_turns", fresh_run));
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 

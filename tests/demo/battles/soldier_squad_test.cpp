@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "engine/net/net_session_calls.h"
 #include "game/game_state.h"
 #include "game/world_hash.h"
+#include "tests/demo/battles/battle_fixture.h"
 #include "tests/demo/session_fixture.h"
 #include "units/unit_services.h"
 #include "world/descriptions/unit_desc.h"
@@ -24,15 +24,8 @@
 
 namespace {
 
+using namespace battle_fixture;
 using namespace session_fixture;
-using Bytes = std::vector<uint8_t>;
-
-void put_point(Bytes& b, int32_t x, int32_t y) {
-  for (int32_t v : {x, y}) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-  }
-}
 
 struct PHASE_RESULT {
   uint64_t hash;
@@ -54,13 +47,6 @@ class SoldierSquad : public SessionTest {
     ASSERT_EQ(squad_.size(), 4u) << "the local squad before the wood";
   }
 
-  Bytes select_squad() const {
-    uint8_t set[COMMAND_SELECTION_BYTES] = {};
-    for (UNIT_ID id : squad_) set[(id & 1023) >> 3] |= uint8_t(1u << (id & 7));
-    Bytes b = {0x34, 0x12, 0x20, 0, 128};
-    b.insert(b.end(), set, set + sizeof set);
-    return b;
-  }
   // The squad's blocks: an attack on the nearest enemy rifleman, laying mines, collecting
   // them, cover and a scatter; each followed by its ticks.
   std::vector<std::pair<Bytes, int>> blocks() const {
@@ -73,27 +59,12 @@ class SoldierSquad : public SessionTest {
       if (d < best) best = d, enemy = u;
     }
     EXPECT_NE(enemy, nullptr);
-    std::vector<std::pair<Bytes, int>> list;
-    Bytes attack = select_squad();
-    attack.push_back(0xCA);
-    put_point(attack, enemy->pixel_x(), enemy->pixel_y());
-    attack.push_back(uint8_t(enemy->id));
-    attack.push_back(uint8_t(enemy->id >> 8));
-    attack.push_back(0);
-    list.push_back({attack, 250});
-    Bytes lay = select_squad();
-    lay.insert(lay.end(), {0x10, 0});
-    list.push_back({lay, 120});
-    Bytes collect = select_squad();
-    collect.insert(collect.end(), {0x11, 0});
-    list.push_back({collect, 400});
-    Bytes cover = select_squad();
-    cover.insert(cover.end(), {0x1A, 0});
-    list.push_back({cover, 300});
-    Bytes scatter = select_squad();
-    scatter.insert(scatter.end(), {0x1B, 0});
-    list.push_back({scatter, 100});
-    return list;
+    const Bytes squad = selection_block(squad_);
+    return {{unit_command(squad, 0xCA, enemy), 250},
+            {plain_command(squad, 0x10), 120},
+            {plain_command(squad, 0x11), 400},
+            {plain_command(squad, 0x1A), 300},
+            {plain_command(squad, 0x1B), 100}};
   }
 
   PHASE_RESULT measure() const {
@@ -118,37 +89,17 @@ class SoldierSquad : public SessionTest {
   std::vector<PHASE_RESULT> run(uint32_t local, uint32_t local_seed, const fs::path& trace) {
     g_game.local_player = local;
     random_set_states(random_sync_state(), local_seed);
-    setenv("TOLVAR_TURN_LOG", trace.string().c_str(), 1);
-    NET_TURN_LOG log{};
-    net_turn_log_open(&log);
-    unsetenv("TOLVAR_TURN_LOG");
-    EXPECT_NE(log.file, nullptr) << trace;
+    NET_TURN_LOG log;
+    open_turn_log(&log, trace);
     std::vector<PHASE_RESULT> results{measure()};
     uint32_t turn = 0;
     for (const auto& [block, ticks] : blocks()) {
-      for (int t = 0; t < ticks; ++t) {
-        if (t % 4 == 0) net_turn_log_begin(&log);
-        if (t == 0) {
-          net_turn_log_block(&log, 0, block.data(), uint32_t(block.size()));
-          cmd_stream_execute(0, block.data(), uint32_t(block.size()));
-        }
-        update_units();
-        ++g_game.game_tick;
-        if (t % 4 == 3 || t + 1 == ticks) net_turn_log_end(&log, ++turn);
-      }
+      run_logged_phase(log, turn, block, ticks);
       results.push_back(measure());
     }
     net_turn_log_close(&log);
     EXPECT_EQ(g_refused_command_streams, 0u);
     return results;
-  }
-
-  // The trace's lines; each names its turn and the world's hash.
-  static std::vector<std::string> lines_of(const fs::path& trace) {
-    std::istringstream in(read_text(trace));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
   }
 
   std::vector<UNIT_ID> squad_;
@@ -160,7 +111,7 @@ TEST_F(SoldierSquad, FightsMinesTakesCoverAndScattersAlikeOnEveryMachine) {
   fs::remove(first_trace);
   const std::vector<PHASE_RESULT> first = run(0, 1, first_trace);
   KorModule_Done();
-  const std::vector<std::string> first_lines = lines_of(first_trace);
+  const std::vector<std::string> first_lines = text_lines(read_text(first_trace));
   ASSERT_EQ(first_lines.size(), size_t((250 + 3) / 4 + 120 / 4 + 400 / 4 + 300 / 4 + 100 / 4));
   for (const std::string& line : first_lines) EXPECT_NE(line.find(" world "), std::string::npos) << line;
   ASSERT_EQ(first.size(), 6u);
@@ -169,23 +120,14 @@ TEST_F(SoldierSquad, FightsMinesTakesCoverAndScattersAlikeOnEveryMachine) {
   EXPECT_LT(first[3].known_mines, first[2].known_mines) << "mines were collected";
   EXPECT_GT(first[4].on_cover, 0) << "the squad is on cover";
   EXPECT_GT(first[5].alive, 0);
-  const struct {
-    uint32_t local, seed;
-  } machines[] = {{0, 1}, {2, 987654}};
-  for (const auto& m : machines) {
-    SCOPED_TRACE(m.local);
+  const auto fresh_run = [this](uint32_t local, uint32_t seed, const fs::path& trace) {
     copy_mission();
     load();
-    const fs::path trace = fs::current_path() / ("squad_turns" + std::to_string(m.local + 1) + ".log");
-    fs::remove(trace);
-    const std::vector<PHASE_RESULT> again = run(m.local, m.seed, trace);
+    const std::vector<PHASE_RESULT> again = run(local, seed, trace);
     KorModule_Done();
-    ASSERT_EQ(again.size(), first.size());
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].hash, first[i].hash) << "phase " << i;
-    const std::vector<std::string> lines = lines_of(trace);
-    ASSERT_EQ(lines.size(), first_lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], first_lines[i]) << "line " << i;
-  }
+    return again;
+  };
+  ASSERT_NO_FATAL_FAILURE(expect_alike_on_every_machine(first, first_lines, "squad_turns", fresh_run));
   EXPECT_EQ(reports(), 0u) << last_report();
 }
 

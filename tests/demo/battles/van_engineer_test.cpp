@@ -15,6 +15,7 @@
 #include "engine/maths/random.h"
 #include "game/game_state.h"
 #include "game/world_hash.h"
+#include "tests/demo/battles/battle_fixture.h"
 #include "tests/demo/session_fixture.h"
 #include "units/classes/guns/gun_units.h"
 #include "units/classes/unit_classes.h"
@@ -25,13 +26,8 @@
 
 namespace {
 
+using namespace battle_fixture;
 using namespace session_fixture;
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, int32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
 
 UNIT* unit_at(const char* name, int owner, int x, int y) {
   for (UNIT* u = g_unit_table.first; u; u = u->next_unit)
@@ -73,40 +69,19 @@ class VanEngineer : public SessionTest {
     ASSERT_NE(enemy_truck, nullptr) << "the enemy's engineer";
     ids_ = {van_->id, gun_->id, truck_->id, tank_->id, rifles_[0]->id, rifles_[1]->id, enemy_truck->id};
   }
-  static Bytes select(UNIT* u) {
-    uint8_t set[COMMAND_SELECTION_BYTES] = {};
-    set[(u->id & 1023) >> 3] |= uint8_t(1u << (u->id & 7));
-    Bytes b = {0x34, 0x12, 0x20, 0, 128};
-    b.insert(b.end(), set, set + sizeof set);
-    return b;
-  }
+  // The unit's commands, each in a block that selects it alone.
   static Bytes at_point(UNIT* u, uint8_t code, int32_t x, int32_t y) {
-    Bytes b = select(u);
-    b.push_back(code);
-    put16(b, x), put16(b, y);
-    b.push_back(0);   // modifiers
-    return b;
+    return point_command(selection_block({u->id}), code, x, y);
   }
-  static Bytes smart(UNIT* u, UNIT* target) {
-    Bytes b = select(u);
-    b.push_back(196);
-    put16(b, target->pixel_x()), put16(b, target->pixel_y()), put16(b, target->id);
-    b.push_back(0);
-    return b;
-  }
+  static Bytes smart(UNIT* u, UNIT* target) { return unit_command(selection_block({u->id}), 196, target); }
   static Bytes with_param(UNIT* u, uint8_t code, int32_t param) {
-    Bytes b = select(u);
+    Bytes b = selection_block({u->id});
     b.push_back(code);
-    put16(b, param);
+    put_u16(b, param);
     b.push_back(0);
     return b;
   }
-  static Bytes plain(UNIT* u, uint8_t code) {
-    Bytes b = select(u);
-    b.push_back(code);
-    b.push_back(0);
-    return b;
-  }
+  static Bytes plain(UNIT* u, uint8_t code) { return plain_command(selection_block({u->id}), code); }
 
   STATE measure() const {
     UNIT* van = unit_by_id(ids_[0]);

@@ -14,27 +14,19 @@
 #include "controls/commands/command_stream.h"
 #include "engine/net/net_session_calls.h"
 #include "engine/maths/random.h"
-#include "game/game_mode.h"
 #include "game/game_state.h"
-#include "game/mission_scripts.h"
 #include "game/world_hash.h"
+#include "tests/demo/battles/battle_fixture.h"
 #include "tests/demo/session_fixture.h"
 #include "units/classes/unit_classes.h"
 #include "units/unit_services.h"
 #include "world/descriptions/unit_desc.h"
-#include "world/effects/effect_pools.h"
 #include "world/map/map_state.h"
-#include "world/players/fog.h"
 
 namespace {
 
+using namespace battle_fixture;
 using namespace session_fixture;
-using Bytes = std::vector<uint8_t>;
-
-void put_u16(Bytes& b, int32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
 
 struct PLATOON {
   UNIT_ID carrier = 0, flak = 0, gun = 0, rockets = 0, car = 0;
@@ -91,39 +83,24 @@ class VehiclePlatoon : public SessionTest {
     ASSERT_EQ(static_cast<APC_UNIT*>(unit_by_id(p_.carrier))->passenger_count, 2);
   }
 
-  // A block's check value, then the selection as one delta of the whole set.
-  static Bytes select(std::initializer_list<UNIT_ID> ids) {
-    uint8_t set[COMMAND_SELECTION_BYTES] = {};
-    for (UNIT_ID id : ids) set[(id & 1023) >> 3] |= uint8_t(1u << (id & 7));
-    Bytes b = {0x34, 0x12, 0x20, 0, 128};
-    b.insert(b.end(), set, set + sizeof set);
-    return b;
-  }
-  // A command with a point (and a unit) for the selection.
-  static Bytes command(Bytes b, uint8_t code, int32_t x, int32_t y, UNIT_ID unit = 0) {
-    b.push_back(code);
-    put_u16(b, x), put_u16(b, y);
-    if (code & 0x80) put_u16(b, unit);
-    b.push_back(0);
-    return b;
-  }
-
   // The blocks, each made when its phase begins (a fetched soldier exists only then).
   Bytes block(int phase) const {
     UNIT* carrier = unit_by_id(p_.carrier);
     switch (phase) {
       case 0:   // set the riflemen down two cells east
-        return command(select({p_.carrier}), 69, (carrier->cell_x + 2) * 32 + 16, carrier->cell_y * 32 + 16);
+        return point_command(selection_block({p_.carrier}), 69, (carrier->cell_x + 2) * 32 + 16,
+                             carrier->cell_y * 32 + 16);
       case 1: {   // fetch the nearest of our riflemen back
         UNIT* s = unit_by_id(nearest("rifle", 0, carrier->cell_x, carrier->cell_y));
         EXPECT_NE(s, nullptr);
-        return s ? command(select({p_.carrier}), 196, s->pixel_x(), s->pixel_y(), s->id) : Bytes{};
+        return s ? unit_command(selection_block({p_.carrier}), 196, s) : Bytes{};
       }
       case 2:
-        return command(select({p_.carrier}), 69, (carrier->cell_x - 2) * 32 + 16, carrier->cell_y * 32 + 16);
+        return point_command(selection_block({p_.carrier}), 69, (carrier->cell_x - 2) * 32 + 16,
+                             carrier->cell_y * 32 + 16);
       case 3: {   // a salvo 400 pixels ahead and the attack of the car and the gun
         UNIT* k = unit_by_id(p_.rockets);
-        Bytes b = command(select({p_.rockets}), 76, k->pixel_x() + 400, k->pixel_y());
+        Bytes b = point_command(selection_block({p_.rockets}), 76, k->pixel_x() + 400, k->pixel_y());
         // The car and the gun attack-move onto the nearest enemy on our bank: they fire at
         // what they find on the way.
         for (UNIT_ID a : {p_.car, p_.gun}) {
@@ -131,7 +108,7 @@ class VehiclePlatoon : public SessionTest {
           EXPECT_NE(enemy, nullptr);
           if (!enemy) continue;
           // The same block goes on with a new selection (its entries after the check value).
-          const Bytes attack = command(select({a}), 75, enemy->pixel_x(), enemy->pixel_y());
+          const Bytes attack = point_command(selection_block({a}), 75, enemy->pixel_x(), enemy->pixel_y());
           b.insert(b.end(), attack.begin() + 2, attack.end());
         }
         return b;
@@ -158,17 +135,6 @@ class VehiclePlatoon : public SessionTest {
     if (UNIT* s = unit_by_id(p_.gun)) r.gun_rounds = s->ammunition[0] + s->ammunition[1];
     if (UNIT* m = unit_by_id(p_.flak)) r.flak_rounds = m->ammunition[1];
     return r;
-  }
-
-  // One world tick as the frame runs it: the mission scripts launch the air raids.
-  static void world_tick() {
-    age_fog();
-    tick_effects();
-    if (g_game.game_mode) g_game.game_mode->tick();
-    mission_tick();
-    update_units();
-    air_wings_tick();
-    ++g_game.game_tick;
   }
 
   // Runs the phases as player 0's blocks, each followed by its ticks.

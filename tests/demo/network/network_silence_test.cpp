@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include "tests/demo/demo_fixture.h"
@@ -30,13 +29,6 @@ bool wait_for_text(const fs::path& file, const std::string& text, int limit_ms) 
   return false;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The launcher run_tolvar starts, with its own process id written to "tolvar.pid" so that
 // the test can stop and continue it.
 LaunchResult run_tolvar_with_pid(const fs::path& folder, const std::string& environment) {
@@ -44,12 +36,7 @@ LaunchResult run_tolvar_with_pid(const fs::path& folder, const std::string& envi
   const std::string command = "cd " + q + " && env TOLVAR_REGISTRY=" + q + "/registry.ini " + environment +
                               " timeout 120 sh -c 'echo $$ >tolvar.pid; exec \"$0\"' '" + bin_dir() +
                               "/tolvar' >out.txt 2>err.txt; echo $? >status.txt";
-  LaunchResult result;
-  if (std::system(command.c_str()) != 0) return result;
-  result.status = std::atoi(read_text(folder / "status.txt").c_str());
-  result.out = read_text(folder / "out.txt");
-  result.err = read_text(folder / "err.txt");
-  return result;
+  return run_launch_command(command, folder);
 }
 
 TEST(NetworkSilence, APlayerStoppedPastTheSilenceComesBackAndTheGameEndsAlikeWithEveryone) {
@@ -106,7 +93,7 @@ TEST(NetworkSilence, APlayerStoppedPastTheSilenceComesBackAndTheGameEndsAlikeWit
   }
   // Nobody was dropped: every turn up to the leave ran with all three players, and the
   // worlds stayed alike (the trace's "world" field).
-  const std::vector<std::string> lines = lines_of(trace);
+  const std::vector<std::string> lines = text_lines(trace);
   EXPECT_EQ(lines.size(), size_t(kTurns + 2)) << trace;
   const std::regex line_form("turn [0-9]+ players 0,1,2 hash [0-9a-f]{16} world [0-9a-f]{16}");
   for (size_t n = 0; n < lines.size(); ++n) EXPECT_TRUE(std::regex_match(lines[n], line_form)) << lines[n];

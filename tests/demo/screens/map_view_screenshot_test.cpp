@@ -41,14 +41,8 @@ TEST(MapViewScreenshot, TheDemoShowsTheLandmarkAndTheRiverUnderTheFog) {
   // Edge scrolling is on at a high speed: the pointer of a headless run rests at (0, 0),
   // yet without a pointer in the window the camera stays where the mission puts it.
   set_setting(demo.path() / "PolTest.ini", "EdgeScrollSpeed", "100");
-  const fs::path shots = fs::path(bin_dir()).parent_path() / "screenshots";
-  fs::create_directories(shots);
-  const fs::path png_path = shots / "map_view.png";
-  fs::remove(png_path);
-  const LaunchResult run = run_tolvar(demo.path(), "TOLVAR_AUTOQUIT_FRAMES=20 TOLVAR_CAPTURE='" + png_path.string() + "'");
-  ASSERT_EQ(run.status, 0) << run.err;
   PngPicture png;
-  ASSERT_TRUE(read_png(png_path.string(), &png));
+  ASSERT_NO_FATAL_FAILURE(run_and_capture(demo.path(), "TOLVAR_AUTOQUIT_FRAMES=20", "map_view.png", &png));
   ASSERT_EQ(png.width, VIEW_W);
   ASSERT_EQ(png.height, VIEW_H);
 
@@ -115,14 +109,8 @@ TEST(MapViewScreenshot, TheDemoTanksShowHullsAndTurretsInTheirColours) {
   DemoFolder demo;
   ASSERT_TRUE(demo.ok());
   set_setting(demo.path() / "PolTest.ini", "EdgeScrollSpeed", "0");
-  const fs::path shots = fs::path(bin_dir()).parent_path() / "screenshots";
-  fs::create_directories(shots);
-  const fs::path png_path = shots / "map_view_tanks.png";
-  fs::remove(png_path);
-  const LaunchResult run = run_tolvar(demo.path(), "TOLVAR_AUTOQUIT_TURNS=25 TOLVAR_CAPTURE='" + png_path.string() + "'");
-  ASSERT_EQ(run.status, 0) << run.err;
   PngPicture png;
-  ASSERT_TRUE(read_png(png_path.string(), &png));
+  ASSERT_NO_FATAL_FAILURE(run_and_capture(demo.path(), "TOLVAR_AUTOQUIT_TURNS=25", "map_view_tanks.png", &png));
 
   std::set<uint16_t> other;   // what the field shows besides the units
   for (uint16_t c : demo_terrain_palette()) other.insert({c, halved(c)});

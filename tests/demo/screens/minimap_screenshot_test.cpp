@@ -23,15 +23,8 @@ std::pair<int, int> minimap_pixel(int i, int j) {
 TEST(MinimapScreenshot, TheMinimapShowsTerrainFogOwnUnitsAndTheView) {
   DemoFolder demo;
   ASSERT_TRUE(demo.ok());
-  const fs::path shots = fs::path(bin_dir()).parent_path() / "screenshots";
-  fs::create_directories(shots);
-  const fs::path png_path = shots / "minimap.png";
-  fs::remove(png_path);
-  const LaunchResult run =
-      run_tolvar(demo.path(), "TOLVAR_AUTOQUIT_FRAMES=300 TOLVAR_CAPTURE='" + png_path.string() + "'");
-  ASSERT_EQ(run.status, 0) << run.err;
   PngPicture png;
-  ASSERT_TRUE(read_png(png_path.string(), &png));
+  ASSERT_NO_FATAL_FAILURE(run_and_capture(demo.path(), "TOLVAR_AUTOQUIT_FRAMES=300", "minimap.png", &png));
   ASSERT_EQ(png.width, VIEW_W);
   ASSERT_EQ(png.height, VIEW_H);
 

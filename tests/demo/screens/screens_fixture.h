@@ -1,5 +1,5 @@
 // What the screenshot tests share: the captured frame's size and 565 pixels, the profile
-// key they set and the camera the mission starts with.
+// key they set, the run that captures a frame and the camera the mission starts with.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -32,6 +32,24 @@ inline void set_setting(const fs::path& profile, const std::string& key, const s
   ASSERT_NE(at, std::string::npos);
   text.insert(text.find('\n', at) + 1, key + "=" + value + "\n");
   write_bytes(profile, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// The folder beside the test programs' that keeps the captured frames.
+inline fs::path screenshots_folder() {
+  const fs::path shots = fs::path(bin_dir()).parent_path() / "screenshots";
+  fs::create_directories(shots);
+  return shots;
+}
+
+// Runs the launcher in the demo folder with the environment's assignments, its last frame
+// captured as the named file of the screenshots folder, and reads that frame back.
+inline void run_and_capture(const fs::path& demo, const std::string& environment, const std::string& name,
+                            PngPicture* png) {
+  const fs::path png_path = screenshots_folder() / name;
+  fs::remove(png_path);
+  const LaunchResult run = run_tolvar(demo, environment + " TOLVAR_CAPTURE='" + png_path.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(read_png(png_path.string(), png));
 }
 
 // field_start's camera: the map's centre in the middle of the view, aligned to the cells.

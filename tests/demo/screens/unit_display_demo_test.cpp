@@ -3,8 +3,6 @@
 // world's hash included; the display writes only what the screen shows.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -97,11 +95,8 @@ class UnitDisplayDemo : public SessionTest {
       g_pointer_x = v.pointer_x;
       g_pointer_y = v.pointer_y;
     }
-    setenv("TOLVAR_TURN_LOG", log_path.string().c_str(), 1);
-    NET_TURN_LOG log{};
-    net_turn_log_open(&log);
-    unsetenv("TOLVAR_TURN_LOG");
-    EXPECT_NE(log.file, nullptr);
+    NET_TURN_LOG log;
+    open_turn_log(&log, log_path);
     uint32_t turn = 0;
     for (int t = 0; t < 300; ++t) {
       if (t % 4 == 0) net_turn_log_begin(&log);
@@ -121,10 +116,7 @@ class UnitDisplayDemo : public SessionTest {
     }
     net_turn_log_close(&log);
     KorModule_Done();
-    std::istringstream in(read_text(log_path));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return text_lines(read_text(log_path));
   }
   int drawn_ = 0;   // records queued in the last drawn frame
 };

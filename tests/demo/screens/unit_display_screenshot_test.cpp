@@ -42,14 +42,8 @@ TEST(UnitDisplayScreenshot, EveryClassOfTheStartViewShowsItsKeyColourAtItsPoint)
   DemoFolder demo;
   ASSERT_TRUE(demo.ok());
   set_setting(demo.path() / "PolTest.ini", "EdgeScrollSpeed", "0");
-  const fs::path shots = fs::path(bin_dir()).parent_path() / "screenshots";
-  fs::create_directories(shots);
-  const fs::path png_path = shots / "unit_display.png";
-  fs::remove(png_path);
-  const LaunchResult run = run_tolvar(demo.path(), "TOLVAR_AUTOQUIT_TURNS=25 TOLVAR_CAPTURE='" + png_path.string() + "'");
-  ASSERT_EQ(run.status, 0) << run.err;
   PngPicture png;
-  ASSERT_TRUE(read_png(png_path.string(), &png));
+  ASSERT_NO_FATAL_FAILURE(run_and_capture(demo.path(), "TOLVAR_AUTOQUIT_TURNS=25", "unit_display.png", &png));
   ASSERT_EQ(png.width, VIEW_W);
   ASSERT_EQ(png.height, VIEW_H);
 

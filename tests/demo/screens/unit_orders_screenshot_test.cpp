@@ -197,8 +197,7 @@ class UnitOrdersScreenshot : public SessionTest {
     setting("EdgeScrollSpeed", "0");   // the headless pointer rests in the corner
     context_.draw = real_renderer();
     ASSERT_NE(context_.draw, nullptr) << "zrd1024.so beside the test program, and its display";
-    shots_ = fs::path(demo_fixture::bin_dir()).parent_path() / "screenshots";
-    fs::create_directories(shots_);
+    shots_ = screens_fixture::screenshots_folder();
   }
 
   // One frame of the running session, a tick's time later.
