@@ -20,6 +20,7 @@
 #include "game/game_state.h"
 #include "game/loading_screen.h"
 #include "renderer/draw_interface.h"
+#include "tests/support/quiet_draw.h"
 #include "world/descriptions/animat_desc.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/name_tables.h"
@@ -110,20 +111,7 @@ struct READING_DRAW {
   }
   static DRAW_INTERFACE* get() {
     static DRAW_INTERFACE draw{};
-    draw.width = 1024;
-    draw.height = 768;
-    draw.op.reset_screen_clip = [] {
-      draw.clip_left = draw.clip_top = 0;
-      draw.clip_right = draw.width - 1;
-      draw.clip_bottom = draw.height - 1;
-    };
-    draw.op.lock_primary = [] { return 1; };
-    draw.op.unlock_primary = [] {};
-    draw.op.fill_rect = [](int, int, int, int, uint32_t) {};
-    draw.op.present_rect = [](int, int, int, int) {};
-    draw.op.convert_pixels_keyed = [](const uint16_t* from, uint16_t* to, int n) {
-      if (from != to) std::memmove(to, from, size_t(n) * 2);
-    };
+    quiet_draw_record<draw>();
     draw.op.blit_sprite = [](int, int, const uint16_t* palette, const RLE_SPRITE* s) {
       if (palette) sum += palette[0];
       read_sprite(s);
