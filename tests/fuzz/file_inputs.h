@@ -74,6 +74,18 @@ class Scratch {
 
 inline uint32_t reports_now() { return error_report_trace().count; }
 
+// Runs a reader (`read` is true when it took the input) and counts the reports it made; a
+// refusal it did not report breaks the promise `unreported` names.
+template <class READ>
+FEED_RESULT read_reported(READ read, const char* unreported) {
+  FEED_RESULT result;
+  const uint32_t before = reports_now();
+  result.accepted = read();
+  result.reports = reports_now() - before;
+  if (!result.accepted && !result.reports) result.broken = unreported;
+  return result;
+}
+
 // Empties the file layer unless it is empty already (every feed leaves it so).
 inline void start_empty() {
   for (uint32_t source = 0; source < VFS_SOURCES; ++source) {

@@ -29,6 +29,7 @@
 namespace media_inputs {
 
 using file_inputs::FEED_RESULT;
+using file_inputs::read_reported;
 using file_inputs::reports_now;
 
 inline bool inside(const void* p, size_t bytes, const void* block) {
@@ -68,11 +69,8 @@ inline FEED_RESULT feed_ani(const uint8_t* data, size_t size) {
     result.broken = "the animation record was not made";
     return result;
   }
-  const uint32_t before = reports_now();
-  result.accepted = read_ani_file(file) == 1;
-  if (result.accepted && !(control & 1)) result.accepted = request_ani_frames(file) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused animation was not reported";
+  result = read_reported([&] { return read_ani_file(file) == 1 && ((control & 1) || request_ani_frames(file) == 1); },
+                         "a refused animation was not reported");
   if (result.accepted) {
     if (file->frame_count < 0 || file->groups < 1 || file->speed < 1 || file->ticks_per_loop < 0)
       result.broken = "the timing of an accepted animation";
@@ -172,10 +170,7 @@ inline FEED_RESULT feed_waves(const uint8_t* data, size_t size) {
   wave.next = &ripple;
   ripple.next = saved;
   g_animat.first = &wave;
-  const uint32_t before = reports_now();
-  result.accepted = load_screen_waves() == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused waves file was not reported";
+  result = read_reported([&] { return load_screen_waves() == 1; }, "a refused waves file was not reported");
   for (int g = 0; g < WAVE_GROUND_TYPES && !result.broken; ++g) {
     const ANIM_REF& ref = g_screen_waves.refs[g];
     if (g_screen_waves.tries[g] < 0 || g_screen_waves.tries[g] > WAVE_TRIES_MAX) result.broken = "a try count out of bounds";
@@ -209,10 +204,7 @@ inline FEED_RESULT feed_sound_bank(const uint8_t* data, size_t size) {
     return result;
   }
   std::snprintf(g_sound_folder, sizeof g_sound_folder, "%s", folder.c_str());
-  const uint32_t before = reports_now();
-  result.accepted = sound_bank_load() == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused sound bank was not reported";
+  result = read_reported([&] { return sound_bank_load() == 1; }, "a refused sound bank was not reported");
   if (!result.accepted && (g_sound.schemes || g_sound.samples || g_sound.scheme_count || g_sound.sample_count))
     result.broken = "a refused sound bank kept its tables";
   for (int32_t i = 0; i < g_sound.scheme_count && !result.broken; ++i) {
@@ -248,10 +240,8 @@ inline FEED_RESULT feed_mplay_info(const uint8_t* data, size_t size) {
   const std::string path = file_inputs::Scratch::get().write("mplay", "mplay_info", data, size);
   MPLAY_INFO info;
   std::memset(&info, 0xA5, sizeof info);
-  const uint32_t before = reports_now();
-  result.accepted = mplay_info_read(path.c_str(), &info) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused session file was not reported";
+  result = read_reported([&] { return mplay_info_read(path.c_str(), &info) == 1; },
+                         "a refused session file was not reported");
   if (result.accepted) result.broken = check_session_file(info);
   return result;
 }

@@ -15,7 +15,7 @@
 namespace unit_inputs {
 
 using file_inputs::FEED_RESULT;
-using file_inputs::reports_now;
+using file_inputs::read_reported;
 
 // 1 when p lies inside the block of size bytes at block.
 inline bool inside(const void* p, const void* block, size_t size) {
@@ -38,15 +38,12 @@ inline FEED_RESULT feed_soldier_graphics(const uint8_t* data, size_t size) {
     result.broken = "the scratch folder did not mount";
     return result;
   }
-  const uint32_t before = reports_now();
   SOLDIER_GRAPHICS graphics;
-  result.accepted = read_soldier_graphics("in.rs2", "fuzz", &graphics) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted) {
-    if (!result.reports) result.broken = "a refused soldier file was not reported";
+  result = read_reported([&] { return read_soldier_graphics("in.rs2", "fuzz", &graphics) == 1; },
+                         "a refused soldier file was not reported");
+  if (!result.accepted)
     for (void* group : graphics.groups)
       if (group) result.broken = "a refused soldier file kept a group";
-  }
   for (int g = 0; g < SOLDIER_GROUPS && result.accepted && !result.broken; ++g) {
     const size_t block = mem_size(graphics.groups[g]);
     RLE_SPRITE** sprites = soldier_group_sprites(&graphics, g);
@@ -65,11 +62,9 @@ inline FEED_RESULT feed_para_pictures(const uint8_t* data, size_t size) {
     result.broken = "the scratch folder did not mount";
     return result;
   }
-  const uint32_t before = reports_now();
   PARA_PICTURES pictures;
-  result.accepted = read_para_pictures("in.pck", &pictures) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused picture file was not reported";
+  result = read_reported([&] { return read_para_pictures("in.pck", &pictures) == 1; },
+                         "a refused picture file was not reported");
   if (!result.accepted && pictures.block) result.broken = "a refused picture file kept its block";
   if (result.accepted) {
     const size_t block = mem_size(pictures.block);
@@ -107,10 +102,8 @@ inline FEED_RESULT feed_unit_description(const uint8_t* data, size_t size) {
     result.broken = "the scratch folder did not mount";
     return result;
   }
-  const uint32_t before = reports_now();
-  result.accepted = load_desc_collection(&g_units) == 1 && load_desc_collection(&g_avia) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused description was not reported";
+  result = read_reported([&] { return load_desc_collection(&g_units) == 1 && load_desc_collection(&g_avia) == 1; },
+                         "a refused description was not reported");
   free_desc_collection(&g_avia);
   free_desc_collection(&g_units);
   if (!result.broken && (g_units.first || g_avia.first)) result.broken = "a collection was not emptied";
