@@ -93,6 +93,21 @@ inline void start_empty() {
   }
 }
 
+// Writes the bytes as file `name` of the scratch folder `folder` (or of its subfolder
+// `below`) and mounts `folder` alone.
+inline bool mount_file(const char* folder, const char* name, const uint8_t* data, size_t size, const char* below = "") {
+  Scratch::get().write(std::string(folder) + below, name, data, size);
+  start_empty();
+  return vfs_mount_dir(Scratch::get().folder(folder).c_str()) == 1;
+}
+
+// What a feed gives when its scratch folder did not mount: nothing was read.
+inline FEED_RESULT unmounted() {
+  FEED_RESULT result;
+  result.broken = "the scratch folder did not mount";
+  return result;
+}
+
 inline uint32_t u32_at(const uint8_t* data, size_t size, uint64_t offset) {
   if (offset + 4 > size) return 0;
   const uint8_t* p = data + offset;

@@ -29,21 +29,15 @@
 namespace media_inputs {
 
 using file_inputs::FEED_RESULT;
+using file_inputs::mount_file;
 using file_inputs::read_reported;
 using file_inputs::reports_now;
+using file_inputs::unmounted;
 
 inline bool inside(const void* p, size_t bytes, const void* block) {
   const uint8_t* at = static_cast<const uint8_t*>(p);
   const uint8_t* base = static_cast<const uint8_t*>(block);
   return at >= base && at + bytes <= base + mem_size(block);
-}
-
-// Writes the bytes as file `name` of the scratch folder `folder` (or of its subfolder
-// `below`) and mounts `folder` alone.
-inline bool mount_file(const char* folder, const char* name, const uint8_t* data, size_t size, const char* below = "") {
-  file_inputs::Scratch::get().write(std::string(folder) + below, name, data, size);
-  file_inputs::start_empty();
-  return vfs_mount_dir(file_inputs::Scratch::get().folder(folder).c_str()) == 1;
 }
 
 // ---- .ani ----
@@ -54,10 +48,7 @@ inline bool mount_file(const char* folder, const char* name, const uint8_t* data
 inline FEED_RESULT feed_ani(const uint8_t* data, size_t size) {
   FEED_RESULT result;
   const uint8_t control = size ? data[0] : 0;
-  if (!mount_file("ani", "probe.ani", size ? data + 1 : data, size ? size - 1 : 0)) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
+  if (!mount_file("ani", "probe.ani", size ? data + 1 : data, size ? size - 1 : 0)) return unmounted();
   pal_test_reset();
   LINE_TOKENIZER tokens;
   tokenizer_init(&tokens);
@@ -121,10 +112,7 @@ struct READING_DRAW {
 // The bytes as "loadscr.dat": the screen opened in single play and drawn at a few steps.
 inline FEED_RESULT feed_loadscreen(const uint8_t* data, size_t size) {
   FEED_RESULT result;
-  if (!mount_file("loadscr", "loadscr.dat", data, size)) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
+  if (!mount_file("loadscr", "loadscr.dat", data, size)) return unmounted();
   pal_test_reset();
   NET_MACHINE machine{};
   GAME_STATE game{};
@@ -160,10 +148,7 @@ inline FEED_RESULT feed_loadscreen(const uint8_t* data, size_t size) {
 // The bytes as "misc\waves", with the animations "wave" and "ripple" known.
 inline FEED_RESULT feed_waves(const uint8_t* data, size_t size) {
   FEED_RESULT result;
-  if (!mount_file("waves", "waves", data, size, "/misc")) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
+  if (!mount_file("waves", "waves", data, size, "/misc")) return unmounted();
   map_inputs::set_name_tables();
   DESC* const saved = g_animat.first;
   ANIMAT_DESC wave("wave"), ripple("ripple");

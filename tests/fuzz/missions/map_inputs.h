@@ -142,10 +142,7 @@ inline FEED_RESULT feed_land_description(const uint8_t* data, size_t size) {
   }
   file_inputs::Scratch::get().write("land/land", kind->kind_name, size ? data + 1 : data, size ? size - 1 : 0);
   file_inputs::start_empty();
-  if (vfs_mount_dir(file_inputs::Scratch::get().folder("land").c_str()) != 1) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
+  if (vfs_mount_dir(file_inputs::Scratch::get().folder("land").c_str()) != 1) return file_inputs::unmounted();
   EXPLOSIONS explosions;
   set_name_tables();
   result = read_reported(
