@@ -21,6 +21,7 @@
 #include "platform/sound/sound.h"
 #include "platform/system/profile.h"
 #include "renderer/draw_interface.h"
+#include "tests/support/quiet_draw.h"
 #include "tools/mkdemo/missions/demo_mission.h"
 #include "world/players/players.h"
 
@@ -53,21 +54,11 @@ inline RECORDER g_recorder;
 // so the session's screen frames are skipped.
 inline DRAW_INTERFACE* recording_draw() {
   static DRAW_INTERFACE draw{};
-  draw.width = 1024;
-  draw.height = 768;
-  draw.op.reset_screen_clip = [] {
-    draw.clip_left = draw.clip_top = 0;
-    draw.clip_right = draw.width - 1;
-    draw.clip_bottom = draw.height - 1;
-  };
+  quiet_draw_record<draw>();
   draw.op.set_display_mode = [](int, int) { return g_recorder.mode_result; };
   draw.op.release_primary = [] { ++g_recorder.released; };
   draw.op.blit_sprite_mask_to = [](int, int, const RLE_SPRITE*, uint32_t, const BLIT_TARGET*, uint8_t*) {};
   draw.op.lock_primary = [] { return ++g_recorder.locks, 1; };
-  draw.op.unlock_primary = [] {};
-  draw.op.convert_pixels_keyed = [](const uint16_t* from, uint16_t* to, int n) {
-    if (from != to) std::memmove(to, from, size_t(n) * 2);
-  };
   draw.op.fill_rect = [](int x, int y, int w, int h, uint32_t) {
     g_recorder.calls.push_back({DRAWN::FILL, x, y, w, h, {}, nullptr, nullptr, {}});
   };

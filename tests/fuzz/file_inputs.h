@@ -74,11 +74,38 @@ class Scratch {
 
 inline uint32_t reports_now() { return error_report_trace().count; }
 
+// Runs a reader (`read` is true when it took the input) and counts the reports it made; a
+// refusal it did not report breaks the promise `unreported` names.
+template <class READ>
+FEED_RESULT read_reported(READ read, const char* unreported) {
+  FEED_RESULT result;
+  const uint32_t before = reports_now();
+  result.accepted = read();
+  result.reports = reports_now() - before;
+  if (!result.accepted && !result.reports) result.broken = unreported;
+  return result;
+}
+
 // Empties the file layer unless it is empty already (every feed leaves it so).
 inline void start_empty() {
   for (uint32_t source = 0; source < VFS_SOURCES; ++source) {
     if (vfs_test_source_state(source) != VFS_SOURCE_FREE) return vfs_reset();
   }
+}
+
+// Writes the bytes as file `name` of the scratch folder `folder` (or of its subfolder
+// `below`) and mounts `folder` alone.
+inline bool mount_file(const char* folder, const char* name, const uint8_t* data, size_t size, const char* below = "") {
+  Scratch::get().write(std::string(folder) + below, name, data, size);
+  start_empty();
+  return vfs_mount_dir(Scratch::get().folder(folder).c_str()) == 1;
+}
+
+// What a feed gives when its scratch folder did not mount: nothing was read.
+inline FEED_RESULT unmounted() {
+  FEED_RESULT result;
+  result.broken = "the scratch folder did not mount";
+  return result;
 }
 
 inline uint32_t u32_at(const uint8_t* data, size_t size, uint64_t offset) {

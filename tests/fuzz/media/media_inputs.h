@@ -20,6 +20,7 @@
 #include "game/game_state.h"
 #include "game/loading_screen.h"
 #include "renderer/draw_interface.h"
+#include "tests/support/quiet_draw.h"
 #include "world/descriptions/animat_desc.h"
 #include "world/descriptions/desc_collections.h"
 #include "world/descriptions/name_tables.h"
@@ -28,20 +29,15 @@
 namespace media_inputs {
 
 using file_inputs::FEED_RESULT;
+using file_inputs::mount_file;
+using file_inputs::read_reported;
 using file_inputs::reports_now;
+using file_inputs::unmounted;
 
 inline bool inside(const void* p, size_t bytes, const void* block) {
   const uint8_t* at = static_cast<const uint8_t*>(p);
   const uint8_t* base = static_cast<const uint8_t*>(block);
   return at >= base && at + bytes <= base + mem_size(block);
-}
-
-// Writes the bytes as file `name` of the scratch folder `folder` (or of its subfolder
-// `below`) and mounts `folder` alone.
-inline bool mount_file(const char* folder, const char* name, const uint8_t* data, size_t size, const char* below = "") {
-  file_inputs::Scratch::get().write(std::string(folder) + below, name, data, size);
-  file_inputs::start_empty();
-  return vfs_mount_dir(file_inputs::Scratch::get().folder(folder).c_str()) == 1;
 }
 
 // ---- .ani ----
@@ -52,10 +48,7 @@ inline bool mount_file(const char* folder, const char* name, const uint8_t* data
 inline FEED_RESULT feed_ani(const uint8_t* data, size_t size) {
   FEED_RESULT result;
   const uint8_t control = size ? data[0] : 0;
-  if (!mount_file("ani", "probe.ani", size ? data + 1 : data, size ? size - 1 : 0)) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
+  if (!mount_file("ani", "probe.ani", size ? data + 1 : data, size ? size - 1 : 0)) return unmounted();
   pal_test_reset();
   LINE_TOKENIZER tokens;
   tokenizer_init(&tokens);
@@ -67,11 +60,8 @@ inline FEED_RESULT feed_ani(const uint8_t* data, size_t size) {
     result.broken = "the animation record was not made";
     return result;
   }
-  const uint32_t before = reports_now();
-  result.accepted = read_ani_file(file) == 1;
-  if (result.accepted && !(control & 1)) result.accepted = request_ani_frames(file) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused animation was not reported";
+  result = read_reported([&] { return read_ani_file(file) == 1 && ((control & 1) || request_ani_frames(file) == 1); },
+                         "a refused animation was not reported");
   if (result.accepted) {
     if (file->frame_count < 0 || file->groups < 1 || file->speed < 1 || file->ticks_per_loop < 0)
       result.broken = "the timing of an accepted animation";
@@ -110,20 +100,7 @@ struct READING_DRAW {
   }
   static DRAW_INTERFACE* get() {
     static DRAW_INTERFACE draw{};
-    draw.width = 1024;
-    draw.height = 768;
-    draw.op.reset_screen_clip = [] {
-      draw.clip_left = draw.clip_top = 0;
-      draw.clip_right = draw.width - 1;
-      draw.clip_bottom = draw.height - 1;
-    };
-    draw.op.lock_primary = [] { return 1; };
-    draw.op.unlock_primary = [] {};
-    draw.op.fill_rect = [](int, int, int, int, uint32_t) {};
-    draw.op.present_rect = [](int, int, int, int) {};
-    draw.op.convert_pixels_keyed = [](const uint16_t* from, uint16_t* to, int n) {
-      if (from != to) std::memmove(to, from, size_t(n) * 2);
-    };
+    quiet_draw_record<draw>();
     draw.op.blit_sprite = [](int, int, const uint16_t* palette, const RLE_SPRITE* s) {
       if (palette) sum += palette[0];
       read_sprite(s);
@@ -135,10 +112,7 @@ struct READING_DRAW {
 // The bytes as "loadscr.dat": the screen opened in single play and drawn at a few steps.
 inline FEED_RESULT feed_loadscreen(const uint8_t* data, size_t size) {
   FEED_RESULT result;
-  if (!mount_file("loadscr", "loadscr.dat", data, size)) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
+  if (!mount_file("loadscr", "loadscr.dat", data, size)) return unmounted();
   pal_test_reset();
   NET_MACHINE machine{};
   GAME_STATE game{};
@@ -174,20 +148,14 @@ inline FEED_RESULT feed_loadscreen(const uint8_t* data, size_t size) {
 // The bytes as "misc\waves", with the animations "wave" and "ripple" known.
 inline FEED_RESULT feed_waves(const uint8_t* data, size_t size) {
   FEED_RESULT result;
-  if (!mount_file("waves", "waves", data, size, "/misc")) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
+  if (!mount_file("waves", "waves", data, size, "/misc")) return unmounted();
   map_inputs::set_name_tables();
   DESC* const saved = g_animat.first;
   ANIMAT_DESC wave("wave"), ripple("ripple");
   wave.next = &ripple;
   ripple.next = saved;
   g_animat.first = &wave;
-  const uint32_t before = reports_now();
-  result.accepted = load_screen_waves() == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused waves file was not reported";
+  result = read_reported([&] { return load_screen_waves() == 1; }, "a refused waves file was not reported");
   for (int g = 0; g < WAVE_GROUND_TYPES && !result.broken; ++g) {
     const ANIM_REF& ref = g_screen_waves.refs[g];
     if (g_screen_waves.tries[g] < 0 || g_screen_waves.tries[g] > WAVE_TRIES_MAX) result.broken = "a try count out of bounds";
@@ -221,10 +189,7 @@ inline FEED_RESULT feed_sound_bank(const uint8_t* data, size_t size) {
     return result;
   }
   std::snprintf(g_sound_folder, sizeof g_sound_folder, "%s", folder.c_str());
-  const uint32_t before = reports_now();
-  result.accepted = sound_bank_load() == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused sound bank was not reported";
+  result = read_reported([&] { return sound_bank_load() == 1; }, "a refused sound bank was not reported");
   if (!result.accepted && (g_sound.schemes || g_sound.samples || g_sound.scheme_count || g_sound.sample_count))
     result.broken = "a refused sound bank kept its tables";
   for (int32_t i = 0; i < g_sound.scheme_count && !result.broken; ++i) {
@@ -260,10 +225,8 @@ inline FEED_RESULT feed_mplay_info(const uint8_t* data, size_t size) {
   const std::string path = file_inputs::Scratch::get().write("mplay", "mplay_info", data, size);
   MPLAY_INFO info;
   std::memset(&info, 0xA5, sizeof info);
-  const uint32_t before = reports_now();
-  result.accepted = mplay_info_read(path.c_str(), &info) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused session file was not reported";
+  result = read_reported([&] { return mplay_info_read(path.c_str(), &info) == 1; },
+                         "a refused session file was not reported");
   if (result.accepted) result.broken = check_session_file(info);
   return result;
 }

@@ -23,7 +23,7 @@
 namespace map_inputs {
 
 using file_inputs::FEED_RESULT;
-using file_inputs::reports_now;
+using file_inputs::read_reported;
 namespace fs = std::filesystem;
 
 // The map files of one input, in the order the buffer holds them.
@@ -96,10 +96,7 @@ inline FEED_RESULT feed_map_files(const uint8_t* data, size_t size) {
   g_game = GAME_STATE{};
   g_game.local_side_bit = 1;
   pal_test_reset();
-  const uint32_t before = reports_now();
-  result.accepted = load_map() == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused map was not reported";
+  result = read_reported([&] { return load_map() == 1; }, "a refused map was not reported");
   if (result.accepted) result.broken = check_chains();
   if (result.accepted && !result.broken && save_map() != 1) result.broken = "the loaded map was not written back";
   unload_land_objects();
@@ -145,17 +142,15 @@ inline FEED_RESULT feed_land_description(const uint8_t* data, size_t size) {
   }
   file_inputs::Scratch::get().write("land/land", kind->kind_name, size ? data + 1 : data, size ? size - 1 : 0);
   file_inputs::start_empty();
-  if (vfs_mount_dir(file_inputs::Scratch::get().folder("land").c_str()) != 1) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
+  if (vfs_mount_dir(file_inputs::Scratch::get().folder("land").c_str()) != 1) return file_inputs::unmounted();
   EXPLOSIONS explosions;
   set_name_tables();
-  const uint32_t before = reports_now();
-  reset_land_descriptions();
-  result.accepted = land_desc_read(kind) == 1 && land_desc_apply(kind) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused description was not reported";
+  result = read_reported(
+      [&] {
+        reset_land_descriptions();
+        return land_desc_read(kind) == 1 && land_desc_apply(kind) == 1;
+      },
+      "a refused description was not reported");
   // No clause may keep the explosions freed below.
   reset_land_descriptions();
   kind->unload();

@@ -19,7 +19,7 @@
 namespace mission_inputs {
 
 using file_inputs::FEED_RESULT;
-using file_inputs::reports_now;
+using file_inputs::read_reported;
 
 // The type names the seeds index (tools/fuzz_corpus writes them in this order); index 8
 // names no description.
@@ -87,10 +87,8 @@ struct WORLD {
 inline FEED_RESULT feed_mapunits(const uint8_t* data, size_t size) {
   FEED_RESULT result;
   WORLD world;
-  const uint32_t before = reports_now();
-  result.accepted = read_mission_units_bytes(world.table(), data, size) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused unit file was not reported";
+  result = read_reported([&] { return read_mission_units_bytes(world.table(), data, size) == 1; },
+                         "a refused unit file was not reported");
   for (UNIT* u = g_unit_table.first; u && !result.broken; u = u->next_unit) {
     if (u->description->flags & (VEHICLE_DESC_CLASS_BIT | TOWGUN_DESC_CLASS_BIT | SOLDIER_DESC_CLASS_BIT |
                                  MACHINE_DESC_CLASS_BIT | CRATE_DESC_CLASS_BIT)) {
@@ -121,10 +119,8 @@ inline FEED_RESULT feed_mapunits(const uint8_t* data, size_t size) {
 inline FEED_RESULT feed_support(const uint8_t* data, size_t size) {
   FEED_RESULT result;
   WORLD world;
-  const uint32_t before = reports_now();
-  result.accepted = read_support_bytes(world.table(), data, size) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused support file was not reported";
+  result = read_reported([&] { return read_support_bytes(world.table(), data, size) == 1; },
+                         "a refused support file was not reported");
   for (const ENTRY_POINT& e : g_entry_points) {
     if (e.count < 0 || e.count > 128) result.broken = "an entry point's count out of range";
     if (e.count && !map_cell_on_map(e.border_x, e.border_y)) result.broken = "a usable entry point off the map";

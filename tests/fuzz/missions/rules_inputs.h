@@ -19,6 +19,7 @@
 namespace rules_inputs {
 
 using file_inputs::FEED_RESULT;
+using file_inputs::read_reported;
 using file_inputs::reports_now;
 
 inline void reset_world() {
@@ -34,10 +35,8 @@ inline void reset_world() {
 inline FEED_RESULT feed_scripts(const uint8_t* data, size_t size) {
   FEED_RESULT result;
   reset_world();
-  const uint32_t before = reports_now();
-  result.accepted = mission_scripts_read(data, size) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused scripts file was not reported";
+  result = read_reported([&] { return mission_scripts_read(data, size) == 1; },
+                         "a refused scripts file was not reported");
   if (!result.accepted && (g_mission.scripts || g_mission.script_count)) result.broken = "a refused file left scripts";
   static SCRIPT_VM vm;
   for (int32_t i = 0; i < g_mission.script_count && !result.broken; ++i) {

@@ -25,6 +25,7 @@
 #include "platform/system/profile.h"
 #include "platform/system/texts.h"
 #include "renderer/draw_interface.h"
+#include "tests/support/quiet_draw.h"
 #include "tools/mkdemo/missions/demo_mission.h"
 #include "tools/mkdemo/demo_set.h"
 #include "engine/sound/sound_channels.h"
@@ -50,24 +51,10 @@ inline uint32_t fixed_clock() { return 90000; }
 // A renderer without a screen: the session loads, nothing is drawn.
 inline DRAW_INTERFACE* quiet_draw() {
   static DRAW_INTERFACE draw{};
-  draw.width = 1024;
-  draw.height = 768;
-  draw.op.reset_screen_clip = [] {
-    draw.clip_left = draw.clip_top = 0;
-    draw.clip_right = draw.width - 1;
-    draw.clip_bottom = draw.height - 1;
-  };
+  quiet_draw_record<draw>();
   draw.op.set_display_mode = [](int, int) { return 1; };
   draw.op.release_primary = [] {};
   draw.op.blit_sprite_mask_to = [](int, int, const RLE_SPRITE*, uint32_t, const BLIT_TARGET*, uint8_t*) {};
-  draw.op.lock_primary = [] { return 1; };
-  draw.op.unlock_primary = [] {};
-  draw.op.convert_pixels_keyed = [](const uint16_t* from, uint16_t* to, int n) {
-    if (from != to) std::memmove(to, from, size_t(n) * 2);
-  };
-  draw.op.fill_rect = [](int, int, int, int, uint32_t) {};
-  draw.op.present_rect = [](int, int, int, int) {};
-  draw.op.blit_sprite = [](int, int, const uint16_t*, const RLE_SPRITE*) {};
   return &draw;
 }
 

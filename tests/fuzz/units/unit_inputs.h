@@ -15,7 +15,9 @@
 namespace unit_inputs {
 
 using file_inputs::FEED_RESULT;
-using file_inputs::reports_now;
+using file_inputs::mount_file;
+using file_inputs::read_reported;
+using file_inputs::unmounted;
 
 // 1 when p lies inside the block of size bytes at block.
 inline bool inside(const void* p, const void* block, size_t size) {
@@ -24,29 +26,15 @@ inline bool inside(const void* p, const void* block, size_t size) {
   return at >= base && at < base + size;
 }
 
-// Mounts the bytes as the loose file "<name>" of a scratch folder.
-inline bool mount_input(const char* folder, const char* name, const uint8_t* data, size_t size) {
-  file_inputs::Scratch::get().write(folder, name, data, size);
-  file_inputs::start_empty();
-  return vfs_mount_dir(file_inputs::Scratch::get().folder(folder).c_str()) == 1;
-}
-
 // A soldier ".rs2": loaded, every sprite pointer inside its group's block.
 inline FEED_RESULT feed_soldier_graphics(const uint8_t* data, size_t size) {
-  FEED_RESULT result;
-  if (!mount_input("soldier", "in.rs2", data, size)) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
-  const uint32_t before = reports_now();
+  if (!mount_file("soldier", "in.rs2", data, size)) return unmounted();
   SOLDIER_GRAPHICS graphics;
-  result.accepted = read_soldier_graphics("in.rs2", "fuzz", &graphics) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted) {
-    if (!result.reports) result.broken = "a refused soldier file was not reported";
+  FEED_RESULT result = read_reported([&] { return read_soldier_graphics("in.rs2", "fuzz", &graphics) == 1; },
+                                     "a refused soldier file was not reported");
+  if (!result.accepted)
     for (void* group : graphics.groups)
       if (group) result.broken = "a refused soldier file kept a group";
-  }
   for (int g = 0; g < SOLDIER_GROUPS && result.accepted && !result.broken; ++g) {
     const size_t block = mem_size(graphics.groups[g]);
     RLE_SPRITE** sprites = soldier_group_sprites(&graphics, g);
@@ -60,16 +48,10 @@ inline FEED_RESULT feed_soldier_graphics(const uint8_t* data, size_t size) {
 
 // A paratrooper ".pck": loaded, every sprite pointer inside the picture block.
 inline FEED_RESULT feed_para_pictures(const uint8_t* data, size_t size) {
-  FEED_RESULT result;
-  if (!mount_input("para", "in.pck", data, size)) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
-  const uint32_t before = reports_now();
+  if (!mount_file("para", "in.pck", data, size)) return unmounted();
   PARA_PICTURES pictures;
-  result.accepted = read_para_pictures("in.pck", &pictures) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused picture file was not reported";
+  FEED_RESULT result = read_reported([&] { return read_para_pictures("in.pck", &pictures) == 1; },
+                                     "a refused picture file was not reported");
   if (!result.accepted && pictures.block) result.broken = "a refused picture file kept its block";
   if (result.accepted) {
     const size_t block = mem_size(pictures.block);
@@ -103,14 +85,9 @@ inline FEED_RESULT feed_unit_description(const uint8_t* data, size_t size) {
   scratch.write("desc/avia", "avia", reinterpret_cast<const uint8_t*>(avia.data()), avia.size());
   scratch.write(plane ? "desc/avia" : "desc/units", "probe", size ? data + 1 : data, size ? size - 1 : 0);
   file_inputs::start_empty();
-  if (!vfs_mount_dir(scratch.folder("desc").c_str())) {
-    result.broken = "the scratch folder did not mount";
-    return result;
-  }
-  const uint32_t before = reports_now();
-  result.accepted = load_desc_collection(&g_units) == 1 && load_desc_collection(&g_avia) == 1;
-  result.reports = reports_now() - before;
-  if (!result.accepted && !result.reports) result.broken = "a refused description was not reported";
+  if (!vfs_mount_dir(scratch.folder("desc").c_str())) return unmounted();
+  result = read_reported([&] { return load_desc_collection(&g_units) == 1 && load_desc_collection(&g_avia) == 1; },
+                         "a refused description was not reported");
   free_desc_collection(&g_avia);
   free_desc_collection(&g_units);
   if (!result.broken && (g_units.first || g_avia.first)) result.broken = "a collection was not emptied";

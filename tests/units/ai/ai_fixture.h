@@ -7,6 +7,8 @@
 #include <functional>
 #include <new>
 
+#include "ai_zones.h"
+#include "engine/maths/random.h"
 #include "game/census.h"
 #include "game/mission/mission_groups.h"
 #include "units/ai/ai_common.h"
@@ -17,6 +19,7 @@
 #include "world/map/map_state.h"
 #include "world/map/mission_points.h"
 #include "world/map/zones.h"
+#include "world/players/players.h"
 
 namespace ai_test {
 
@@ -59,9 +62,8 @@ class AiTest : public armour_test::ArmourTest {
   void SetUp() override {
     ArmourTest::SetUp();
     load_misc_defaults();
-    for (int g = 0; g < MIS_GROUP_COUNT; ++g) g_mis_groups[g] = MIS_GROUP{};
+    clear_groups_and_counts();
     for (MISSION_POINT& p : g_mission_points) p = MISSION_POINT{0, 0};
-    std::memset(g_census_zone_counts, 0, sizeof g_census_zone_counts);
     for (int z = 0; z < MAP_ZONE_RECORDS; ++z) {
       g_map_zones[z] = MAP_ZONE{};
       compute_zone_extents(map_zone(uint32_t(z)));
@@ -86,14 +88,13 @@ class AiTest : public armour_test::ArmourTest {
     g_misc_desc.truck_waits[0] = g_misc_desc.truck_waits[1] = {4, 6};
     g_misc_desc.truck_waits[2] = {180, 250};
   }
-  // Cells x0 .. x1, y0 .. y1 belong to the zone; the zone records are recomputed.
-  static void zone_rect(int zone, int x0, int y0, int x1, int y1) {
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        uint32_t& f = g_map.flags[map_cell_index(x, y)];
-        f = (f & ~CELL_ZONE_MASK) | uint32_t(zone) << CELL_ZONE_SHIFT;
-      }
-    for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+  // Zone 1 in the north-west, zone 2 in the south-east, player 2 the computer's, and the
+  // synchronised generator from the seed.
+  static void computer_on_two_zones(uint32_t seed) {
+    zone_rect(1, 6, 6, 11, 11);
+    zone_rect(2, 18, 18, 23, 23);
+    g_players[2].state = PLAYER_COMPUTER;
+    random_set_states(seed, 1);
   }
   static MIS_GROUP& group(int n, uint8_t mode, uint32_t flags, uint8_t zone_a, uint8_t zone_b, uint8_t target_a = 99,
                           uint8_t target_b = 99) {
@@ -119,11 +120,6 @@ class AiTest : public armour_test::ArmourTest {
     TANK_UNIT* t = tank(player, x, y);
     t->mis_group = mis_group;
     return t;
-  }
-  // The last order queued in the ring, code 0 when empty.
-  static ORDER_ENTRY last_order(const UNIT* u) {
-    if (u->orders.head == u->orders.tail) return ORDER_ENTRY{0, {}};
-    return u->orders.entries[(u->orders.tail + ORDER_RING_SIZE - 1) % ORDER_RING_SIZE];
   }
   static int queued(const UNIT* u) { return unit_orders_waiting(&u->orders); }
   // Every unit leaves the table (the session's data stays).

@@ -14,10 +14,7 @@ class ArmourAiTest : public AiTest {
  protected:
   void SetUp() override {
     AiTest::SetUp();
-    zone_rect(1, 6, 6, 11, 11);
-    zone_rect(2, 18, 18, 23, 23);
-    g_players[2].state = PLAYER_COMPUTER;
-    random_set_states(4711, 1);
+    computer_on_two_zones(4711);
   }
   TANK_UNIT* ours(int x, int y, uint8_t g = kGroup) { return group_tank(2, x, y, g); }
   static void attack_moving(UNIT* u, int x, int y) {

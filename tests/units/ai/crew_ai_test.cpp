@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai_zones.h"
 #include "engine/maths/random.h"
 #include "game/census.h"
 #include "game/mission/mission_groups.h"
@@ -18,6 +19,10 @@
 #include "world/map/zones.h"
 
 namespace crew_ai_test {
+using ai_test::clear_groups_and_counts;
+using ai_test::clear_zones;
+using ai_test::zone_rect;
+using ai_test::last_order;
 namespace {
 
 constexpr uint8_t kGroup = 1, kOther = 2, kEnemyGroup = 3;
@@ -27,8 +32,7 @@ class CrewAiTest : public gun_test::GunTest {
  protected:
   void SetUp() override {
     GunTest::SetUp();
-    for (int g = 0; g < MIS_GROUP_COUNT; ++g) g_mis_groups[g] = MIS_GROUP{};
-    std::memset(g_census_zone_counts, 0, sizeof g_census_zone_counts);
+    clear_groups_and_counts();
     g_misc_desc.ai_soldwaitstartattack = {2, 5};
     g_misc_desc.ai_soldwaitgoin = {4, 4};
     g_misc_desc.ai_soldwaitagoin = {1, 2};
@@ -41,17 +45,8 @@ class CrewAiTest : public gun_test::GunTest {
     random_set_states(4711, 1);
   }
   void TearDown() override {
-    for (uint32_t& f : g_map.flags) f &= ~CELL_ZONE_MASK;
-    for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+    clear_zones();
     GunTest::TearDown();
-  }
-  static void zone_rect(int zone, int x0, int y0, int x1, int y1) {
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        uint32_t& f = g_map.flags[map_cell_index(x, y)];
-        f = (f & ~CELL_ZONE_MASK) | uint32_t(zone) << CELL_ZONE_SHIFT;
-      }
-    for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(map_zone(uint32_t(z)));
   }
   static MIS_GROUP& group(int n, uint8_t mode, uint32_t flags, uint8_t za = 1, uint8_t zb = 1) {
     MIS_GROUP& g = g_mis_groups[n];
@@ -73,10 +68,6 @@ class CrewAiTest : public gun_test::GunTest {
     for (CREW_RECORD& c : g->crew)
       if (c.snapshot.description) c.snapshot.state[0] = crew_group;
     return g;
-  }
-  static ORDER_ENTRY last_order(const UNIT* u) {
-    if (u->orders.head == u->orders.tail) return ORDER_ENTRY{0, {}};
-    return u->orders.entries[(u->orders.tail + ORDER_RING_SIZE - 1) % ORDER_RING_SIZE];
   }
   static int queued(const UNIT* u) { return unit_orders_waiting(&u->orders); }
   static bool entering(const GUNER_UNIT* s, const UNIT* host) {
@@ -876,12 +867,7 @@ namespace crew_ai_test {
 namespace {
 
 TEST_F(PostAiTest, TheEmplacementCrewStaysOrLeavesByModeZoneAndBitSeven) {
-  for (int y = 4; y <= 9; ++y)
-    for (int x = 4; x <= 9; ++x) {
-      uint32_t& f = g_map.flags[map_cell_index(x, y)];
-      f = (f & ~CELL_ZONE_MASK) | 1u << CELL_ZONE_SHIFT;
-    }
-  for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+  zone_rect(1, 4, 4, 9, 9);
   struct Case {
     const char* what;
     uint8_t mode;

@@ -3,6 +3,7 @@
 // for houses at all, and which emplacements are entered.
 #include <cstring>
 
+#include "ai_zones.h"
 #include "game/census.h"
 #include "game/mission/mission_groups.h"
 #include "units/ai/ai_common.h"
@@ -12,6 +13,9 @@
 #include "world/map/zones.h"
 
 namespace soldier_test {
+using ai_test::clear_groups_and_counts;
+using ai_test::clear_zones;
+using ai_test::zone_rect;
 namespace {
 
 constexpr uint8_t kGroup = 1, kOther = 2;
@@ -21,21 +25,14 @@ class HostSearchTest : public House {
  protected:
   void SetUp() override {
     House::SetUp();
-    for (int g = 0; g < MIS_GROUP_COUNT; ++g) g_mis_groups[g] = MIS_GROUP{};
-    std::memset(g_census_zone_counts, 0, sizeof g_census_zone_counts);
+    clear_groups_and_counts();
     g_misc_desc.ai_soldwaitgoin = {4, 4};
     g_misc_desc.ai_soldwaitagoin = {1, 2};
     g_misc_desc.ai_soldwaitnzgoin = {4, 8};
-    for (int y = 6; y <= 16; ++y)
-      for (int x = 6; x <= 16; ++x) {
-        uint32_t& f = g_map.flags[map_cell_index(x, y)];
-        f = (f & ~CELL_ZONE_MASK) | 1u << CELL_ZONE_SHIFT;
-      }
-    for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+    zone_rect(1, 6, 6, 16, 16);
   }
   void TearDown() override {
-    for (uint32_t& f : g_map.flags) f &= ~CELL_ZONE_MASK;
-    for (int z = 0; z < MAP_ZONE_RECORDS; ++z) compute_zone_extents(map_zone(uint32_t(z)));
+    clear_zones();
     House::TearDown();
   }
   // A soldier of the group two cells south of the house's entry, its waits run out.

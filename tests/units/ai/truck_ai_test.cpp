@@ -14,10 +14,7 @@ class TruckAiTest : public AiTest {
  protected:
   void SetUp() override {
     AiTest::SetUp();
-    zone_rect(1, 6, 6, 11, 11);
-    zone_rect(2, 18, 18, 23, 23);
-    g_players[2].state = PLAYER_COMPUTER;
-    random_set_states(2024, 1);
+    computer_on_two_zones(2024);
     katya_desc_.weapon.ammo_counter = 0;
     katya_desc_.weapon.ammo_per_shot = 1;
   }

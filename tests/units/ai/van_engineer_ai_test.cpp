@@ -19,10 +19,7 @@ class VanEngineerAiTest : public AiTest {
  protected:
   void SetUp() override {
     AiTest::SetUp();
-    zone_rect(1, 6, 6, 11, 11);
-    zone_rect(2, 18, 18, 23, 23);
-    g_players[2].state = PLAYER_COMPUTER;
-    random_set_states(2024, 1);
+    computer_on_two_zones(2024);
     rifle_.health = 20;
     atg_desc_.crew = &rifle_;
     atg_desc_.weapon.shot = &shot_;

@@ -1,9 +1,7 @@
 // The supply van with real guns: making room for the crew, hooking, towing, unhooking on
 // the unload cell with the passengers kept, and a van killed while it tows.
 #include "controls/commands/command_dispatch.h"
-#include "tests/units/classes/gun_fixture.h"
-#include "tests/units/classes/truck_fixture.h"
-#include "units/classes/guns/gun_units.h"
+#include "tests/units/classes/trucks/towed_gun_fixture.h"
 #include "units/movement/move_geometry.h"
 #include "units/unit_movement.h"
 #include "units/unit_orders.h"
@@ -11,31 +9,8 @@
 namespace truck_test {
 namespace {
 
-class VanTowTest : public TruckTest {
+class VanTowTest : public TowedGunTest {
  protected:
-  void SetUp() override {
-    TruckTest::SetUp();
-    atg_desc_.crew = &rifle_;
-    WEAPON_RECORD& w = atg_desc_.weapon;
-    w.shot = &shot_;
-    w.range = {200, 0};
-    w.ammo_per_shot = 1;
-    w.reload_time = {8, 0};
-    w.speed = {16, 0};
-  }
-  ATG_UNIT* gun(int player, int x, int y, int crew, int facing = 0) {
-    UNIT* u = create_unit(&atg_desc_, player);
-    if (!u) return nullptr;
-    const PLACEMENT_RECORD r{0, 0, 100, 0, {10, 10}, x * 32 + 15, y * 32 + 15, facing};
-    u->place(&r);
-    for (int i = 0; i < crew; ++i) {
-      const PERCENT_RECORD p{uint8_t(7 + i), 100, 100, 0, 0};
-      u->add_contained(&p, &rifle_);
-    }
-    u->put_on_map();
-    u->team_sight = 0x0F;
-    return static_cast<ATG_UNIT*>(u);
-  }
   int soldiers_on_map() {
     int n = 0;
     for (UNIT* u = g_unit_table.first; u; u = u->next_unit) n += u->description == &rifle_ && !(u->flags & UF_DEAD);
@@ -51,8 +26,6 @@ class VanTowTest : public TruckTest {
     ASSERT_LE(ticks_until([&] { return v->towed_gun == g; }, 800), 800) << "never hooked";
     *out_van = v, *out_gun = g;
   }
-
-  gun_test::ATG_TEST_DESC atg_desc_{"atg"};
 };
 
 TEST_F(VanTowTest, AtAGunTheVanOffersTowingWhenTheGunMayEnterAndItMayHookIt) {

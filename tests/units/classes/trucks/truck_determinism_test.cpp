@@ -7,9 +7,7 @@
 
 #include "engine/maths/random.h"
 #include "game/world_hash.h"
-#include "tests/units/classes/gun_fixture.h"
-#include "tests/units/classes/truck_fixture.h"
-#include "units/classes/guns/gun_units.h"
+#include "tests/units/classes/trucks/towed_gun_fixture.h"
 #include "units/unit_orders.h"
 
 namespace truck_test {
@@ -21,32 +19,8 @@ struct TRACE {
   int pontoons = 0, obstacles = 0;
 };
 
-class TruckDeterminismTest : public TruckTest {
+class TruckDeterminismTest : public TowedGunTest {
  protected:
-  void SetUp() override {
-    TruckTest::SetUp();
-    atg_desc_.crew = &rifle_;
-    WEAPON_RECORD& w = atg_desc_.weapon;
-    w.shot = &shot_;
-    w.range = {200, 0};
-    w.ammo_per_shot = 1;
-    w.reload_time = {8, 0};
-    w.speed = {16, 0};
-  }
-  ATG_UNIT* gun(int x, int y) {
-    UNIT* u = create_unit(&atg_desc_, 0);
-    if (!u) return nullptr;
-    const PLACEMENT_RECORD r{0, 0, 100, 0, {10, 10}, x * 32 + 15, y * 32 + 15, 0};
-    u->place(&r);
-    for (int i = 0; i < 2; ++i) {
-      const PERCENT_RECORD p{uint8_t(7 + i), 100, 100, 0, 0};
-      u->add_contained(&p, &rifle_);
-    }
-    u->put_on_map();
-    u->team_sight = 0x0F;
-    return static_cast<ATG_UNIT*>(u);
-  }
-
   // One world from the seed on the machine of the local player.
   TRACE run(uint32_t local_player, uint32_t local_seed) {
     TRACE trace;
@@ -57,7 +31,7 @@ class TruckDeterminismTest : public TruckTest {
 
     FURG_UNIT* tower = van(0, 8, 8);
     tower->passengers[0] = rider(12), tower->passenger_count = 1;
-    ATG_UNIT* g = gun(12, 8);
+    ATG_UNIT* g = gun(0, 12, 8, 2);
     FURG_UNIT* fetcher = van(0, 8, 14);
     GUNER_UNIT* s = soldier(0, 13, 14);
     truck(0, 18, 8, 40, 30);   // serves the tank from its post
@@ -89,8 +63,6 @@ class TruckDeterminismTest : public TruckTest {
       for (int x = 22; x <= 24; ++x) trace.obstacles += (cell_flags(x, y) & CELL_BLOCKED_QUARTERS) != 0;
     return trace;
   }
-
-  gun_test::ATG_TEST_DESC atg_desc_{"atg"};
 };
 
 TEST_F(TruckDeterminismTest, TwoWorldsFromOneSeedAgreeEveryTick) {
